@@ -1,0 +1,27 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstring>
+#include <string>
+
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// A Qt warning in a test is a failure: it usually means a widget was misused.
+void FailOnQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtDebugMsg || type == QtInfoMsg) return;
+    ADD_FAILURE() << "Qt reported: " << message.toStdString();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Test discovery runs the program at build time, where there may be no display.
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    tq::test::MakeHermetic();
+    QApplication app(argc, argv);
+    qInstallMessageHandler(FailOnQtWarning);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,53 @@
+#include "tests/support/temp_dir.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tq::test {
+namespace {
+
+std::filesystem::path MakeUniqueDir(const std::filesystem::path& parent, const char* stem) {
+    std::string pattern = (parent / (std::string(stem) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+    return pattern;
+}
+
+std::filesystem::path& HermeticRoot() {
+    static std::filesystem::path root;
+    return root;
+}
+
+void RemoveHermeticRoot() {
+    std::error_code ec;
+    if (!HermeticRoot().empty()) std::filesystem::remove_all(HermeticRoot(), ec);
+}
+
+}  // namespace
+
+void MakeHermetic() {
+    const char* tmp = std::getenv("TMPDIR");
+    auto root = MakeUniqueDir(tmp && *tmp ? tmp : "/tmp", "tarvel-test-");
+    HermeticRoot() = root;
+    std::atexit(RemoveHermeticRoot);
+    for (const char* sub : {"config", "runtime", "tmp"})
+        std::filesystem::create_directory(root / sub);
+    std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("TARVEL_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
+    setenv("TMPDIR", (root / "tmp").c_str(), 1);
+}
+
+TempDir::TempDir() {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ = MakeUniqueDir(tmp && *tmp ? tmp : "/tmp", "dir-");
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace tq::test

@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace tq::test {
+
+// A fresh folder under the test's own temporary root, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes the process hermetic: settings, runtime and temporary folders point into one private
+// folder that is removed at exit. Called once by the test mains before any test runs.
+void MakeHermetic();
+
+}  // namespace tq::test

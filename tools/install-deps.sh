@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tarvel builds, runs and tests with; installs only what is missing,
+# so it is cheap to call before every build.
+set -euo pipefail
+
+packages=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
+  libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth fonts-dejavu-core
+  clang libclang-rt-14-dev
+  python3 python3-numpy python3-pil python3-tifffile python3-pydicom
+  libtiff-tools dcmtk libimage-exiftool-perl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them all. Extra arguments go to ctest.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/tools/install-deps.sh"
+build="$top/build-test"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON \
+      -DTARVEL_BENCH=ON >/dev/null
+cmake --build "$build"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Tests that draw with OpenGL need an X display; the others run offscreen.
+cd "$build"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+     ctest --output-on-failure -j "$(nproc)" "$@"
