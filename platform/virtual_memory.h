@@ -1,0 +1,13 @@
+#pragma once
+// The page allocator behind every image's and volume's pixel block and row table.
+// Blocks are anonymous, page-aligned and zero-filled; large ones ask for transparent huge pages,
+// because the first touch of fresh 4 KiB pages costs about forty times more than of huge pages.
+// A block is released by its address alone, so callers need not remember its size.
+#include <cstddef>
+
+// Returns a zero-filled block of at least `bytes` bytes, or null when `bytes` is 0 or the
+// memory cannot be had. Never throws.
+void* VirtualAllocBlock(size_t bytes);
+
+// Releases a block of VirtualAllocBlock; null is ignored.
+void VirtualFreeBlock(void* block);

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/checked_size.h"
+#include "platform/virtual_memory.h"
+
+TEST(VirtualMemory, BlocksArePageAlignedZeroFilledAndWritable) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t bytes : {size_t{1}, page - 1, page, page + 1, size_t{3} << 20, (size_t{5} << 20) + 7}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<unsigned char*>(VirtualAllocBlock(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % page, 0u);
+        for (size_t i = 0; i < bytes; i += 997)
+            ASSERT_EQ(block[i], 0);
+        EXPECT_EQ(block[bytes - 1], 0);
+        std::memset(block, 0xAB, bytes);
+        VirtualFreeBlock(block);
+    }
+}
+
+TEST(VirtualMemory, LargeBlocksStartOnHugePageBoundary) {
+    void* block = VirtualAllocBlock(size_t{4} << 20);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t{2} << 20), 0u);
+    VirtualFreeBlock(block);
+}
+
+TEST(VirtualMemory, ZeroOrImpossibleSizesGiveNullAndNullFreesNothing) {
+    EXPECT_EQ(VirtualAllocBlock(0), nullptr);
+    EXPECT_EQ(VirtualAllocBlock(SIZE_MAX), nullptr);
+    EXPECT_EQ(VirtualAllocBlock(size_t{1} << 62), nullptr);
+    VirtualFreeBlock(nullptr);
+}
+
+TEST(VirtualMemory, ManyBlocksFreedByAddressInAnyOrder) {
+    void* blocks[64];
+    for (size_t i = 0; i < 64; ++i) {
+        blocks[i] = VirtualAllocBlock(100 + i * 70000);
+        ASSERT_NE(blocks[i], nullptr);
+    }
+    for (size_t i = 0; i < 64; i += 2)
+        VirtualFreeBlock(blocks[i]);
+    for (size_t i = 1; i < 64; i += 2)
+        VirtualFreeBlock(blocks[i]);
+}
+
+TEST(CheckedSize, ProductsThatDoNotFitAreRefused) {
+    size_t out = 0;
+    EXPECT_TRUE(CheckedMultiply(size_t{1} << 31, size_t{1} << 31, out));
+    EXPECT_EQ(out, size_t{1} << 62);
+    EXPECT_FALSE(CheckedMultiply(size_t{1} << 32, size_t{1} << 32, out));
+    EXPECT_TRUE(CheckedMultiply(2048, 2048, 2, out));
+    EXPECT_EQ(out, size_t{2048} * 2048 * 2);
+    EXPECT_FALSE(CheckedMultiply(size_t{1} << 31, size_t{1} << 31, 4, out));
+    EXPECT_FALSE(CheckedMultiply(4, size_t{1} << 31, size_t{1} << 31, out));
+}
