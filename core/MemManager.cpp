@@ -1,0 +1,123 @@
+#include "core/MemManager.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/temp_folder.h"
+
+namespace {
+
+bool IsFolder(const char* folder) {
+    struct stat st;
+    return folder && *folder && stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Makes the page file; it is unlinked at once, so that no file is left behind whatever way the
+// program ends, and the descriptor keeps it alive until Close.
+int OpenPageFile(const char* folder, char (&fileName)[260]) {
+    std::string dir = IsFolder(folder) ? folder : TarvelTempFolder();
+    if (!dir.empty()) {
+        std::string pattern = dir + "/KorXXXXXX";
+        if (pattern.size() < sizeof fileName) {
+            const int fd = mkstemp(pattern.data());
+            if (fd >= 0) {
+                std::memcpy(fileName, pattern.c_str(), pattern.size() + 1);
+                return fd;
+            }
+        }
+    }
+    // Without a file the pages live in anonymous shared memory, as a store backed by the
+    // system's paging file would.
+    return memfd_create("Kor", MFD_CLOEXEC);
+}
+
+}  // namespace
+
+int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignment,
+                       uint32_t pixelBytes, const char* folder) {
+    if (pageSizeInPixels.cx <= 0 || pageSizeInPixels.cy <= 0 || rowAlignment == 0) return 0;
+    const uint64_t rowBytes = uint64_t(uint32_t(pageSizeInPixels.cx)) * pixelBytes;
+    const uint64_t paddedRow =
+        rowBytes % rowAlignment ? (rowBytes / rowAlignment + 1) * rowAlignment : rowBytes;
+    const uint64_t pageBytes = uint64_t(uint32_t(pageSizeInPixels.cy)) * paddedRow;
+    // A page must stay addressable by 32-bit offsets, as the file's layout has it.
+    if (pageBytes > UINT32_MAX - kPageGranularity) return 0;
+    stride = static_cast<uint32_t>(pageBytes / uint32_t(pageSizeInPixels.cy));
+    const int result = CreateBacking(count, static_cast<uint32_t>(pageBytes), folder);
+    if (result) {
+        alignment = rowAlignment;
+        bytesPerPixel = pixelBytes;
+        width = pageSizeInPixels.cx;
+        height = pageSizeInPixels.cy;
+    }
+    return result;
+}
+
+int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* folder) {
+    if (count <= 0 || pageBytes == 0) return 0;
+    Close();
+    granularity = kPageGranularity;
+    pageCount = count;
+    pageSize = (pageBytes + granularity - 1) / granularity * granularity;
+
+    hMapping = OpenPageFile(folder, fileName);
+    if (hMapping < 0) return 0;
+    if (fileName[0]) {
+        unlink(fileName);
+        fileName[0] = '\0';
+    }
+    if (ftruncate(hMapping, off_t(pageSize) * pageCount) != 0) {
+        Close();
+        return 0;
+    }
+    return 1;
+}
+
+void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
+                          char* errorText) {
+    if (errorText) errorText[0] = '\0';
+    if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
+        if (errorText)
+            std::snprintf(errorText, 512,
+                          "Failed mapping view at %d (of %d). Invalid file handle or invalid page "
+                          "range?",
+                          page, pageCount);
+        return nullptr;
+    }
+    off_t offset = off_t(page) * pageSize;
+    size_t length = pageSize;
+    if (firstBlock || blockCount) {
+        offset += off_t(firstBlock) * granularity;
+        length = size_t(blockCount) * granularity;
+    }
+    const int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
+    void* view = mmap(nullptr, length, protection, MAP_SHARED, hMapping, offset);
+    if (view == MAP_FAILED) {
+        if (errorText)
+            std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, errno);
+        return nullptr;
+    }
+    return view;
+}
+
+int MemManager::Close() {
+    if (hMapping >= 0) {
+        close(hMapping);
+        hMapping = -1;
+    }
+    if (fileName[0]) {
+        unlink(fileName);
+        fileName[0] = '\0';
+    }
+    pageCount = 0;
+    pageSize = 0;
+    width = 0;
+    height = 0;
+    return 1;
+}
