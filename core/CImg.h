@@ -47,6 +47,11 @@ public:
     int CopyRect(const POINT* targetPos, const CImg<T2, U2>* source, const POINT* sourcePos,
                  const SIZE* size);
 
+    // Maps the grey window low..high of a 16-bit image onto 0..top in place (low equal to high:
+    // the whole range of T). Defined with the file formats' pixel conversions, for the 16-bit
+    // instances only.
+    void RescaleWindow(int16_t top, T low, T high, int offset);
+
 private:
     // Takes a zero-filled row table and pixel block; on failure the image stays empty.
     bool Allocate(int32_t newWidth, int32_t newHeight, size_t newStride);
