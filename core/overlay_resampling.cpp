@@ -1,0 +1,67 @@
+#include <cmath>
+#include <cstring>
+
+#include "core/OverlaySetup.h"
+
+namespace {
+
+template <class T>
+int ResampleOverlaySlice(const OverlaySetup& s, T* out, int primarySlice, const T* lower,
+                         const T* upper) {
+    const float d = (primarySlice - s.shiftZ) / s.zoomZ;
+    const float first = s.secondaryFirstIndex;
+    const float end = first + s.secondarySliceCount;
+    if (primarySlice >= 0 && (d < first || d >= end)) return 0;
+    const float f = d - std::trunc(d);
+    const bool between = primarySlice >= 0 && d < end - 1;
+
+    const float theta = s.rotation * 3.1415926f / 180.0f;
+    const float w = std::cos(theta) / s.zoomX;
+    const float v = std::sin(theta) / s.zoomY;
+    const int outW = s.primaryWidth, outH = s.primaryHeight;
+    const int inW = s.secondaryWidth, inH = s.secondaryHeight;
+    std::memset(out, 0, sizeof(T) * size_t(outW) * size_t(outH));
+
+    auto tap = [&](int x, int y) {
+        const size_t k = size_t(y) * size_t(inW) + size_t(x);
+        return between ? lower[k] * (1.0f - f) + upper[k] * f : float(lower[k]);
+    };
+    float rowX = s.secondaryCentreX + s.shiftX / s.zoomX - s.primaryCentreX * w +
+                 s.primaryCentreY * v;
+    float rowY = s.secondaryCentreY + s.shiftY / s.zoomY - s.primaryCentreX * v -
+                 s.primaryCentreY * w;
+    for (int i = 0; i < outH; ++i, rowX -= v, rowY += w) {
+        float x = rowX, y = rowY;
+        T* dst = out + size_t(i) * size_t(outW);
+        for (int j = 0; j < outW; ++j, x += w, y += v) {
+            if (!(x >= 0 && x < inW && y >= 0 && y < inH)) continue;
+            const int X = static_cast<int>(x), Y = static_cast<int>(y);
+            const float fx = x - X, fy = y - Y;
+            const bool lastColumn = X >= inW - 1, lastRow = Y >= inH - 1;
+            float value;
+            if (!lastColumn && !lastRow)
+                value = tap(X, Y) * (1 - fx) * (1 - fy) + tap(X + 1, Y) * fx * (1 - fy) +
+                        tap(X, Y + 1) * (1 - fx) * fy + tap(X + 1, Y + 1) * fx * fy;
+            else if (!lastColumn)
+                value = tap(X, Y) * (1 - fx) + tap(X + 1, Y) * fx;
+            else if (!lastRow)
+                value = tap(X, Y) * (1 - fy) + tap(X, Y + 1) * fy;
+            else
+                value = tap(X, Y);
+            dst[j] = static_cast<T>(value + 0.5f);
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int ResampleOverlaySlice8(const OverlaySetup& setup, uint8_t* out, int primarySlice,
+                          const uint8_t* lower, const uint8_t* upper) {
+    return ResampleOverlaySlice(setup, out, primarySlice, lower, upper);
+}
+
+int ResampleOverlaySlice16(const OverlaySetup& setup, uint16_t* out, int primarySlice,
+                           const uint16_t* lower, const uint16_t* upper) {
+    return ResampleOverlaySlice(setup, out, primarySlice, lower, upper);
+}
