@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-numpy python3-pil python3-tifffile python3-pydicom
   libtiff-tools dcmtk libimage-exiftool-perl
+  locales
 )
 
 missing=()
@@ -26,4 +27,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# A decimal-comma locale, so the tests can show that number text in files ignores the locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi

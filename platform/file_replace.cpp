@@ -1,0 +1,104 @@
+#include "platform/file_replace.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool ReadAll(int fd, std::string& contents) {
+    contents.clear();
+    char block[65536];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        contents.append(block, static_cast<size_t>(n));
+    }
+}
+
+bool WriteAll(int fd, const std::string& contents) {
+    size_t done = 0;
+    while (done < contents.size()) {
+        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A link is followed, so that replacing the file replaces its target, not the link.
+std::string ResolvedPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool WriteReplacement(const std::string& path, const std::string& contents, mode_t mode) {
+    std::string temp = path + ".XXXXXX";
+    Fd fd(mkstemp(temp.data()));
+    if (fd.get() < 0) return false;
+    if (!WriteAll(fd.get(), contents) || fchmod(fd.get(), mode) != 0 ||
+        rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& contents) {
+    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ReadAll(fd.get(), contents);
+}
+
+bool EditFileLocked(const std::string& path, const std::function<bool(std::string&)>& edit) {
+    const std::string target = ResolvedPath(path);
+    for (;;) {
+        Fd fd(open(target.c_str(), O_RDONLY | O_CLOEXEC));
+        std::string contents;
+        if (fd.get() < 0) {
+            if (errno != ENOENT) return false;
+            // A missing file is created through the lock of an empty one, so that two
+            // writers creating it at once still take turns.
+            if (!edit(contents)) return true;
+            Fd created(open(target.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (created.get() < 0 && errno != EEXIST) return false;
+            continue;
+        }
+        if (flock(fd.get(), LOCK_EX) != 0) return false;
+        // Another writer may have renamed a new file over the one we opened while we waited.
+        struct stat opened, current;
+        if (fstat(fd.get(), &opened) != 0) return false;
+        if (stat(target.c_str(), &current) != 0 || current.st_ino != opened.st_ino ||
+            current.st_dev != opened.st_dev)
+            continue;
+        if (!ReadAll(fd.get(), contents)) return false;
+        if (!edit(contents)) return true;
+        return WriteReplacement(target, contents, opened.st_mode & 07777);
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Read-modify-write of a whole text file that other processes may read or edit at the same
+// time: the edit runs under an exclusive lock on the file, and the new contents go to a
+// temporary file in the same folder that is renamed over the old one, so a reader sees either
+// the old or the new file, never a half-written one.
+#include <functional>
+#include <string>
+
+// Reads `path` whole into a string; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& contents);
+
+// `edit` receives the current contents (empty for a missing file) and changes them in place;
+// it returns false when nothing needs writing. A missing file is created only when `edit`
+// changes something. Returns false when the file cannot be locked, read or replaced.
+bool EditFileLocked(const std::string& path, const std::function<bool(std::string&)>& edit);
