@@ -52,6 +52,16 @@ public:
     // instances only.
     void RescaleWindow(int16_t top, T low, T high, int offset);
 
+    // Smoothing in place, for the 8-bit and 16-bit images with a float working type
+    // (core/CImgSmoothing.cpp). Each filter reads a working copy, so outputs never feed back.
+    // type 0 box-car, 1 median, 2 Gaussian 3 x 3, 3 Gaussian 5 x 5.
+    CImg& Smooth(int type, int n);
+    CImg& BoxCar(int n, int extendBorder, int horizontalOnly);
+    CImg& MedianFilter(int n, int m, uint8_t interiorOnly, int edgeN, int edgeM, int mode,
+                       float fwhm);
+    // code 100: the 3 x 3 kernel, 101: the 5 x 5 kernel.
+    CImg& Gauss(int code, uint8_t interiorOnly);
+
 private:
     // Takes a zero-filled row table and pixel block; on failure the image stays empty.
     bool Allocate(int32_t newWidth, int32_t newHeight, size_t newStride);
