@@ -7,13 +7,11 @@
 #include <utility>
 
 #include "formats/dicom/DicomFileReader.h"
+#include "formats/dicom/dicom_bytes.h"
 #include "formats/dicom/dicom_value_text.h"
 
 namespace {
 
-constexpr uint32_t kItem = DicomTag(0xFFFE, 0xE000);
-constexpr uint32_t kItemDelimiter = DicomTag(0xFFFE, 0xE00D);
-constexpr uint32_t kSequenceDelimiter = DicomTag(0xFFFE, 0xE0DD);
 constexpr uint32_t kPixelData = DicomTag(0x7FE0, 0x0010);
 constexpr uint32_t kIconImageSequence = DicomTag(0x0088, 0x0200);
 constexpr uint32_t kRedPaletteData = DicomTag(0x0028, 0x1201);
@@ -26,28 +24,6 @@ constexpr uint16_t kVrUN = DicomVr('U', 'N');
 // Sequences nest through items; a file nested deeper than any real one ends the parse there
 // instead of exhausting the stack.
 constexpr int kMaxDepth = 64;
-
-uint16_t Swap16(uint16_t v)
-{
-    return static_cast<uint16_t>(v << 8 | v >> 8);
-}
-
-uint32_t Swap32(uint32_t v)
-{
-    return __builtin_bswap32(v);
-}
-
-uint16_t Le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-uint32_t Le32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // The value representations whose explicit header has two reserved bytes and a 32-bit length.
 bool HasLongLength(uint16_t vr)
@@ -170,21 +146,21 @@ uint32_t CDicomFile::ParseElement(DicomFileReader& file)
             truncated = 1;
         return 0;
     }
-    uint16_t group = Le16(header);
-    uint16_t element = Le16(header + 2);
-    const uint16_t vr = Le16(header + 4);
-    uint16_t shortLength = Le16(header + 6);
-    uint32_t longLength = Le32(header + 4);
+    uint16_t group = DicomLe16(header);
+    uint16_t element = DicomLe16(header + 2);
+    const uint16_t vr = DicomLe16(header + 4);
+    uint16_t shortLength = DicomLe16(header + 6);
+    uint32_t longLength = DicomLe32(header + 4);
     // Group 0002 is little-endian whatever the transfer syntax says.
     const bool swap = bigEndian == 1 && group != 0x0002;
     if (swap) {
-        group = Swap16(group);
-        element = Swap16(element);
-        shortLength = Swap16(shortLength);
-        longLength = Swap32(longLength);
+        group = DicomSwap16(group);
+        element = DicomSwap16(element);
+        shortLength = DicomSwap16(shortLength);
+        longLength = DicomSwap32(longLength);
     }
     const uint32_t tag = DicomTag(group, element);
-    const bool explicitHeader = (explicitVR == 1 || group == 0x0002) && tag != kItem;
+    const bool explicitHeader = (explicitVR == 1 || group == 0x0002) && tag != kDicomItem;
 
     uint32_t length = explicitHeader ? shortLength : longLength;
     if (explicitHeader && HasLongLength(vr)) {
@@ -194,7 +170,7 @@ uint32_t CDicomFile::ParseElement(DicomFileReader& file)
             truncated = 1;
             return 0;
         }
-        length = swap ? Swap32(Le32(word)) : Le32(word);
+        length = swap ? DicomSwap32(DicomLe32(word)) : DicomLe32(word);
     }
 
     // The icon's Rows, Columns and Pixel Data must not stand for the image's own: an icon of
@@ -207,11 +183,11 @@ uint32_t CDicomFile::ParseElement(DicomFileReader& file)
         }
         if (length == kDicomUndefinedLength)
             return SkipEncapsulatedItems(file);
-    } else if (tag == kItem) {
-        return ParseNested(file, tag, length, kItemDelimiter);
+    } else if (tag == kDicomItem) {
+        return ParseNested(file, tag, length, kDicomItemDelimiter);
     } else if (explicitHeader && vr == kVrSQ && (!icon || length == kDicomUndefinedLength)) {
         quiet_ += icon;
-        const uint32_t result = ParseNested(file, tag, length, kSequenceDelimiter);
+        const uint32_t result = ParseNested(file, tag, length, kDicomSequenceDelimiter);
         quiet_ -= icon;
         return result;
     } else if (length == kDicomUndefinedLength && (!explicitHeader || vr == kVrUN)) {
@@ -221,7 +197,7 @@ uint32_t CDicomFile::ParseElement(DicomFileReader& file)
         explicitVR = 0;
         bigEndian = 0;
         quiet_ += icon;
-        const uint32_t result = ParseNested(file, tag, length, kSequenceDelimiter);
+        const uint32_t result = ParseNested(file, tag, length, kDicomSequenceDelimiter);
         quiet_ -= icon;
         explicitVR = wasExplicit;
         bigEndian = wasBigEndian;
@@ -279,17 +255,17 @@ uint32_t CDicomFile::SkipEncapsulatedItems(DicomFileReader& file)
             truncated = 1;
             return 0;
         }
-        uint16_t group = Le16(header), element = Le16(header + 2);
-        uint32_t length = Le32(header + 4);
+        uint16_t group = DicomLe16(header), element = DicomLe16(header + 2);
+        uint32_t length = DicomLe32(header + 4);
         if (bigEndian == 1) {
-            group = Swap16(group);
-            element = Swap16(element);
-            length = Swap32(length);
+            group = DicomSwap16(group);
+            element = DicomSwap16(element);
+            length = DicomSwap32(length);
         }
         const uint32_t tag = DicomTag(group, element);
-        if (tag == kSequenceDelimiter)
+        if (tag == kDicomSequenceDelimiter)
             return kPixelData;
-        if (tag != kItem || length == kDicomUndefinedLength)
+        if (tag != kDicomItem || length == kDicomUndefinedLength)
             return 0;
         if (length > file.Size() - std::min(file.Position(), file.Size())) {
             truncated = 1;
@@ -322,7 +298,7 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
         if (length != 6 || file.Read(words, 6) != 6)
             return;
         for (uint16_t& word : words)
-            word = bigEndian == 1 ? Swap16(word) : word;
+            word = bigEndian == 1 ? DicomSwap16(word) : word;
         channel.entries = words[0];
         channel.firstMapped = words[1];
         channel.bitsPerEntry = words[2];
@@ -462,6 +438,6 @@ uint32_t CDicomFile::ReadUShort(DicomFileReader& file, uint16_t* target, uint32_
 {
     const auto got = static_cast<uint32_t>(file.Read(target, count));
     if (swap && got >= 2)
-        *target = Swap16(*target);
+        *target = DicomSwap16(*target);
     return got;
 }

@@ -56,6 +56,10 @@ public:
     int FillPalette(RGBQUAD* palette, int count) const;
 
 private:
+    // Maps the file and finds frame k's `frameSize` bytes: in the mapping for native data, decoded
+    // into `decoded` for RLE data; null when the frame cannot be had.
+    const uint8_t* FrameBytes(uint16_t k, uint64_t frameSize, DicomMappedFile& map,
+                              DicomBuffer& decoded) const;
     uint32_t ParseNested(DicomFileReader& file, uint32_t tag, uint64_t length, uint32_t delimiter);
     uint32_t SkipEncapsulatedItems(DicomFileReader& file);
     void StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length);

@@ -4,15 +4,9 @@
 
 #include "formats/dicom/CDicomFile.h"
 #include "formats/dicom/DicomBuffer.h"
+#include "formats/dicom/dicom_bytes.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // Decodes one segment into its share of the target; a segment that ends early leaves the rest
 // of its share as it was, bytes past a full share are ignored.
@@ -46,15 +40,15 @@ int CDicomFile::DecodeRle(DicomBuffer& target, const DicomBuffer& fragment)
         return 0;
     const uint8_t* bytes = fragment.data;
     const uint64_t n = fragment.length;
-    const uint32_t segments = Le32(bytes);
+    const uint32_t segments = DicomLe32(bytes);
     if (segments == 0)
         return 1;
     if (segments > 15)
         return 0;
     const uint64_t share = target.length / segments;
     for (uint32_t i = 0; i < segments; ++i) {
-        const uint64_t start = Le32(bytes + 4 + 4 * i);
-        const uint64_t end = i + 1 < segments ? Le32(bytes + 8 + 4 * i) : n;
+        const uint64_t start = DicomLe32(bytes + 4 + 4 * i);
+        const uint64_t end = i + 1 < segments ? DicomLe32(bytes + 8 + 4 * i) : n;
         // A segment must lie inside the fragment: an end offset past it is refused, not read.
         if (end <= start || start >= n || end > n)
             return 0;

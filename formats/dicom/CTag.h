@@ -15,6 +15,11 @@ constexpr uint16_t DicomVr(char first, char second)
     return static_cast<uint16_t>(static_cast<uint8_t>(first) | static_cast<uint8_t>(second) << 8);
 }
 
+// The item and delimiter tags that frame sequences and encapsulated pixel data.
+constexpr uint32_t kDicomItem = DicomTag(0xFFFE, 0xE000);
+constexpr uint32_t kDicomItemDelimiter = DicomTag(0xFFFE, 0xE00D);
+constexpr uint32_t kDicomSequenceDelimiter = DicomTag(0xFFFE, 0xE0DD);
+
 template <uint32_t Tag, uint16_t Vr, class T>
 class CTag {
 public:
