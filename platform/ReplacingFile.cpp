@@ -1,0 +1,90 @@
+#include "platform/ReplacingFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/file_error_cause.h"
+#include "platform/vector_io.h"
+
+namespace {
+
+// Names of temporary files differ per process and per call, so that two writers of one
+// destination never share a temporary file.
+std::string TemporaryName(const std::string& path)
+{
+    static std::atomic<unsigned> counter{0};
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".~%d-%u.tmp", static_cast<int>(getpid()), counter++);
+    return path + suffix;
+}
+
+}  // namespace
+
+ReplacingFile::~ReplacingFile()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+        unlink(temporary_.c_str());
+    }
+}
+
+int ReplacingFile::Create(const char* path)
+{
+    path_ = path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_ = TemporaryName(path_);
+        // Created with the usual permissions less the umask, as a file written in place would be.
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            return 0;
+        if (errno != EEXIST)
+            return FileErrorCause(errno);
+    }
+    return FileErrorCause(EEXIST);
+}
+
+int ReplacingFile::Write(const iovec* pieces, size_t count)
+{
+    size_t total = 0;
+    for (size_t i = 0; i < count; ++i)
+        total += pieces[i].iov_len;
+    size_t done = 0;
+    const int err = TransferPieces(pieces, count, done, [&](const iovec* batch, int n, size_t) {
+        const ssize_t w = writev(fd_, batch, n);
+        // A write that moves nothing would never end: report the disk as full.
+        if (w == 0)
+            errno = ENOSPC;
+        return w == 0 ? -1 : w;
+    });
+    if (err != 0)
+        return FileErrorCause(err);
+    return done == total ? 0 : FileErrorCause(ENOSPC);
+}
+
+int ReplacingFile::Write(const void* data, size_t bytes)
+{
+    const iovec one{const_cast<void*>(data), bytes};
+    return Write(&one, 1);
+}
+
+int ReplacingFile::Commit(bool flush)
+{
+    if (flush && fsync(fd_) != 0)
+        return FileErrorCause(errno);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) {
+        const int cause = FileErrorCause(errno);
+        unlink(temporary_.c_str());
+        return cause;
+    }
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) {
+        const int cause = FileErrorCause(errno);
+        unlink(temporary_.c_str());
+        return cause;
+    }
+    return 0;
+}
