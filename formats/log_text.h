@@ -1,0 +1,32 @@
+#pragma once
+// Small text helpers shared by the readers and writers of the scan log, the old scan logs and
+// the reconstruction report. Numbers are read in the C locale.
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+// The C library's text-to-double conversion narrowed to a float; 0 for a text without a number.
+float AtoF(const char* text);
+// The C library's text-to-integer conversion; 0 for a text without a number.
+int AtoI(const char* text);
+
+// Copies at most size - 1 characters of `source` into `destination` and terminates it.
+void SafeStrCopy(char* destination, size_t size, const char* source);
+
+// At most 255 characters of a record's text field, for writing; never reads past the field.
+template <size_t N>
+std::string CopyKey255(const char (&field)[N]) {
+    return std::string(field, strnlen(field, N < 255 ? N : 255));
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// Whether the lower-case form of `text` contains `lowerWord`.
+bool ContainsLower(std::string_view text, std::string_view lowerWord);
+
+// The file-name part of a path: the text after its last '/', the whole path without one.
+const char* FileNamePart(const char* path);
+
+// Opens the file (for writing: created when missing, its contents kept) and closes it again.
+// Returns 0, or the file-error cause of the failure.
+int TryOpenFile(const char* path, bool forWriting);
