@@ -229,8 +229,8 @@ TEST(DicomFrames, RleSixteenBitHighBytesFirstAndOffsetTable)
         EXPECT_EQ(pair.dicom.ReadFrame16(&out, 2), 0);
     }
     {
-        // One frame split in two fragments in the middle of its first segment.
-        Loaded split(RleFile(1, 2, 16, 1, {frame0.substr(0, 65), frame0.substr(65)}, {0}));
+        // One frame split in two fragments in the middle of its first segment, without a table.
+        Loaded split(RleFile(1, 2, 16, 1, {frame0.substr(0, 65), frame0.substr(65)}, {}));
         Img16 out;
         ASSERT_EQ(split.dicom.ReadFrame16(&out, 0), 1);
         EXPECT_EQ(out.rows[0][0], 0x0105);
