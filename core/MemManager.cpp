@@ -97,13 +97,50 @@ void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint3
         length = size_t(blockCount) * granularity;
     }
     const int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    void* view = mmap(nullptr, length, protection, MAP_SHARED, hMapping, offset);
+    // A view is mapped to be used whole at once: faulting its pages in one call is several times
+    // faster than taking a fault per 4 KiB page.
+    void* view = mmap(nullptr, length, protection, MAP_SHARED | MAP_POPULATE, hMapping, offset);
     if (view == MAP_FAILED) {
         if (errorText)
             std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, errno);
         return nullptr;
     }
     return view;
+}
+
+int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
+                             int toFile, char* errorText) {
+    if (errorText) errorText[0] = '\0';
+    if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
+        if (errorText)
+            std::snprintf(errorText, 512,
+                          "Failed mapping view at %d (of %d). Invalid file handle or invalid page "
+                          "range?",
+                          page, pageCount);
+        return 0;
+    }
+    off_t offset = off_t(page) * pageSize;
+    size_t length = pageSize;
+    if (firstBlock || blockCount) {
+        offset += off_t(firstBlock) * granularity;
+        length = size_t(blockCount) * granularity;
+    }
+    auto* bytes = static_cast<char*>(buffer);
+    while (length > 0) {
+        const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)
+                                    : pread(hMapping, bytes, length, offset);
+        if (done <= 0) {
+            if (done < 0 && errno == EINTR) continue;
+            if (errorText)
+                std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page,
+                              done < 0 ? errno : EIO);
+            return 0;
+        }
+        bytes += done;
+        offset += done;
+        length -= size_t(done);
+    }
+    return 1;
 }
 
 int MemManager::Close() {

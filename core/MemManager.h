@@ -30,6 +30,10 @@ public:
     // UnmapView. errorText, when given, holds 512 characters.
     void* MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
                   char* errorText);
+    // Copies a whole page, or blockCount granularity blocks from firstBlock, between the file
+    // and buffer (into the file when toFile is set). 1 on success; errorText as for MapPage.
+    int TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
+                     int toFile, char* errorText);
     int Close();
     void Release() { Close(); }
 };

@@ -1,7 +1,13 @@
 #include "core/MemPageView.h"
 
 #include <cstdio>
-#include <sys/mman.h>
+
+#include "platform/virtual_memory.h"
+
+MemPageView::~MemPageView() {
+    Detach();
+    VirtualFreeBlock(buffer_);
+}
 
 int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, uint32_t firstRow,
                             uint32_t rowCount, char* errorText) {
@@ -20,26 +26,37 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
     readOnly = readOnlyView;
 
     size_t rowOffset = 0;
-    if (firstRow == 0 && rowCount == 0) {
-        viewBase = store->MapPage(page, readOnlyView, 0, 0, errorText);
-        viewBytes = 0;
-        mappedBytes_ = store->pageSize;
-    } else {
+    uint32_t firstBlock = 0, blocks = 0;
+    size_t bytes = store->pageSize;
+    if (firstRow != 0 || rowCount != 0) {
         const uint64_t start = uint64_t(firstRow) * store->stride;
         const uint64_t end = start + uint64_t(rowCount) * store->stride;
         if (store->hMapping < 0 || end > store->pageSize || rowCount == 0) return 0;
-        const uint64_t firstBlock = start / store->granularity;
-        const uint64_t lastBlock = (end - 1) / store->granularity;
-        if ((lastBlock + 1) * store->granularity > store->pageSize) return 0;
-        const auto blocks = static_cast<uint32_t>(lastBlock - firstBlock + 1);
-        viewBase = store->MapPage(page, readOnlyView, static_cast<uint32_t>(firstBlock), blocks,
-                                  errorText);
-        viewBytes = store->granularity * blocks;
-        mappedBytes_ = viewBytes;
-        rowOffset = static_cast<size_t>(start - firstBlock * store->granularity);
+        const uint64_t first = start / store->granularity;
+        const uint64_t last = (end - 1) / store->granularity;
+        if ((last + 1) * store->granularity > store->pageSize) return 0;
+        firstBlock = static_cast<uint32_t>(first);
+        blocks = static_cast<uint32_t>(last - first + 1);
+        bytes = size_t(store->granularity) * blocks;
+        rowOffset = static_cast<size_t>(start - first * store->granularity);
     }
-    if (!viewBase) return 0;
+    if (bytes > bufferBytes_) {
+        VirtualFreeBlock(buffer_);
+        buffer_ = VirtualAllocBlock(bytes);
+        bufferBytes_ = buffer_ ? bytes : 0;
+        if (!buffer_) {
+            if (errorText)
+                std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, 12);
+            return 0;
+        }
+    }
+    if (!store->TransferPage(page, firstBlock, blocks, buffer_, 0, errorText)) return 0;
+    viewBase = buffer_;
+    viewBytes = blocks ? static_cast<uint32_t>(bytes) : 0;
     owner = store;
+    page_ = page;
+    firstBlock_ = firstBlock;
+    blockCount_ = blocks;
 
     auto* first = static_cast<unsigned char*>(viewBase) + rowOffset;
     const int align = static_cast<int>(store->alignment);
@@ -53,8 +70,7 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
         attached = AttachRowPointers(plane16, first, size, align, nullptr, 0);
         break;
     case 4:
-        attached = planeFloat.Attach(reinterpret_cast<float*>(first), size, align, nullptr,
-                                     0);
+        attached = planeFloat.Attach(reinterpret_cast<float*>(first), size, align, nullptr, 0);
         break;
     default:
         break;
@@ -71,11 +87,9 @@ void MemPageView::Detach() {
     plane8.Free();
     plane16.Free();
     planeFloat.Free();
-    if (viewBase) {
-        if (!readOnly) msync(viewBase, mappedBytes_, MS_ASYNC);
-        munmap(viewBase, mappedBytes_);
-    }
+    if (viewBase && owner && owner->hMapping >= 0 && !readOnly)
+        owner->TransferPage(page_, firstBlock_, blockCount_, viewBase, 1, nullptr);
     owner = nullptr;
     viewBase = nullptr;
-    mappedBytes_ = 0;
+    page_ = -1;
 }

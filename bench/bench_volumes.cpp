@@ -1,0 +1,111 @@
+// Oblique-plane sampling and page-file passes beside their plain baselines, in one run.
+// The scipy peer of the sampler is bench/peers_volumes.py.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/MemManager.h"
+#include "core/MemPageView.h"
+#include "core/VolumeBuffer.h"
+#include "core/oblique_plane.h"
+
+namespace {
+
+constexpr int kN = 512;
+
+const VolumeBuffer& Volume16() {
+    static VolumeBuffer v;
+    if (!v.rows) {
+        AllocateVolume16(&v, kN, kN, kN, 1, 0, 0, 0, 0, 0, 0, 1);
+        for (int z = 0; z < kN; ++z)
+            for (int y = 0; y < kN; ++y) {
+                uint16_t* row = v.Row16(z, y);
+                for (int x = 0; x < kN; ++x) row[x] = static_cast<uint16_t>(x * 7 + y * 3 + z);
+            }
+    }
+    return v;
+}
+
+// The plane of bench/peers_volumes.py: 1024 x 1024 pixels of half a voxel, tilted about two axes.
+void PlaneAxes(vec3& u, vec3& v) {
+    u = vec3(std::cos(0.5f), std::sin(0.5f), 0);
+    const vec3 t(0, std::cos(0.3f), std::sin(0.3f));
+    v = (t - u * vec3::Dot(t, u)).Normalized();
+}
+
+void BM_SampleObliquePlane16(benchmark::State& state) {
+    const VolumeBuffer& vol = Volume16();
+    vec3 u, v;
+    PlaneAxes(u, v);
+    const SIZE size{1024, 1024};
+    std::vector<uint16_t> out(1024 * 1024);
+    for (auto _ : state) {
+        SampleObliquePlane16(&vol, vec3(256, 256, 256), u, v, out.data(), &size, nullptr, nullptr,
+                             0.5f, 0.5f, 1, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(1024.0 * 1024.0 * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SampleObliquePlane16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_AxialSliceCopy16(benchmark::State& state) {
+    const VolumeBuffer& vol = Volume16();
+    std::vector<uint16_t> out(kN * kN);
+    for (auto _ : state) {
+        std::memcpy(out.data(), vol.Row16(kN / 2, 0), out.size() * 2);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_AxialSliceCopy16)->Unit(benchmark::kMillisecond);
+
+// A full read pass over a 1 GiB volume of 1024 slices of 1024 x 1024 bytes.
+constexpr int kPages = 1024;
+
+uint64_t SumBytes(const uint8_t* p, size_t n) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += p[i];
+    return sum;
+}
+
+void BM_FullPassInMemory(benchmark::State& state) {
+    static VolumeBuffer v;
+    if (!v.rows) {
+        AllocateVolume8(&v, kPages, 1024, 1024, 1, 0, 0, 0, 0, 0, 0, 1);
+        std::memset(v.data, 1, size_t(v.totalBytes));
+    }
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int z = 0; z < kPages; ++z) sum += SumBytes(v.Row8(z, 0), 1024 * 1024);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * 1024 * 1024);
+}
+BENCHMARK(BM_FullPassInMemory)->Unit(benchmark::kMillisecond);
+
+void BM_FullPassPageFile(benchmark::State& state) {
+    static MemManager store;
+    if (store.hMapping < 0) {
+        store.Create(kPages, SIZE{1024, 1024}, 1, 1, nullptr);
+        MemPageView view;
+        for (int p = 0; p < kPages; ++p) {
+            view.AttachPage(&store, p, 0, 0, 0, nullptr);
+            std::memset(view.plane8.rows[0], 1, 1024 * 1024);
+        }
+    }
+    MemPageView view;
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int p = 0; p < kPages; ++p) {
+            view.AttachPage(&store, p, 1, 0, 0, nullptr);
+            sum += SumBytes(view.plane8.rows[0], 1024 * 1024);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * 1024 * 1024);
+}
+BENCHMARK(BM_FullPassPageFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,209 @@
+#include "core/oblique_plane.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+#include <algorithm>
+
+namespace {
+
+struct Steps {
+    double x0, y0, z0;     // position of pixel (0, 0)
+    double ux, uy, uz;     // per column
+    double vx, vy, vz;     // per row
+};
+
+Steps PlaneSteps(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
+                 const float* centreColumn, const float* centreRow, float su, float sv,
+                 const vec3* shift) {
+    u.Normalize();
+    v.Normalize();
+    const double sy = vol.scaleY, sz = vol.scaleZ;
+    Steps s;
+    s.ux = double(u.x) * su;
+    s.uy = double(u.y) * su / sy;
+    s.uz = double(u.z) * su / sz;
+    s.vx = double(v.x) * sv;
+    s.vy = double(v.y) * sv / sy;
+    s.vz = double(v.z) * sv / sz;
+    const double rx = double(c.x) - vol.centreX;
+    const double ry = (double(c.y) - vol.centreY) * sy;
+    const double rz = (double(c.z) - vol.centreZ) * sz;
+    const double kc = centreColumn ? *centreColumn : w * 0.5;
+    const double kr = centreRow ? *centreRow : h * 0.5;
+    const double a = -(u.x * rx + u.y * ry + u.z * rz) / su - kc;
+    const double b = -(v.x * rx + v.y * ry + v.z * rz) / sv - kr;
+    s.x0 = c.x + a * s.ux + b * s.vx;
+    s.y0 = c.y + a * s.uy + b * s.vy;
+    s.z0 = c.z + a * s.uz + b * s.vz;
+    if (shift) {
+        s.x0 -= shift->x;
+        s.y0 -= shift->y;
+        s.z0 -= shift->z;
+    }
+    return s;
+}
+
+// Runs body over bands of rows: on one thread for small planes (the registration samples
+// thousands of those), on all cores for large ones. The bands write disjoint output rows.
+template <class Body>
+void ParallelRows(int w, int h, const Body& body) {
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    if (cores == 1 || int64_t(w) * h < (int64_t(1) << 18)) {
+        body(0, h);
+        return;
+    }
+    const int band = (h + int(cores) - 1) / int(cores);
+    std::vector<std::thread> workers;
+    for (int j0 = band; j0 < h; j0 += band)
+        workers.emplace_back([&body, j0, band, h] { body(j0, std::min(j0 + band, h)); });
+    body(0, std::min(band, h));
+    for (auto& t : workers) t.join();
+}
+
+template <class T>
+int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const SIZE* size,
+                const float* centreColumn, const float* centreRow, float su, float sv,
+                int interpolate, const vec3* shift) {
+    if (std::fabs(vec3::Dot(u, v)) > 0.001f) return 0;
+    const int w = size ? size->cx : vol->width;
+    const int h = size ? size->cy : vol->height;
+    if (w <= 0 || h <= 0) return 1;
+    const int spv = vol->samplesPerVoxel == 3 ? 3 : 1;
+    std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
+    if (!vol->rows) return 1;
+    const Steps s = PlaneSteps(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
+
+    // Grid coordinates of the buffer's first voxel and of its last.
+    const int lx = int(vol->offsetX), ly = int(vol->offsetY), lz = int(vol->offsetZ);
+    void* const* rows = vol->rows;
+    const int height = vol->height;
+    auto voxel = [rows, height, lx, ly, lz](int x, int y, int z) {
+        return static_cast<const T*>(rows[size_t(z - lz) * size_t(height) + size_t(y - ly)]) +
+               (x - lx);
+    };
+
+    if (interpolate && vol->samplesPerVoxel == 1) {
+        const int hx = int(float(vol->width - 1) + vol->offsetX);
+        const int hy = int(float(vol->height - 1) + vol->offsetY);
+        const int hz = int(float(vol->slices - 1) + vol->offsetZ);
+        const size_t rowStep = size_t(vol->stride) / sizeof(T);
+        const size_t sliceStep = size_t(vol->height);
+        // Each pixel's position comes from its own indices, so tiles and bands of rows give the
+        // same samples in any order.
+        auto tile = [&](int i0, int i1, int j0, int j1) {
+            for (int j = j0; j < j1; ++j) {
+                T* dst = out + size_t(j) * size_t(w);
+                for (int i = i0; i < i1; ++i) {
+                    const double x = s.x0 + i * s.ux + j * s.vx;
+                    const double y = s.y0 + i * s.uy + j * s.vy;
+                    const double z = s.z0 + i * s.uz + j * s.vz;
+                    const int ix = int(x), iy = int(y), iz = int(z);
+                    if (lx < ix && ix < hx && ly < iy && iy < hy && lz < iz && iz < hz) {
+                        const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
+                        const size_t row = size_t(iz - lz) * sliceStep + size_t(iy - ly);
+                        const T* p0 = static_cast<const T*>(rows[row]) + (ix - lx);
+                        const T* p1 = static_cast<const T*>(rows[row + sliceStep]) + (ix - lx);
+                        const float a00 = p0[0] + fx * (p0[1] - p0[0]);
+                        const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
+                        const float a10 = p1[0] + fx * (p1[1] - p1[0]);
+                        const float a11 = p1[rowStep] + fx * (p1[rowStep + 1] - p1[rowStep]);
+                        const float b0 = a00 + fy * (a01 - a00);
+                        const float b1 = a10 + fy * (a11 - a10);
+                        dst[i] = static_cast<T>(b0 + fz * (b1 - b0) + 0.5f);
+                    } else if (lx <= ix && ix <= hx && ly <= iy && iy <= hy && lz <= iz &&
+                               iz <= hz) {
+                        dst[i] = *voxel(ix, iy, iz);
+                    }
+                }
+            }
+        };
+        // Square-ish tiles keep the voxels of neighbouring rows in the cache.
+        constexpr int kTileW = 64, kTileH = 16;
+        ParallelRows(w, h, [&](int j0, int j1) {
+            for (int jt = j0; jt < j1; jt += kTileH)
+                for (int it = 0; it < w; it += kTileW)
+                    tile(it, std::min(it + kTileW, w), jt, std::min(jt + kTileH, j1));
+        });
+        return 1;
+    }
+
+    const int ex = int(float(vol->width) + vol->offsetX);
+    const int ey = int(float(vol->height) + vol->offsetY);
+    const int ez = int(float(vol->slices) + vol->offsetZ);
+    for (int j = 0; j < h; ++j) {
+        double x = s.x0 + j * s.vx, y = s.y0 + j * s.vy, z = s.z0 + j * s.vz;
+        T* dst = out + size_t(j) * size_t(w) * size_t(spv);
+        for (int i = 0; i < w; ++i, x += s.ux, y += s.uy, z += s.uz, dst += spv) {
+            const int ix = int(x + 0.5), iy = int(y + 0.5), iz = int(z + 0.5);
+            if (lx <= ix && ix < ex && ly <= iy && iy < ey && lz <= iz && iz < ez) {
+                const T* src = static_cast<const T*>(
+                                   rows[size_t(iz - lz) * size_t(height) + size_t(iy - ly)]) +
+                               size_t(ix - lx) * size_t(spv);
+                for (int k = 0; k < spv; ++k) dst[k] = src[k];
+            }
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int SampleObliquePlane8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                        uint8_t* out, const SIZE* size, const float* centreColumn,
+                        const float* centreRow, float stepU, float stepV, int interpolate,
+                        const vec3* shift) {
+    return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
+                       stepV, interpolate, shift);
+}
+
+int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                         uint16_t* out, const SIZE* size, const float* centreColumn,
+                         const float* centreRow, float stepU, float stepV, int interpolate,
+                         const vec3* shift) {
+    return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
+                       stepV, interpolate, shift);
+}
+
+int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                    uint8_t* out, const SIZE* size, const float* centreColumn,
+                    const float* centreRow, float stepU, float stepV, int interpolate,
+                    const vec3* shift, int32_t thickness, int32_t type) {
+    if (thickness < 2)
+        return SampleObliquePlane8(volume, centre, axisU, axisV, out, size, centreColumn,
+                                   centreRow, stepU, stepV, interpolate, shift);
+    const int w = size ? size->cx : volume->width;
+    const int h = size ? size->cy : volume->height;
+    if (w <= 0 || h <= 0) return 1;
+    const size_t n = size_t(volume->samplesPerVoxel == 3 ? 3 : 1) * size_t(w) * size_t(h);
+    std::unique_ptr<uint8_t[]> plane(new (std::nothrow) uint8_t[n]());
+    std::unique_ptr<float[]> sum;
+    if (type != 1 && type != 2) sum.reset(new (std::nothrow) float[n]());
+    if (!plane || (type != 1 && type != 2 && !sum)) return 0;
+
+    const float z0 = centre.z - thickness * 0.5f;
+    int planes = 0;
+    for (float z = z0; z < z0 + thickness; z += 1.0f, ++planes) {
+        const vec3 at(centre.x, centre.y, z);
+        if (!SampleObliquePlane8(volume, at, axisU, axisV, plane.get(), size, centreColumn,
+                                 centreRow, stepU, stepV, interpolate, shift))
+            return 0;
+        if (type == 1 || type == 2) {
+            if (planes == 0) {
+                std::memcpy(out, plane.get(), n);
+            } else if (type == 1) {
+                for (size_t i = 0; i < n; ++i) out[i] = plane[i] > out[i] ? plane[i] : out[i];
+            } else {
+                for (size_t i = 0; i < n; ++i) out[i] = plane[i] < out[i] ? plane[i] : out[i];
+            }
+        } else {
+            for (size_t i = 0; i < n; ++i) sum[i] += plane[i];
+        }
+    }
+    if (type != 1 && type != 2)
+        for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(sum[i] / thickness + 0.5f);
+    return 1;
+}

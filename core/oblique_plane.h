@@ -1,0 +1,30 @@
+#pragma once
+// Sampling of a volume along an arbitrary plane: the registration, the document's reslicing of a
+// rotated volume and the savers all cut oblique planes this way.
+#include <cstdint>
+
+#include "core/VolumeBuffer.h"
+#include "core/vec3.h"
+#include "platform/win_types.h"
+
+// Samples the plane through `centre` spanned by axisU and axisV into out (w x h samples, three
+// per pixel for colour volumes; size null: the volume's width and height). The centre pixel
+// (centreColumn, centreRow; null: the middle) shows the point of the plane nearest the volume's
+// rotation centre; stepU and stepV are the output pixel sizes in X voxels. Positions are in grid
+// coordinates, Y and Z scaled by the volume's scales; shift is subtracted from every position.
+// Returns 0 and writes nothing when the axes are not perpendicular.
+int SampleObliquePlane8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                        uint8_t* out, const SIZE* size, const float* centreColumn,
+                        const float* centreRow, float stepU, float stepV, int interpolate,
+                        const vec3* shift);
+int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                         uint16_t* out, const SIZE* size, const float* centreColumn,
+                         const float* centreRow, float stepU, float stepV, int interpolate,
+                         const vec3* shift);
+
+// A slab of `thickness` planes one slice apart around centre.z, reduced to their maximum
+// (type 1), minimum (2) or rounded mean (other types). Thickness below 2 samples one plane.
+int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                    uint8_t* out, const SIZE* size, const float* centreColumn,
+                    const float* centreRow, float stepU, float stepV, int interpolate,
+                    const vec3* shift, int32_t thickness, int32_t type);
