@@ -79,8 +79,8 @@ int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* fol
     return 1;
 }
 
-void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
-                          char* errorText) {
+bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount,
+                            off_t& offset, size_t& length, char* errorText) const {
     if (errorText) errorText[0] = '\0';
     if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
         if (errorText)
@@ -88,14 +88,22 @@ void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint3
                           "Failed mapping view at %d (of %d). Invalid file handle or invalid page "
                           "range?",
                           page, pageCount);
-        return nullptr;
+        return false;
     }
-    off_t offset = off_t(page) * pageSize;
-    size_t length = pageSize;
+    offset = off_t(page) * pageSize;
+    length = pageSize;
     if (firstBlock || blockCount) {
         offset += off_t(firstBlock) * granularity;
         length = size_t(blockCount) * granularity;
     }
+    return true;
+}
+
+void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
+                          char* errorText) {
+    off_t offset = 0;
+    size_t length = 0;
+    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return nullptr;
     const int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
     // A view is mapped to be used whole at once: faulting its pages in one call is several times
     // faster than taking a fault per 4 KiB page.
@@ -110,21 +118,9 @@ void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint3
 
 int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
                              int toFile, char* errorText) {
-    if (errorText) errorText[0] = '\0';
-    if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
-        if (errorText)
-            std::snprintf(errorText, 512,
-                          "Failed mapping view at %d (of %d). Invalid file handle or invalid page "
-                          "range?",
-                          page, pageCount);
-        return 0;
-    }
-    off_t offset = off_t(page) * pageSize;
-    size_t length = pageSize;
-    if (firstBlock || blockCount) {
-        offset += off_t(firstBlock) * granularity;
-        length = size_t(blockCount) * granularity;
-    }
+    off_t offset = 0;
+    size_t length = 0;
+    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return 0;
     auto* bytes = static_cast<char*>(buffer);
     while (length > 0) {
         const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)

@@ -1,7 +1,9 @@
 #pragma once
 // A volume too large for memory, kept in a temporary file of equally sized pages (one per
 // slice) that are mapped into memory one at a time.
+#include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 
 #include "platform/win_types.h"
 
@@ -36,6 +38,12 @@ public:
                      int toFile, char* errorText);
     int Close();
     void Release() { Close(); }
+
+private:
+    // The file range of a whole page or of a run of its blocks; false (with the message) for a
+    // store without backing or a page out of range.
+    bool LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
+                    size_t& length, char* errorText) const;
 };
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.
