@@ -83,6 +83,7 @@ TEST(DescribeDatasetFiles, NothingBesideTheBasePath) {
 TEST(DescribeDatasetFiles, SeriesOfEachExtensionAndConfigurationFiles) {
     tq::test::TempDir dir;
     TouchSeries(dir, "scan", {0, 1, 2, 4}, "bmp");
+    TouchSeries(dir, "Scan", {2}, "BMP");  // the same member under another letter case
     TouchSeries(dir, "scan", {3, 5}, "TIF");
     TouchSeries(dir, "SCAN", {4}, "tif");
     TouchSeries(dir, "scan", {7}, "jpeg");
