@@ -104,7 +104,6 @@ int CDicomFile::Load(const char* name)
     fileName = name;
     if (file.Failed())
         return 0;
-    file.Close();
 
     auto& spacing = imagePixel.pixelSpacing.value;
     if (IsZero(spacing[0]) && !IsZero(spacing[1]))

@@ -1,58 +1,20 @@
 #include "formats/dicom/DicomFileReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-DicomFileReader::~DicomFileReader()
-{
-    Close();
-}
-
-bool DicomFileReader::Open(const char* name)
-{
-    Close();
-    fd_ = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        return false;
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
-        Close();
-        return false;
-    }
-    size_ = static_cast<uint64_t>(info.st_size);
-    return true;
-}
-
-void DicomFileReader::Close()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
-    failed_ = false;
-    position_ = bufferStart_ = 0;
-    bufferLength_ = 0;
-    size_ = 0;
-}
 
 bool DicomFileReader::Fill()
 {
-    if (fd_ < 0 || failed_ || position_ >= size_)
+    if (failed_ || position_ >= Size())
         return false;
-    ssize_t got;
-    do {
-        got = ::pread(fd_, buffer_, sizeof buffer_, static_cast<off_t>(position_));
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
+    size_t got = 0;
+    if (file_.ReadAt(position_, buffer_, sizeof buffer_, got) != 0) {
         failed_ = true;
         return false;
     }
     bufferStart_ = position_;
-    bufferLength_ = static_cast<size_t>(got);
-    return bufferLength_ > 0;
+    bufferLength_ = got;
+    return got > 0;
 }
 
 size_t DicomFileReader::Read(void* target, size_t n)

@@ -150,6 +150,32 @@ TEST(DicomParser, UndefinedLengthsEndAtTheirDelimiters)
     EXPECT_EQ(ended.dicom.truncated, 0);
 }
 
+// An explicit UN of undefined length holds an implicit-VR sequence; the bytes of encapsulated
+// pixel data are fragments, not elements, whatever they look like.
+TEST(DicomParser, UnknownSequencesAndFragmentsAreWalkedByTheirRules)
+{
+    DicomBytes implicitRows(false);
+    implicitRows.Implicit(0x0028, 0x0010, implicitRows.U16(7));
+    DicomBytes b;
+    b.Syntax(kExplicitLE).ExplicitWithLength(0x0009, 0x1010, "UN", kDicomUndefinedLength);
+    b.Header(0xFFFE, 0xE000, kDicomUndefinedLength).Raw(implicitRows.str());
+    b.Header(0xFFFE, 0xE00D, 0).Header(0xFFFE, 0xE0DD, 0).US(0x0028, 0x0011, 9);
+    Loaded unknown(b);
+    EXPECT_EQ(unknown.dicom.imagePixel.rows.value, 7);
+    EXPECT_EQ(unknown.dicom.imagePixel.columns.value, 9);
+
+    const std::string lookalike = DicomBytes(false).US(0x0028, 0x0010, 99).str();
+    DicomBytes rle;
+    rle.Syntax("1.2.840.10008.1.2.5").US(0x0028, 0x0010, 2);
+    rle.ExplicitWithLength(0x7FE0, 0x0010, "OB", kDicomUndefinedLength);
+    rle.Header(0xFFFE, 0xE000, 0).Implicit(0xFFFE, 0xE000, lookalike).Header(0xFFFE, 0xE0DD, 0);
+    rle.Explicit(0xFFFC, 0xFFFC, "OB", std::string(4, '\0'));
+    Loaded encapsulated(rle);
+    EXPECT_EQ(encapsulated.dicom.imagePixel.rows.value, 2);
+    EXPECT_EQ(encapsulated.dicom.pixelDataLength, kDicomUndefinedLength);
+    EXPECT_EQ(encapsulated.dicom.truncated, 0);
+}
+
 // Nesting far deeper than any real file ends the parse instead of the stack.
 TEST(DicomParser, DeepNestingEndsTheParse)
 {
