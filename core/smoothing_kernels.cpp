@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
+
+// The vector helpers are always inlined into their clones, so the vector calling convention of
+// a target without AVX never applies to them.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 // Each entry point is compiled twice, for AVX2 and for the baseline, and picked at load time.
 #define TQ_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
@@ -124,16 +130,12 @@ constexpr float kGauss5[5][5] = {{2, 7, 12, 7, 2},
                                  {7, 31, 52, 31, 7},
                                  {2, 7, 12, 7, 2}};
 
-// Compare-exchange lists that leave the median of 9 or 25 values at index 4 or 12: an odd-even
-// merge sort network with the comparators that cannot reach the median removed. Flags: 1 the
-// smaller value is used later, 2 the larger one is.
+// Compare-exchanges that leave the median of 25 values at index 12: an odd-even merge sort
+// network with the comparators that cannot reach the median removed. Flags: 1 the smaller value
+// is used later, 2 the larger one, 3 both.
 struct Exchange {
     uint8_t low, high, use;
 };
-constexpr Exchange kMedian9[] = {
-    {0, 1, 3}, {2, 3, 3}, {4, 5, 3}, {6, 7, 3}, {0, 2, 3}, {1, 3, 3}, {4, 6, 3}, {5, 7, 3},
-    {1, 2, 3}, {5, 6, 3}, {0, 4, 3}, {1, 5, 3}, {2, 6, 3}, {3, 7, 1}, {2, 4, 3}, {3, 5, 3},
-    {1, 2, 2}, {3, 4, 3}, {5, 6, 1}, {0, 8, 2}, {4, 8, 1}, {2, 4, 2}, {3, 5, 1}, {3, 4, 2}};
 constexpr Exchange kMedian25[] = {
     {0, 1, 3},   {2, 3, 3},   {4, 5, 3},   {6, 7, 3},   {8, 9, 3},   {10, 11, 3}, {12, 13, 3},
     {14, 15, 3}, {16, 17, 3}, {18, 19, 3}, {20, 21, 3}, {22, 23, 3}, {0, 2, 3},   {1, 3, 3},
@@ -153,42 +155,127 @@ constexpr Exchange kMedian25[] = {
     {13, 21, 1}, {6, 10, 2},  {7, 11, 2},  {12, 16, 1}, {13, 17, 1}, {10, 12, 2}, {11, 13, 1},
     {11, 12, 2}};
 
-template <class T, int kLanes>
-[[gnu::always_inline]] inline void Exchange2(T* __restrict a, T* __restrict b, uint8_t use)
+// Whole vectors of neighbouring pixels: lane i holds the sample of output pixel x + i.
+typedef uint8_t Bytes32 __attribute__((vector_size(32)));
+typedef uint16_t Words16 __attribute__((vector_size(32)));
+typedef float Floats8 __attribute__((vector_size(32)));
+typedef int32_t Ints8 __attribute__((vector_size(32)));
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+template <class T>
+struct Vector;
+template <>
+struct Vector<uint8_t> {
+    using Type = Bytes32;
+};
+template <>
+struct Vector<uint16_t> {
+    using Type = Words16;
+};
+
+template <class V>
+[[gnu::always_inline]] inline V Min(V a, V b) { return a < b ? a : b; }
+template <class V>
+[[gnu::always_inline]] inline V Max(V a, V b) { return a < b ? b : a; }
+
+template <class V>
+[[gnu::always_inline]] inline V Load(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void Store(void* p, V v) { std::memcpy(p, &v, sizeof v); }
+
+template <Exchange kE, class V>
+[[gnu::always_inline]] inline void Apply(V* v)
 {
     // Only the outputs used later are computed.
-    if (use == 3) {
-        for (int i = 0; i < kLanes; ++i) {
-            const T lo = std::min(a[i], b[i]);
-            const T hi = std::max(a[i], b[i]);
-            a[i] = lo;
-            b[i] = hi;
-        }
-    } else if (use == 1) {
-        for (int i = 0; i < kLanes; ++i)
-            a[i] = std::min(a[i], b[i]);
+    if constexpr (kE.use == 3) {
+        const V lo = Min(v[kE.low], v[kE.high]);
+        v[kE.high] = Max(v[kE.low], v[kE.high]);
+        v[kE.low] = lo;
+    } else if constexpr (kE.use == 1) {
+        v[kE.low] = Min(v[kE.low], v[kE.high]);
     } else {
-        for (int i = 0; i < kLanes; ++i)
-            b[i] = std::max(a[i], b[i]);
+        v[kE.high] = Max(v[kE.low], v[kE.high]);
     }
 }
 
-// The network runs across a block of kLanes neighbouring output pixels at once: lane i of
-// value k is the k-th window sample of pixel x + i.
-template <class T, int kD, size_t kN>
-[[gnu::always_inline]] inline void Median(const T* const* rows, T* out, int count,
-                                          const Exchange (&network)[kN])
+template <const auto& kNetwork, class V, size_t... I>
+[[gnu::always_inline]] inline void ApplyAll(V* v, std::index_sequence<I...>)
 {
-    constexpr int kLanes = 64;
-    alignas(64) T values[kD * kD][kLanes];
-    for (int x0 = 0; x0 < count; x0 += kLanes) {
-        const int n = std::min(kLanes, count - x0);
-        for (int i = 0; i < kD; ++i)
-            for (int j = 0; j < kD; ++j)
-                std::memcpy(values[i * kD + j], rows[i] + x0 + j, static_cast<size_t>(n) * sizeof(T));
-        for (const Exchange& e : network)
-            Exchange2<T, kLanes>(values[e.low], values[e.high], e.use);
-        std::memcpy(out + x0, values[kD * kD / 2], static_cast<size_t>(n) * sizeof(T));
+    (Apply<kNetwork[I]>(v), ...);
+}
+
+template <class V>
+[[gnu::always_inline]] inline V Gauss5Sum(float* const* f, int x)
+{
+    V acc{};
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            acc += kGauss5[i][j] * Load<V>(f[i] + x + j);
+    return acc;
+}
+
+// Median of 25 for a vector (or a single pixel) of output pixels starting at column x.
+template <class V, class T>
+[[gnu::always_inline]] inline V Median25(const T* const* rows, int x)
+{
+    V v[25];
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            v[i * 5 + j] = Load<V>(rows[i] + x + j);
+    ApplyAll<kMedian25>(v, std::make_index_sequence<std::size(kMedian25)>());
+    return v[12];
+}
+
+template <class T>
+[[gnu::always_inline]] inline void Median5(const T* const* rows, T* __restrict out, int count)
+{
+    using V = typename Vector<T>::Type;
+    constexpr int kLanes = sizeof(V) / sizeof(T);
+    if (count < kLanes) {
+        for (int x = 0; x < count; ++x)
+            out[x] = Median25<T>(rows, x);
+        return;
+    }
+    // The last vector overlaps the one before it rather than leaving a scalar tail.
+    for (int x = 0;; x += kLanes) {
+        x = std::min(x, count - kLanes);
+        Store(out + x, Median25<V>(rows, x));
+        if (x == count - kLanes)
+            break;
+    }
+}
+
+// 3 x 3: with each column sorted (low, middle, high), the median is the median of the largest
+// low, the median of the middles and the smallest high of the three columns.
+template <class T>
+[[gnu::always_inline]] inline void Median3(const T* const* rows, T* __restrict out, int count)
+{
+    constexpr int kBlock = 256;
+    T low[kBlock + 2], mid[kBlock + 2], high[kBlock + 2];
+    const T* __restrict a = rows[0];
+    const T* __restrict b = rows[1];
+    const T* __restrict c = rows[2];
+    for (int x0 = 0; x0 < count; x0 += kBlock) {
+        const int n = std::min(kBlock, count - x0);
+        for (int x = 0; x < n + 2; ++x) {
+            const T p = a[x0 + x], q = b[x0 + x], r = c[x0 + x];
+            const T pqLow = Min(p, q), pqHigh = Max(p, q);
+            low[x] = Min(pqLow, r);
+            high[x] = Max(pqHigh, r);
+            mid[x] = Max(pqLow, Min(pqHigh, r));
+        }
+        for (int x = 0; x < n; ++x) {
+            const T lo = Max(Max(low[x], low[x + 1]), low[x + 2]);
+            const T hi = Min(Min(high[x], high[x + 1]), high[x + 2]);
+            const T p = mid[x], q = mid[x + 1], r = mid[x + 2];
+            const T md = Max(Min(p, q), Min(Max(p, q), r));
+            out[x0 + x] = Max(Min(lo, md), Min(Max(lo, md), hi));
+        }
     }
 }
 
@@ -196,9 +283,9 @@ template <class T>
 [[gnu::always_inline]] inline void MedianOf(const T* const* rows, int d, T* out, int count)
 {
     if (d == 3)
-        Median<T, 3>(rows, out, count, kMedian9);
+        Median3(rows, out, count);
     else
-        Median<T, 5>(rows, out, count, kMedian25);
+        Median5(rows, out, count);
 }
 
 }  // namespace
@@ -254,23 +341,29 @@ TQ_VECTOR_CLONES void Gauss5Exact(const uint16_t* const* rows, uint16_t* out, in
 TQ_VECTOR_CLONES void Gauss5Float(const uint16_t* const* rows, uint16_t* out, int count,
                                   float* scratch)
 {
-    const int columns = count + 4;
-    float* __restrict acc = scratch;
-    float* __restrict row = scratch + columns;
-    std::fill(acc, acc + count, 0.0f);
+    // The float rows of the window, then each output summed tap by tap in row-major order. Each
+    // product is exact, so every partial sum is rounded exactly as in the definition.
+    const size_t columns = static_cast<size_t>(count) + 4;
+    float* f[5];
     for (int i = 0; i < 5; ++i) {
-        const uint16_t* __restrict in = rows[i];
-        for (int x = 0; x < columns; ++x)
-            row[x] = in[x];
-        // Each product is exact, so the sum is rounded exactly as the tap-by-tap definition.
-        for (int j = 0; j < 5; ++j) {
-            const float w = kGauss5[i][j];
-            for (int x = 0; x < count; ++x)
-                acc[x] += w * row[x + j];
-        }
+        f[i] = scratch + i * columns;
+        for (size_t x = 0; x < columns; ++x)
+            f[i][x] = rows[i][x];
     }
-    for (int x = 0; x < count; ++x)
-        out[x] = static_cast<uint16_t>(acc[x] / 571.0f);
+    constexpr int kLanes = 8;
+    if (count < kLanes) {
+        for (int x = 0; x < count; ++x)
+            out[x] = static_cast<uint16_t>(Gauss5Sum<float>(f, x) / 571.0f);
+        return;
+    }
+    for (int x = 0;; x += kLanes) {
+        x = std::min(x, count - kLanes);
+        // Truncation to int is exact here: every quotient lies in 0..65535.
+        const Ints8 q = __builtin_convertvector(Gauss5Sum<Floats8>(f, x) / 571.0f, Ints8);
+        Store(out + x, __builtin_convertvector(q, Words8));
+        if (x == count - kLanes)
+            break;
+    }
 }
 
 TQ_VECTOR_CLONES void MedianRow(const uint8_t* const* rows, int d, uint8_t* out, int count)

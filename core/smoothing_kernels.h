@@ -26,7 +26,7 @@ void Gauss3Row(const uint16_t* const* rows, uint16_t* out, int count, uint32_t* 
 void Gauss5Exact(const uint8_t* const* rows, uint8_t* out, int count, uint32_t* scratch);
 void Gauss5Exact(const uint16_t* const* rows, uint16_t* out, int count, uint32_t* scratch);
 // The 5 x 5 Gaussian summed in float tap by tap in row-major order; scratch holds
-// 2 x (count + 4) floats.
+// 5 x (count + 4) floats.
 void Gauss5Float(const uint16_t* const* rows, uint16_t* out, int count, float* scratch);
 
 // Median of the d x d window (d 3 or 5) from d rows.

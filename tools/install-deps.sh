@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   clang libclang-rt-14-dev
-  python3 python3-numpy python3-pil python3-tifffile python3-pydicom
+  python3 python3-numpy python3-pil python3-tifffile python3-pydicom python3-scipy python3-opencv
   libtiff-tools dcmtk libimage-exiftool-perl
   locales
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release and runs them: tools/run-bench.sh [REGEX]
-# REGEX picks benchmark programs by name (bench_smoothing, ...); each one also runs its peers.
+# REGEX picks benchmark programs by name (bench_smoothing, ...); each one also runs its peers
+# (bench/peers_<topic>.py, with Debian's python3) and prints the ratios.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
@@ -13,5 +14,12 @@ for prog in "$build"/bench/bench_*; do
   name=$(basename "$prog")
   [[ "$name" =~ ${1:-.} ]] || continue
   echo "== $name"
-  "$prog" --benchmark_counters_tabular=true
+  # A program with a peer script runs under it, so that the peers time the same job in the same
+  # session and the script prints the ratios.
+  peers="$top/bench/peers_${name#bench_}.py"
+  if [ -f "$peers" ]; then
+    /usr/bin/python3 "$peers" "$prog"
+  else
+    "$prog" --benchmark_counters_tabular=true
+  fi
 done
