@@ -53,7 +53,10 @@ public:
         return *this;
     }
 
-    Writer& Long(uint32_t v) { return Word(static_cast<uint16_t>(v)).Word(static_cast<uint16_t>(v >> 16)); }
+    Writer& Long(uint32_t v)
+    {
+        return Word(static_cast<uint16_t>(v)).Word(static_cast<uint16_t>(v >> 16));
+    }
 
     std::string bytes;
 };
@@ -82,7 +85,8 @@ std::string SliceFile(int index)
     Writer item;
     item.Word(0xFFFE).Word(0xE000).Long(0);
     Writer inner;
-    inner.Element(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.2").Element(0x0008, 0x1155, "UI", uid);
+    inner.Element(0x0008, 0x1150, "UI", "1.2.840.10008.5.1.4.1.1.2")
+        .Element(0x0008, 0x1155, "UI", uid);
     item.bytes.resize(4);
     item.Long(static_cast<uint32_t>(inner.bytes.size()));
     item.bytes += inner.bytes;
@@ -101,7 +105,8 @@ std::string SliceFile(int index)
     file.US(0x0028, 0x0100, 16).US(0x0028, 0x0101, 16).US(0x0028, 0x0102, 15).US(0x0028, 0x0103, 1);
     file.Element(0x0028, 0x1050, "DS", "40").Element(0x0028, 0x1051, "DS", "400");
     file.Element(0x0028, 0x1052, "DS", "-1024").Element(0x0028, 0x1053, "DS", "1");
-    file.Element(0x0029, 0x0010, "LO", "KORVANE PRIVATE").Element(0x0029, 0x1001, "UT", "reconstruction notes");
+    file.Element(0x0029, 0x0010, "LO", "KORVANE PRIVATE")
+        .Element(0x0029, 0x1001, "UT", "reconstruction notes");
     std::string pixels(128 * 128 * 2, '\0');
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<char>((i * 7 + index) & 0xFF);
@@ -116,7 +121,8 @@ struct Slices {
     Slices()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvel-bench-dicom-XXXXXX";
+        std::string pattern =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvel-bench-dicom-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::exit(1);

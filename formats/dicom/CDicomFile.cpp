@@ -41,10 +41,8 @@ bool HasLongLength(uint16_t vr)
     case DicomVr('U', 'N'):
     case DicomVr('U', 'R'):
     case DicomVr('U', 'T'):
-    case DicomVr('U', 'V'):
-        return true;
-    default:
-        return false;
+    case DicomVr('U', 'V'): return true;
+    default: return false;
     }
 }
 
@@ -110,7 +108,8 @@ int CDicomFile::Load(const char* name)
         spacing[0] = spacing[1];
     else if (!IsZero(spacing[0]) && IsZero(spacing[1]))
         spacing[1] = spacing[0];
-    else if (IsZero(spacing[0]) && IsZero(spacing[1]) && !IsZero(acquisition.spatialResolution.value))
+    else if (IsZero(spacing[0]) && IsZero(spacing[1]) &&
+             !IsZero(acquisition.spatialResolution.value))
         spacing[0] = spacing[1] = acquisition.spatialResolution.value;
 
     auto& frames = imagePixel.numberOfFrames.value;
@@ -335,9 +334,13 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
         break;
     }
     case TAG_OF(meta.mediaStorageSopClassUid): readText(meta.mediaStorageSopClassUid.value); break;
-    case TAG_OF(meta.mediaStorageSopInstanceUid): readText(meta.mediaStorageSopInstanceUid.value); break;
+    case TAG_OF(meta.mediaStorageSopInstanceUid):
+        readText(meta.mediaStorageSopInstanceUid.value);
+        break;
     case TAG_OF(meta.implementationClassUid): readText(meta.implementationClassUid.value); break;
-    case TAG_OF(meta.implementationVersionName): readText(meta.implementationVersionName.value); break;
+    case TAG_OF(meta.implementationVersionName):
+        readText(meta.implementationVersionName.value);
+        break;
 
     case TAG_OF(general.instanceCreatorUid): readText(general.instanceCreatorUid.value); break;
     case TAG_OF(general.sopClassUid): readText(general.sopClassUid.value); break;
@@ -349,16 +352,24 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
     case TAG_OF(general.accessionNumber): readText(general.accessionNumber.value); break;
     case TAG_OF(general.modality): readText(general.modality.value); break;
     case TAG_OF(general.manufacturer): readText(general.manufacturer.value); break;
-    case TAG_OF(general.referringPhysicianName): readText(general.referringPhysicianName.value); break;
+    case TAG_OF(general.referringPhysicianName):
+        readText(general.referringPhysicianName.value);
+        break;
 
     case TAG_OF(patient.patientName): readText(patient.patientName.value); break;
     case TAG_OF(patient.patientId): readText(patient.patientId.value); break;
     case TAG_OF(patient.patientBirthDate): readText(patient.patientBirthDate.value); break;
     case TAG_OF(patient.patientSex): readText(patient.patientSex.value); break;
 
-    case TAG_OF(acquisition.sliceThickness): readDecimals(&acquisition.sliceThickness.value, 1); break;
-    case TAG_OF(acquisition.spacingBetweenSlices): readDecimals(&acquisition.spacingBetweenSlices.value, 1); break;
-    case TAG_OF(acquisition.spatialResolution): readDecimals(&acquisition.spatialResolution.value, 1); break;
+    case TAG_OF(acquisition.sliceThickness):
+        readDecimals(&acquisition.sliceThickness.value, 1);
+        break;
+    case TAG_OF(acquisition.spacingBetweenSlices):
+        readDecimals(&acquisition.spacingBetweenSlices.value, 1);
+        break;
+    case TAG_OF(acquisition.spatialResolution):
+        readDecimals(&acquisition.spatialResolution.value, 1);
+        break;
 
     case TAG_OF(series.studyInstanceUid): readText(series.studyInstanceUid.value); break;
     case TAG_OF(series.seriesInstanceUid): readText(series.seriesInstanceUid.value); break;
@@ -367,7 +378,9 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
     case TAG_OF(series.acquisitionNumber): readInteger(series.acquisitionNumber.value); break;
     case TAG_OF(series.instanceNumber): readInteger(series.instanceNumber.value); break;
     case TAG_OF(series.imagePosition): readDecimals(series.imagePosition.value.data(), 3); break;
-    case TAG_OF(series.imageOrientation): readDecimals(series.imageOrientation.value[0].data(), 6); break;
+    case TAG_OF(series.imageOrientation):
+        readDecimals(series.imageOrientation.value[0].data(), 6);
+        break;
     case TAG_OF(series.sliceLocation): readDecimals(&series.sliceLocation.value, 1); break;
 
     case TAG_OF(pixel.samplesPerPixel): readUShort(pixel.samplesPerPixel.value); break;
@@ -375,9 +388,11 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
         std::string text;
         if (!readText(text))
             break;
-        pixel.photometricInterpretation.value = MatchName<e_PhotoInt>(
-            text, {{"MONOCHROME1", PhotoInt_Monochrome1}, {"MONOCHROME2", PhotoInt_Monochrome2},
-                   {"RGB", PhotoInt_Rgb}, {"PALETTE COLOR", PhotoInt_PaletteColor}});
+        pixel.photometricInterpretation.value =
+            MatchName<e_PhotoInt>(text, {{"MONOCHROME1", PhotoInt_Monochrome1},
+                                         {"MONOCHROME2", PhotoInt_Monochrome2},
+                                         {"RGB", PhotoInt_Rgb},
+                                         {"PALETTE COLOR", PhotoInt_PaletteColor}});
         break;
     }
     case TAG_OF(pixel.planarConfiguration): readUShort(pixel.planarConfiguration.value); break;
@@ -389,8 +404,12 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
     case TAG_OF(pixel.bitsStored): readUShort(pixel.bitsStored.value); break;
     case TAG_OF(pixel.highBit): readUShort(pixel.highBit.value); break;
     case TAG_OF(pixel.pixelRepresentation): readUShort(pixel.pixelRepresentation.value); break;
-    case TAG_OF(pixel.smallestImagePixelValue): readUShort(pixel.smallestImagePixelValue.value); break;
-    case TAG_OF(pixel.largestImagePixelValue): readUShort(pixel.largestImagePixelValue.value); break;
+    case TAG_OF(pixel.smallestImagePixelValue):
+        readUShort(pixel.smallestImagePixelValue.value);
+        break;
+    case TAG_OF(pixel.largestImagePixelValue):
+        readUShort(pixel.largestImagePixelValue.value);
+        break;
     case TAG_OF(pixel.pixelPaddingValue): readUShort(pixel.pixelPaddingValue.value); break;
     case TAG_OF(pixel.windowCenter): readDecimals(&pixel.windowCenter.value, 1); break;
     case TAG_OF(pixel.windowWidth): readDecimals(&pixel.windowWidth.value, 1); break;
@@ -410,8 +429,7 @@ void CDicomFile::StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length
     case kRedPaletteData: tableData(pixel.redPalette.value); break;
     case kGreenPaletteData: tableData(pixel.greenPalette.value); break;
     case kBluePaletteData: tableData(pixel.bluePalette.value); break;
-    default:
-        break;
+    default: break;
     }
 #undef TAG_OF
 }

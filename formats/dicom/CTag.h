@@ -31,4 +31,5 @@ public:
 };
 
 template <uint32_t Tag, uint16_t Vr>
-class CTagS : public CTag<Tag, Vr, std::string> {};
+class CTagS : public CTag<Tag, Vr, std::string> {
+};

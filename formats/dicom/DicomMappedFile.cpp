@@ -16,7 +16,8 @@ int DicomMappedFile::Open(const char* name)
         Close();
         return 0;
     }
-    void* mapped = ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, file, 0);
+    void* mapped =
+        ::mmap(nullptr, static_cast<size_t>(info.st_size), PROT_READ, MAP_SHARED, file, 0);
     if (mapped == MAP_FAILED) {
         Close();
         return 0;

@@ -28,11 +28,11 @@ struct Dicom_LookupTableChannel {
     uint64_t dataOffset = 0;
 };
 
-constexpr uint16_t kVrCS = DicomVr('C', 'S'), kVrDA = DicomVr('D', 'A'),
-                   kVrDS = DicomVr('D', 'S'), kVrIS = DicomVr('I', 'S'), kVrLO = DicomVr('L', 'O'),
-                   kVrOB = DicomVr('O', 'B'), kVrPN = DicomVr('P', 'N'), kVrSH = DicomVr('S', 'H'),
-                   kVrSS = DicomVr('S', 'S'), kVrTM = DicomVr('T', 'M'), kVrUI = DicomVr('U', 'I'),
-                   kVrUL = DicomVr('U', 'L'), kVrUS = DicomVr('U', 'S');
+constexpr uint16_t kVrCS = DicomVr('C', 'S'), kVrDA = DicomVr('D', 'A'), kVrDS = DicomVr('D', 'S'),
+                   kVrIS = DicomVr('I', 'S'), kVrLO = DicomVr('L', 'O'), kVrOB = DicomVr('O', 'B'),
+                   kVrPN = DicomVr('P', 'N'), kVrSH = DicomVr('S', 'H'), kVrSS = DicomVr('S', 'S'),
+                   kVrTM = DicomVr('T', 'M'), kVrUI = DicomVr('U', 'I'), kVrUL = DicomVr('U', 'L'),
+                   kVrUS = DicomVr('U', 'S');
 
 struct Dicom_FileMetaGroup {
     CTag<DicomTag(0x0002, 0x0000), kVrUL, uint32_t> groupLength;

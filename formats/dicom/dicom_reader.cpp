@@ -103,8 +103,8 @@ int ReadGreyOrPalette(const CDicomFile& dicom, uint16_t k, Output& out)
         Invert(view);
     if (photometric != PhotoInt_PaletteColor)
         return 1;
-    const bool filled = out.palette != nullptr && out.paletteEntries == 256 &&
-                        dicom.FillPalette(out.palette, 256);
+    const bool filled =
+        out.palette != nullptr && out.paletteEntries == 256 && dicom.FillPalette(out.palette, 256);
     if (out.greyMode <= 0)
         return 1;
     RGBQUAD own[256];
@@ -161,8 +161,9 @@ int ReadSamples(const CDicomFile& dicom, uint16_t k, Output& out)
     const SIZE size{out.columns, out.rows};
     Img8 view8;
     Img16 view16;
-    if (out.bitCount > 8 ? !view16.Attach(reinterpret_cast<uint16_t*>(out.target), size, 4, nullptr, 1)
-                         : !view8.Attach(out.target, size, 4, nullptr, 1))
+    if (out.bitCount > 8
+            ? !view16.Attach(reinterpret_cast<uint16_t*>(out.target), size, 4, nullptr, 1)
+            : !view8.Attach(out.target, size, 4, nullptr, 1))
         return 0;
 
     if (pixel.pixelRepresentation.value != 0) {
@@ -341,8 +342,8 @@ int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header
             auto* target = static_cast<uint8_t*>(buffer);
             const size_t rowBytes = static_cast<size_t>(W * bytesPerPixel);
             for (int64_t i = 0; i < H; ++i)
-                std::memcpy(target + i * rowBytes, intermediate.data() + (y + i) * A + x * bytesPerPixel,
-                            rowBytes);
+                std::memcpy(target + i * rowBytes,
+                            intermediate.data() + (y + i) * A + x * bytesPerPixel, rowBytes);
         }
         if (windowLow != nullptr)
             *windowLow = out.windowLow;

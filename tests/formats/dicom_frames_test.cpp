@@ -87,9 +87,9 @@ struct Loaded {
 // split over several fragments.
 TEST(DicomFrames, SixteenBitFramesMatchTheTools)
 {
-    for (const char* name : {"u16_frames_explicit", "u16_frames_implicit", "u16_frames_bigendian",
-                             "u16_frames_rle", "u16_fragments_rle", "u16_frames_fragments_rle",
-                             "s16_explicit", "s16_implicit"}) {
+    for (const char* name :
+         {"u16_frames_explicit", "u16_frames_implicit", "u16_frames_bigendian", "u16_frames_rle",
+          "u16_fragments_rle", "u16_frames_fragments_rle", "s16_explicit", "s16_implicit"}) {
         SCOPED_TRACE(name);
         CDicomFile dicom;
         ASSERT_EQ(dicom.Load(DicomFixture(std::string(name) + ".dcm").c_str()), 1);
@@ -176,7 +176,15 @@ TEST(DicomFrames, DecodeRleRunsAndRefusals)
         return result;
     };
     std::string out;
-    EXPECT_EQ(decode(Fragment({Bytes("\x02" "abc" "\xFE" "z" "\x80" "\x00" "q")}), 8, &out), 1);
+    EXPECT_EQ(decode(Fragment({Bytes("\x02"
+                                     "abc"
+                                     "\xFE"
+                                     "z"
+                                     "\x80"
+                                     "\x00"
+                                     "q")}),
+                     8, &out),
+              1);
     EXPECT_EQ(out, "abczzzq.");
     // Runs are cut at the segment's share of the target.
     EXPECT_EQ(decode(Fragment({"\x03wxyz", "\xFDk"}), 4, &out), 1);
@@ -184,15 +192,22 @@ TEST(DicomFrames, DecodeRleRunsAndRefusals)
     EXPECT_EQ(decode(Fragment({}) + "x", 4, &out), 1); // no segment: nothing written
     EXPECT_EQ(out, "....");
 
-    std::string sixteen = Fragment({Bytes("\x00" "a")});
+    std::string sixteen = Fragment({Bytes("\x00"
+                                          "a")});
     sixteen[0] = 16;
     EXPECT_EQ(decode(sixteen, 4, &out), 0);
-    std::string backwards = Fragment({Bytes("\x00" "a"), Bytes("\x00" "b")});
+    std::string backwards = Fragment({Bytes("\x00"
+                                            "a"),
+                                      Bytes("\x00"
+                                            "b")});
     const uint32_t before = 60;
     std::memcpy(backwards.data() + 8, &before, 4);
     EXPECT_EQ(decode(backwards, 4, &out), 0);
     // A segment offset past the fragment's end is refused, not read.
-    std::string beyond = Fragment({Bytes("\x00" "a"), Bytes("\x00" "b")});
+    std::string beyond = Fragment({Bytes("\x00"
+                                         "a"),
+                                   Bytes("\x00"
+                                         "b")});
     const uint32_t far = 5000;
     std::memcpy(beyond.data() + 8, &far, 4);
     EXPECT_EQ(decode(beyond, 4, &out), 0);
@@ -238,7 +253,8 @@ TEST(DicomFrames, RleSixteenBitHighBytesFirstAndOffsetTable)
     }
     {
         // RGB from three RLE planes arrives blue, green, red whatever the planar configuration.
-        Loaded colour(RleFile(1, 1, 8, 3, {Fragment({Bytes("\x00\x10"), Bytes("\x00\x20"), Bytes("\x00\x30")})}, {}));
+        Loaded colour(RleFile(
+            1, 1, 8, 3, {Fragment({Bytes("\x00\x10"), Bytes("\x00\x20"), Bytes("\x00\x30")})}, {}));
         CRgbImg out;
         ASSERT_EQ(colour.dicom.ReadFrameRgb(&out, 0), 1);
         EXPECT_EQ(out.rows[0][0], (CRgb{0x30, 0x20, 0x10}));

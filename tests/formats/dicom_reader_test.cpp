@@ -38,8 +38,8 @@ struct Sixteen {
     tq::test::TempDir dir;
     std::string path = dir.file("sixteen.dcm");
 
-    Sixteen(const std::vector<uint16_t>& samples, uint16_t bitsStored, uint16_t highBit, bool isSigned,
-            const std::function<void(DicomBytes&)>& extra = {})
+    Sixteen(const std::vector<uint16_t>& samples, uint16_t bitsStored, uint16_t highBit,
+            bool isSigned, const std::function<void(DicomBytes&)>& extra = {})
     {
         DicomBytes b;
         b.Syntax("1.2.840.10008.1.2.1");
@@ -54,16 +54,17 @@ struct Sixteen {
     }
 
     // The row read at `bits` (8 or 16), with the window outputs.
-    std::vector<int> Read(int bits, float* low = nullptr, float* high = nullptr, int* error = nullptr)
+    std::vector<int> Read(int bits, float* low = nullptr, float* high = nullptr,
+                          int* error = nullptr)
     {
         CDicomFile probe;
         probe.Load(path.c_str());
         const int width = probe.imagePixel.columns.value;
         const BITMAPINFOHEADER h = Header(width, 1, bits);
         std::vector<uint8_t> buffer((width * bits / 8 + 3) / 4 * 4);
-        EXPECT_EQ(ReadDicom(path.c_str(), buffer.data(), &h, 0, nullptr, 1, 0, error, low, high,
-                            nullptr),
-                  1);
+        EXPECT_EQ(
+            ReadDicom(path.c_str(), buffer.data(), &h, 0, nullptr, 1, 0, error, low, high, nullptr),
+            1);
         std::vector<int> row(width);
         for (int x = 0; x < width; ++x)
             row[x] = bits == 8 ? buffer[x] : buffer[2 * x] | buffer[2 * x + 1] << 8;
@@ -78,9 +79,9 @@ TEST(DicomReader, HeaderDescribesTheFrames)
     BITMAPINFOHEADER h;
     float ratio = -1;
     int bits = -1, error = 0;
-    EXPECT_EQ(ReadDicomHeader(DicomFixture("u16_frames_explicit.dcm").c_str(), &h, &ratio, &bits,
-                              &error),
-              3);
+    EXPECT_EQ(
+        ReadDicomHeader(DicomFixture("u16_frames_explicit.dcm").c_str(), &h, &ratio, &bits, &error),
+        3);
     EXPECT_EQ(h.biWidth, 7);
     EXPECT_EQ(h.biHeight, 4);
     EXPECT_EQ(h.biBitCount, 16);
@@ -91,10 +92,12 @@ TEST(DicomReader, HeaderDescribesTheFrames)
     EXPECT_FLOAT_EQ(ratio, 1.0f);
     EXPECT_EQ(error, 0);
 
-    EXPECT_EQ(ReadDicomHeader(DicomFixture("palette8.dcm").c_str(), &h, nullptr, nullptr, &error), 1);
+    EXPECT_EQ(ReadDicomHeader(DicomFixture("palette8.dcm").c_str(), &h, nullptr, nullptr, &error),
+              1);
     EXPECT_EQ(h.biBitCount, 8);
     EXPECT_EQ(h.biClrUsed, 256u);
-    EXPECT_EQ(ReadDicomHeader(DicomFixture("rgb_rle.dcm").c_str(), &h, nullptr, nullptr, &error), 1);
+    EXPECT_EQ(ReadDicomHeader(DicomFixture("rgb_rle.dcm").c_str(), &h, nullptr, nullptr, &error),
+              1);
     EXPECT_EQ(h.biBitCount, 24);
 
     Sixteen monochrome1({1, 2}, 16, 15, false, [](DicomBytes& b) {
@@ -119,12 +122,12 @@ TEST(DicomReader, EightBitLayouts)
     const std::string pixels = ReadWholeFile(DicomFixture("grey8_explicit.pixels"));
     const BITMAPINFOHEADER h = Header(5, 3, 8);
     std::vector<uint8_t> padded(3 * 8, 0xEE);
-    ASSERT_EQ(ReadDicom(name.c_str(), padded.data(), &h, 0, nullptr, 1, 0, nullptr, nullptr, nullptr,
-                        nullptr),
+    ASSERT_EQ(ReadDicom(name.c_str(), padded.data(), &h, 0, nullptr, 1, 0, nullptr, nullptr,
+                        nullptr, nullptr),
               1);
     std::vector<uint8_t> packed(15, 0xEE);
-    ASSERT_EQ(ReadDicom(name.c_str(), packed.data(), &h, 0, nullptr, 0, 0, nullptr, nullptr, nullptr,
-                        nullptr),
+    ASSERT_EQ(ReadDicom(name.c_str(), packed.data(), &h, 0, nullptr, 0, 0, nullptr, nullptr,
+                        nullptr, nullptr),
               1);
     for (int row = 0; row < 3; ++row) {
         const std::string fileRow = pixels.substr(size_t(2 - row) * 5, 5); // bottom-up
@@ -141,7 +144,8 @@ TEST(DicomReader, EightBitLayouts)
     ASSERT_EQ(ReadDicom(name.c_str(), cropped.data(), &crop, 0, nullptr, 1, 0, nullptr, nullptr,
                         nullptr, &origin),
               1);
-    EXPECT_EQ(std::string(cropped.begin(), cropped.end()), pixels.substr(6, 2) + pixels.substr(1, 2));
+    EXPECT_EQ(std::string(cropped.begin(), cropped.end()),
+              pixels.substr(6, 2) + pixels.substr(1, 2));
 
     // A crop that leaves the frame, or a buffer too narrow for the file's pixels, is refused.
     int error = 0;
@@ -153,8 +157,8 @@ TEST(DicomReader, EightBitLayouts)
     const BITMAPINFOHEADER narrow = Header(6, 4, 8);
     std::vector<uint8_t> rgb(4 * 8);
     error = 0;
-    EXPECT_EQ(ReadDicom(DicomFixture("rgb_explicit.dcm").c_str(), rgb.data(), &narrow, 0, nullptr, 1,
-                        0, &error, nullptr, nullptr, nullptr),
+    EXPECT_EQ(ReadDicom(DicomFixture("rgb_explicit.dcm").c_str(), rgb.data(), &narrow, 0, nullptr,
+                        1, 0, &error, nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(error, -1);
 }
@@ -162,7 +166,8 @@ TEST(DicomReader, EightBitLayouts)
 TEST(DicomReader, SixteenBitWindowsAndShifts)
 {
     const std::string name = DicomFixture("u16_frames_explicit.dcm");
-    const std::vector<uint16_t> stored = Samples(ReadWholeFile(DicomFixture("u16_frames_explicit.pixels")));
+    const std::vector<uint16_t> stored =
+        Samples(ReadWholeFile(DicomFixture("u16_frames_explicit.pixels")));
     const int width = 7, height = 4;
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
@@ -214,8 +219,9 @@ TEST(DicomReader, SignedSamples)
     const BITMAPINFOHEADER h = Header(6, 5, 16);
     std::vector<uint16_t> out(30);
     float low, high;
-    ASSERT_EQ(ReadDicom(name.c_str(), out.data(), &h, 0, nullptr, 0, 0, nullptr, &low, &high, nullptr),
-              1);
+    ASSERT_EQ(
+        ReadDicom(name.c_str(), out.data(), &h, 0, nullptr, 0, 0, nullptr, &low, &high, nullptr),
+        1);
     EXPECT_EQ(low, 0);
     EXPECT_EQ(high, 65535);
     for (int y = 0; y < 5; ++y)
@@ -260,8 +266,8 @@ TEST(DicomReader, ColourAndPalette)
     const BITMAPINFOHEADER hp = Header(8, 3, 8, 256);
     RGBQUAD palette[256];
     std::vector<uint8_t> indices(24), luminance(24), alone(24);
-    ASSERT_EQ(ReadDicom(paletteName.c_str(), indices.data(), &hp, 0, palette, 1, 0, nullptr, nullptr,
-                        nullptr, nullptr),
+    ASSERT_EQ(ReadDicom(paletteName.c_str(), indices.data(), &hp, 0, palette, 1, 0, nullptr,
+                        nullptr, nullptr, nullptr),
               1);
     ASSERT_EQ(ReadDicom(paletteName.c_str(), luminance.data(), &hp, 0, palette, 1, 4, nullptr,
                         nullptr, nullptr, nullptr),
@@ -273,7 +279,8 @@ TEST(DicomReader, ColourAndPalette)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 8; ++x) {
             const size_t i = (size_t(y) * 8 + x) * 3;
-            const uint8_t bgr[3] = {uint8_t(colours[i + 2]), uint8_t(colours[i + 1]), uint8_t(colours[i])};
+            const uint8_t bgr[3] = {uint8_t(colours[i + 2]), uint8_t(colours[i + 1]),
+                                    uint8_t(colours[i])};
             const RGBQUAD& entry = palette[indices[size_t(2 - y) * 8 + x]];
             EXPECT_EQ(entry.rgbRed, bgr[2]);
             EXPECT_EQ(entry.rgbGreen, bgr[1]);

@@ -19,9 +19,11 @@ public:
     }
 
     // An explicit-VR element; the long-length VRs get the reserved bytes and a 32-bit length.
-    DicomBytes& Explicit(uint16_t group, uint16_t element, std::string_view vr, std::string_view value)
+    DicomBytes& Explicit(uint16_t group, uint16_t element, std::string_view vr,
+                         std::string_view value)
     {
-        return ExplicitWithLength(group, element, vr, static_cast<uint32_t>(value.size())).Raw(value);
+        return ExplicitWithLength(group, element, vr, static_cast<uint32_t>(value.size()))
+            .Raw(value);
     }
 
     DicomBytes& ExplicitWithLength(uint16_t group, uint16_t element, std::string_view vr,
@@ -79,10 +81,7 @@ public:
 
     const std::string& str() const { return bytes_; }
 
-    void Write(const std::string& path) const
-    {
-        std::ofstream(path, std::ios::binary) << bytes_;
-    }
+    void Write(const std::string& path) const { std::ofstream(path, std::ios::binary) << bytes_; }
 
 private:
     DicomBytes& Word(uint16_t v, bool swap)
