@@ -62,6 +62,38 @@ public:
     // code 100: the 3 x 3 kernel, 101: the 5 x 5 kernel.
     CImg& Gauss(int code, uint8_t interiorOnly);
 
+    // Geometric operations (CImgRotate.cpp, CImgResample.cpp). A row of `width` elements holds
+    // width / samples pixels of `samples` interleaved elements; angles are degrees; the pixel
+    // aspect is a pixel's height over its width; a centre is {x, y}, null for the image centre.
+    // Turns the image in place about the centre; unsigned char and unsigned short images.
+    CImg& Rotate(double angle, int interpolate, unsigned char samples, float aspect,
+                 bool clearMarker, const float* centre, bool clamp);
+    // Turns, scales and shifts the image in place; `success` tells whether it was done. Also for
+    // float images.
+    CImg& RigidTransform(bool* success, float angle, float shiftX, float shiftY, float scaleX,
+                         float scaleY, int interpolate, unsigned char samples, float aspect,
+                         const float* centre, bool clamp, const float* offset);
+    // Scales one axis (non-zero: the width, 0: the height) by 1 / factor into `destination`.
+    // Returns 1, or 0 for an empty image or a factor within 1e-6 of 1 or below 1e-6.
+    int ResampleAxis(CImg& destination, float factor, int interpolate, int axis, int alignment) const;
+
+    // Line profiles and turned rows and columns (CImgProfiles.cpp); unsigned char and unsigned
+    // short images.
+    // The mean profile from `first` to `second` over 2 halfWidth + 1 parallel lines; with no
+    // output, only the sample count. Channel 1 to 3 picks a sample of colour pixels, any other
+    // their mean.
+    int GetLineProfile(const POINT* first, const POINT* second, float* out, unsigned int halfWidth,
+                       int interpolate, float aspect, int* count, int samples, int channel) const;
+    // The row and the column through pixel (x, y) of the image turned by `angle` about its
+    // centre: `width` and height x samples elements.
+    int GetRotatedRowColumn(double angle, int x, int y, T* rowOut, T* columnOut, int interpolate,
+                            unsigned char samples, bool clearMarker) const;
+    // The maximum (projection 1), minimum (2) or mean (other) of `bandWidth` such rows around
+    // row y and as many columns around column x.
+    int GetRotatedBandProfiles(double angle, int x, int y, T* rowOut, T* columnOut,
+                               int interpolate, unsigned char samples, bool clearMarker,
+                               int bandWidth, unsigned int projection) const;
+
 private:
     // Takes a zero-filled row table and pixel block; on failure the image stays empty.
     bool Allocate(int32_t newWidth, int32_t newHeight, size_t newStride);

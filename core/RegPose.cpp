@@ -4,12 +4,10 @@
 #include <array>
 #include <cmath>
 
+#include "core/angles.h"
 #include "core/axis_rotation.h"
 
 namespace {
-
-// Degrees and radians are converted with pi taken as 3.1415926 throughout the program.
-constexpr double kPi = 3.1415926;
 
 float ToRadians(float degrees)
 {

@@ -1,0 +1,279 @@
+// Turning a whole image in place: CImg::Rotate and CImg::RigidTransform. Both sample a copy of
+// the image, walking the source position along each output row by one addition per pixel in
+// single precision; those additions and the truncations below decide the exact output values.
+// Every output element is written through the row table (0 where nothing is sampled), so images
+// laid over a caller's buffer, bottom-up or as a sub-rectangle, are turned in place as well.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "core/CImg.h"
+#include "core/angles.h"
+#include "core/image_rotation_conventions.h"
+
+namespace {
+
+template <class T, class U>
+void ClearMarkers(CImg<T, U>& image)
+{
+    if constexpr (kHasMarker<T>) {
+        for (int32_t i = 0; i < image.height; ++i) {
+            T* row = image.rows[i];
+            for (int32_t j = 0; j < image.width; ++j)
+                row[j] = row[j] == kMarkerValue<T> ? T(0) : row[j];
+        }
+    }
+}
+
+// Where output pixel (0, i) of a turn samples the source, and how that position moves per pixel.
+struct Walk {
+    float x, y;         // source position of the current output pixel
+    float stepX, stepY; // added per output pixel
+};
+
+// The pixel nearest to (x, y), a point within one pixel of the image.
+template <class T, class U>
+T NearestInside(const CImg<T, U>& image, float x, float y)
+{
+    const int32_t ix = std::clamp(RoundToPixel(x), 0, image.width - 1);
+    const int32_t iy = std::clamp(RoundToPixel(y), 0, image.height - 1);
+    return image.rows[iy][ix];
+}
+
+// One output row of CImg::Rotate with bilinear interpolation (one sample per pixel). Where the
+// four neighbours leave the image (last column or row, or a point before the first pixel) the
+// nearest pixel is taken; the first column and row are interpolated like any other. A quarter
+// turn, whose positions fall a hair off whole numbers, so keeps every pixel in place.
+template <class T, class U>
+void RotateRowBilinear(const CImg<T, U>& source, T* out, int32_t count, Walk walk, bool clamp)
+{
+    const int32_t w = source.width, h = source.height;
+    for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
+        int32_t ix = static_cast<int32_t>(walk.x);
+        int32_t iy = static_cast<int32_t>(walk.y);
+        if (ix < 0 || ix >= w || iy < 0 || iy >= h) {
+            if (clamp) {
+                ix = std::clamp(ix, 0, w - 1);
+                iy = std::clamp(iy, 0, h - 1);
+                out[j] = source.rows[iy][ix];
+            } else {
+                out[j] = T(0);
+            }
+            continue;
+        }
+        if (walk.x < 0.0f || walk.y < 0.0f || ix == w - 1 || iy == h - 1) {
+            out[j] = NearestInside(source, walk.x, walk.y);
+            continue;
+        }
+        const float fx = walk.x - static_cast<float>(ix);
+        const float fy = walk.y - static_cast<float>(iy);
+        const T* top = source.rows[iy] + ix;
+        const T* bottom = source.rows[iy + 1] + ix;
+        const double sum = static_cast<double>(static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx)) + 0.5
+                           + static_cast<double>(static_cast<float>(bottom[0]) * fy * (1.0f - fx))
+                           + static_cast<double>(static_cast<float>(top[1]) * (1.0f - fy) * fx)
+                           + static_cast<double>(static_cast<float>(bottom[1]) * fy * fx);
+        out[j] = static_cast<T>(sum);
+    }
+}
+
+// One output row of CImg::Rotate by nearest neighbour: `count` pixels of `samples` elements.
+template <class T, class U>
+void RotateRowNearest(const CImg<T, U>& source, T* out, int32_t count, int samples, Walk walk)
+{
+    const int32_t h = source.height;
+    for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
+        const int32_t ix = RoundToPixel(walk.x);
+        const int32_t iy = RoundToPixel(walk.y);
+        T* to = out + static_cast<std::ptrdiff_t>(j) * samples;
+        if (ix >= 0 && ix < count && iy >= 0 && iy < h) {
+            const T* from = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * samples;
+            for (int k = 0; k < samples; ++k)
+                to[k] = from[k];
+        } else {
+            for (int k = 0; k < samples; ++k)
+                to[k] = T(0);
+        }
+    }
+}
+
+// The sample interpolated from the four pixels right and below `top` (S elements per pixel),
+// rounded for whole-number pixel types.
+template <class T, int S>
+T Bilinear(const T* top, const T* bottom, float fx, float fy)
+{
+    float value = static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx)
+                  + static_cast<float>(bottom[0]) * (1.0f - fx) * fy
+                  + static_cast<float>(top[S]) * (1.0f - fy) * fx
+                  + static_cast<float>(bottom[S]) * fy * fx;
+    if constexpr (std::is_same_v<T, float>)
+        return value;
+    else
+        return static_cast<T>(value + 0.5f);
+}
+
+// One output row of CImg::RigidTransform for S samples per pixel.
+template <int S, class T, class U>
+void TransformRow(const CImg<T, U>& source, T* out, int32_t count, Walk walk, bool interpolate,
+                  bool clamp)
+{
+    const int32_t h = source.height;
+    auto copyPixel = [&](T* to, int32_t ix, int32_t iy) {
+        const T* from = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
+        for (int k = 0; k < S; ++k)
+            to[k] = from[k];
+    };
+    for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
+        T* to = out + static_cast<std::ptrdiff_t>(j) * S;
+        int32_t ix = static_cast<int32_t>(walk.x);
+        int32_t iy = static_cast<int32_t>(walk.y);
+        if (interpolate && walk.x >= 0.0f && walk.y >= 0.0f && ix < count - 1 && iy < h - 1) {
+            const float fx = walk.x - static_cast<float>(ix);
+            const float fy = walk.y - static_cast<float>(iy);
+            const T* top = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
+            const T* bottom = source.rows[iy + 1] + static_cast<std::ptrdiff_t>(ix) * S;
+            for (int k = 0; k < S; ++k)
+                to[k] = Bilinear<T, S>(top + k, bottom + k, fx, fy);
+            continue;
+        }
+        if (clamp) {
+            ix = std::clamp(ix, 0, count - 1);
+            iy = std::clamp(iy, 0, h - 1);
+        }
+        // With interpolation every point that reaches here is outside its range.
+        if (!interpolate || clamp) {
+            if (ix >= 0 && ix <= count - 1 && iy >= 0 && iy <= h - 1) {
+                copyPixel(to, ix, iy);
+                continue;
+            }
+        }
+        for (int k = 0; k < S; ++k)
+            to[k] = T(0);
+    }
+}
+
+template <class T, class U>
+void ClearRowTail(CImg<T, U>& image, int32_t row, int32_t used)
+{
+    if (used < image.width)
+        std::memset(image.rows[row] + used, 0, static_cast<size_t>(image.width - used) * sizeof(T));
+}
+
+} // namespace
+
+template <class T, class U>
+CImg<T, U>& CImg<T, U>::Rotate(double angle, int interpolate, unsigned char samples, float aspect,
+                               bool clearMarker, const float* centre, bool clamp)
+{
+    angle = NormalizeDegrees(angle);
+    // Zero samples per pixel would leave no pixel to turn (and divide by zero).
+    if (rows == nullptr || width <= 0 || height <= 0 || angle < 1e-4 || angle > 360.0 - 1e-4
+        || samples == 0)
+        return *this;
+    CImg copy;
+    copy = *this;
+    if (copy.rows == nullptr)
+        return *this;
+    if (clearMarker && samples == 1)
+        ClearMarkers(copy);
+
+    const int32_t n = width / samples;
+    const float theta = static_cast<float>(angle * kPi / 180.0);
+    const float sine = std::sin(theta), cosine = std::cos(theta);
+    const float cx = centre ? centre[0] : ImageCentre(n);
+    const float cy = centre ? centre[1] : ImageCentre(height);
+    const float rowStepX = sine * aspect;
+    const float columnStepY = -(sine / aspect);
+    float rowX = cx + (0.0f - cx) * cosine + (0.0f - cy) * rowStepX;
+    float rowY = cy - (0.0f - cx) * (sine / aspect) + (0.0f - cy) * cosine;
+    const bool bilinear = interpolate != 0 && samples == 1;
+    for (int32_t i = 0; i < height; ++i, rowX += rowStepX, rowY += cosine) {
+        const Walk walk{rowX, rowY, cosine, columnStepY};
+        if (bilinear)
+            RotateRowBilinear(copy, rows[i], n, walk, clamp);
+        else
+            RotateRowNearest(copy, rows[i], n, samples, walk);
+        ClearRowTail(*this, i, n * samples);
+    }
+    return *this;
+}
+
+template <class T, class U>
+CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX, float shiftY,
+                                       float scaleX, float scaleY, int interpolate,
+                                       unsigned char samples, float aspect, const float* centre,
+                                       bool clamp, const float* offset)
+{
+    auto report = [success](bool done) {
+        if (success != nullptr)
+            *success = done;
+    };
+    report(true);
+    angle = NormalizeDegrees(angle);
+    if (rows == nullptr || width <= 0 || height <= 0)
+        return *this;
+    if (std::fabs(shiftX) >= static_cast<float>(width) || std::fabs(shiftY) >= static_cast<float>(height)
+        || scaleX < 1e-4f || scaleY < 1e-4f || samples == 0) {
+        report(false);
+        return *this;
+    }
+    CImg copy;
+    copy = *this;
+    if (copy.rows == nullptr) {
+        report(false);
+        return *this;
+    }
+
+    const int32_t n = width / samples;
+    const float cx = centre ? centre[0] : ImageCentre(n);
+    const float cy = centre ? centre[1] : ImageCentre(height);
+    const double theta = angle * 3.1415926 / 180.0;
+    const auto sine = static_cast<float>(std::sin(theta));
+    const auto cosine = static_cast<float>(std::cos(theta));
+    const float d = cosine / scaleX;
+    const float f = sine * aspect / scaleX;
+    const float c = -sine / (scaleY * aspect);
+    const float e = cosine / scaleY;
+    const float moveX = cosine * shiftX + sine * shiftY;
+    const float moveY = cosine * shiftY - sine * shiftX;
+    const float offsetX = offset ? offset[0] : 0.0f;
+    const float offsetY = offset ? offset[1] : 0.0f;
+    const bool bilinear = interpolate > 0;
+    for (int32_t i = 0; i < height; ++i) {
+        const float fromCentre = static_cast<float>(i) - cy;
+        const Walk walk{cx + (0.0f - cx) * d + fromCentre * f - moveX - offsetX,
+                        cy + (0.0f - cx) * c + fromCentre * e - moveY - offsetY, d, c};
+        if (samples == 1) {
+            TransformRow<1>(copy, rows[i], n, walk, bilinear, clamp);
+            ClearRowTail(*this, i, n);
+        } else if (samples == 3) {
+            TransformRow<3>(copy, rows[i], n, walk, bilinear, clamp);
+            ClearRowTail(*this, i, n * 3);
+        } else {
+            // Only grey and three-sample colour pixels are turned; others leave a cleared image.
+            ClearRowTail(*this, i, 0);
+        }
+    }
+    return *this;
+}
+
+template CImg<unsigned char, unsigned short>& CImg<unsigned char, unsigned short>::Rotate(
+    double, int, unsigned char, float, bool, const float*, bool);
+template CImg<unsigned char, float>& CImg<unsigned char, float>::Rotate(double, int, unsigned char,
+                                                                        float, bool, const float*, bool);
+template CImg<unsigned short, uint32_t>& CImg<unsigned short, uint32_t>::Rotate(
+    double, int, unsigned char, float, bool, const float*, bool);
+template CImg<unsigned short, float>& CImg<unsigned short, float>::Rotate(
+    double, int, unsigned char, float, bool, const float*, bool);
+
+#define TQ_RIGID_TRANSFORM(T, U)                                                                   \
+    template CImg<T, U>& CImg<T, U>::RigidTransform(bool*, float, float, float, float, float, int, \
+                                                    unsigned char, float, const float*, bool,      \
+                                                    const float*);
+TQ_RIGID_TRANSFORM(unsigned char, unsigned short)
+TQ_RIGID_TRANSFORM(unsigned char, float)
+TQ_RIGID_TRANSFORM(unsigned short, uint32_t)
+TQ_RIGID_TRANSFORM(unsigned short, float)
+TQ_RIGID_TRANSFORM(float, float)
+#undef TQ_RIGID_TRANSFORM
