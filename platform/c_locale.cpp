@@ -40,3 +40,9 @@ std::string FormatC(const char* format, ...) {
 double StrToDoubleC(const char* text, char** end) {
     return strtod_l(text, end, CLocale());
 }
+
+std::string FormatTimeC(const char* format, const std::tm& time) {
+    char text[256];
+    const size_t n = strftime_l(text, sizeof text, format, &time, CLocale());
+    return std::string(text, n);
+}
