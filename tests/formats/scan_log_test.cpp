@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formats/log_text.h"
+#include "formats/recon_info.h"
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 
@@ -417,6 +418,34 @@ TEST_F(ScanLog, FileNameConvention) {
     int error = 0;
     EXPECT_EQ(ReadFileNameConvention(dir.file("none.log").c_str(), length, prefix, &error), 0);
     EXPECT_EQ(error, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Logs cut anywhere, even inside a line, and a file of binary bytes read without a crash: what
+// is there is read, the rest takes its default.
+TEST_F(ScanLog, TruncatedAndGarbledLogsReadWithDefaults) {
+    const std::string full = kScannerLog;
+    for (size_t cut = 0; cut <= full.size(); cut += 7) {
+        Put(log, full.substr(0, cut));
+        AcqInfo info;
+        RecInfo rec;
+        std::string report;
+        const int result = ReadScanLog(log.c_str(), info, report);
+        EXPECT_EQ(result, cut >= full.find("Korvane5110") + 11 ? 1 : 0) << cut;
+        EXPECT_EQ(ReadReconInfo(log.c_str(), rec), 0) << cut;  // "Rec" is too short a name
+        if (result) {
+            EXPECT_EQ(info.rotationDirection, 1);
+        }
+    }
+    std::string garbage;
+    for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 256);
+    Put(log, garbage);
+    AcqInfo info;
+    std::string report;
+    EXPECT_EQ(ReadScanLog(log.c_str(), info, report), 0);
 }
 
 }  // namespace
