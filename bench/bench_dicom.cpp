@@ -161,13 +161,15 @@ void BM_TarvelReadDicomHeader(benchmark::State& state)
     }
 }
 
-// dcmdump over all the files in one process, its output discarded; the peer of the same job.
+// dcmdump over all the files in one process, its output discarded, pixel data not loaded: the
+// peer doing the same job.
 void BM_PeerDcmdump(benchmark::State& state)
 {
     const auto& names = Files().names;
     std::vector<char*> argv;
-    std::string program = "dcmdump";
+    std::string program = "dcmdump", headersOnly = "-M"; // -M: pixel data not loaded
     argv.push_back(program.data());
+    argv.push_back(headersOnly.data());
     for (const std::string& name : names)
         argv.push_back(const_cast<char*>(name.c_str()));
     argv.push_back(nullptr);

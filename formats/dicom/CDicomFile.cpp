@@ -82,6 +82,7 @@ void CDicomFile::Reset()
     bigEndian = 0;
     truncated = 0;
     depth_ = 0;
+    quiet_ = 0;
 }
 
 int CDicomFile::Load(const char* name)
