@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "core/CImg.h"
@@ -37,8 +38,10 @@ public:
     {
         if (interpolate && samples_ == 1)
             Bilinear(line, out);
+        else if (samples_ == 1)
+            Nearest(line, out, std::integral_constant<int, 1>{});
         else
-            Nearest(line, out);
+            Nearest(line, out, samples_);
     }
 
     T Read(int32_t x, int32_t y) const { return Value(image_.rows[y][x]); }
@@ -78,19 +81,21 @@ private:
         }
     }
 
-    void Nearest(Line line, T* out) const
+    // `samples` is samples_, as an int or, for one sample, as a constant.
+    template <class Samples>
+    void Nearest(Line line, T* out, Samples samples) const
     {
         const int32_t h = image_.height;
         for (int32_t i = 0; i < line.count; ++i, line.x += line.stepX, line.y += line.stepY) {
             const int32_t ix = RoundToPixel(line.x);
             const int32_t iy = RoundToPixel(line.y);
-            T* to = out + static_cast<std::ptrdiff_t>(i) * samples_;
+            T* to = out + static_cast<std::ptrdiff_t>(i) * samples;
             if (ix >= 0 && ix < pixels_ && iy >= 0 && iy < h) {
-                const T* from = image_.rows[iy] + static_cast<std::ptrdiff_t>(ix) * samples_;
-                for (int k = 0; k < samples_; ++k)
+                const T* from = image_.rows[iy] + static_cast<std::ptrdiff_t>(ix) * samples;
+                for (int k = 0; k < samples; ++k)
                     to[k] = Value(from[k]);
             } else {
-                std::fill(to, to + samples_, T(0));
+                std::fill(to, to + samples, T(0));
             }
         }
     }

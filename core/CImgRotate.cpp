@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "core/CImg.h"
 #include "core/angles.h"
@@ -79,8 +80,9 @@ void RotateRowBilinear(const CImg<T, U>& source, T* out, int32_t count, Walk wal
 }
 
 // One output row of CImg::Rotate by nearest neighbour: `count` pixels of `samples` elements.
-template <class T, class U>
-void RotateRowNearest(const CImg<T, U>& source, T* out, int32_t count, int samples, Walk walk)
+// `samples` is an int, or std::integral_constant for the common single sample.
+template <class T, class U, class Samples>
+void RotateRowNearest(const CImg<T, U>& source, T* out, int32_t count, Samples samples, Walk walk)
 {
     const int32_t h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
@@ -192,8 +194,10 @@ CImg<T, U>& CImg<T, U>::Rotate(double angle, int interpolate, unsigned char samp
         const Walk walk{rowX, rowY, cosine, columnStepY};
         if (bilinear)
             RotateRowBilinear(copy, rows[i], n, walk, clamp);
+        else if (samples == 1)
+            RotateRowNearest(copy, rows[i], n, std::integral_constant<int, 1>{}, walk);
         else
-            RotateRowNearest(copy, rows[i], n, samples, walk);
+            RotateRowNearest(copy, rows[i], n, int{samples}, walk);
         ClearRowTail(*this, i, n * samples);
     }
     return *this;

@@ -2,7 +2,6 @@
 // Conventions shared by the operations that turn an image or sample its turned rows: pixel (0, 0)
 // is the first pixel of row 0, y grows downwards, and a turn by default is about the centre of
 // the pixel grid.
-#include <cmath>
 #include <cstdint>
 #include <type_traits>
 
@@ -18,7 +17,10 @@ inline float ImageCentre(int n)
 // column where a quarter turn of an oblong image should leave 0.
 inline int32_t RoundToPixel(float position)
 {
-    return static_cast<int32_t>(std::floor(static_cast<double>(position) + 0.5));
+    // Rounded down by hand: std::floor is a library call on the baseline instruction set.
+    const double shifted = static_cast<double>(position) + 0.5;
+    const auto toward = static_cast<int32_t>(shifted);
+    return shifted < static_cast<double>(toward) ? toward - 1 : toward;
 }
 
 // Images of unsigned char and unsigned short may carry a marker value (254, 65534) that drawing
