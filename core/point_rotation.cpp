@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/angles.h"
+#include "core/image_rotation_conventions.h"
 
 int RotatePointInImage(int* outX, int* outY, int x, int y, float angle, int width, int height)
 {
@@ -12,7 +13,7 @@ int RotatePointInImage(int* outX, int* outY, int x, int y, float angle, int widt
     const float radius = std::sqrt(dx * dx + dy * dy);
     const float phi = std::atan2(dy, dx);
     const auto psi = static_cast<float>(phi - angle * kPi / 180.0);
-    *outX = static_cast<int>(static_cast<double>(std::cos(psi) * radius + cx) + 0.5);
-    *outY = static_cast<int>(static_cast<double>(std::sin(psi) * radius + cy) + 0.5);
+    *outX = RoundToPixel(std::cos(psi) * radius + cx);
+    *outY = RoundToPixel(std::sin(psi) * radius + cy);
     return *outX >= 0 && *outX < width && *outY >= 0 && *outY < height ? 1 : 0;
 }

@@ -284,8 +284,12 @@ TEST(RotatePointInImage, TurnsBackByTheAngle)
     image.Rotate(90.0, 0, 1, 1.0f, false, nullptr, false);
     EXPECT_EQ(image.rows[7][2], original);
 
-    // A corner of a 5 x 3 image turned out of it: coordinates still written.
+    // A corner of a 5 x 3 image turned out of it: coordinates still written. One pixel before
+    // the first row is outside as well, not rounded onto it.
     EXPECT_EQ(RotatePointInImage(&x, &y, 0, 0, 90.0f, 5, 3), 0);
     EXPECT_EQ(x, 1);
     EXPECT_EQ(y, 3);
+    EXPECT_EQ(RotatePointInImage(&x, &y, 0, 0, 270.0f, 5, 3), 0);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, -1);
 }
