@@ -150,7 +150,8 @@ int ReadSamples(const CDicomFile& dicom, uint16_t k, Output& out)
     Img16 samples;
     if (!dicom.ReadFrame16(&samples, k))
         return 0;
-    const int shift = pixel.highBit.value - pixel.bitsStored.value + 1;
+    // A High Bit far above Bits Stored shifts every bit out, as a 16-bit shift would.
+    const int shift = std::min(pixel.highBit.value - pixel.bitsStored.value + 1, 16);
     if (shift > 0)
         for (int y = 0; y < samples.height; ++y)
             for (int x = 0; x < samples.width; ++x)

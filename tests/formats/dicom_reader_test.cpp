@@ -203,6 +203,8 @@ TEST(DicomReader, SixteenBitWindowsAndShifts)
 
     Sixteen highBit({0xFFF0, 0x0010}, 12, 15, false);
     EXPECT_EQ(highBit.Read(16), (std::vector<int>{0x0FFF, 0x0001}));
+    Sixteen beyond({0xFFFF, 0x1234}, 1, 40, false); // every bit shifted out, not a shift by 40
+    EXPECT_EQ(beyond.Read(16), (std::vector<int>{0, 0}));
 
     Sixteen monochrome1({0, 4095}, 12, 11, false,
                         [](DicomBytes& b) { b.Explicit(0x0028, 0x0004, "CS", "MONOCHROME1 "); });
@@ -339,4 +341,41 @@ TEST(DicomReader, RefusesWhatItCannotRead)
     int error = 0;
     EXPECT_EQ(ReadDicomHeader(dir.file("absent.dcm").c_str(), &h, nullptr, nullptr, &error), 0);
     EXPECT_EQ(error, -5);
+}
+
+// Files cut anywhere or with bytes changed at random, read with the header of the intact file (as
+// a series is read with its first file's header): refused or read, never a crash or a read or
+// write outside the file and the buffer (ASan and UBSan watch).
+TEST(DicomReader, CutAndCorruptedFilesAreReadSafely)
+{
+    tq::test::TempDir dir;
+    const std::string path = dir.file("damaged.dcm");
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const char* name : {"u16_frames_fragments_rle.dcm", "palette8.dcm", "rgb_rle.dcm",
+                             "sequences_undefined_implicit.dcm", "u16_frames_bigendian.dcm"}) {
+        SCOPED_TRACE(name);
+        const std::string intact = ReadWholeFile(DicomFixture(name));
+        BITMAPINFOHEADER h;
+        ASSERT_GT(ReadDicomHeader(DicomFixture(name).c_str(), &h, nullptr, nullptr, nullptr), 0);
+        std::vector<uint8_t> buffer(size_t(h.biHeight) * ((h.biWidth * h.biBitCount + 31) / 32 * 4));
+        RGBQUAD palette[256];
+        auto attempt = [&](const std::string& bytes) {
+            DicomBytes(false).Raw(bytes).Write(path);
+            BITMAPINFOHEADER got;
+            int error = 0;
+            ReadDicomHeader(path.c_str(), &got, nullptr, nullptr, &error);
+            for (int frame = 0; frame < 2; ++frame)
+                ReadDicom(path.c_str(), buffer.data(), &h, frame, h.biClrUsed ? palette : nullptr, 1,
+                          frame, &error, nullptr, nullptr, nullptr);
+        };
+        for (size_t cut = 0; cut < intact.size(); cut += 37)
+            attempt(intact.substr(0, cut));
+        for (int i = 0; i < 80; ++i) {
+            std::string bytes = intact;
+            for (int j = 0; j < 3; ++j)
+                bytes[next() % bytes.size()] = static_cast<char>(next() >> 24);
+            attempt(bytes);
+        }
+    }
 }
