@@ -45,10 +45,10 @@ bool LineNumber(const std::string& line, const char* digits, std::string& number
     const size_t first = line.find_first_of("0123456789");
     if (first == std::string::npos || first == 0) return false;
     const size_t end = line.find_first_not_of(digits, first);
-    number = line.substr(first, end == std::string::npos ? std::string::npos : end - first);
     const bool sign = line[first - 1] == '-' &&
                       (first == 1 || !std::isalnum(static_cast<unsigned char>(line[first - 2])));
-    if (sign) number.insert(0, "-");
+    const size_t start = sign ? first - 1 : first;
+    number = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
     return true;
 }
 

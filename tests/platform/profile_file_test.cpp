@@ -174,24 +174,31 @@ TEST_F(ProfileFile, ReplacingKeepsTheFilesPermissionsAndFollowsLinks) {
 
 }  // namespace
 
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 namespace {
+
+std::string KeyName(int writer, int key) {
+    char name[32];
+    std::snprintf(name, sizeof name, "K%d_%d", writer, key);
+    return name;
+}
 
 TEST_F(ProfileFile, ConcurrentWritersLoseNothing) {
     std::vector<std::thread> writers;
     for (int w = 0; w < 4; ++w)
         writers.emplace_back([&, w] {
             for (int k = 0; k < 25; ++k) {
-                const std::string key = "K" + std::to_string(w) + "_" + std::to_string(k);
+                const std::string key = KeyName(w, k);
                 WritePrivateProfileStringA(w % 2 ? "Odd" : "Even", key.c_str(), "v", file.c_str());
             }
         });
     for (std::thread& t : writers) t.join();
     for (int w = 0; w < 4; ++w)
         for (int k = 0; k < 25; ++k) {
-            const std::string key = "K" + std::to_string(w) + "_" + std::to_string(k);
+            const std::string key = KeyName(w, k);
             EXPECT_EQ(Read(file, w % 2 ? "Odd" : "Even", key.c_str()), "v") << key;
         }
 }

@@ -16,13 +16,20 @@ inline std::string RunPython(const std::string& script, const std::vector<std::s
     TempDir dir;
     const std::string path = dir.file("check.py");
     std::ofstream(path) << script;
-    auto quoted = [](const std::string& s) {
-        std::string q = "'";
-        for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return q + "'";
+    // Each argument in single quotes, its own quotes closed, escaped and reopened.
+    std::string command = "/usr/bin/python3";
+    auto append = [&command](const std::string& s) {
+        command += " '";
+        for (char c : s) {
+            if (c == '\'')
+                command += "'\\''";
+            else
+                command += c;
+        }
+        command += '\'';
     };
-    std::string command = "/usr/bin/python3 " + quoted(path);
-    for (const std::string& a : args) command += " " + quoted(a);
+    append(path);
+    for (const std::string& a : args) append(a);
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char block[4096];
