@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "core/CImg.h"
@@ -15,17 +17,45 @@
 
 namespace {
 
-template <class T, class U>
-void ClearMarkers(CImg<T, U>& image)
-{
-    if constexpr (kHasMarker<T>) {
-        for (int32_t i = 0; i < image.height; ++i) {
-            T* row = image.rows[i];
-            for (int32_t j = 0; j < image.width; ++j)
-                row[j] = row[j] == kMarkerValue<T> ? T(0) : row[j];
+// The pixels an operation samples from, copied before the image is overwritten. They are taken
+// from the heap rather than as fresh pages: the allocator hands the same memory back call after
+// call, where fresh pages cost a fault each (milliseconds for a display-sized image).
+template <class T>
+struct Snapshot {
+    std::unique_ptr<T[]> pixels;
+    std::unique_ptr<T*[]> rows;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // False when the memory cannot be had.
+    template <class U>
+    bool Take(const CImg<T, U>& image)
+    {
+        try {
+            const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+            pixels.reset(new T[count]);
+            rows.reset(new T*[static_cast<size_t>(image.height)]);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        width = image.width;
+        height = image.height;
+        for (int32_t i = 0; i < height; ++i) {
+            rows[i] = pixels.get() + static_cast<size_t>(i) * static_cast<size_t>(width);
+            std::memcpy(rows[i], image.rows[i], static_cast<size_t>(width) * sizeof(T));
+        }
+        return true;
+    }
+
+    void ClearMarkers()
+    {
+        if constexpr (kHasMarker<T>) {
+            const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+            for (size_t k = 0; k < count; ++k)
+                pixels[k] = pixels[k] == kMarkerValue<T> ? T(0) : pixels[k];
         }
     }
-}
+};
 
 // Where output pixel (0, i) of a turn samples the source, and how that position moves per pixel.
 struct Walk {
@@ -34,8 +64,8 @@ struct Walk {
 };
 
 // The pixel nearest to (x, y), a point within one pixel of the image.
-template <class T, class U>
-T NearestInside(const CImg<T, U>& image, float x, float y)
+template <class T>
+T NearestInside(const Snapshot<T>& image, float x, float y)
 {
     const int32_t ix = std::clamp(RoundToPixel(x), 0, image.width - 1);
     const int32_t iy = std::clamp(RoundToPixel(y), 0, image.height - 1);
@@ -46,8 +76,8 @@ T NearestInside(const CImg<T, U>& image, float x, float y)
 // four neighbours leave the image (last column or row, or a point before the first pixel) the
 // nearest pixel is taken; the first column and row are interpolated like any other. A quarter
 // turn, whose positions fall a hair off whole numbers, so keeps every pixel in place.
-template <class T, class U>
-void RotateRowBilinear(const CImg<T, U>& source, T* out, int32_t count, Walk walk, bool clamp)
+template <class T>
+void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool clamp)
 {
     const int32_t w = source.width, h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
@@ -81,8 +111,8 @@ void RotateRowBilinear(const CImg<T, U>& source, T* out, int32_t count, Walk wal
 
 // One output row of CImg::Rotate by nearest neighbour: `count` pixels of `samples` elements.
 // `samples` is an int, or std::integral_constant for the common single sample.
-template <class T, class U, class Samples>
-void RotateRowNearest(const CImg<T, U>& source, T* out, int32_t count, Samples samples, Walk walk)
+template <class T, class Samples>
+void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples samples, Walk walk)
 {
     const int32_t h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
@@ -116,8 +146,8 @@ T Bilinear(const T* top, const T* bottom, float fx, float fy)
 }
 
 // One output row of CImg::RigidTransform for S samples per pixel.
-template <int S, class T, class U>
-void TransformRow(const CImg<T, U>& source, T* out, int32_t count, Walk walk, bool interpolate,
+template <int S, class T>
+void TransformRow(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool interpolate,
                   bool clamp)
 {
     const int32_t h = source.height;
@@ -173,12 +203,11 @@ CImg<T, U>& CImg<T, U>::Rotate(double angle, int interpolate, unsigned char samp
     if (rows == nullptr || width <= 0 || height <= 0 || angle < 1e-4 || angle > 360.0 - 1e-4
         || samples == 0)
         return *this;
-    CImg copy;
-    copy = *this;
-    if (copy.rows == nullptr)
+    Snapshot<T> copy;
+    if (!copy.Take(*this))
         return *this;
     if (clearMarker && samples == 1)
-        ClearMarkers(copy);
+        copy.ClearMarkers();
 
     const int32_t n = width / samples;
     const float theta = static_cast<float>(angle * kPi / 180.0);
@@ -222,9 +251,8 @@ CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX,
         report(false);
         return *this;
     }
-    CImg copy;
-    copy = *this;
-    if (copy.rows == nullptr) {
+    Snapshot<T> copy;
+    if (!copy.Take(*this)) {
         report(false);
         return *this;
     }
