@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/qt/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,5 +24,8 @@ int main(int argc, char** argv) {
     tq::test::MakeHermetic();
     QApplication app(argc, argv);
     qInstallMessageHandler(FailOnQtWarning);
+    // Nobody sits at the screen: a box that a test did not script fails the test instead of
+    // waiting for an answer.
+    ScriptedUser nobody;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,70 @@
+#pragma once
+// Every place where Tarvel stops and asks a person goes through this seam: message boxes, the
+// value prompt, file and folder choosers. Production asks through Qt (QtUserDialogs); tests
+// install a ScriptedUser that answers from a queue and records what it was shown.
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "platform/dialog_codes.h"
+
+class CAskValueDlg;
+class QWidget;
+
+// What a file chooser shows and what it accepts.
+struct FileDialogRequest {
+    QWidget* owner = nullptr;
+    QString caption;
+    QString path;             // proposed file name, or the folder to start in
+    QStringList filters;      // "log Files (*.log)", in order
+    int filterIndex = 0;      // the filter selected at the start (0 is the first)
+    QString defaultExtension; // added to a name typed without one ("log")
+    bool mustExist = false;        // open: only an existing file is accepted
+    bool overwritePrompt = false;  // save: asks before replacing an existing file
+};
+
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+
+    // The message box: type is a button set with MB_ICON... and MB_DEFBUTTON... flags; the
+    // result is the ID... of the button pressed, 0 when no box could be shown.
+    virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                           uint32_t type) = 0;
+    // Runs the value prompt modally: IDOK with the prompt's members holding what the person
+    // left in it, or IDCANCEL with its members unchanged.
+    virtual int AskValue(CAskValueDlg& prompt) = 0;
+    // The chosen path, empty when the person cancelled.
+    virtual QString ChooseOpenFile(const FileDialogRequest& request) = 0;
+    virtual QString ChooseSaveFile(const FileDialogRequest& request) = 0;
+    virtual QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) = 0;
+};
+
+// The seam in use: the innermost UserDialogsScope's, else the Qt dialogs.
+UserDialogs& CurrentUser();
+
+// Puts a seam in use for its lifetime; scopes nest.
+class UserDialogsScope {
+public:
+    explicit UserDialogsScope(UserDialogs& user);
+    ~UserDialogsScope();
+    UserDialogsScope(const UserDialogsScope&) = delete;
+    UserDialogsScope& operator=(const UserDialogsScope&) = delete;
+
+private:
+    UserDialogs* previous_;
+};
+
+// Shorthands through the seam in use.
+inline int MessageBox(QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
+    return CurrentUser().MessageBox(owner, text, caption, type);
+}
+inline QString ChooseOpenFile(const FileDialogRequest& request) {
+    return CurrentUser().ChooseOpenFile(request);
+}
+inline QString ChooseSaveFile(const FileDialogRequest& request) {
+    return CurrentUser().ChooseSaveFile(request);
+}
+inline QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) {
+    return CurrentUser().ChooseFolder(owner, caption, start);
+}
