@@ -104,6 +104,7 @@ void CAskValueDlg::RestoreTemplate() {
     DialogUnits du(font());
     setWindowTitle(QString::fromLatin1(kCaption));
     setFixedSize(du.X(kWidth), du.Y(kHeight));
+    laidOut_ = false;
     messageEdit->setGeometry(RectOf(du, kMessage));
     for (int i = 0; i < 4; ++i) {
         rowEdits[i]->setGeometry(RectOf(du, kLabels[i]));
@@ -181,17 +182,28 @@ void CAskValueDlg::LayOut(int rows, int options) {
         bottom = BottomOf(checkButtons_[options - 1]);
     }
     okButton_->setGeometry(okButton_->x(), bottom + 8, okButton_->width(), 24);
-    // The window's bottom edge goes 40 pixels below OK, counted from the window's top edge.
-    int frame = frameGeometry().height() - height();
-    setFixedHeight(BottomOf(okButton_) + 40 - frame);
+    laidOut_ = true;
+    FitHeightToOk();
     if (!hideCancel)
         cancelButton_->setGeometry(cancelButton_->x(), okButton_->y(), cancelButton_->width(), 24);
 }
 
+void CAskValueDlg::FitHeightToOk() {
+    int frame = frameGeometry().height() - height();
+    setFixedHeight(BottomOf(okButton_) + 40 - frame);
+}
+
+void CAskValueDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (laidOut_) FitHeightToOk();
+}
+
 void CAskValueDlg::SetFocusItem() {
     if (focusItem == 1) {
-        rowEdits[4]->deselect();
         rowEdits[4]->setFocus();
+        // Showing the dialog gives its focus widget a Tab-like focus, which selects an edit's
+        // whole text: clear the selection once the dialog is up.
+        QMetaObject::invokeMethod(rowEdits[4], &QLineEdit::deselect, Qt::QueuedConnection);
     } else if (focusItem >= 2 && focusItem <= 4 && valueShown[focusItem - 1]) {
         QLineEdit* edit = rowEdits[4 + focusItem - 1];
         int start = edit->hasSelectedText() ? edit->selectionEnd() : 0;

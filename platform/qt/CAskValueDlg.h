@@ -56,6 +56,9 @@ public:
     void accept() override;
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     // Puts every control back where and as the template has it, so each run starts afresh.
@@ -64,6 +67,9 @@ private:
     void DoDataExchange(bool saveAndValidate);
     // Closes up the space of the rows and options not shown: R leading rows, K leading options.
     void LayOut(int rows, int options);
+    // Puts the window's bottom edge 40 pixels below OK, counted from the window's top edge; the
+    // window frame is known only once the window is shown.
+    void FitHeightToOk();
     void SetFocusItem();
     void OnCheck1Clicked(bool checked);
     void OnCheck2Clicked(bool checked);
@@ -73,4 +79,5 @@ private:
     QLabel* newValueLabels_[4] = {};
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    bool laidOut_ = false;
 };

@@ -12,6 +12,8 @@ namespace {
 // A Qt warning in a test is a failure: it usually means a widget was misused.
 void FailOnQtWarning(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtDebugMsg || type == QtInfoMsg) return;
+    // The offscreen platform says so for window calls it leaves out (raise, size hints).
+    if (type == QtWarningMsg && message.startsWith("This plugin does not support")) return;
     ADD_FAILURE() << "Qt reported: " << message.toStdString();
 }
 
