@@ -9,6 +9,7 @@
 #include "platform/dialog_codes.h"
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/UserDialogs.h"
+#include "platform/qt/static_text_edit.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ QLineEdit* NewEdit(QWidget* parent, int id, bool readOnly) {
         edit->setReadOnly(true);
         edit->setFrame(false);
         edit->setFocusPolicy(Qt::ClickFocus);
+        BlendIntoDialog(edit);
     }
     return edit;
 }
@@ -70,6 +72,9 @@ void CAskValueDlg::BuildControls() {
     messageEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->setFocusPolicy(Qt::ClickFocus);
+    // Text starts where the labels' text starts below it.
+    messageEdit->document()->setDocumentMargin(2);
+    BlendIntoDialog(messageEdit);
     for (int i = 0; i < 4; ++i) {
         rowEdits[i] = NewEdit(this, kLabelIds[i], true);
         rowEdits[4 + i] = NewEdit(this, kValueIds[i], false);

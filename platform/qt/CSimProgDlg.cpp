@@ -11,6 +11,7 @@
 
 #include "platform/qt/DialogUnits.h"
 #include "platform/qt/TaskbarShell.h"
+#include "platform/qt/static_text_edit.h"
 #include "platform/qt/UserDialogs.h"
 
 namespace {
@@ -60,6 +61,7 @@ void CSimProgDlg::BuildControls() {
     textEdit->setObjectName(QStringLiteral("1015"));
     textEdit->setReadOnly(true);
     textEdit->setFrame(false);
+    BlendIntoDialog(textEdit);
     textEdit->setGeometry(du.Rect(7, 6, 222, 12));
 
     progressBar = new QProgressBar(this);
