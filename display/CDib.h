@@ -1,0 +1,94 @@
+#pragma once
+// The device-independent bitmap through which every image reaches the screen. It keeps its pixels
+// in the Windows DIB layout (rows bottom-up, each padded to 4 bytes, 24-bit pixels blue, green,
+// red) so it can be written as a BMP file unchanged, and it keeps the display state that decides
+// the colour table of an indexed bitmap: window, scheme, gamma, contrast pair and custom colour.
+// Changing that state never touches the pixels; it only rebuilds the colour table.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "display/color_schemes.h"
+#include "platform/win_types.h"
+
+class QPainter;
+
+class CDib {
+public:
+    CDib() = default;
+    virtual ~CDib() = default;
+    CDib(const CDib&) = delete;
+    CDib& operator=(const CDib&) = delete;
+
+    // A new bitmap with zeroed pixels; an empty one when the size is below 1 x 1 or its pixels
+    // cannot be held. A negative contrast value takes its default.
+    void Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow, int32_t windowHigh,
+                int32_t contrastLow, int32_t contrastHigh, int32_t gammaPercent, int32_t linear,
+                const uint8_t* customColor);
+    // Releases the pixels and tables; window, gamma, force-grey flag and custom colour stay.
+    void Free();
+
+    // Rebuilds the colour table for a window on 0..255 and a scheme (kSchemeKeep keeps the current
+    // one); a gamma percent outside 1..99 keeps the gamma. 0 for a bitmap without a colour table
+    // whose window was not stored.
+    int SetColorTable(int32_t windowLow, int32_t windowHigh, ColorScheme scheme, int32_t gammaPercent,
+                      const uint8_t* customColor);
+    // Puts a caller's colour table of count entries (2, 16 or 256 resize the table) into the
+    // bitmap and its original table. 1 on success.
+    int SetPalette(int32_t count, const RGBQUAD* table);
+
+    // Draws the source rectangle (rows counted from the bottom, as in the pixel buffer; a zero
+    // size means the bitmap's own) stretched into the destination rectangle. 0 without pixels.
+    int Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize) const;
+
+    // The pixels as red, green, blue bytes, rows in stored order, for 8- and 24-bit bitmaps;
+    // null for other depths or an 8-bit bitmap without a colour table. outSize gets the width of a
+    // returned row in pixels (padded) and the height.
+    std::unique_ptr<uint8_t[]> CopyBitsRgb(SIZE* outSize) const;
+
+    uint32_t GetBytesPerLine() const;
+    SIZE GetDimensions(bool bytes) const;
+    uint32_t GetImageSize() const { return nBitsSize; }
+    int32_t GetPaletteSize() const { return nColors; }
+    // Pixel sizes in millimetres; a size of 0 or below leaves that resolution as it is.
+    void SetResolution(float pixelWidthMm, float pixelHeightMm);
+    void UpdateColorCount(int32_t bitCount);
+
+    const BITMAPINFOHEADER* GetHeader() const;
+    BITMAPINFOHEADER* GetHeader();
+    uint8_t* GetBits() { return bits.empty() ? nullptr : bits.data(); }
+    const uint8_t* GetBits() const { return bits.empty() ? nullptr : bits.data(); }
+    const RGBQUAD* GetColorTable() const;
+    const RGBQUAD* GetOriginalTable() const { return originalTable.empty() ? nullptr : originalTable.data(); }
+
+    ColorScheme GetScheme() const { return nScheme; }
+    void SetScheme(ColorScheme scheme) { nScheme = scheme; }
+    float GetGamma() const { return fGamma; }
+    int32_t GetWindowLow() const { return nWindowLow; }
+    int32_t GetWindowHigh() const { return nWindowHigh; }
+    int32_t GetContrastLow() const { return nContrastLow; }
+    int32_t GetContrastHigh() const { return nContrastHigh; }
+    int32_t GetLinear() const { return bLinear; }
+    int16_t GetForceGrey() const { return bForceGrey; }
+    void SetForceGrey(int16_t force) { bForceGrey = force; }
+    const uint8_t* GetCustomColor() const { return customColor; }
+
+private:
+    RGBQUAD* ColorTable();
+    void ResetContrast();
+
+    int32_t nContrastLow = 0;
+    int32_t nContrastHigh = 0;
+    ColorScheme nScheme = 0;
+    float fGamma = 1.0f;
+    std::vector<RGBQUAD> originalTable;
+    std::vector<uint8_t> bits;
+    std::vector<uint8_t> header;  // BITMAPINFOHEADER followed by the colour table
+    int32_t nWindowLow = 0;
+    int32_t nWindowHigh = 255;
+    int32_t bLinear = 0;
+    int16_t bForceGrey = 0;
+    uint8_t customColor[4] = {255, 255, 255, 0};
+    uint32_t nBitsSize = 0;
+    int32_t nColors = 0;
+};

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cstring>
+#include <memory>
+
+#include "display/CDib.h"
+
+namespace {
+
+std::unique_ptr<CDib> Make(int width, int height, int bits, ColorScheme scheme = 0) {
+    auto dib = std::make_unique<CDib>();
+    dib->Create({width, height}, bits, scheme, 0, 255, -1, -1, 50, 0, nullptr);
+    return dib;
+}
+
+TEST(Dib, CreateLaysOutABottomUpDibWithPaddedRows) {
+    struct Case {
+        int width, bits;
+        uint32_t stride;
+        int colors;
+    };
+    const Case cases[] = {{5, 8, 8, 256}, {5, 24, 16, 0}, {3, 1, 4, 2}, {9, 4, 8, 16}, {3, 16, 8, 0}, {3, 32, 12, 0}};
+    for (const Case& c : cases) {
+        auto dib = Make(c.width, 3, c.bits);
+        const BITMAPINFOHEADER* h = dib->GetHeader();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(h->biSize, 40u);
+        EXPECT_EQ(h->biHeight, 3);
+        EXPECT_EQ(h->biPlanes, 1);
+        EXPECT_EQ(h->biSizeImage, 0u);
+        EXPECT_EQ(h->biClrUsed, uint32_t(c.colors));
+        EXPECT_EQ(dib->GetBytesPerLine(), c.stride) << c.bits;
+        EXPECT_EQ(dib->GetImageSize(), c.stride * 3);
+        EXPECT_EQ(dib->GetPaletteSize(), c.colors);
+        EXPECT_EQ(dib->GetDimensions(false).cx, c.width);
+        EXPECT_EQ(dib->GetDimensions(true).cx, int(c.stride));
+    }
+}
+
+TEST(Dib, EmptyForSizesItCannotHold) {
+    for (SIZE size : {SIZE{0, 5}, SIZE{5, -1}, SIZE{100000, 100000}}) {
+        auto dib = Make(size.cx, size.cy, 32);
+        EXPECT_EQ(dib->GetHeader(), nullptr);
+        EXPECT_EQ(dib->GetImageSize(), 0u);
+        EXPECT_EQ(dib->GetDimensions(false).cx, 0);
+        EXPECT_EQ(dib->GetBytesPerLine(), 0u);
+    }
+}
+
+TEST(Dib, FreeKeepsWindowGammaAndCustomColour) {
+    CDib dib;
+    const uint8_t custom[4] = {1, 2, 3, 0};
+    dib.Create({4, 4}, 8, 18, 20, 40, -1, -1, 25, 1, custom);
+    dib.SetForceGrey(1);
+    dib.Free();
+    EXPECT_EQ(dib.GetHeader(), nullptr);
+    EXPECT_EQ(dib.GetScheme(), 0);
+    EXPECT_EQ(dib.GetLinear(), 0);
+    EXPECT_EQ(dib.GetContrastHigh(), 0);
+    EXPECT_EQ(dib.GetWindowLow(), 20);
+    EXPECT_EQ(dib.GetWindowHigh(), 40);
+    EXPECT_FLOAT_EQ(dib.GetGamma(), 2.0f);
+    EXPECT_EQ(dib.GetForceGrey(), 1);
+    EXPECT_EQ(dib.GetCustomColor()[2], 3);
+}
+
+TEST(Dib, SetResolutionRoundsPixelsPerMetre) {
+    auto dib = Make(2, 2, 8);
+    dib->SetResolution(0.005f, 0.003f);
+    EXPECT_EQ(dib->GetHeader()->biXPelsPerMeter, 200000);
+    EXPECT_EQ(dib->GetHeader()->biYPelsPerMeter, 333333);
+    dib->SetResolution(0, -1);
+    EXPECT_EQ(dib->GetHeader()->biXPelsPerMeter, 200000);
+    dib->SetResolution(1e-12f, 0);
+    EXPECT_EQ(dib->GetHeader()->biXPelsPerMeter, INT32_MAX);
+}
+
+TEST(Dib, CopyBitsRgbTurnsRowsIntoRedGreenBlue) {
+    auto grey = Make(5, 2, 8, 12);
+    grey->GetBits()[0] = 128;
+    grey->GetBits()[8 + 4] = 255;
+    SIZE size{};
+    auto rgb = grey->CopyBitsRgb(&size);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(size.cx, 8);  // the padded row
+    EXPECT_EQ(size.cy, 2);
+    EXPECT_EQ(rgb[0], 255);  // black body at 128: red 255, green 126, blue 0
+    EXPECT_EQ(rgb[1], 126);
+    EXPECT_EQ(rgb[2], 0);
+    EXPECT_EQ(rgb[(8 + 4) * 3 + 2], 252);
+
+    auto colour = Make(5, 2, 24);
+    uint8_t* row1 = colour->GetBits() + colour->GetBytesPerLine();
+    row1[12] = 1, row1[13] = 2, row1[14] = 3;  // blue, green, red of pixel 4
+    rgb = colour->CopyBitsRgb(&size);
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(size.cx, 8);
+    EXPECT_EQ(rgb[(8 + 4) * 3 + 0], 3);
+    EXPECT_EQ(rgb[(8 + 4) * 3 + 2], 1);
+    EXPECT_EQ(rgb[(8 + 5) * 3], 0);  // beyond the width: black
+
+    auto wide = Make(5, 2, 32);
+    EXPECT_FALSE(wide->CopyBitsRgb(&size));
+    EXPECT_EQ(size.cx, 5);
+    EXPECT_FALSE(CDib().CopyBitsRgb(&size));
+}
+
+// Draws a bitmap into a white RGB32 image and returns it.
+QImage DrawInto(const CDib& dib, int width, int height, POINT src = {0, 0}, SIZE srcSize = {0, 0}) {
+    QImage target(width, height, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    EXPECT_EQ(dib.Draw(painter, {0, 0}, {width, height}, src, srcSize), 1);
+    painter.end();
+    return target;
+}
+
+TEST(DibDraw, IndexedBitmapShowsItsSchemeUprightAndScaled) {
+    // 3 x 2 pixels; the first stored row is the bottom row of the picture.
+    auto dib = Make(3, 2, 8, 12);
+    uint8_t* bits = dib->GetBits();
+    const uint8_t bottom[3] = {0, 128, 255};
+    const uint8_t top[3] = {255, 0, 128};
+    std::memcpy(bits, bottom, 3);
+    std::memcpy(bits + dib->GetBytesPerLine(), top, 3);
+
+    const QImage out = DrawInto(*dib, 6, 4);  // every pixel doubled
+    const QRgb black = qRgb(0, 0, 0), mid = qRgb(255, 126, 0), hot = qRgb(255, 255, 252);
+    const QRgb expected[2][3] = {{hot, black, mid}, {black, mid, hot}};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(out.pixel(x, y), expected[y / 2][x / 2]) << x << "," << y;
+
+    // Changing the scheme changes what is drawn, not the pixels.
+    dib->SetColorTable(0, 255, 1, 50, nullptr);
+    EXPECT_EQ(DrawInto(*dib, 3, 2).pixel(0, 1), qRgb(255, 255, 255));
+    EXPECT_EQ(dib->GetBits()[0], 0);
+}
+
+TEST(DibDraw, SourceRectangleCountsRowsFromTheBottom) {
+    auto dib = Make(2, 3, 8, 0);
+    for (int r = 0; r < 3; ++r) std::memset(dib->GetBits() + r * dib->GetBytesPerLine(), 100 * r, 2);
+    // Source rows 1 and 2 from the bottom: the top two rows of the picture.
+    const QImage out = DrawInto(*dib, 2, 2, {0, 1}, {2, 2});
+    EXPECT_EQ(qRed(out.pixel(0, 0)), 199);  // stored row 2 (value 200) is the top
+    EXPECT_EQ(qRed(out.pixel(0, 1)), 99);
+}
+
+TEST(DibDraw, DirectColourDepthsKeepTheirBytes) {
+    auto colour = Make(2, 1, 24);
+    uint8_t* p = colour->GetBits();
+    p[0] = 10, p[1] = 20, p[2] = 30, p[3] = 200, p[4] = 100, p[5] = 0;
+    QImage out = DrawInto(*colour, 2, 1);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(30, 20, 10));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 100, 200));
+
+    auto wide = Make(1, 1, 32);
+    wide->GetBits()[0] = 1, wide->GetBits()[1] = 2, wide->GetBits()[2] = 3;
+    EXPECT_EQ(DrawInto(*wide, 1, 1).pixel(0, 0), qRgb(3, 2, 1));
+
+    auto mono = Make(9, 1, 1);
+    mono->GetBits()[0] = 0x80;  // leftmost pixel set
+    mono->GetBits()[1] = 0x80;  // pixel 8 set
+    out = DrawInto(*mono, 9, 1);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(out.pixel(8, 0), qRgb(255, 255, 255));
+
+    auto nibbles = Make(2, 1, 4);
+    nibbles->GetBits()[0] = 0x0F;
+    out = DrawInto(*nibbles, 2, 1);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(14, 14, 14));
+}
+
+TEST(DibDraw, NothingToDrawWithoutPixels) {
+    QImage target(2, 2, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    EXPECT_EQ(CDib().Draw(painter, {0, 0}, {2, 2}, {0, 0}, {0, 0}), 0);
+    painter.end();
+    EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+}
+
+}  // namespace
