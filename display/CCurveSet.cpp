@@ -1,11 +1,48 @@
 #include "display/CCurveSet.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "formats/curve_file.h"
+#include "platform/ReplacingFile.h"
+#include "platform/file_replace.h"
+#include "platform/temp_folder.h"
 
 namespace {
 
 constexpr float kMinSpan = 1e-5f;
+
+// A file in the private temporary folder, removed with the object.
+class StagingFile {
+public:
+    StagingFile() {
+        const std::string folder = TarvelTempFolder();
+        if (folder.empty()) return;
+        std::string name = folder + "/curvesXXXXXX";
+        const int fd = mkstemp(name.data());
+        if (fd < 0) return;
+        close(fd);
+        path_ = name;
+    }
+    ~StagingFile() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    StagingFile(const StagingFile&) = delete;
+    StagingFile& operator=(const StagingFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool ReplaceWith(const char* path, const std::string& contents) {
+    ReplacingFile file;
+    return file.Create(path) == 0 && file.Write(contents.data(), contents.size()) == 0 && file.Commit(false) == 0;
+}
 
 bool SpansTooSmall(const float (&r)[4]) { return r[1] - r[0] < kMinSpan || r[3] - r[2] < kMinSpan; }
 
@@ -51,4 +88,32 @@ int CCurveSet::SetFixedRange(int bAuto, float xMin, float xMax, float yMin, floa
     fFixedRange[2] = yMin;
     fFixedRange[3] = yMax;
     return 0;
+}
+
+int CCurveSet::SaveCurveFile(const char* path, int, int csv) const {
+    if (!path || curves.empty()) return 1;
+    // The blocks are staged in a temporary file, so that a failure part way leaves the old file.
+    StagingFile staging;
+    if (staging.path().empty()) return 1;
+    std::error_code ec;
+    const bool appendToOld = curves[0].n < 1 && std::filesystem::exists(path, ec);
+    if (appendToOld) {
+        std::string old;
+        if (!ReadWholeFile(path, old) || !ReplaceWith(staging.path().c_str(), old)) return 1;
+    }
+    bool written = false;
+    for (const CCurve& c : curves) {
+        if (c.n < 1) continue;
+        // The first block starts the file unless it goes after an existing one; a file begun by
+        // an appended block would lack the layout's opening lines.
+        const int create = !written && !appendToOld ? 1 : 0;
+        if (!WriteCurveFileF(staging.path().c_str(), create, c.n, c.x.get(), c.y.get(), nullptr, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<uint8_t>(csv != 0),
+                             nullptr))
+            return 1;
+        written = true;
+    }
+    if (!written) return 0;
+    std::string contents;
+    return ReadWholeFile(staging.path(), contents) && ReplaceWith(path, contents) ? 0 : 1;
 }

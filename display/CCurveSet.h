@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "display/CCurve.h"
-
-// A colour as 0x00BBGGRR.
-using COLORREF = uint32_t;
+#include "display/color_ref.h"
 
 class CCurveSet {
 public:
@@ -21,6 +19,11 @@ public:
     // range (result 0), otherwise it keeps its values (result 1).
     int SetFixedRange(int bAuto);
     int SetFixedRange(int bAuto, float xMin, float xMax, float yMin, float yMax);
+    // Writes every curve with points as one block of a curve file (x column and one value
+    // column), the first curve of the set replacing the file and the others appended; when the
+    // first curve has no points, all blocks are appended to the file as it is. The file is
+    // replaced only once every block is written. 0 on success, 1 for an empty set or a failure.
+    int SaveCurveFile(const char* path, int /*unused*/, int csv) const;
     // Pen colour of curve k.
     COLORREF PenColor(size_t k) const { return penColors[k % 8]; }
 

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "display/CCurve.h"
 #include "display/CCurveSet.h"
 #include "display/axis_ticks.h"
+#include "formats/curve_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -173,6 +179,76 @@ TEST(CurveSet, TooSmallFixedSpanIsReplacedByTheDataRange) {
     EXPECT_EQ(set.fFixedRange[3], 8);  // the data range became the fixed one
     EXPECT_EQ(set.SetFixedRange(1), 1);
     EXPECT_EQ(set.bFixed, 0);
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int Rows(const std::string& path, int block) {
+    int rows = 0, count = 0;
+    return ReadCurveFileF(path.c_str(), &rows, &count, block, nullptr, nullptr, nullptr) ? rows : -1;
+}
+
+TEST(CurveSetFile, EachCurveIsOneBlockThatReadsBack) {
+    tq::test::TempDir dir;
+    for (int csv : {0, 1}) {
+        const std::string path = dir.file(csv ? "profile.csv" : "profile.txt");
+        std::ofstream(path) << "an older file that is replaced";
+        CCurveSet set;
+        set.curves.push_back(WithY({1.5f, 2.5f, 3.5f}));
+        set.curves.push_back(CCurve());  // no points: skipped
+        set.curves.push_back(WithY({7, 8}));
+        set.curves[2].SetLinearX(2, 10, 20);
+        ASSERT_EQ(set.SaveCurveFile(path.c_str(), 0, csv), 0);
+        EXPECT_EQ(Contents(path).find("older"), std::string::npos);
+        EXPECT_EQ(Rows(path, 0), 3);
+        EXPECT_EQ(Rows(path, 1), 2);
+        EXPECT_EQ(Rows(path, 2), -1);
+        float x[2] = {}, y[2] = {};
+        ASSERT_EQ(ReadCurveFile(path.c_str(), 1, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+        EXPECT_FLOAT_EQ(x[1], 20);
+        EXPECT_FLOAT_EQ(y[0], 7);
+    }
+}
+
+TEST(CurveSetFile, EmptyFirstCurveAppendsToTheFileAsItIs) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("curves.csv");
+    const float x[2] = {0, 1}, y[2] = {4, 5};
+    ASSERT_EQ(WriteCurveFileF(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 1, nullptr),
+              1);
+    CCurveSet set;
+    set.curves.push_back(CCurve());
+    set.curves.push_back(WithY({1, 2, 3, 4}));
+    ASSERT_EQ(set.SaveCurveFile(path.c_str(), 0, 1), 0);
+    EXPECT_EQ(Rows(path, 0), 2);
+    EXPECT_EQ(Rows(path, 1), 4);
+
+    // With no file yet, the first block starts one with the opening lines of its layout.
+    const std::string fresh = dir.file("fresh.csv");
+    ASSERT_EQ(set.SaveCurveFile(fresh.c_str(), 0, 1), 0);
+    EXPECT_EQ(Rows(fresh, 0), 4);
+}
+
+TEST(CurveSetFile, EmptySetOrUnwritablePlaceWritesNothing) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("none.csv");
+    EXPECT_EQ(CCurveSet().SaveCurveFile(path.c_str(), 0, 1), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    CCurveSet set;
+    set.curves.push_back(WithY({1, 2}));
+    EXPECT_EQ(set.SaveCurveFile(dir.file("missing/x.csv").c_str(), 0, 1), 1);
+    // A folder standing where the file should go is left as it is, with nothing beside it.
+    std::filesystem::create_directory(dir.file("taken"));
+    EXPECT_EQ(set.SaveCurveFile(dir.file("taken").c_str(), 0, 1), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
 TEST(AxisTicks, WorkedExamples) {

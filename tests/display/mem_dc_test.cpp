@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "display/CMyMemDC.h"
+#include "display/color_ref.h"
+#include "formats/bmp_file.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+TEST(MemDc, DrawingLandsOnTheTargetOnlyWhenTheContextEnds) {
+    QImage target(10, 8, QImage::Format_RGB32);
+    target.fill(qRgb(0, 0, 200));
+    {
+        QPainter p(&target);
+        p.translate(2, 1);
+        CMyMemDC dc(&p);
+        ASSERT_TRUE(dc.IsMemory());
+        dc.GetDC()->fillRect(0, 0, 3, 2, QColor(255, 0, 0));  // the target's transform applies
+        EXPECT_EQ(target.pixel(2, 1), qRgb(0, 0, 200));
+    }
+    EXPECT_EQ(target.pixel(2, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(target.pixel(4, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(target.pixel(5, 2), qRgb(0, 0, 200));  // drawing started from the target's pixels
+    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 200));
+}
+
+TEST(MemDc, DibBitsAreBottomUpBlueGreenRedWithPaddedRows) {
+    QImage target(3, 2, QImage::Format_RGB32);
+    target.fill(qRgb(0, 0, 255));
+    QPainter p(&target);
+    CMyMemDC dc(&p);
+    dc.GetDC()->fillRect(0, 0, 3, 1, QColor(10, 20, 30));  // top row
+    BITMAPINFOHEADER h{};
+    const auto bits = dc.GetDibBits(&h);
+    ASSERT_TRUE(bits);
+    EXPECT_EQ(h.biBitCount, 24);
+    EXPECT_EQ(h.biHeight, 2);
+    EXPECT_EQ(h.biSizeImage, 24u);  // rows of 9 bytes padded to 12
+    EXPECT_EQ(h.biXPelsPerMeter, 1);
+    EXPECT_EQ(h.biClrUsed, 0u);
+    const uint8_t bottom[3] = {255, 0, 0}, top[3] = {30, 20, 10};
+    EXPECT_EQ(std::memcmp(bits.get(), bottom, 3), 0);
+    EXPECT_EQ(std::memcmp(bits.get() + 12 + 6, top, 3), 0);
+}
+
+TEST(MemDc, SavedBitmapHasTheTopScreenRowLastAndReplacesALongerFile) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("screen.bmp");
+    std::ofstream(path) << std::string(5000, 'x');
+    QImage target(5, 3, QImage::Format_RGB32);
+    target.fill(qRgb(1, 2, 3));
+    {
+        QPainter p(&target);
+        CMyMemDC dc(&p);
+        dc.GetDC()->fillRect(0, 0, 5, 1, QColor(200, 100, 50));
+        EXPECT_EQ(dc.SaveBitmapBmp(path.c_str()), 1);
+    }
+    const uint32_t row = 16;  // 5 x 3 bytes padded
+    EXPECT_EQ(std::filesystem::file_size(path), 54u + row * 3);
+    BITMAPINFOHEADER h{};
+    ASSERT_EQ(ReadBmpHeader(path.c_str(), &h, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(h.biWidth, 5);
+    EXPECT_EQ(h.biHeight, 3);
+    EXPECT_EQ(h.biBitCount, 24);
+    std::vector<uint8_t> pixels(row * 3);
+    ASSERT_EQ(ReadBmp(path.c_str(), pixels.data(), nullptr, nullptr, nullptr, 1, nullptr, 0, 0), 1);
+    EXPECT_EQ(pixels[0], 3);            // first file row: the bottom screen row
+    EXPECT_EQ(pixels[2 * row + 2], 200);  // last file row: the top screen row, red last
+    EXPECT_EQ(pixels[2 * row + 0], 50);
+}
+
+TEST(MemDc, WithoutTargetNothingIsSetUp) {
+    CMyMemDC dc(nullptr);
+    EXPECT_EQ(dc.GetDC(), nullptr);
+    EXPECT_FALSE(dc.IsMemory());
+    BITMAPINFOHEADER h{};
+    EXPECT_FALSE(dc.GetDibBits(&h));
+    EXPECT_EQ(dc.SaveBitmapBmp("/nonexistent/x.bmp"), 0);
+}
+
+TEST(MemDc, SaveIntoAMissingFolderFailsWithoutLeavingAFile) {
+    tq::test::TempDir dir;
+    QImage target(2, 2, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter p(&target);
+    CMyMemDC dc(&p);
+    const std::string path = dir.file("missing/screen.bmp");
+    EXPECT_EQ(dc.SaveBitmapBmp(path.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(ContrastText, ColoursByModeAndBackground) {
+    struct Case {
+        COLORREF background;
+        int mode;
+        COLORREF text;
+    };
+    const Case cases[] = {
+        {0x808080, 0, 0xFFFFFF},  // mid grey: its complement would be as grey
+        {0x000000, 0, 0xFFFFFF},
+        {0x0000FF, 0, 0xFFFF00},
+        {0x897F76, 0, 0xFFFFFF},  // every channel within 10 of the middle
+        {0x8B7F76, 0, 0x748089},
+        {0x808080, 1, 0xE6E6E6},  // sum 384
+        {0x818181, 1, 0x141414},  // sum 387
+    };
+    for (const Case& c : cases) EXPECT_EQ(ContrastTextColor(c.background, c.mode), c.text) << std::hex << c.background;
+}
+
+}  // namespace
