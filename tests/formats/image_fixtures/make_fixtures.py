@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""Makes the image fixtures of the image-file tests with independent writers from Debian
+(python3-pil, python3-tifffile, libtiff-tools). Run once with Debian's /usr/bin/python3; the files
+are kept beside this script. Every picture is 37 x 23 pixels (odd, so rows need padding) with
+these values at column x, row y counted from the top:
+  grey 8-bit:   (7x + 13y) mod 256
+  grey 16-bit:  (1000x + 17y) mod 65536
+  colour:       red = grey 8-bit, green = 255 - red, blue = (x * y) mod 256
+"""
+import os
+import struct
+import subprocess
+
+import numpy as np
+import tifffile
+from PIL import Image
+
+W, H = 37, 23
+HERE = os.path.dirname(os.path.abspath(__file__))
+y, x = np.mgrid[0:H, 0:W]
+GREY8 = ((7 * x + 13 * y) % 256).astype(np.uint8)
+GREY16 = ((1000 * x + 17 * y) % 65536).astype(np.uint16)
+RGB = np.dstack([GREY8, 255 - GREY8, ((x * y) % 256).astype(np.uint8)]).astype(np.uint8)
+
+
+def path(name):
+    return os.path.join(HERE, name)
+
+
+def bmp_fixtures():
+    Image.fromarray(GREY8).save(path("pil_grey8.bmp"), dpi=(2540, 2540))
+    Image.fromarray(RGB).save(path("pil_rgb24.bmp"))
+    rgba = np.dstack([RGB, np.full((H, W), 200, np.uint8)])
+    Image.fromarray(rgba, "RGBA").save(path("pil_rgba32.bmp"))
+    Image.fromarray(GREY8 >= 128).save(path("pil_bits1.bmp"))
+    # PIL writes no 4-bit bitmaps: one by hand, palette entry i = (16i, 255 - 16i, i), pixel
+    # value (x + y) mod 16.
+    rows = []
+    for row in range(H - 1, -1, -1):
+        nibbles = [(col + row) % 16 for col in range(W)] + [0]
+        packed = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, W, 2))
+        rows.append(packed + b"\0" * (-len(packed) % 4))
+    pixels = b"".join(rows)
+    palette = b"".join(bytes((i, 255 - 16 * i, 16 * i, 0)) for i in range(16))
+    off = 14 + 40 + len(palette)
+    header = struct.pack("<2sIHHI", b"BM", off + len(pixels), 0, 0, off)
+    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 4, 0, len(pixels), 3780, 3780, 16, 16)
+    with open(path("hand_bits4.bmp"), "wb") as f:
+        f.write(header + info + palette + pixels)
+
+
+def tiff_fixtures():
+    tifffile.imwrite(path("tifffile_grey8.tif"), GREY8, resolution=(2540, 2540), resolutionunit="INCH")
+    tifffile.imwrite(path("tifffile_grey16.tif"), GREY16, resolution=(1000, 1000), resolutionunit="CENTIMETER")
+    tifffile.imwrite(path("tifffile_grey16_be.tif"), GREY16, byteorder=">", rowsperstrip=5)
+    subprocess.run(["tiffcp", "-c", "lzw:2", path("tifffile_grey16.tif"), path("tiffcp_grey16_lzw.tif")], check=True)
+    subprocess.run(["tiffcp", "-c", "zip", path("tifffile_grey8.tif"), path("tiffcp_grey8_deflate.tif")], check=True)
+    subprocess.run(["tiffcp", "-t", "-w", "16", "-l", "16", path("tifffile_grey8.tif"), path("tiffcp_grey8_tiled.tif")],
+                   check=True)
+    Image.fromarray(RGB).save(path("pil_rgb.tif"), compression="tiff_lzw", dpi=(300, 300))
+
+
+def png_jpg_fixtures():
+    Image.fromarray(GREY8).save(path("pil_grey8_phys.png"), dpi=(2540, 2540))
+    Image.fromarray(GREY8).save(path("pil_grey8.png"))
+    Image.fromarray(GREY16).save(path("pil_grey16.png"))
+    Image.fromarray(RGB).save(path("pil_rgb.png"))
+    rgba = np.dstack([RGB, np.full((H, W), 200, np.uint8)])
+    Image.fromarray(rgba, "RGBA").save(path("pil_rgba.png"))
+    Image.fromarray(GREY8).save(path("pil_grey8.jpg"), quality=95, dpi=(300, 300))
+    Image.fromarray(RGB).save(path("pil_rgb.jpg"), quality=95)
+    # What PIL's decoder makes of the two JPG files, kept losslessly for an exact comparison.
+    for name in ("pil_grey8", "pil_rgb"):
+        with Image.open(path(name + ".jpg")) as im:
+            im.save(path(name + "_jpg_decoded.png"))
+
+
+if __name__ == "__main__":
+    bmp_fixtures()
+    tiff_fixtures()
+    png_jpg_fixtures()
