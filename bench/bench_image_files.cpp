@@ -1,6 +1,6 @@
 // Reading one 1024 x 1024 slice from a file in the page cache: a 16-bit TIFF through ReadTif and an
-// 8-bit BMP through ReadBmp, each beside a plain pread of the same file's bytes into the same kind
-// of huge-page buffer, in the same run. The reader benchmarks report MB/s of pixel data and their
+// 8-bit BMP through ReadBmp, each beside a plain open, pread and close of the same file's bytes into
+// the same kind of huge-page buffer, in the same run. The reader benchmarks report MB/s of pixel data and their
 // speed as a ratio of the plain read ("vs_pread", 1.0 = as fast as pread).
 #include <benchmark/benchmark.h>
 
@@ -71,20 +71,20 @@ private:
     size_t bytes_;
 };
 
-// Returns the seconds per iteration.
+// Opens, preads and closes the file, as a reader of one slice must; returns seconds per iteration.
 double PlainRead(benchmark::State& state, const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY);
     const auto bytes = static_cast<size_t>(std::filesystem::file_size(path));
     Buffer buffer(bytes);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
         if (pread(fd, buffer.data(), bytes, 0) != static_cast<ssize_t>(bytes))
             state.SkipWithError("short read");
+        close(fd);
         benchmark::DoNotOptimize(buffer.data());
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    close(fd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     return elapsed.count() / static_cast<double>(state.iterations());
 }
@@ -138,7 +138,8 @@ void BM_ReadBmp8(benchmark::State& state)
 }  // namespace
 
 // Baselines first: each reader's ratio uses the baseline measured just before it.
-BENCHMARK(BM_PlainReadTif16)->MinTime(1.0);
-BENCHMARK(BM_ReadTif16)->MinTime(1.0);
-BENCHMARK(BM_PlainReadBmp8)->MinTime(1.0);
-BENCHMARK(BM_ReadBmp8)->MinTime(1.0);
+// Wall-clock time throughout, as the ratio is taken with it.
+BENCHMARK(BM_PlainReadTif16)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadTif16)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainReadBmp8)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadBmp8)->MinTime(1.0)->UseRealTime();

@@ -17,7 +17,7 @@ constexpr uint64_t kSmallPicture = uint64_t{1} << 20;
 
 }  // namespace
 
-int ReadWholeFile(const char* fileName, std::vector<uint8_t>& bytes)
+int ReadPictureFile(const char* fileName, std::vector<uint8_t>& bytes)
 {
     InputFile file;
     if (const int cause = file.Open(fileName))
@@ -89,7 +89,7 @@ int DecodePicture(const char* fileName, bool withPixels, DecodedPicture& picture
         code = DecodeTiff(fileName, fileBytes, withPixels, picture);
     } else {
         std::vector<uint8_t> bytes;
-        code = ReadWholeFile(fileName, bytes);
+        code = ReadPictureFile(fileName, bytes);
         if (code == 0)
             code = jpeg ? DecodeJpeg(bytes, withPixels, picture) : DecodePng(bytes, withPixels, picture);
     }

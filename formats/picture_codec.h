@@ -25,7 +25,7 @@ struct DecodedPicture {
 };
 
 // The whole file in memory, as every codec reads it. Returns 0 or the file functions' code.
-int ReadWholeFile(const char* fileName, std::vector<uint8_t>& bytes);
+int ReadPictureFile(const char* fileName, std::vector<uint8_t>& bytes);
 
 // Decodes the header (and the pixels with `withPixels`) of a JPG, PNG or TIFF file. Returns 0, or
 // -10 for another kind of file, -5 for a broken JPG, -4 for another broken file or a declared size
