@@ -7,6 +7,8 @@
 #include <new>
 
 #include "formats/bmp_file.h"
+#include "platform/dialog_codes.h"
+#include "platform/qt/UserDialogs.h"
 
 namespace {
 
@@ -77,5 +79,8 @@ int CMyMemDC::SaveBitmapBmp(const char* path) {
     const std::unique_ptr<uint8_t[]> bits = GetDibBits(&header);
     if (!bits) return 0;
     int error = 0;
-    return WriteBmp(path, bits.get(), &header, nullptr, &error, 0, 0, 0);
+    if (WriteBmp(path, bits.get(), &header, nullptr, &error, 0, 0, 0)) return 1;
+    // Whatever failed, the person learns that the picture was not saved.
+    MessageBox(nullptr, QStringLiteral("write BMP error"), QStringLiteral("Tarvel"), MB_OK | MB_ICONEXCLAMATION);
+    return 0;
 }

@@ -27,7 +27,8 @@ public:
     // when the context draws directly.
     std::unique_ptr<uint8_t[]> GetDibBits(BITMAPINFOHEADER* header);
     // Writes the bitmap as a 24-bit BMP file, replacing the file only once it is complete. 1 on
-    // success; 0 when the context draws directly or the file cannot be written.
+    // success; 0 when the context draws directly, or after the message "write BMP error" when
+    // the file cannot be written.
     int SaveBitmapBmp(const char* path);
 
 private:

@@ -9,6 +9,8 @@
 #include "display/CMyMemDC.h"
 #include "display/color_ref.h"
 #include "formats/bmp_file.h"
+#include "platform/dialog_codes.h"
+#include "platform/qt/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -91,7 +93,11 @@ TEST(MemDc, SaveIntoAMissingFolderFailsWithoutLeavingAFile) {
     QPainter p(&target);
     CMyMemDC dc(&p);
     const std::string path = dir.file("missing/screen.bmp");
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
     EXPECT_EQ(dc.SaveBitmapBmp(path.c_str()), 0);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text.toStdString(), "write BMP error");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
