@@ -160,6 +160,13 @@ TEST(DibDraw, DirectColourDepthsKeepTheirBytes) {
     wide->GetBits()[0] = 1, wide->GetBits()[1] = 2, wide->GetBits()[2] = 3;
     EXPECT_EQ(DrawInto(*wide, 1, 1).pixel(0, 0), qRgb(3, 2, 1));
 
+    auto high = Make(2, 1, 16);  // 5-5-5 with the top bit unused
+    const uint16_t fives[2] = {0x7C00, 0x001F};
+    std::memcpy(high->GetBits(), fives, sizeof fives);
+    out = DrawInto(*high, 2, 1);
+    EXPECT_EQ(out.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(out.pixel(1, 0), qRgb(0, 0, 255));
+
     auto mono = Make(9, 1, 1);
     mono->GetBits()[0] = 0x80;  // leftmost pixel set
     mono->GetBits()[1] = 0x80;  // pixel 8 set
