@@ -125,6 +125,9 @@ int PixelStart(const InputFile& file, const TifDirectory& directory, const Pixel
         return 0;
     }
     const size_t width = layout.stripType == kTifShort ? 2 : 4;
+    // The table must lie in the file before a buffer of its declared size is taken.
+    if (uint64_t{layout.stripOffsets} + width * layout.stripCount > file.Size())
+        return kErrorCorruptFile;
     std::vector<uint8_t> table(width * layout.stripCount);
     size_t got = 0;
     if (const int cause = file.ReadAt(layout.stripOffsets, table.data(), table.size(), got))
@@ -321,6 +324,8 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
     if (palette != nullptr) {
         if (layout.photometric == 3) {
             const size_t perChannel = layout.mapCount / 3;
+            if (uint64_t{layout.mapOffset} + 6 * uint64_t{perChannel} > file.Size())
+                return fail(kErrorCorruptFile);
             std::vector<uint16_t> map(3 * perChannel);
             if (const int cause = file.ReadAt(layout.mapOffset, map.data(), map.size() * 2, got))
                 return fail(cause);

@@ -311,6 +311,27 @@ TEST(TifFile, BadHeadersAndBrokenFilesFail)
                       nullptr, &error, 0, 0, nullptr, 0, nullptr),
               0);
     EXPECT_EQ(error, kErrorCorruptFile);
+    // Strip and colour-map tables whose declared length runs past the file are refused before a
+    // buffer of that length is taken.
+    for (const uint32_t tag : {273u, 320u}) {
+        auto bytes = BuildTiff(false, 16, 16, 1, Pattern(256), {{320, 3, 3 * 256, 8}});
+        const uint32_t directory = FieldAt<uint32_t>(bytes, 4);
+        for (size_t e = directory + 2; e < bytes.size() - 4; e += 12) {
+            if (FieldAt<uint16_t>(bytes, e) == 262)
+                tq::test::SetFieldAt<uint16_t>(bytes, e + 8, 3);  // palette colour
+            if (FieldAt<uint16_t>(bytes, e) == tag)
+                tq::test::SetFieldAt<uint32_t>(bytes, e + 4, 0x40000000u);
+        }
+        WriteFileBytes(dir.file("table.tif"), bytes);
+        RGBQUAD palette[256];
+        std::vector<uint8_t> out(256);
+        error = 0;
+        EXPECT_EQ(ReadTif(dir.file("table.tif").c_str(), out.data(), 1, 16, 16, palette, nullptr, nullptr, nullptr,
+                          &error, 0, 0, nullptr, 0, nullptr),
+                  0)
+            << tag;
+        EXPECT_EQ(error, kErrorCorruptFile);
+    }
     WriteFileBytes(dir.file("cut.tif"), BuildTiff(false, 16, 16, 1, Pattern(100)));
     std::vector<uint8_t> out(256);
     error = 0;
