@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -48,19 +49,23 @@ Steps PlaneSteps(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
 }
 
 // Runs body over bands of rows: on one thread for small planes (the registration samples
-// thousands of those), on all cores for large ones. The bands write disjoint output rows.
+// thousands of those), on all cores for large ones, each taking the next band as it is free, so
+// that bands that miss the volume do not leave cores idle. Bands write disjoint output rows.
 template <class Body>
-void ParallelRows(int w, int h, const Body& body) {
+void ParallelRows(int w, int h, int band, const Body& body) {
     const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
     if (cores == 1 || int64_t(w) * h < (int64_t(1) << 18)) {
         body(0, h);
         return;
     }
-    const int band = (h + int(cores) - 1) / int(cores);
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int j0 = next.fetch_add(band); j0 < h; j0 = next.fetch_add(band))
+            body(j0, std::min(j0 + band, h));
+    };
     std::vector<std::thread> workers;
-    for (int j0 = band; j0 < h; j0 += band)
-        workers.emplace_back([&body, j0, band, h] { body(j0, std::min(j0 + band, h)); });
-    body(0, std::min(band, h));
+    for (unsigned t = 1; t < cores; ++t) workers.emplace_back(work);
+    work();
     for (auto& t : workers) t.join();
 }
 
@@ -91,22 +96,29 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
         const int hy = int(float(vol->height - 1) + vol->offsetY);
         const int hz = int(float(vol->slices - 1) + vol->offsetZ);
         const size_t rowStep = size_t(vol->stride) / sizeof(T);
-        const size_t sliceStep = size_t(vol->height);
-        // Each pixel's position comes from its own indices, so tiles and bands of rows give the
+        // Each row of a tile starts from its own indices, so tiles and bands of rows give the
         // same samples in any order.
+        // Rows lie stride apart in one block (a volume's invariant), so a voxel's address is
+        // arithmetic rather than two dependent loads through the row table.
+        const auto* base = static_cast<const uint8_t*>(vol->data);
+        const size_t stride = size_t(vol->stride);
+        const size_t sliceBytes = stride * size_t(vol->height);
         auto tile = [&](int i0, int i1, int j0, int j1) {
             for (int j = j0; j < j1; ++j) {
                 T* dst = out + size_t(j) * size_t(w);
-                for (int i = i0; i < i1; ++i) {
-                    const double x = s.x0 + i * s.ux + j * s.vx;
-                    const double y = s.y0 + i * s.uy + j * s.vy;
-                    const double z = s.z0 + i * s.uz + j * s.vz;
+                double x = s.x0 + i0 * s.ux + j * s.vx;
+                double y = s.y0 + i0 * s.uy + j * s.vy;
+                double z = s.z0 + i0 * s.uz + j * s.vz;
+                for (int i = i0; i < i1; ++i, x += s.ux, y += s.uy, z += s.uz) {
                     const int ix = int(x), iy = int(y), iz = int(z);
                     if (lx < ix && ix < hx && ly < iy && iy < hy && lz < iz && iz < hz) {
                         const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
-                        const size_t row = size_t(iz - lz) * sliceStep + size_t(iy - ly);
-                        const T* p0 = static_cast<const T*>(rows[row]) + (ix - lx);
-                        const T* p1 = static_cast<const T*>(rows[row + sliceStep]) + (ix - lx);
+                        const auto* p0 = reinterpret_cast<const T*>(
+                            base + size_t(iz - lz) * sliceBytes + size_t(iy - ly) * stride) +
+                                         (ix - lx);
+                        const auto* p1 =
+                            reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p0) +
+                                                       sliceBytes);
                         const float a00 = p0[0] + fx * (p0[1] - p0[0]);
                         const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
                         const float a10 = p1[0] + fx * (p1[1] - p1[0]);
@@ -123,7 +135,7 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
         };
         // Square-ish tiles keep the voxels of neighbouring rows in the cache.
         constexpr int kTileW = 64, kTileH = 16;
-        ParallelRows(w, h, [&](int j0, int j1) {
+        ParallelRows(w, h, kTileH, [&](int j0, int j1) {
             for (int jt = j0; jt < j1; jt += kTileH)
                 for (int it = 0; it < w; it += kTileW)
                     tile(it, std::min(it + kTileW, w), jt, std::min(jt + kTileH, j1));
