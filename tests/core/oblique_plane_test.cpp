@@ -160,3 +160,34 @@ TEST(GetObliqueSlab8, ReducesThicknessPlanesOneSliceApart) {
                               nullptr, nullptr, 1, 1, 1, nullptr, 4, 1),
               0);
 }
+
+TEST(SampleObliquePlane, LargePlanesSampledOnAllCoresEqualTheirBandsSampledAlone) {
+    VolumeBuffer v;
+    ASSERT_TRUE(AllocateVolume16(&v, 64, 96, 80, 1, 0, 0, 0, 0, 0, 0, 1));
+    Fill16(v);
+    const vec3 u = vec3(1, 0.3f, 0.1f).Normalized();
+    const vec3 t(0, 0.8f, 0.6f);
+    const vec3 axisV = (t - u * vec3::Dot(t, u)).Normalized();
+    const vec3 c(48, 40, 32);
+    const SIZE whole{1024, 256};  // large enough to be split over the cores
+    std::vector<uint16_t> big(size_t(whole.cx) * whole.cy);
+    ASSERT_EQ(SampleObliquePlane16(&v, c, u, axisV, big.data(), &whole, nullptr, nullptr, 0.1f,
+                                   0.3f, 1, nullptr),
+              1);
+    // The same rows as small planes whose centre row is moved by the band's first row.
+    const SIZE band{1024, 32};
+    std::vector<uint16_t> part(size_t(band.cx) * band.cy);
+    size_t differing = 0;
+    for (int j0 = 0; j0 < whole.cy; j0 += band.cy) {
+        const float column = whole.cx * 0.5f, row = whole.cy * 0.5f - j0;
+        ASSERT_EQ(SampleObliquePlane16(&v, c, u, axisV, part.data(), &band, &column, &row, 0.1f,
+                                       0.3f, 1, nullptr),
+                  1);
+        for (size_t k = 0; k < part.size(); ++k) {
+            const uint16_t expected = big[size_t(j0) * whole.cx + k];
+            ASSERT_NEAR(part[k], expected, 1) << j0 << " " << k;
+            differing += part[k] != expected;
+        }
+    }
+    EXPECT_LT(differing, big.size() / 1000);  // only rounding at a truncation boundary
+}
