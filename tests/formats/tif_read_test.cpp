@@ -238,6 +238,17 @@ TEST_F(TifReadTest, BigEndianSamplesAndFlips)
               1);
     // Bottom-up rows 1 and 2 are file rows 2 and 1; columns 1 and 2, mirrored.
     EXPECT_EQ(part, (std::vector<uint16_t>{values[14], values[13], values[8], values[7]}));
+
+    // 32-bit samples of a big-endian file come in the machine's order too.
+    const std::vector<uint32_t> wide = {0x01020304u, 0xA0B0C0D0u, 7u, 0xFFFF0000u};
+    std::vector<uint8_t> bytes(16);
+    std::memcpy(bytes.data(), wide.data(), 16);
+    WriteFileBytes(dir_.file("be32.tif"), BuildTiff(true, 2, 2, 4, bytes));
+    std::vector<uint32_t> read(4);
+    ASSERT_EQ(ReadTif(dir_.file("be32.tif").c_str(), read.data(), 4, 2, 2, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, kTifReverseRows, 0, nullptr, 0, nullptr),
+              1);
+    EXPECT_EQ(read, wide);
 }
 
 }  // namespace
