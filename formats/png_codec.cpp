@@ -24,6 +24,25 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t bytes)
     reader->at += bytes;
 }
 
+// libpng allocates an eXIf chunk's declared length before it reads the chunk, whatever its chunk
+// limit says, so a few bytes that claim gigabytes would be allocated and filled. A chunk other
+// than the streamed pixel data that claims more bytes than the file holds is refused here first;
+// libpng would refuse it anyway, only later. A file cut inside its pixel data keeps its header.
+bool ChunksFitTheFile(const std::vector<uint8_t>& file)
+{
+    for (size_t at = 8; at + 8 <= file.size();) {
+        const uint32_t length = uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 |
+                                uint32_t{file[at + 2]} << 8 | file[at + 3];
+        const char* type = reinterpret_cast<const char*>(&file[at + 4]);
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return true;
+        if (file.size() - at < 12 || length > file.size() - at - 12)
+            return std::memcmp(type, "IDAT", 4) == 0;
+        at += 12 + size_t{length};
+    }
+    return true;
+}
+
 void Quiet(png_structp, png_const_charp) {}
 
 [[noreturn]] void OnError(png_structp png, png_const_charp)
@@ -152,6 +171,8 @@ void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height
 
 int DecodePng(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture& picture)
 {
+    if (!ChunksFitTheFile(file))
+        return kErrorCorruptFile;
     DecodeState state{};
     state.reader = MemoryReader{file.data(), file.size(), 0};
     state.picture = &picture;

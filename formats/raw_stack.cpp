@@ -62,6 +62,13 @@ int64_t Add(int64_t a, int64_t b) {
     return sum;
 }
 
+// Whole bytes, and no wider than the widest pixel type (a 64-bit float): a caller sizes its buffer
+// from the header's description, which must be the layout the images are read with.
+void CheckPixelBits(const RawStackHeader& header) {
+    const int64_t bits = Trunc(header.word[kRawBitsPerPixel]);
+    if (bits < 8 || bits > 64 || bits % 8 != 0) throw FileFailure{kErrorCorruptFile};
+}
+
 Layout MakeLayout(const RawStackHeader& header) {
     Layout l;
     l.pixelBytes = Trunc(header.word[kRawBitsPerPixel]) / 8;
@@ -129,6 +136,7 @@ int ReadRawHeader(const std::string& path, RawStackHeader* header, uint8_t* bloc
         for (size_t i = 0; i < 3; ++i)
             if (blocks[i]) std::memset(blocks[i], 0, kBlockSizes[i]);
         ReadExactly(file, 0, &h, sizeof h);
+        CheckPixelBits(h);
         if (info) {
             *info = BITMAPINFOHEADER{};
             info->biSize = sizeof(BITMAPINFOHEADER);
@@ -169,8 +177,7 @@ int ReadRawStack(const std::string& path, void* buffer, int first, int count, co
             h = FromInterfile(*interfile);
         } else {
             ReadExactly(file, 0, &h, sizeof h);
-            const int64_t bits = Trunc(h.word[kRawBitsPerPixel]);
-            if (bits < 8 || bits % 8 != 0) throw FileFailure{kErrorCorruptFile};
+            CheckPixelBits(h);
         }
         const Layout l = MakeLayout(h);
         const int64_t outWidth = cropSize ? cropSize->cx : l.width;

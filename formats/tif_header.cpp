@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "formats/failure_reasons.h"
@@ -25,6 +26,14 @@ double ReadRational(const InputFile& file, const TifDirectory& directory, uint32
         return 0;
     const uint32_t denominator = directory.Swap32(parts[1]);
     return static_cast<double>(directory.Swap32(parts[0])) / (denominator == 0 ? 1 : denominator);
+}
+
+// Pixels per metre for a resolution: a rational can stand for far more than a density field
+// holds, so the result is cut to its range.
+int32_t PerMetre(double resolution, double perUnit)
+{
+    const double value = resolution * perUnit + 0.5;
+    return value >= INT32_MAX ? INT32_MAX : static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -135,8 +144,8 @@ int ReadTifHeader(const char* fileName, int /*unused*/, int* width, int* height,
                 header->biBitCount = static_cast<uint16_t>(bits);
                 header->biPlanes = static_cast<uint8_t>(samples);
                 header->biClrUsed = header->biClrImportant = mapEntries;
-                header->biXPelsPerMeter = static_cast<int32_t>(xResolution * perMetre + 0.5);
-                header->biYPelsPerMeter = static_cast<int32_t>(yResolution * perMetre + 0.5);
+                header->biXPelsPerMeter = PerMetre(xResolution, perMetre);
+                header->biYPelsPerMeter = PerMetre(yResolution, perMetre);
             }
             return 1;
         }

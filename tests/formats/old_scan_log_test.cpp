@@ -90,6 +90,14 @@ TEST_F(OldScanLog, FirstLayoutEdges) {
     info = Read(edited);
     EXPECT_STREQ(info.scannerLabel, "KORVANE4810_3");
 
+    // Values too large for their fields are cut to the field's range, not overflowed.
+    edited = lines;
+    edited[1] = "Optical axis   9e99\r\n";
+    edited[14] = "Beam hardening suggested   500\r\n";
+    info = Read(edited);
+    EXPECT_EQ(info.opticalAxis, 32767);
+    EXPECT_EQ(info.beamHardeningSuggestion, 255);
+
     info = Read({"only one line"});
     EXPECT_EQ(info.rotationRange, 180);  // an empty range is raised too
     EXPECT_EQ(info.objectToSource, 0);

@@ -118,10 +118,15 @@ TEST(RawStack, FailuresGiveTheirCodes) {
 TEST(RawStack, BitsPerPixelAreCheckedOnlyWhenReadFromTheFile) {
     tq::test::TempDir dir;
     std::vector<uint8_t> out(kWidth * kHeight * 4);
-    for (float bits : {12.0f, 4.0f}) {
+    // Wider than any pixel type: the header's description could not be the layout read.
+    for (float bits : {12.0f, 4.0f, 72.0f, 1.66e35f}) {
         const std::string path = WriteStack(dir, StackHeader(bits));
         int error = 0;
         EXPECT_EQ(ReadRawStack(path, out.data(), 0, 1, nullptr, nullptr, &error, nullptr, nullptr, nullptr, 0, 0), 0);
+        EXPECT_EQ(error, kErrorCorruptFile) << bits;
+        BITMAPINFOHEADER info{};
+        error = 0;
+        EXPECT_EQ(ReadRawHeader(path, nullptr, nullptr, nullptr, nullptr, &error, &info), 0) << bits;
         EXPECT_EQ(error, kErrorCorruptFile) << bits;
     }
     // Given by the caller, 12 bits are read as one byte per pixel.
