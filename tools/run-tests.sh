@@ -9,6 +9,10 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=
       -DTARVEL_BENCH=ON >/dev/null
 cmake --build "$build"
 
+# Every reader of outside bytes gets a few seconds of fuzzing on its seed corpus first, so that
+# ctest's summary stays the last thing printed.
+bash "$top/tools/run-fuzz.sh" 5
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Tests that draw with OpenGL need an X display; the others run offscreen.

@@ -1,0 +1,170 @@
+// Reading a whole series into one volume, 512 slices of 1024 x 1024 as 16-bit TIFF and as 8-bit
+// BMP, through the format readers, against a plain loop that preads each file's bytes into one
+// buffer, in the same run. The files are written by the fixture library into a temporary folder
+// just before their first benchmark, written back and read once, so both sides read from the page
+// cache; allocation is included on both sides.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/bmp_file.h"
+#include "formats/tif_file.h"
+#include "platform/virtual_memory.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+constexpr int kSlices = 512;
+constexpr int kSize = 1024;
+
+struct Series {
+    std::vector<std::string> paths;
+    size_t fileBytes = 0;
+};
+
+std::filesystem::path g_folder;
+std::map<FixtureFormat, Series> g_series;
+
+const Series& Written(FixtureFormat format)
+{
+    Series& s = g_series[format];
+    if (!s.paths.empty())
+        return s;
+    DatasetFixture f;
+    f.folder = (g_folder / FixtureExtension(format)).string();
+    f.prefix = "bench_rec";
+    f.format = format;
+    f.width = f.height = kSize;
+    f.count = kSlices;
+    s.paths = WriteDataset(f);
+    for (const std::string& p : s.paths)
+        s.fileBytes += std::filesystem::file_size(p);
+    // Written back to disk and read once, so that no side pays for the writing.
+    sync();
+    std::vector<char> sink(std::filesystem::file_size(s.paths.front()) + 65536);
+    for (const std::string& p : s.paths) {
+        const int fd = open(p.c_str(), O_RDONLY);
+        while (read(fd, sink.data(), sink.size()) > 0) {
+        }
+        close(fd);
+    }
+    // Huge pages for a volume are gathered on the first allocation of its size: done here, so that
+    // the first benchmark does not pay for the memory of all the others.
+    const size_t volumeBytes = s.fileBytes + (size_t{4} << 20);
+    auto* warm = static_cast<uint8_t*>(VirtualAllocBlock(volumeBytes));
+    std::memset(warm, 1, volumeBytes);
+    VirtualFreeBlock(warm);
+    return s;
+}
+
+// The baseline: every file's bytes, one after another, into one huge-page buffer. The buffer is
+// touched before the reads: page faults taken inside the kernel's copy cost several times more
+// than the same faults taken by a store, and the baseline should be the fastest plain loop.
+void PlainRead(benchmark::State& state, FixtureFormat format)
+{
+    const Series& s = Written(format);
+    for (auto _ : state) {
+        auto* volume = static_cast<uint8_t*>(VirtualAllocBlock(s.fileBytes));
+        std::memset(volume, 0, s.fileBytes);
+        size_t at = 0;
+        for (const std::string& p : s.paths) {
+            const int fd = open(p.c_str(), O_RDONLY);
+            struct stat st {};
+            fstat(fd, &st);
+            for (off_t done = 0; done < st.st_size;) {
+                const ssize_t n = pread(fd, volume + at + done, static_cast<size_t>(st.st_size - done), done);
+                if (n <= 0)
+                    break;
+                done += n;
+            }
+            at += static_cast<size_t>(st.st_size);
+            close(fd);
+        }
+        benchmark::DoNotOptimize(volume[at / 2]);
+        VirtualFreeBlock(volume);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
+}
+
+void ReaderLoad(benchmark::State& state, FixtureFormat format)
+{
+    const Series& s = Written(format);
+    const int bytes = format == FixtureFormat::Tif16 ? 2 : 1;
+    const size_t slice = size_t{kSize} * kSize * bytes;
+    for (auto _ : state) {
+        auto* volume = static_cast<uint8_t*>(VirtualAllocBlock(slice * kSlices));
+        int error = 0;
+        RGBQUAD palette[256];
+        for (int z = 0; z < kSlices; ++z) {
+            const char* path = s.paths[z].c_str();
+            const int ok = format == FixtureFormat::Tif16
+                               ? ReadTif(path, volume + slice * z, bytes, kSize, kSize, palette, nullptr,
+                                         nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr)
+                               : ReadBmp(path, volume + slice * z, palette, nullptr, nullptr, 0, &error, 0, 0);
+            if (!ok) {
+                state.SkipWithError("slice not read");
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(volume[slice * kSlices / 2]);
+        VirtualFreeBlock(volume);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
+}
+
+void BM_PlainReadTif16(benchmark::State& state) { PlainRead(state, FixtureFormat::Tif16); }
+void BM_ReadTif16Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Tif16); }
+void BM_PlainReadBmp8(benchmark::State& state) { PlainRead(state, FixtureFormat::Bmp8); }
+void BM_ReadBmp8Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Bmp8); }
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> msPerIteration;
+};
+
+} // namespace
+
+BENCHMARK(BM_PlainReadTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReadTif16Series)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PlainReadBmp8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ReadBmp8Series)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        return 1;
+    g_folder = pattern;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto ratio = [&](const char* plain, const char* reader) {
+        const double p = reporter.msPerIteration[plain], r = reporter.msPerIteration[reader];
+        return r > 0 ? p / r : 0.0;
+    };
+    std::printf("series load, %d slices of %d x %d: 16-bit TIFF %.2fx the plain loop, 8-bit BMP %.2fx the plain loop\n",
+                kSlices, kSize, kSize, ratio("BM_PlainReadTif16", "BM_ReadTif16Series"),
+                ratio("BM_PlainReadBmp8", "BM_ReadBmp8Series"));
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+    benchmark::Shutdown();
+    return 0;
+}
