@@ -103,34 +103,65 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
         const auto* base = static_cast<const uint8_t*>(vol->data);
         const size_t stride = size_t(vol->stride);
         const size_t sliceBytes = stride * size_t(vol->height);
+        auto sample = [&](double x, double y, double z) -> T {
+            const int ix = int(x), iy = int(y), iz = int(z);
+            const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
+            const auto* p0 = reinterpret_cast<const T*>(base + size_t(iz - lz) * sliceBytes +
+                                                        size_t(iy - ly) * stride) +
+                             (ix - lx);
+            const auto* p1 =
+                reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p0) + sliceBytes);
+            const float a00 = p0[0] + fx * (p0[1] - p0[0]);
+            const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
+            const float a10 = p1[0] + fx * (p1[1] - p1[0]);
+            const float a11 = p1[rowStep] + fx * (p1[rowStep + 1] - p1[rowStep]);
+            const float b0 = a00 + fy * (a01 - a00);
+            const float b1 = a10 + fy * (a11 - a10);
+            return static_cast<T>(b0 + fz * (b1 - b0) + 0.5f);
+        };
+        // The run of a tile row that lies safely inside the interpolation range needs no bound
+        // tests; it is found from the row's start and step, with a margin far above the drift of
+        // the incremental positions. Only grids with non-negative offsets take it (truncation
+        // toward zero is the floor there).
+        const bool fastRuns = lx >= 0 && ly >= 0 && lz >= 0;
+        auto insideRun = [](double p, double d, int lo, int hi, int n, int& from, int& to) {
+            const double low = lo + 1 + 1e-6, high = hi - 1e-6;
+            if (std::fabs(d) < 1e-12) {
+                if (p < low || p > high) to = from;
+                return;
+            }
+            double t1 = (low - p) / d, t2 = (high - p) / d;
+            if (t1 > t2) std::swap(t1, t2);
+            from = std::max(from, int(std::max(0.0, std::ceil(t1))));
+            to = std::min(to, int(std::min(double(n), std::floor(t2) + 1)));
+        };
         auto tile = [&](int i0, int i1, int j0, int j1) {
             for (int j = j0; j < j1; ++j) {
                 T* dst = out + size_t(j) * size_t(w);
                 double x = s.x0 + i0 * s.ux + j * s.vx;
                 double y = s.y0 + i0 * s.uy + j * s.vy;
                 double z = s.z0 + i0 * s.uz + j * s.vz;
-                for (int i = i0; i < i1; ++i, x += s.ux, y += s.uy, z += s.uz) {
-                    const int ix = int(x), iy = int(y), iz = int(z);
-                    if (lx < ix && ix < hx && ly < iy && iy < hy && lz < iz && iz < hz) {
-                        const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
-                        const auto* p0 = reinterpret_cast<const T*>(
-                            base + size_t(iz - lz) * sliceBytes + size_t(iy - ly) * stride) +
-                                         (ix - lx);
-                        const auto* p1 =
-                            reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p0) +
-                                                       sliceBytes);
-                        const float a00 = p0[0] + fx * (p0[1] - p0[0]);
-                        const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
-                        const float a10 = p1[0] + fx * (p1[1] - p1[0]);
-                        const float a11 = p1[rowStep] + fx * (p1[rowStep + 1] - p1[rowStep]);
-                        const float b0 = a00 + fy * (a01 - a00);
-                        const float b1 = a10 + fy * (a11 - a10);
-                        dst[i] = static_cast<T>(b0 + fz * (b1 - b0) + 0.5f);
-                    } else if (lx <= ix && ix <= hx && ly <= iy && iy <= hy && lz <= iz &&
-                               iz <= hz) {
-                        dst[i] = *voxel(ix, iy, iz);
-                    }
+                int from = 0, to = fastRuns ? i1 - i0 : 0;
+                if (fastRuns) {
+                    insideRun(x, s.ux, lx, hx, i1 - i0, from, to);
+                    insideRun(y, s.uy, ly, hy, i1 - i0, from, to);
+                    insideRun(z, s.uz, lz, hz, i1 - i0, from, to);
+                    if (to < from) to = from;
                 }
+                auto checked = [&](int a, int b) {
+                    for (int i = a; i < b; ++i, x += s.ux, y += s.uy, z += s.uz) {
+                        const int ix = int(x), iy = int(y), iz = int(z);
+                        if (lx < ix && ix < hx && ly < iy && iy < hy && lz < iz && iz < hz)
+                            dst[i] = sample(x, y, z);
+                        else if (lx <= ix && ix <= hx && ly <= iy && iy <= hy && lz <= iz &&
+                                 iz <= hz)
+                            dst[i] = *voxel(ix, iy, iz);
+                    }
+                };
+                checked(i0, i0 + from);
+                for (int i = i0 + from; i < i0 + to; ++i, x += s.ux, y += s.uy, z += s.uz)
+                    dst[i] = sample(x, y, z);
+                checked(i0 + to, i1);
             }
         };
         // Square-ish tiles keep the voxels of neighbouring rows in the cache.
