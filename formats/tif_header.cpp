@@ -165,6 +165,12 @@ int ReadTifHeader(const char* fileName, int /*unused*/, int* width, int* height,
         *pixelSizeY = decoded.biYPelsPerMeter < 1 ? 1.0f : 1000000.0f / decoded.biYPelsPerMeter;
     if (header != nullptr)
         *header = decoded;
+    // The decoder may see another picture than the first directory names; its size is the one
+    // ReadTif writes, so it is the one the caller allocates for.
+    if (width != nullptr)
+        *width = decoded.biWidth;
+    if (height != nullptr)
+        *height = decoded.biHeight;
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "formats/PrivateImageBlock.h"
 #include "formats/failure_reasons.h"
@@ -38,6 +39,22 @@ TEST(FuzzRegression, TifResolutionBeyondTheDensityFieldIsCut)
                             nullptr, nullptr, &header, nullptr, nullptr, &error, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(std::max(header.biXPelsPerMeter, header.biYPelsPerMeter), INT32_MAX);
+}
+
+TEST(FuzzRegression, TifSizeIsTheDecodedPictureSizeWhenTheDecoderReadsIt)
+{
+    const std::string path = Corpus("tif", "regression-decoder-sees-another-size.tif");
+    BITMAPINFOHEADER header{};
+    int width = 0, height = 0, error = 0;
+    ASSERT_EQ(ReadTifHeader(path.c_str(), 0, &width, &height, nullptr, nullptr, &header, nullptr, nullptr, &error,
+                            nullptr, nullptr, nullptr),
+              1);
+    EXPECT_EQ(width, header.biWidth);
+    EXPECT_EQ(height, header.biHeight);
+    // A buffer of exactly that size takes the pixels (the sanitizers watch its end).
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * (header.biBitCount / 8));
+    ReadTif(path.c_str(), pixels.data(), header.biBitCount / 8, width, height, nullptr, nullptr, nullptr, nullptr,
+            &error, 0, 0, nullptr, 0, nullptr);
 }
 
 TEST(FuzzRegression, OldLogFieldsBeyondTheirTypesAreCut)
