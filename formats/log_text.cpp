@@ -46,3 +46,14 @@ int TryOpenFile(const char* path, bool forWriting) {
     close(fd);
     return 0;
 }
+
+bool TextLines::Next(std::string& line) {
+    line.clear();
+    if (pos_ >= text_.size()) return false;
+    size_t end = text_.find('\n', pos_);
+    if (end == std::string::npos) end = text_.size();
+    line.assign(text_, pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    pos_ = end + 1;
+    return true;
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The C library's text-to-double conversion narrowed to a float; 0 for a text without a number.
 float AtoF(const char* text);
@@ -26,6 +27,28 @@ bool ContainsLower(std::string_view text, std::string_view lowerWord);
 
 // The file-name part of a path: the text after its last '/', the whole path without one.
 const char* FileNamePart(const char* path);
+
+// The lines of a text file in order, without their CR or LF; a line the file does not have
+// reads as empty.
+class TextLines {
+public:
+    explicit TextLines(std::string text) : text_(std::move(text)) {}
+
+    // The next line, and whether the file had it.
+    bool Next(std::string& line);
+    std::string Next() {
+        std::string line;
+        Next(line);
+        return line;
+    }
+    void Skip(int count) {
+        for (int i = 0; i < count; ++i) Next();
+    }
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
 
 // Opens the file (for writing: created when missing, its contents kept) and closes it again.
 // Returns 0, or the file-error cause of the failure.

@@ -15,36 +15,6 @@
 
 namespace {
 
-// The file's lines in order; a line the file does not have reads as empty.
-class OldLog {
-public:
-    explicit OldLog(std::string text) : text_(std::move(text)) {}
-
-    // The next line, and whether the file had it.
-    bool Next(std::string& line) {
-        line.clear();
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string::npos) end = text_.size();
-        line.assign(text_, pos_, end - pos_);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        pos_ = end + 1;
-        return true;
-    }
-    std::string Next() {
-        std::string line;
-        Next(line);
-        return line;
-    }
-    void Skip(int count) {
-        for (int i = 0; i < count; ++i) Next();
-    }
-
-private:
-    std::string text_;
-    size_t pos_ = 0;
-};
-
 // Characters `first` to `last` (from 1) of a line, as far as the line has them.
 std::string Chars(const std::string& line, size_t first, size_t last) {
     if (line.size() < first) return "";
@@ -82,7 +52,7 @@ void SetModificationTime(const char* path, AcqInfo& info) {
     SafeStrCopy(info.acquisitionTime, sizeof info.acquisitionTime, text.c_str());
 }
 
-void ReadLayoutA(OldLog& log, const std::string& first, AcqInfo& info) {
+void ReadLayoutA(TextLines& log, const std::string& first, AcqInfo& info) {
     SetLabel(info, "KORVANE4810_3", 4810);
     if (first.size() > 8) info.imagePixelSize = Number(first, 1, 8);
     info.opticalAxis = Whole<int16_t>(Number(log.Next(), 16, 19));
@@ -100,7 +70,7 @@ void ReadLayoutA(OldLog& log, const std::string& first, AcqInfo& info) {
     }
 }
 
-void ReadLayoutB(OldLog& log, const std::string& first, AcqInfo& info) {
+void ReadLayoutB(TextLines& log, const std::string& first, AcqInfo& info) {
     const std::string model = Chars(first, 9, 12);
     info.scannerLabel[0] = '\0';
     bool fourExtra = false, huLine = false;
@@ -153,7 +123,7 @@ int ReadOldScanLog(const char* path, AcqInfo& info, int* error) {
         std::string text;
         if (!ReadWholeFile(path, text)) return Fail(error, kErrorOther);
         SafeStrCopy(info.configFile, sizeof info.configFile, FileNamePart(path));
-        OldLog log(std::move(text));
+        TextLines log(std::move(text));
         const std::string first = log.Next();
         if (first.compare(0, 7, "KORVANE") == 0) {
             ReadLayoutB(log, first, info);

@@ -12,24 +12,6 @@
 
 namespace {
 
-class TextLines {
-public:
-    explicit TextLines(std::string text) : text_(std::move(text)) {}
-    bool Next(std::string& line) {
-        if (pos_ >= text_.size()) return false;
-        size_t end = text_.find('\n', pos_);
-        if (end == std::string::npos) end = text_.size();
-        line.assign(text_, pos_, end - pos_);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        pos_ = end + 1;
-        return true;
-    }
-
-private:
-    std::string text_;
-    size_t pos_ = 0;
-};
-
 bool Contains(const std::string& line, const char* word) {
     return line.find(word) != std::string::npos;
 }

@@ -6,8 +6,6 @@
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/run_python.h"
@@ -23,16 +21,9 @@ std::string Stored(const char* section, const char* name) {
     return buffer;
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(RegistrySettings, NeverWrittenValuesGiveTheDefaultAndChangeNothing) {
     const bool existed = std::filesystem::exists(RegistryFilePath());
-    const std::string before = FileText(RegistryFilePath());
+    const std::string before = tq::test::ReadFileBytes(RegistryFilePath());
     char buffer[8];
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(ReadRegString(kApp, "Fresh", "Name", "defaultText", buffer, 4), 4);
@@ -47,7 +38,7 @@ TEST(RegistrySettings, NeverWrittenValuesGiveTheDefaultAndChangeNothing) {
     EXPECT_EQ(ReadRegInt(kApp, "Fresh", nullptr, 3), 3);
     // Readers never write.
     EXPECT_EQ(std::filesystem::exists(RegistryFilePath()), existed);
-    EXPECT_EQ(FileText(RegistryFilePath()), before);
+    EXPECT_EQ(tq::test::ReadFileBytes(RegistryFilePath()), before);
 }
 
 TEST(RegistrySettings, StoredTextsAreCutCountedAndSized) {
@@ -126,7 +117,7 @@ TEST_F(IniSettings, NumbersAndTextsRoundTripWithTheirFormats) {
     EXPECT_NE(WriteIniFloat(f(), "S", "Six", 0.5f, 9), 0);
     EXPECT_NE(WriteIniString(f(), "S", "Word", "abc"), 0);
     EXPECT_NE(WriteIniString(f(), "S", "Empty", ""), 0);
-    EXPECT_EQ(FileText(file),
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
               "[S]\r\nMinus=-1\r\nHalf=0.500\r\nSix=0.500000\r\nWord=abc\r\nEmpty=\r\n");
     EXPECT_EQ(ReadIniInt(f(), "S", "Minus", 5), -1);
     EXPECT_FLOAT_EQ(ReadIniFloat(f(), "S", "Half", 9.f), 0.5f);
@@ -139,7 +130,7 @@ TEST_F(IniSettings, NumbersAndTextsRoundTripWithTheirFormats) {
     EXPECT_NE(DeleteIniKey(f(), "S", "Word"), 0);
     EXPECT_EQ(ReadIniString(f(), "S", "Word", "gone", buffer, sizeof buffer), 3u);
     EXPECT_NE(DeleteIniSection(f(), "S"), 0);
-    EXPECT_EQ(FileText(file), "");
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "");
 }
 
 TEST_F(IniSettings, ReadsOnlyTheFirst253CharactersOfAFloat) {
@@ -182,7 +173,7 @@ TEST_F(IniSettings, DecimalCommaLocaleChangesNoNumberText) {
     const float r = ReadRegFloat(kApp, "Locale", "F", 0.f);
     const std::string stored = Stored("Locale", "F");
     std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(FileText(file), "[S]\r\nF=2.500\r\nG=1.25\r\n");
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "[S]\r\nF=2.500\r\nG=1.25\r\n");
     EXPECT_FLOAT_EQ(g, 1.25f);
     EXPECT_EQ(stored, "0.75");
     EXPECT_FLOAT_EQ(r, 0.75f);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "display/CCurve.h"
@@ -181,13 +180,6 @@ TEST(CurveSet, TooSmallFixedSpanIsReplacedByTheDataRange) {
     EXPECT_EQ(set.bFixed, 0);
 }
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 int Rows(const std::string& path, int block) {
     int rows = 0, count = 0;
     return ReadCurveFileF(path.c_str(), &rows, &count, block, nullptr, nullptr, nullptr) ? rows : -1;
@@ -204,7 +196,7 @@ TEST(CurveSetFile, EachCurveIsOneBlockThatReadsBack) {
         set.curves.push_back(WithY({7, 8}));
         set.curves[2].SetLinearX(2, 10, 20);
         ASSERT_EQ(set.SaveCurveFile(path.c_str(), 0, csv), 0);
-        EXPECT_EQ(Contents(path).find("older"), std::string::npos);
+        EXPECT_EQ(tq::test::ReadFileBytes(path).find("older"), std::string::npos);
         EXPECT_EQ(Rows(path, 0), 3);
         EXPECT_EQ(Rows(path, 1), 2);
         EXPECT_EQ(Rows(path, 2), -1);

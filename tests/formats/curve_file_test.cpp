@@ -4,8 +4,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,17 +11,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class CurveFile : public testing::Test {
 protected:
@@ -40,7 +27,7 @@ TEST_F(CurveFile, WritesTheCsvLayoutAndReadsItBack) {
     ASSERT_EQ(WriteCurveFile(f(), 1, 3, x, a, nullptr, b, nullptr, nullptr, nullptr, nullptr,
                              nullptr, "ROI", 1),
               1);
-    EXPECT_EQ(Text(file),
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
               "Format,  CSV\r\n"
               "#Comments,ROI\r\n"
               "Property of the curves, 2 3 1.000000 1.000000 \r\n"
@@ -72,7 +59,7 @@ TEST_F(CurveFile, WritesTheTabLayoutAndReadsItBack) {
     ASSERT_EQ(WriteCurveFileF(f(), 1, 2, nullptr, a, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, "note", 0, nullptr),
               1);
-    EXPECT_EQ(Text(file),
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
               "###note\r\n"
               "[CURVE XA/XP Y NrOfCurve NrOfRow] XA/XP: X absent/Present \r\n"
               "CURVE\tXP\tY\t1\t2\r\n"
@@ -104,7 +91,7 @@ TEST_F(CurveFile, AppendedBlocksReadBackOnTheirOwnInBothLayouts) {
         ASSERT_EQ(WriteCurveFile(f(), 0, 3, nullptr, second, second, nullptr, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, nullptr, csv),
                   1);
-        const std::string text = Text(file);
+        const std::string text = tq::test::ReadFileBytes(file);
         const std::string once = csv ? "Format,  CSV" : "[CURVE XA/XP";
         EXPECT_EQ(text.find(once), 0u);
         EXPECT_EQ(text.find(once, 1), std::string::npos);
@@ -141,18 +128,18 @@ TEST_F(CurveFile, NumberFormatsOfTheFloatWriter) {
         ASSERT_EQ(WriteCurveFileF(f(), 1, 1, x, v, w, nullptr, nullptr, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, 1, c.decimals.empty() ? nullptr : c.decimals.data()),
                   1);
-        EXPECT_NE(Text(file).find(std::string("\r\n") + c.row + "\r\n"), std::string::npos)
-            << Text(file);
+        EXPECT_NE(tq::test::ReadFileBytes(file).find(std::string("\r\n") + c.row + "\r\n"), std::string::npos)
+            << tq::test::ReadFileBytes(file);
     }
     // Without X values the CSV layout writes the row index without decimals.
     ASSERT_EQ(WriteCurveFileF(f(), 1, 1, nullptr, w, nullptr, nullptr, nullptr, nullptr, nullptr,
                               nullptr, nullptr, nullptr, 1, nullptr),
               1);
-    EXPECT_NE(Text(file).find("\r\n0, 2.500000\r\n"), std::string::npos);
+    EXPECT_NE(tq::test::ReadFileBytes(file).find("\r\n0, 2.500000\r\n"), std::string::npos);
 }
 
 TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
-    Put(file,
+    tq::test::WriteFileBytes(file,
         "Format,  CSV\r\nProperty of the curves, 2 3\r\nCURVE, Y1, Y2\r\n"
         "5.5, 1, 2\r\n3,4\r\n6, 7, 8\r\n");
     float x[3], a[3], b[3];
@@ -162,7 +149,7 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
     EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{1, 3, 7}));
     EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{2, 4, 8}));
     // A comma must follow each number directly.
-    Put(file, "Format,  CSV\r\nProperty of the curves, 1 1\r\nCURVE, Y1\r\n1 , 2\r\n");
+    tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves, 1 1\r\nCURVE, Y1\r\n1 , 2\r\n");
     EXPECT_EQ(ReadCurveFile(f(), 0, x, a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr),
               1);
@@ -177,7 +164,7 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
                  {"CURVE\tXP\tY\t2\t1", "1\t3\t4", 1}, {"CURVE\tXPP\tY\t2\t1", "1\t3\t4", 0},
                  {"CURVE\tXA\tY\t0\t1", "", 0}};
     for (const Case& c : cases) {
-        Put(file, std::string("legend\r\n") + c.header + "\r\n" + c.row + "\r\n");
+        tq::test::WriteFileBytes(file, std::string("legend\r\n") + c.header + "\r\n" + c.row + "\r\n");
         EXPECT_EQ(ReadCurveFile(f(), 0, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr),
                   c.result)
@@ -188,7 +175,7 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
 TEST_F(CurveFile, ShortAndEmptyBlocks) {
     std::string rows99 = "Format,  CSV\r\nProperty of the curves, 1 100\r\nCURVE, Y1\r\n";
     for (int r = 0; r < 99; ++r) rows99 += std::to_string(r) + ", " + std::to_string(2 * r) + "\r\n";
-    Put(file, rows99);
+    tq::test::WriteFileBytes(file, rows99);
     std::vector<float> x(100, -1), y(100, -1);
     EXPECT_EQ(ReadCurveFile(f(), 0, x.data(), y.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr, nullptr),
@@ -196,7 +183,7 @@ TEST_F(CurveFile, ShortAndEmptyBlocks) {
     EXPECT_EQ(y[98], 196.0f);  // the rows before the end were stored
     EXPECT_EQ(y[99], -1.0f);
 
-    Put(file, "Format,  CSV\r\nProperty of the curves, 1 0 1.000000 1.000000 \r\nCURVE, Y1\r\n\r\n");
+    tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves, 1 0 1.000000 1.000000 \r\nCURVE, Y1\r\n\r\n");
     int rows = -1, curves = -1;
     EXPECT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rows, 0);
@@ -204,7 +191,7 @@ TEST_F(CurveFile, ShortAndEmptyBlocks) {
     EXPECT_EQ(ReadCurveFile(f(), 0, x.data(), y.data(), nullptr, nullptr, nullptr, nullptr,
                             nullptr, nullptr, nullptr),
               0);
-    Put(file, "Format,  CSV\r\nProperty of the curves,\r\n");
+    tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves,\r\n");
     EXPECT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rows, 0);  // missing numbers
     EXPECT_EQ(curves, 0);

@@ -4,8 +4,6 @@
 
 #include <cstring>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/settings.h"
@@ -13,17 +11,6 @@
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-std::string Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Value(const std::string& path, const char* section, const char* key) {
     char buffer[256];
@@ -37,7 +24,7 @@ protected:
     std::string log = dir.file("scan_rec.log");
 
     RecInfo ReadWith(const std::string& reconstruction, const std::string& more = "") {
-        Put(log, "[Reconstruction]\r\n" + reconstruction + more);
+        tq::test::WriteFileBytes(log, "[Reconstruction]\r\n" + reconstruction + more);
         RecInfo info;
         int error = 99;
         EXPECT_EQ(ReadReconInfo(log.c_str(), info, &error), 1);
@@ -48,7 +35,7 @@ protected:
 
 TEST_F(ReconInfo, NoProgramMeansNoRecord) {
     for (const char* text : {"", "Reconstruction Program=Rec\r\nResult File Type=BMP\r\n"}) {
-        Put(log, std::string("[Reconstruction]\r\n") + text);
+        tq::test::WriteFileBytes(log, std::string("[Reconstruction]\r\n") + text);
         RecInfo info;
         int error = 99;
         EXPECT_EQ(ReadReconInfo(log.c_str(), info, &error), 0);
@@ -224,7 +211,7 @@ TEST_F(ReconInfo, LatestConversionSectionOverlaysTheRecord) {
     int error = 99;
     ASSERT_NE(WriteConversionInfo(log.c_str(), info, converted, &error), 0);
     EXPECT_EQ(error, 0);
-    const std::string text = Text(log);
+    const std::string text = tq::test::ReadFileBytes(log);
     EXPECT_EQ(text.find("stale fourth"), std::string::npos);
     EXPECT_EQ(text.find("Stale=1"), std::string::npos);
     EXPECT_NE(text.find("kept sixth"), std::string::npos);
@@ -347,10 +334,10 @@ TEST_F(ReconInfo, AlgorithmsAreWrittenBackAsRead) {
         EXPECT_EQ(Value(out, "Reconstruction", "Reconstruction algorithm"), c.read);
         // The scheme's text begins with a space, which only the file's bytes show.
         const std::string key = "OS iteration scheme (NrIter;NrSubset)=";
-        const size_t at = Text(out).find(key);
+        const size_t at = tq::test::ReadFileBytes(out).find(key);
         const std::string scheme = at == std::string::npos
                                        ? "<missing>"
-                                       : Text(out).substr(at + key.size(), Text(out).find('\r', at) - at - key.size());
+                                       : tq::test::ReadFileBytes(out).substr(at + key.size(), tq::test::ReadFileBytes(out).find('\r', at) - at - key.size());
         EXPECT_EQ(scheme, c.scheme);
     }
     // A record made without a name is named by its code; the ART family by its beta.
@@ -381,7 +368,7 @@ TEST_F(ReconInfo, WriterEdgeCases) {
     info.huSlope = 0.0005f;
     info.huIntercept = 5;
     ASSERT_NE(WriteReconInfo(log.c_str(), info, nullptr, 1, 0), 0);
-    EXPECT_NE(Text(log).find("OS iteration scheme (NrIter;NrSubset)= 10;4 2;1\r\n"),
+    EXPECT_NE(tq::test::ReadFileBytes(log).find("OS iteration scheme (NrIter;NrSubset)= 10;4 2;1\r\n"),
               std::string::npos);
     EXPECT_EQ(Value(log, "Reconstruction", "Undersampling factor"), "1");
     EXPECT_EQ(Value(log, "Reconstruction", "Size Compression to 1Kx1K"), "<missing>");
@@ -395,12 +382,12 @@ TEST_F(ReconInfo, WriterEdgeCases) {
     dart.dartGreyLevels[1] = 1;
     dart.dartGreyLevels[2] = -2;
     ASSERT_NE(WriteReconInfo(log.c_str(), dart, nullptr, 1, 1), 0);
-    const std::string text = Text(log);
+    const std::string text = tq::test::ReadFileBytes(log);
     EXPECT_NE(text.find("DART grey levels=0.500000 1.000000 -2.000000 \r\n"), std::string::npos);
     EXPECT_EQ(text.find("Ring Artifact Correction"), std::string::npos);  // left out
 
     // Without the remove flag, the other keys of the section stay.
-    Put(log, "[Reconstruction]\r\nForeign=kept\r\n[Other]\r\nx=1\r\n");
+    tq::test::WriteFileBytes(log, "[Reconstruction]\r\nForeign=kept\r\n[Other]\r\nx=1\r\n");
     ASSERT_NE(WriteReconInfo(log.c_str(), dart, nullptr, 0, 1), 0);
     EXPECT_EQ(Value(log, "Reconstruction", "Foreign"), "kept");
     EXPECT_EQ(Value(log, "Other", "x"), "1");

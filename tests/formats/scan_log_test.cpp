@@ -4,9 +4,7 @@
 
 #include <clocale>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "formats/log_text.h"
@@ -16,17 +14,6 @@
 
 namespace {
 
-std::string Text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 class ScanLog : public testing::Test {
 protected:
     tq::test::TempDir dir;
@@ -34,7 +21,7 @@ protected:
 
     // Reads a log of a valid [System] followed by `acquisition` lines (and `more` sections).
     AcqInfo ReadWith(const std::string& acquisition, const std::string& more = "") {
-        Put(log, "[System]\r\nScanner=Korvane5110\r\n" + more + "[Acquisition]\r\n" + acquisition);
+        tq::test::WriteFileBytes(log, "[System]\r\nScanner=Korvane5110\r\n" + more + "[Acquisition]\r\n" + acquisition);
         AcqInfo info;
         std::string report;
         int error = 99;
@@ -54,7 +41,7 @@ TEST_F(ScanLog, ScannerLabelOfElevenCharactersOrMore) {
                  {"Scanner=Korvane5110\r\n", 1, 5110},
                  {"Scanner=Korvane4830XYZ\r\n", 1, 4830}};
     for (const Case& c : cases) {
-        Put(log, std::string("[System]\r\n") + c.system);
+        tq::test::WriteFileBytes(log, std::string("[System]\r\n") + c.system);
         AcqInfo info;
         std::string report = "old text";
         int error = 99;
@@ -246,7 +233,7 @@ const std::string kScannerLog =
     "Result File Type=BMP\r\n";
 
 TEST_F(ScanLog, RewritingKeepsEveryForeignSectionAndKey) {
-    Put(log, kScannerLog);
+    tq::test::WriteFileBytes(log, kScannerLog);
     AcqInfo info;
     std::string report;
     ASSERT_EQ(ReadScanLog(log.c_str(), info, report), 1);
@@ -258,7 +245,7 @@ TEST_F(ScanLog, RewritingKeepsEveryForeignSectionAndKey) {
     int error = 99;
     ASSERT_NE(WriteScanLog(log.c_str(), info, &error), 0);
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(Text(log),
+    EXPECT_EQ(tq::test::ReadFileBytes(log),
               "[User]\r\n"
               "Operator = someone ; odd spacing kept\r\n"
               "[System]\r\n"
@@ -367,14 +354,14 @@ TEST_F(ScanLog, WritingUnderADecimalCommaLocaleGivesTheSameFile) {
     info.sourceVoltage = 59.5f;
     info.rotationStep = 0.25f;
     ASSERT_NE(WriteScanLog(log.c_str(), info), 0);
-    const std::string plain = Text(log);
+    const std::string plain = tq::test::ReadFileBytes(log);
     const std::string german = dir.file("german.log");
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
         << "the de_DE.UTF-8 locale is missing: run tools/install-deps.sh";
     const int written = WriteScanLog(german.c_str(), info);
     std::setlocale(LC_ALL, "C");
     ASSERT_NE(written, 0);
-    EXPECT_EQ(Text(german), plain);
+    EXPECT_EQ(tq::test::ReadFileBytes(german), plain);
     EXPECT_NE(plain.find("Source Voltage (kV)=59.500000\r\n"), std::string::npos);
 }
 
@@ -404,7 +391,7 @@ TEST_F(ScanLog, FileNameConvention) {
         {"", 0, 0, ""},
     };
     for (const Case& c : cases) {
-        Put(log, c.text);
+        tq::test::WriteFileBytes(log, c.text);
         uint8_t length = 99;
         std::string prefix = "old";
         int error = 99;
@@ -429,7 +416,7 @@ namespace {
 TEST_F(ScanLog, TruncatedAndGarbledLogsReadWithDefaults) {
     const std::string full = kScannerLog;
     for (size_t cut = 0; cut <= full.size(); cut += 7) {
-        Put(log, full.substr(0, cut));
+        tq::test::WriteFileBytes(log, full.substr(0, cut));
         AcqInfo info;
         RecInfo rec;
         std::string report;
@@ -442,7 +429,7 @@ TEST_F(ScanLog, TruncatedAndGarbledLogsReadWithDefaults) {
     }
     std::string garbage;
     for (int i = 0; i < 4096; ++i) garbage += static_cast<char>((i * 7919) % 256);
-    Put(log, garbage);
+    tq::test::WriteFileBytes(log, garbage);
     AcqInfo info;
     std::string report;
     EXPECT_EQ(ReadScanLog(log.c_str(), info, report), 0);

@@ -3,24 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string Get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::string Read(const std::string& file, const char* section, const char* key,
                  const char* def = "dflt", uint32_t size = 256) {
@@ -37,7 +24,7 @@ protected:
 };
 
 TEST_F(ProfileFile, ReadsNamesWithoutCaseAndTrimsBlanksQuotesAndLineEnds) {
-    Put(file,
+    tq::test::WriteFileBytes(file,
         "top=before any section\r\n"
         "  [ System ]  \r\n"
         ";Scanner=commented\r\n"
@@ -73,12 +60,12 @@ TEST_F(ProfileFile, ReadsNamesWithoutCaseAndTrimsBlanksQuotesAndLineEnds) {
         {"Missing", "Scanner", "dflt"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(file, c.section, c.key), c.expected) << c.key;
-    Put(file, "[S]\nLast=no final newline");
+    tq::test::WriteFileBytes(file, "[S]\nLast=no final newline");
     EXPECT_EQ(Read(file, "S", "Last"), "no final newline");
 }
 
 TEST_F(ProfileFile, CountsTruncationAndDefaults) {
-    Put(file, "[S]\r\nLong=abcdef\r\n");
+    tq::test::WriteFileBytes(file, "[S]\r\nLong=abcdef\r\n");
     EXPECT_EQ(Read(file, "S", "Long", "", 4), "abc");
     EXPECT_EQ(Read(file, "S", "Long", "", 1), "");
     EXPECT_EQ(Read(file, "S", "Gone", "def   ", 256), "def");  // trailing blanks of a default go
@@ -92,7 +79,7 @@ TEST_F(ProfileFile, CountsTruncationAndDefaults) {
 }
 
 TEST_F(ProfileFile, ReadsIntegers) {
-    Put(file, "[S]\nNeg=-1\nSpaced=  12  \nWord=abc\nMixed=7x\nEmpty=\n");
+    tq::test::WriteFileBytes(file, "[S]\nNeg=-1\nSpaced=  12  \nWord=abc\nMixed=7x\nEmpty=\n");
     struct Case {
         const char* key;
         int expected;
@@ -107,9 +94,9 @@ TEST_F(ProfileFile, WritingCreatesTheFileWithCrlfAndAppendsInOrder) {
     EXPECT_EQ(WritePrivateProfileStringA("A", "One", "1", nested.c_str()), 1);
     EXPECT_EQ(WritePrivateProfileStringA("B", "Two", "2", nested.c_str()), 1);
     EXPECT_EQ(WritePrivateProfileStringA("a", "Three", "3", nested.c_str()), 1);
-    EXPECT_EQ(Get(nested), "[A]\r\nOne=1\r\nThree=3\r\n[B]\r\nTwo=2\r\n");
+    EXPECT_EQ(tq::test::ReadFileBytes(nested), "[A]\r\nOne=1\r\nThree=3\r\n[B]\r\nTwo=2\r\n");
     EXPECT_EQ(WritePrivateProfileStringA("A", "one", "uno", nested.c_str()), 1);
-    EXPECT_EQ(Get(nested), "[A]\r\nOne=uno\r\nThree=3\r\n[B]\r\nTwo=2\r\n");
+    EXPECT_EQ(tq::test::ReadFileBytes(nested), "[A]\r\nOne=uno\r\nThree=3\r\n[B]\r\nTwo=2\r\n");
     EXPECT_EQ(WritePrivateProfileStringA("A", "One", "x", dir.file("no/such/dir.ini").c_str()), 0);
     EXPECT_EQ(WritePrivateProfileStringA(nullptr, "One", "x", nested.c_str()), 0);
 }
@@ -127,11 +114,11 @@ TEST_F(ProfileFile, WritingKeepsEveryOtherLineByteForByte) {
         "[Reconstruction]\n"
         "Dup=2\n"
         "Tail=no final newline";
-    Put(file, original);
+    tq::test::WriteFileBytes(file, original);
     WritePrivateProfileStringA("acquisition", "NEW", "added", file.c_str());
     WritePrivateProfileStringA("Acquisition", "dup", "changed", file.c_str());
     WritePrivateProfileStringA("Reconstruction", "Added", "at end", file.c_str());
-    EXPECT_EQ(Get(file),
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
               "; made by the scanner\n"
               "[System]\n"
               "  Scanner = Korvane5110 \n"
@@ -148,12 +135,12 @@ TEST_F(ProfileFile, WritingKeepsEveryOtherLineByteForByte) {
 }
 
 TEST_F(ProfileFile, DeletesKeysAndSectionsInTheMiddle) {
-    Put(file,
+    tq::test::WriteFileBytes(file,
         "[A]\r\nx=1\r\n[B]\r\nx=2\r\ny=3\r\nx=4\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
     EXPECT_EQ(WritePrivateProfileStringA("B", "X", nullptr, file.c_str()), 1);
-    EXPECT_EQ(Get(file), "[A]\r\nx=1\r\n[B]\r\ny=3\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "[A]\r\nx=1\r\n[B]\r\ny=3\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
     EXPECT_EQ(WritePrivateProfileStringA("B", nullptr, nullptr, file.c_str()), 1);
-    EXPECT_EQ(Get(file), "[A]\r\nx=1\r\n[C]\r\nz=5\r\n[D]\r\nlast=7");
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "[A]\r\nx=1\r\n[C]\r\nz=5\r\n[D]\r\nlast=7");
     // Deleting what is not there changes nothing and creates nothing.
     EXPECT_EQ(WritePrivateProfileStringA("Q", nullptr, nullptr, file.c_str()), 1);
     EXPECT_EQ(WritePrivateProfileStringA("Q", nullptr, nullptr, dir.file("none.ini").c_str()), 1);
@@ -161,13 +148,13 @@ TEST_F(ProfileFile, DeletesKeysAndSectionsInTheMiddle) {
 }
 
 TEST_F(ProfileFile, ReplacingKeepsTheFilesPermissionsAndFollowsLinks) {
-    Put(file, "[S]\r\nk=1\r\n");
+    tq::test::WriteFileBytes(file, "[S]\r\nk=1\r\n");
     std::filesystem::permissions(file, std::filesystem::perms(0640));
     const std::string link = dir.file("link.log");
     std::filesystem::create_symlink(file, link);
     EXPECT_EQ(WritePrivateProfileStringA("S", "k", "2", link.c_str()), 1);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(Get(file), "[S]\r\nk=2\r\n");
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "[S]\r\nk=2\r\n");
     EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }

@@ -1,11 +1,10 @@
 #include "platform/registry_store.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -25,10 +24,8 @@ TEST(RegistryStore, LivesInOneFileUnderTheConfigHome) {
     Closer key{RegCreateKey(HKEY_CURRENT_USER, "StoreFile")};
     ASSERT_NE(key.key, nullptr);
     EXPECT_TRUE(RegSetString(key.key, "Name", "text"));
-    std::ifstream in(expected, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    EXPECT_NE(s.str().find("[StoreFile]\r\n\"Name\"=\"text\"\r\n"), std::string::npos) << s.str();
+    const std::string text = tq::test::ReadFileBytes(expected);
+    EXPECT_NE(text.find("[StoreFile]\r\n\"Name\"=\"text\"\r\n"), std::string::npos) << text;
 }
 
 TEST(RegistryStore, KeepsTypedValuesAndAnyTextAcrossReads) {

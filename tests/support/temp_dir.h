@@ -19,6 +19,11 @@ private:
     std::filesystem::path path_;
 };
 
+// A file's bytes, empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+// Writes bytes as the whole file.
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
 // Makes the process hermetic: settings, runtime and temporary folders point into one private
 // folder that is removed at exit. Called once by the test mains before any test runs.
 void MakeHermetic();
