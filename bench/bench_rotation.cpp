@@ -9,29 +9,18 @@
 // The ratio turned / baseline says how close to plain memory traffic each operation runs.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
+#include "bench/random_image.h"
 #include "core/CImg.h"
 
 namespace {
 
-constexpr int kSize = 2048;
+constexpr int kSize = bench::kImageSize;
 
 using Image = CImg<unsigned short, float>;
 
-const Image& Source()
-{
-    static const Image source = [] {
-        Image img(kSize, kSize, 4);
-        std::mt19937 rng(2048);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                img.rows[y][x] = static_cast<unsigned short>(rng());
-        return img;
-    }();
-    return source;
-}
+const Image& Source() { return bench::RandomImage16(); }
 
 void CopyImage(const Image& from, Image& to)
 {

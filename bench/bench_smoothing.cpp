@@ -5,30 +5,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 
+#include "bench/random_image.h"
 #include "core/CImg.h"
 
 namespace {
 
-constexpr int kSize = 2048;
+constexpr int kSize = bench::kImageSize;
 
 using Image = CImg<unsigned short, float>;
 
-// Uniform over the full 16-bit range: the worst case for the 5 x 5 Gaussian, whose sums leave
-// the exact integer range of a float.
-const Image& Source()
-{
-    static const Image source = [] {
-        Image img(kSize, kSize, 4);
-        std::mt19937 rng(2048);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x)
-                img.rows[y][x] = static_cast<unsigned short>(rng());
-        return img;
-    }();
-    return source;
-}
+const Image& Source() { return bench::RandomImage16(); }
 
 void Baseline(benchmark::State& state)
 {
