@@ -241,6 +241,15 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
     }
 
     const auto codecRoad = [&] {
+        // The decoder may see another picture than this file's directory describes (the caller's
+        // width and height): the whole picture is only written when it has that size.
+        if (origin == nullptr || size == nullptr) {
+            BITMAPINFOHEADER decoded{};
+            if (!ReadJpgPngHeader(fileName, &decoded, error, nullptr, nullptr))
+                return 0;
+            if (decoded.biWidth != width || decoded.biHeight != height)
+                return fail(kErrorCorruptFile);
+        }
         return ReadJpgPng(fileName, destination, palette, origin, size, error, greyMode, flags);
     };
     if ((layout.photometric != 1 && layout.photometric != 3) || layout.compression != 1 ||

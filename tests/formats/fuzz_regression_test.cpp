@@ -57,6 +57,21 @@ TEST(FuzzRegression, TifSizeIsTheDecodedPictureSizeWhenTheDecoderReadsIt)
             &error, 0, 0, nullptr, 0, nullptr);
 }
 
+TEST(FuzzRegression, TifPixelsOfAnotherSizeThanTheDirectoryAreRefused)
+{
+    const std::string path = Corpus("tif", "regression-codec-picture-wider-than-directory.tif");
+    BITMAPINFOHEADER header{};
+    int width = 0, height = 0, error = 0;
+    ASSERT_EQ(ReadTifHeader(path.c_str(), 0, &width, &height, nullptr, nullptr, &header, nullptr, nullptr, &error,
+                            nullptr, nullptr, nullptr),
+              1);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height);
+    EXPECT_EQ(ReadTif(path.c_str(), pixels.data(), 1, width, height, nullptr, nullptr, nullptr, nullptr, &error, 0, 0,
+                      nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(error, kErrorCorruptFile);
+}
+
 TEST(FuzzRegression, OldLogFieldsBeyondTheirTypesAreCut)
 {
     AcqInfo info;
