@@ -61,6 +61,19 @@ bool IsCalibrated(const DecodedPicture& picture)
     return HasPrivateBlockTag(stored);
 }
 
+// What ReadJpgPng writes per pixel: one grey byte for converted colour, three for colour (also
+// from four-channel pictures unless all four are asked for with a negative grey mode), else the
+// picture's own bytes.
+int OutputBytesPerPixel(const DecodedPicture& picture, int greyMode)
+{
+    const int b = picture.bitsPerPixel;
+    const bool allFour = b == 32 && greyMode < 0;
+    const int g = allFour ? 0 : greyMode;
+    if (b >= 24 && (IsCalibrated(picture) || g != 0))
+        return 1;
+    return b == 32 && !allFour ? 3 : b / 8;
+}
+
 int32_t PerMetreOfDpi(double dpi)
 {
     const double value = dpi / 0.0254 + 0.5;
@@ -129,14 +142,9 @@ int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette
         return 0;
     }
     const int b = picture.bitsPerPixel;
-    int g = greyMode;
-    bool allFour = false;
-    if (b == 32 && g < 0) {
-        allFour = true;
-        g = 0;
-    }
+    const int g = b == 32 && greyMode < 0 ? 0 : greyMode;
     const bool convert = b >= 24 && (IsCalibrated(picture) || g != 0);
-    const size_t F = convert ? 1 : (b == 32 && !allFour) ? 3 : static_cast<size_t>(b / 8);
+    const auto F = static_cast<size_t>(OutputBytesPerPixel(picture, greyMode));
 
     int64_t x0 = 0, y0 = 0, w = picture.width, h = picture.height;
     if (origin != nullptr && size != nullptr) {
@@ -172,6 +180,16 @@ int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette
         FlipImage(out, flags & kJpgPngMirror, flags & kJpgPngReverseRows, static_cast<int>(F),
                   static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * F));
     return 1;
+}
+
+int JpgPngBytesPerPixel(const char* fileName, int greyMode, int* error)
+{
+    DecodedPicture picture;
+    if (const int code = DecodePicture(fileName, false, picture)) {
+        SetError(error, code);
+        return 0;
+    }
+    return OutputBytesPerPixel(picture, greyMode);
 }
 
 int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pixels, int width,

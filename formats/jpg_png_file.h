@@ -27,6 +27,10 @@ int ReadJpgPngHeader(const char* fileName, BITMAPINFOHEADER* header, int* error,
 int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* unusedPalette, const POINT* origin,
                const SIZE* size, int* error, int greyMode, int flags);
 
+// The bytes per pixel that ReadJpgPng would write for this file and grey mode; 0 (with the
+// error code) when the file cannot be decoded. Lets a caller check its buffer first.
+int JpgPngBytesPerPixel(const char* fileName, int greyMode, int* error);
+
 // Writes 8-bit bottom-up rows as PNG (name ending in "png", any case) or JPG of `quality` (0 to
 // 100). With `greyRamp` 0 the pixel values stand for the falling grey ramp. Pixel sizes are
 // micrometres, or pixels per metre with `perMetre`.

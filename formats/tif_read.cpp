@@ -250,6 +250,13 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
             if (decoded.biWidth != width || decoded.biHeight != height)
                 return fail(kErrorCorruptFile);
         }
+        // The caller's buffer holds bytesPerPixel bytes a pixel: a decoder that would write
+        // more (a colour picture behind a grey directory) must not run over it.
+        const int written = JpgPngBytesPerPixel(fileName, greyMode, error);
+        if (written == 0)
+            return 0;
+        if (written > bytesPerPixel)
+            return fail(kErrorCorruptFile);
         return ReadJpgPng(fileName, destination, palette, origin, size, error, greyMode, flags);
     };
     if ((layout.photometric != 1 && layout.photometric != 3) || layout.compression != 1 ||

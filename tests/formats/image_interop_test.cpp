@@ -144,6 +144,18 @@ TEST(ImageInterop, TiffsFromTifffileTiffcpAndPil)
                       nullptr, 0, 0, nullptr, 0, nullptr),
               1);
     EXPECT_EQ(Difference(out.data(), 3, Colour), 0);
+
+    // A caller whose buffer holds one byte a pixel is refused rather than overrun; with a grey
+    // mode the decoder writes one byte a pixel and the read goes ahead.
+    std::vector<uint8_t> grey(W * H);
+    int error = 0;
+    EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), grey.data(), 1, W, H, nullptr, nullptr, nullptr,
+                      nullptr, &error, 0, 0, nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(error, -4);
+    EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), grey.data(), 1, W, H, nullptr, nullptr, nullptr,
+                      nullptr, &error, 0, 1, nullptr, 0, nullptr),
+              1);
 }
 
 TEST(ImageInterop, PngsAndJpgsFromPil)
