@@ -183,6 +183,13 @@ float ByteRunMean(const uint8_t* bytes, int32_t count) {
     return sum / count;
 }
 
+void ByteRowsExtreme(uint8_t* into, const uint8_t* from, size_t count, int32_t type) {
+    if (type == 1)
+        for (size_t i = 0; i < count; ++i) into[i] = from[i] > into[i] ? from[i] : into[i];
+    else
+        for (size_t i = 0; i < count; ++i) into[i] = from[i] < into[i] ? from[i] : into[i];
+}
+
 bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_t row,
                               int32_t type, uint8_t* /*scratch*/) const {
     if (count < 1) count = 1;
@@ -198,11 +205,7 @@ bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_
     if (type == 1 || type == 2) {
         std::memcpy(out, Row8(start, row), size_t(width));
         for (int32_t k = 1; k < len; ++k) {
-            const uint8_t* src = Row8(start + k, row);
-            if (type == 1)
-                for (int32_t x = 0; x < width; ++x) out[x] = src[x] > out[x] ? src[x] : out[x];
-            else
-                for (int32_t x = 0; x < width; ++x) out[x] = src[x] < out[x] ? src[x] : out[x];
+            ByteRowsExtreme(out, Row8(start + k, row), size_t(width), type);
         }
         return true;
     }

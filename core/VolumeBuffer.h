@@ -2,6 +2,7 @@
 // A volume in memory: one block of 8-bit or 16-bit samples with a table of row pointers over it
 // (row y of slice z is entry z * height + y). The owner knows the sample size: it chose the
 // allocator or the wrap.
+#include <cstddef>
 #include <cstdint>
 
 class VolumeBuffer {
@@ -85,3 +86,6 @@ int AllocateVolume16(VolumeBuffer* volume, int32_t slices, int32_t width, int32_
 uint8_t ByteRunMax(const uint8_t* bytes, int32_t count);
 uint8_t ByteRunMin(const uint8_t* bytes, int32_t count);
 float ByteRunMean(const uint8_t* bytes, int32_t count);
+// Raises (type 1) or lowers (type 2) each of `count` bytes of `into` to the matching byte of
+// `from`: one step of a maximum or minimum projection over whole rows or planes.
+void ByteRowsExtreme(uint8_t* into, const uint8_t* from, size_t count, int32_t type);

@@ -237,10 +237,8 @@ int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 ax
         if (type == 1 || type == 2) {
             if (planes == 0) {
                 std::memcpy(out, plane.get(), n);
-            } else if (type == 1) {
-                for (size_t i = 0; i < n; ++i) out[i] = plane[i] > out[i] ? plane[i] : out[i];
             } else {
-                for (size_t i = 0; i < n; ++i) out[i] = plane[i] < out[i] ? plane[i] : out[i];
+                ByteRowsExtreme(out, plane.get(), n, type);
             }
         } else {
             for (size_t i = 0; i < n; ++i) sum[i] += plane[i];
