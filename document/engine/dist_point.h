@@ -1,0 +1,12 @@
+#pragma once
+// One reference point of the 3D-distance tool, in full-resolution dataset coordinates; z is the
+// slice's sequence number. Writers keep each coordinate within a signed 16-bit value.
+#include <cstdint>
+
+struct DistPoint {
+    int32_t x;
+    int32_t y;
+    int32_t z;
+    int32_t reserved;  // 0
+};
+static_assert(sizeof(DistPoint) == 16);

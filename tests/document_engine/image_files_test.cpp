@@ -1,0 +1,332 @@
+// The document's image readers over small real files: the fixture library's series, Debian
+// tools' interop pictures, and Interfile and f4f files written here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "document/engine/file_type_index.h"
+#include "document/engine/image_files.h"
+#include "formats/bmp_file.h"
+#include "formats/file_names.h"
+#include "formats/interfile_header.h"
+#include "formats/tif_file.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+std::string Interop(const char* name)
+{
+    return std::string(TARVEL_SOURCE_DIR) + "/tests/formats/image_fixtures/" + name;
+}
+
+// A one-image f4f stack of 32-bit floats.
+void WriteF4f(const std::string& path, int width, int height, const std::vector<float>& values)
+{
+    float header[64] = {};
+    header[2] = 1;
+    header[3] = static_cast<float>(width);
+    header[4] = static_cast<float>(height);
+    header[5] = 32;
+    header[6] = 3;
+    header[7] = 256;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 4));
+}
+
+TEST(FileTypeIndex, ExtensionsWithoutRegardToCase)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"/d/a.BMP", 0}, {"/d/a.TiF", 1}, {"a.jpg", 2}, {"a.png", 3}, {"a.raw", 4}, {"a.prj", 5},
+        {"a.img", 6}, {"a.f4f", 7}, {"a.dat", 8}, {"a.hdr", 9}, {"a.dcm", 10}, {"a.iif", 11},
+        {"a.tiff", 12}, {"/d.x/noext", 12}};
+    for (const auto& [name, index] : cases)
+        EXPECT_EQ(GetFileTypeIndex(name), index) << name;
+}
+
+TEST(ImageFileInfo, BitCountRules)
+{
+    tq::test::TempDir dir;
+    const std::string tif32 = dir.file("f32.tif");
+    std::vector<uint32_t> pixels(16 * 8, 7);
+    ASSERT_TRUE(WriteTif(tif32.c_str(), pixels.data(), 4, 16, 8, 10, 10, 0, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, 0, 0, 0, nullptr));
+    ImageReadContext context;
+    context.wRgbToGrayCur = 2;
+    struct Case {
+        std::string file;
+        int rgbToGrey;
+        int ok;
+        int bits;
+        const char* reportHas;
+    };
+    const Case cases[] = {
+        {Interop("pil_bits1.bmp"), 0, 1, 8, ""},
+        {Interop("pil_rgb24.bmp"), 0, 1, 24, ""},
+        {Interop("pil_rgb24.bmp"), 4, 1, 8, ""},
+        {tif32, 100, 1, 8, ""},
+        {tif32, 0, 1, 32, ""},
+        {Interop("pil_rgb.tif"), 0, 0, 0, "Invalid TIF (24-bit) format. Only 8-, 16- and 32-bit are allowed."},
+        {Interop("pil_grey16.png"), 0, 0, 0, "Invalid JPG (16-bit) format. Allowed bit-depth are 8, 24 or 32 bits."},
+        {Interop("pil_rgb.png"), 0, 1, 24, ""},
+        {dir.file("x.txt"), 0, 0, 0, "\nInvalid file extension(bmp, jpg, png,  tif, dcm,  f4f): txt "},
+    };
+    for (const Case& c : cases) {
+        std::string report = "old";
+        BITMAPINFOHEADER h{};
+        EXPECT_EQ(GetImageFileInfo(c.file, report, &h, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, 4, c.rgbToGrey, context),
+                  c.ok) << c.file;
+        if (c.ok) {
+            EXPECT_EQ(h.biBitCount, c.bits) << c.file;
+            EXPECT_EQ(report, "");
+        } else {
+            EXPECT_NE(report.find(c.reportHas), std::string::npos) << report;
+            EXPECT_NE(report.find("\nFailed to read file header from " + c.file + " "), std::string::npos) << report;
+        }
+    }
+    BITMAPINFOHEADER h{};
+    std::string report;
+    ASSERT_TRUE(GetImageFileInfo(Interop("pil_bits1.bmp"), report, &h, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, 4, 0, context));
+    EXPECT_EQ(h.biClrUsed, 256u);
+}
+
+TEST(ImageFileInfo, CutAndGarbledHeadersGiveTheReason)
+{
+    tq::test::TempDir dir;
+    const std::string cut = dir.file("cut.bmp");
+    tq::test::WriteFileBytes(cut, tq::test::ReadFileBytes(Interop("pil_grey8.bmp")).substr(0, 20));
+    const std::string garbled = dir.file("garbled.tif");
+    tq::test::WriteFileBytes(garbled, std::string(300, 'x'));
+    for (const std::string& file : {cut, garbled}) {
+        std::string report;
+        EXPECT_EQ(GetImageFileInfo(file, report, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, 4, 0, ImageReadContext{}), 0);
+        EXPECT_EQ(report.rfind("\nFailed to read file header from " + file + " \nPossible reason: ", 0), 0u) << report;
+        EXPECT_GT(report.size(), std::string("\nFailed to read file header from  \nPossible reason: ").size() + file.size());
+    }
+}
+
+TEST(ImageFileInfo, SeriesOutputs)
+{
+    tq::test::TempDir dir;
+    DatasetFixture fixture;
+    fixture.folder = dir.file("series");
+    fixture.indices = {3, 5, 7, 9, 11};
+    const auto files = WriteDataset(fixture);
+    DatasetFixture single = fixture;
+    single.folder = dir.file("single");
+    single.indices = {4};
+    const auto one = WriteDataset(single);
+    struct Case {
+        std::string file;
+        int count, first, step;
+    } cases[] = {{files[2], 5, 3, 2}, {one[0], 1, 0, 0}};
+    for (const Case& c : cases) {
+        int count = -1, first = -1, step = -1;
+        std::string report;
+        ASSERT_TRUE(GetImageFileInfo(c.file, report, nullptr, &count, &first, &step, nullptr, nullptr,
+                                     nullptr, nullptr, 4, 0, ImageReadContext{}));
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(step, c.step);
+    }
+}
+
+TEST(ReadImageFile, F4fOnlyIntoSixteenBits)
+{
+    tq::test::TempDir dir;
+    const std::string f4f = dir.file("s.f4f");
+    WriteF4f(f4f, 4, 2, {-1, 0, 1, 2, 3, 4, 5, 9});
+    ImageReadContext context;
+    context.fRawMin = 0;
+    context.fRawMax = 4;
+    uint8_t bytes[8] = {};
+    int error = 0;
+    EXPECT_EQ(ReadImageFile(f4f, 1, bytes, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr, 0, 0, 0, context), 0);
+    EXPECT_EQ(error, -10);
+    uint16_t words[8] = {};
+    ASSERT_EQ(ReadImageFile(f4f, 2, words, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr, 0, 0, 0, context), 1);
+    const uint16_t expected[8] = {0, 0, 16383, 32767, 49151, 65535, 65535, 65535};
+    EXPECT_EQ(0, std::memcmp(words, expected, sizeof words));
+}
+
+// Interfile values of every sign code into 8 and 16 bits, clamped to the raw range.
+TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
+{
+    tq::test::TempDir dir;
+    struct Case {
+        uint8_t format;
+        uint8_t bytes;
+        std::vector<uint8_t> data;  // four values, little-endian
+        int out;
+        std::vector<uint16_t> expected;
+    };
+    auto words = [](std::initializer_list<int32_t> v, int size) {
+        std::vector<uint8_t> b;
+        for (int32_t x : v)
+            for (int i = 0; i < size; ++i) b.push_back(static_cast<uint8_t>(x >> (8 * i)));
+        return b;
+    };
+    auto floats = [](std::initializer_list<float> v) {
+        std::vector<uint8_t> b(v.size() * 4);
+        std::memcpy(b.data(), std::data(v), b.size());
+        return b;
+    };
+    const Case cases[] = {
+        {kUnsignedInteger, 4, words({0, 100, 300, 1000}, 4), 2, {0, 0, 32767, 65535}},
+        {kUnsignedInteger, 2, words({0, 100, 300, 1000}, 2), 1, {0, 0, 127, 255}},
+        {kSignedInteger, 2, words({-500, 100, 300, 600}, 2), 2, {0, 0, 32767, 65535}},
+        {kSignedInteger, 4, words({-70000, 200, 400, 70000}, 4), 1, {0, 127, 255, 255}},
+        {kShortFloat, 4, floats({-1.f, 100.f, 200.f, 1e9f}), 2, {0, 0, 32767, 65535}},
+        {kUnsignedInteger, 2, words({1, 2, 65535, 7}, 2), 2, {1, 2, 65535, 7}},  // copied unchanged
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string hdr = dir.file("v" + std::to_string(n++) + ".hdr");
+        InterfileHeader h{};
+        std::strcpy(h.dataFileName, (GetFileName(hdr).substr(0, 2) + ".img").c_str());
+        h.numberFormat = c.format;
+        h.bytesPerPixel = c.bytes;
+        h.numberOfImages = 1;
+        h.width = 2;
+        h.height = 2;
+        h.indexStep = 1;
+        ASSERT_TRUE(WriteInterfileHeader(hdr, c.data.data(), h, false, nullptr, 0));
+        InterfileHeader read{};
+        RawStackHeader raw{};
+        ASSERT_TRUE(ReadInterfileHeader(hdr, &read, &raw, nullptr, nullptr));
+        ImageReadContext context;
+        context.pInterfileHeader = &read;
+        context.pRawStackHeader = &raw;
+        context.fRawMin = c.format == kSignedInteger && c.bytes == 4 ? 0.f : 100.f;
+        context.fRawMax = c.format == kSignedInteger && c.bytes == 4 ? 400.f : 500.f;
+        if (c.format == kShortFloat) { context.fRawMin = 100; context.fRawMax = 300; }
+        if (c.format == kSignedInteger && c.bytes == 2) { context.fRawMin = 100; context.fRawMax = 500; }
+        std::vector<uint16_t> out(4, 0xABCD);
+        int error = 0;
+        ASSERT_EQ(ReadImageFile(hdr, c.out, out.data(), 2, 2, nullptr, nullptr, nullptr, &error, 0, 0,
+                                nullptr, 0, 0, 0, context), 1) << error;
+        std::vector<uint16_t> got(4);
+        for (int i = 0; i < 4; ++i)
+            got[i] = c.out == 2 ? out[i] : reinterpret_cast<uint8_t*>(out.data())[i];
+        EXPECT_EQ(got, c.expected) << "case " << n - 1;
+    }
+}
+
+TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader)
+{
+    tq::test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    const std::string hdr = dir.file("sub/x.hdr");
+    InterfileHeader h{};
+    std::strcpy(h.dataFileName, "x.img");
+    h.numberFormat = kUnsignedInteger;
+    h.bytesPerPixel = 1;
+    h.numberOfImages = 1;
+    h.width = 2;
+    h.height = 1;
+    h.indexStep = 1;
+    const uint8_t data[2] = {5, 250};
+    ASSERT_TRUE(WriteInterfileHeader(hdr, data, h, false, nullptr, 0));
+    std::string text = tq::test::ReadFileBytes(hdr);
+    const size_t at = text.find("x.img");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 5, "../x.img");
+    tq::test::WriteFileBytes(hdr, text);
+    tq::test::WriteFileBytes(dir.file("x.img"), "\x01\x02");  // the folder the name points into
+    InterfileHeader read{};
+    RawStackHeader raw{};
+    ASSERT_TRUE(ReadInterfileHeader(hdr, &read, &raw, nullptr, nullptr));
+    ImageReadContext context;
+    context.pInterfileHeader = &read;
+    context.pRawStackHeader = &raw;
+    uint8_t out[2] = {};
+    ASSERT_EQ(ReadImageFile(hdr, 1, out, 2, 1, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0,
+                            0, 0, context), 1);
+    EXPECT_EQ(out[0], 5);
+    EXPECT_EQ(out[1], 250);
+}
+
+// A series whose third file is larger than the first is refused at that file: nothing is written
+// past the caller's buffer (AddressSanitizer watches the exact-size buffers).
+TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
+{
+    tq::test::TempDir dir;
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
+        DatasetFixture fixture;
+        fixture.folder = dir.file(std::string("s_") + FixtureExtension(format));
+        fixture.format = format;
+        fixture.count = 3;
+        const auto files = WriteDataset(fixture);
+        std::vector<uint16_t> big(64 * 64, 1000);
+        WriteFixtureImage(files[2], format, big.data(), 64, 64, 10, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<uint8_t> buffer(32 * 32, 0x5A);
+            int error = 0;
+            const int ok = ReadImageFile(files[i], 1, buffer.data(), 32, 32, nullptr, nullptr, nullptr,
+                                         &error, 0, i, nullptr, 0, 0, 0, ImageReadContext{});
+            EXPECT_EQ(ok, i < 2 ? 1 : 0) << files[i];
+            if (i == 2) {
+                EXPECT_EQ(error, -4);
+                EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), 32 * 32) << files[i];
+            }
+        }
+    }
+}
+
+// A colour file without a grey method does not fit one-byte rows, but fits the 3D loader's rows
+// of three times the width.
+TEST(ReadImageFile, ColourIntoOneByteRows)
+{
+    tq::test::TempDir dir;
+    DatasetFixture fixture;
+    fixture.folder = dir.file("rgb");
+    fixture.format = FixtureFormat::Bmp24;
+    fixture.width = 8;
+    fixture.height = 4;
+    fixture.count = 1;
+    fixture.indexLength = 0;
+    const std::string file = WriteDataset(fixture)[0];
+    std::vector<uint8_t> narrow(8 * 4, 0x5A);
+    int error = 0;
+    EXPECT_EQ(ReadImageFile(file, 1, narrow.data(), 8, 4, nullptr, nullptr, nullptr, &error, 0, 0,
+                            nullptr, 0, 0, 0, ImageReadContext{}), 0);
+    EXPECT_EQ(error, -4);
+    EXPECT_EQ(std::count(narrow.begin(), narrow.end(), 0x5A), 8 * 4);
+    std::vector<uint8_t> wide(24 * 4, 0);
+    EXPECT_EQ(ReadImageFile(file, 1, wide.data(), 24, 4, nullptr, nullptr, nullptr, &error, 0, 0,
+                            nullptr, 0, 0, 0, ImageReadContext{}), 1);
+    std::vector<uint8_t> grey(8 * 4, 0);
+    EXPECT_EQ(ReadImageFile(file, 1, grey.data(), 8, 4, nullptr, nullptr, nullptr, &error, 0, 0,
+                            nullptr, 0, 0, 4, ImageReadContext{}), 1);
+}
+
+TEST(ReadImageFile, ArgumentRules)
+{
+    uint8_t buffer[4] = {};
+    const std::pair<int, int> refused[] = {{0, 0}, {4, 0}, {3, 4}};  // bytes per pixel, method
+    for (const auto& [bytes, method] : refused) {
+        int error = 0;
+        EXPECT_EQ(ReadImageFile("a.bmp", bytes, buffer, 1, 1, nullptr, nullptr, nullptr, &error, 0, 0,
+                                nullptr, 0, 0, method, ImageReadContext{}), 0);
+        EXPECT_EQ(error, -1);
+    }
+    std::string report;
+    BITMAPINFOHEADER h{};
+    EXPECT_EQ(ReadImageData("a.bmp", report, 5, buffer, &h, nullptr, nullptr, nullptr, 0, 0, 0, 0,
+                            ImageReadContext{}), 0);
+    EXPECT_EQ(report, "Invalid number of bytes per pixel!\n");
+    h.biWidth = h.biHeight = 1;
+    EXPECT_EQ(ReadImageData("a.xyz", report, 1, buffer, &h, nullptr, nullptr, nullptr, 0, 0, 0, 0,
+                            ImageReadContext{}), 0);
+    EXPECT_EQ(report, "Invalid file format: a.xyz\n");
+}
+
+}  // namespace
