@@ -1,0 +1,55 @@
+#pragma once
+// The main frame as the document calls it: the active view, the panels (each may be null until
+// its subsystem exists), the owner of progress windows and boxes, the title, status bar, link
+// broadcast and bars. Later issues that call the frame extend this interface rather than add a
+// second one.
+#include <string>
+
+class DocumentView;
+class DistancePanel;
+class GatingPanel;
+class NavigationPanel;
+class OverlayDialog;
+class QWidget;
+class RegistrationPanel2D;
+class RegistrationPanel3D;
+class SliceView3D;
+class TaskbarOwner;
+
+// The docking bars whose visibility the document reads or switches.
+enum class ControlBar { ImageControl, Navigation3D, Profile, Registration2D, Registration3D,
+                        Distance3D, MultipleVoi, ImageBasedSorting };
+
+class DocumentFrame {
+public:
+    virtual ~DocumentFrame() = default;
+
+    virtual DocumentView* ActiveView() = 0;
+    virtual NavigationPanel* Navigation() = 0;
+    virtual SliceView3D* SliceView() = 0;
+    virtual RegistrationPanel2D* Registration2D() = 0;
+    virtual RegistrationPanel3D* Registration3D() = 0;
+    virtual GatingPanel* Gating() = 0;
+    virtual DistancePanel* Distances() = 0;
+    virtual OverlayDialog* Overlay() = 0;
+    // The window that owns the document's boxes and progress windows.
+    virtual QWidget* OwnerWindow() = 0;
+    virtual TaskbarOwner* Taskbar() = 0;
+
+    // The title the link status is shown after (strFrameTitle), and the window text from it.
+    virtual void SetFrameTitle(const std::string& title) = 0;
+    virtual void ShowLinkStatus() = 0;
+    virtual void BroadcastLinkState() = 0;
+    virtual void SetPaneText(int pane, const std::string& text, bool update) = 0;
+    virtual void SetShiftValues(float x, float y) = 0;
+    virtual void ShowShiftStatus() = 0;
+    virtual void SetScaleBarPane(float zoom, float pixelSize, int noScale) = 0;
+    virtual void DragAcceptFiles(bool accept) = 0;
+    virtual bool IsBarVisible(ControlBar bar) = 0;
+    virtual void ShowControlBar(ControlBar bar, bool show) = 0;
+    virtual void StartAnimation() = 0;
+    virtual void StopAnimation(int milliseconds) = 0;
+    virtual void Clear2DRegistration(int ask) = 0;
+    virtual void Clear3DRegistration(int ask) = 0;
+    virtual int OpenDataset(const std::string& path, int digits) = 0;
+};

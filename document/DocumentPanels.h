@@ -1,0 +1,103 @@
+#pragma once
+// The panels and the overlay dialog as the document calls them. Each is reached through the
+// frame and may be missing (null) until its subsystem exists. Later issues that call the same
+// panels extend these interfaces rather than add second ones.
+#include <cstdint>
+#include <string>
+
+#include "core/OverlaySetup.h"
+
+// The "Image control" bar's navigation panel.
+class NavigationPanel {
+public:
+    virtual ~NavigationPanel() = default;
+    virtual void SetBusy(int busy) = 0;
+    virtual void SetPosition(int mode, int x, int y, int z, int bin, int load) = 0;
+    virtual void UpdateRangeText() = 0;
+    virtual void UpdateNavImage() = 0;
+    virtual void QuickNavigate(int field) = 0;
+    virtual void Invalidate() = 0;
+    // The colour scale's lower and upper markers (0..255); false when its marker range is off.
+    virtual bool ColorScaleMarkers(int& lower, int& upper) = 0;
+};
+
+// The "3D navigation" bar's slice view.
+class SliceView3D {
+public:
+    virtual ~SliceView3D() = default;
+    virtual void SetVolume(int width, int height, uint16_t slices, float voxelX, float voxelY,
+                           float voxelZ) = 0;
+    virtual void ResetScene(int whole) = 0;
+    virtual void SetBusy(int busy) = 0;
+    virtual void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY,
+                                   float pixelZ) = 0;
+    // From the three orthogonal windows' display bitmaps, or from their images.
+    virtual void SetTexturesFromFiles(int a, int b) = 0;
+    virtual void SetTexturesFromImages(int a, int b) = 0;
+    virtual bool UsesBitmapTextures() = 0;
+    virtual void SetBackground(uint32_t colour) = 0;
+    virtual void AttachActiveView() = 0;
+    virtual void Invalidate() = 0;
+};
+
+// The "2D registration" panel.
+class RegistrationPanel2D {
+public:
+    virtual ~RegistrationPanel2D() = default;
+    virtual void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
+                                     std::string& high2, int useMarkers) = 0;
+    virtual void SetStopFlag(int value) = 0;
+    virtual void ClearAll() = 0;
+    virtual int GetTitle(std::string& name, int flag) = 0;
+    virtual int DisplayImage(std::string& message, int mode, int a, int b) = 0;
+    virtual void UpdateViewRoi(int redraw) = 0;
+    virtual int RunningRegistrations() = 0;
+};
+
+// The "3D registration" panel.
+class RegistrationPanel3D {
+public:
+    virtual ~RegistrationPanel3D() = default;
+    virtual void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
+                                     std::string& high2, int useMarkers) = 0;
+    virtual void SetBusy(int value) = 0;
+    virtual void ResetState() = 0;
+    virtual int GetTitle(std::string& name, std::string& second, int flag) = 0;
+    virtual void UpdateViews(int a, int b, int c, int d, int e) = 0;
+    virtual void RedrawMainView(int redraw) = 0;
+    virtual int RunningRegistrations() = 0;
+};
+
+// The "Image-based sorting" panel.
+class GatingPanel {
+public:
+    virtual ~GatingPanel() = default;
+    virtual void ResetCurves(int clearConstraints) = 0;
+};
+
+// The "3D dist" panel.
+class DistancePanel {
+public:
+    virtual ~DistancePanel() = default;
+    virtual void UpdatePointList(int row) = 0;
+    virtual void GoToPoint(int index) = 0;
+    virtual int LoadPointList(int replace, const std::string& file) = 0;
+};
+
+// The modal image overlay dialog: filled, run, read back.
+class OverlayDialog {
+public:
+    virtual ~OverlayDialog() = default;
+    virtual void SetPrimary(const std::string& path, uint16_t low, uint16_t high, uint32_t colour) = 0;
+    virtual void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high,
+                            uint32_t colour, const std::string& label) = 0;
+    virtual void SetChannelCount(int count) = 0;
+    virtual int DoModal() = 0;  // IDOK or IDCANCEL
+    virtual OverlaySetup Setup() = 0;
+    virtual std::string PrimaryPath() = 0;
+    virtual std::string ChannelName(int index) = 0;
+    virtual std::string ChannelLabel(int index) = 0;
+    virtual uint32_t ChannelColour(int index) = 0;
+    virtual int Choose3D() = 0;
+    virtual int ShownSlice() = 0;
+};

@@ -1,0 +1,237 @@
+#pragma once
+// Recording stand-ins of the frame, view, panels and overlay dialog the document calls. Each
+// call is logged with its arguments, in order, into one shared log ("UpdateColorScales(1)");
+// results are what the test sets in the public members.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/DocumentFrame.h"
+#include "document/DocumentPanels.h"
+#include "document/DocumentView.h"
+
+namespace tq::test {
+
+using CallLog = std::vector<std::string>;
+
+// Joins the arguments of a call into "Name(a, b, c)".
+template <typename... Args>
+std::string CallText(const char* name, const Args&... args)
+{
+    std::string text = std::string(name) + "(";
+    const char* separator = "";
+    auto add = [&](const auto& value) {
+        text += separator;
+        if constexpr (std::is_convertible_v<decltype(value), std::string>)
+            text += std::string(value);
+        else
+            text += std::to_string(value);
+        separator = ", ";
+    };
+    (add(args), ...);
+    (void)add;
+    return text + ")";
+}
+
+class Recorder {
+public:
+    explicit Recorder(CallLog& log) : log_(log) {}
+
+protected:
+    template <typename... Args>
+    void Record(const char* name, const Args&... args) { log_.push_back(CallText(name, args...)); }
+
+private:
+    CallLog& log_;
+};
+
+class RecordingView : public DocumentView, Recorder {
+public:
+    using Recorder::Recorder;
+    std::map<ImageWindowId, ImageWindowModel*> windows;
+
+    ImageWindowModel* ImageWindow(ImageWindowId window) override;
+    void RedrawWindow(ImageWindowId window) override;
+    void Invalidate(bool erase) override;
+    void LayoutWindows(int fit) override;
+    void UpdateWindowVisibility(int redraw) override;
+    void RefreshAll() override;
+    void ClearWindows(int hideProfile) override;
+    void UpdateColorScales(int redraw) override;
+    void ApplyDisplayOptions() override;
+    void EnableInput(int enable, int showWait, int reason1, int reason2, int reason3) override;
+    void ShowRoiStatus(int which) override;
+    void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
+};
+
+class RecordingNavigationPanel : public NavigationPanel, Recorder {
+public:
+    using Recorder::Recorder;
+    bool markersActive = false;
+    int lowerMarker = 0;
+    int upperMarker = 255;
+
+    void SetBusy(int busy) override;
+    void SetPosition(int mode, int x, int y, int z, int bin, int load) override;
+    void UpdateRangeText() override;
+    void UpdateNavImage() override;
+    void QuickNavigate(int field) override;
+    void Invalidate() override;
+    bool ColorScaleMarkers(int& lower, int& upper) override;
+};
+
+class RecordingSliceView : public SliceView3D, Recorder {
+public:
+    using Recorder::Recorder;
+    bool bitmapTextures = false;
+
+    void SetVolume(int width, int height, uint16_t slices, float voxelX, float voxelY, float voxelZ) override;
+    void ResetScene(int whole) override;
+    void SetBusy(int busy) override;
+    void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY, float pixelZ) override;
+    void SetTexturesFromFiles(int a, int b) override;
+    void SetTexturesFromImages(int a, int b) override;
+    bool UsesBitmapTextures() override;
+    void SetBackground(uint32_t colour) override;
+    void AttachActiveView() override;
+    void Invalidate() override;
+};
+
+// The texts both registration panels answer GetDisplayRangeText with.
+struct RangeTexts {
+    std::string low, high, low2, high2;
+};
+
+class RecordingRegistration2D : public RegistrationPanel2D, Recorder {
+public:
+    using Recorder::Recorder;
+    RangeTexts rangeTexts;
+    std::string title;
+    int running = 0;
+
+    void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
+                             std::string& high2, int useMarkers) override;
+    void SetStopFlag(int value) override;
+    void ClearAll() override;
+    int GetTitle(std::string& name, int flag) override;
+    int DisplayImage(std::string& message, int mode, int a, int b) override;
+    void UpdateViewRoi(int redraw) override;
+    int RunningRegistrations() override;
+};
+
+class RecordingRegistration3D : public RegistrationPanel3D, Recorder {
+public:
+    using Recorder::Recorder;
+    RangeTexts rangeTexts;
+    std::string title;
+    int running = 0;
+
+    void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
+                             std::string& high2, int useMarkers) override;
+    void SetBusy(int value) override;
+    void ResetState() override;
+    int GetTitle(std::string& name, std::string& second, int flag) override;
+    void UpdateViews(int a, int b, int c, int d, int e) override;
+    void RedrawMainView(int redraw) override;
+    int RunningRegistrations() override;
+};
+
+class RecordingGatingPanel : public GatingPanel, Recorder {
+public:
+    using Recorder::Recorder;
+    void ResetCurves(int clearConstraints) override;
+};
+
+class RecordingDistancePanel : public DistancePanel, Recorder {
+public:
+    using Recorder::Recorder;
+    int pointsAfterLoad = 0;
+
+    void UpdatePointList(int row) override;
+    void GoToPoint(int index) override;
+    int LoadPointList(int replace, const std::string& file) override;
+};
+
+class RecordingOverlayDialog : public OverlayDialog, Recorder {
+public:
+    using Recorder::Recorder;
+    int result = 2;  // IDCANCEL
+    OverlaySetup setup;
+    std::string primaryPath;
+    std::string names[8], labels[8];
+    uint32_t colours[8] = {};
+    int choose3D = 0;
+    int shownSlice = 0;
+
+    void SetPrimary(const std::string& path, uint16_t low, uint16_t high, uint32_t colour) override;
+    void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high, uint32_t colour,
+                    const std::string& label) override;
+    void SetChannelCount(int count) override;
+    int DoModal() override;
+    OverlaySetup Setup() override;
+    std::string PrimaryPath() override;
+    std::string ChannelName(int index) override;
+    std::string ChannelLabel(int index) override;
+    uint32_t ChannelColour(int index) override;
+    int Choose3D() override;
+    int ShownSlice() override;
+};
+
+// The frame with every stand-in attached; a test removes one by setting its pointer to null.
+class RecordingFrame : public DocumentFrame, Recorder {
+public:
+    RecordingFrame();
+
+    CallLog log;
+    RecordingView view{log};
+    RecordingNavigationPanel navigation{log};
+    RecordingSliceView sliceView{log};
+    RecordingRegistration2D registration2D{log};
+    RecordingRegistration3D registration3D{log};
+    RecordingGatingPanel gating{log};
+    RecordingDistancePanel distances{log};
+    RecordingOverlayDialog overlay{log};
+
+    DocumentView* activeView = &view;
+    NavigationPanel* navigationPanel = &navigation;
+    SliceView3D* sliceViewPanel = &sliceView;
+    RegistrationPanel2D* registration2DPanel = &registration2D;
+    RegistrationPanel3D* registration3DPanel = &registration3D;
+    GatingPanel* gatingPanel = &gating;
+    DistancePanel* distancePanel = &distances;
+    OverlayDialog* overlayDialog = &overlay;
+    QWidget* owner = nullptr;
+    TaskbarOwner* taskbar = nullptr;
+    std::map<ControlBar, bool> barsVisible;
+    int openResult = 1;
+
+    DocumentView* ActiveView() override { return activeView; }
+    NavigationPanel* Navigation() override { return navigationPanel; }
+    SliceView3D* SliceView() override { return sliceViewPanel; }
+    RegistrationPanel2D* Registration2D() override { return registration2DPanel; }
+    RegistrationPanel3D* Registration3D() override { return registration3DPanel; }
+    GatingPanel* Gating() override { return gatingPanel; }
+    DistancePanel* Distances() override { return distancePanel; }
+    OverlayDialog* Overlay() override { return overlayDialog; }
+    QWidget* OwnerWindow() override { return owner; }
+    TaskbarOwner* Taskbar() override { return taskbar; }
+
+    void SetFrameTitle(const std::string& title) override;
+    void ShowLinkStatus() override;
+    void BroadcastLinkState() override;
+    void SetPaneText(int pane, const std::string& text, bool update) override;
+    void SetShiftValues(float x, float y) override;
+    void ShowShiftStatus() override;
+    void SetScaleBarPane(float zoom, float pixelSize, int noScale) override;
+    void DragAcceptFiles(bool accept) override;
+    bool IsBarVisible(ControlBar bar) override;
+    void ShowControlBar(ControlBar bar, bool show) override;
+    void StartAnimation() override;
+    void StopAnimation(int milliseconds) override;
+    void Clear2DRegistration(int ask) override;
+    void Clear3DRegistration(int ask) override;
+    int OpenDataset(const std::string& path, int digits) override;
+};
+
+}  // namespace tq::test
