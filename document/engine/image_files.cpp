@@ -173,6 +173,19 @@ int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height
     return ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);
 }
 
+// The TIFF reader reads at the caller's size: a larger picture is refused before it is read.
+bool TifFitsRows(const char* name, int bytes, const SIZE* cropSize, int width, int height,
+                 size_t stride, int* error)
+{
+    int fileWidth = 0, fileHeight = 0;
+    if (!ReadTifHeader(name, 0, &fileWidth, &fileHeight, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, error, nullptr, nullptr, nullptr))
+        return false;
+    if (!FitsRows(fileWidth, fileHeight, bytes, cropSize, width, height, stride))
+        return Fail(error, kErrorCorruptFile) != 0;
+    return true;
+}
+
 // Copies the picture and resamples it back through the overlay's secondary transform.
 void ApplyOverlay(const OverlaySetup& overlay, uint8_t* buffer, int bytesPerPixel, int width,
                   int height)
@@ -330,13 +343,8 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         ok = ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, palette, pitch,
                             method, passOn, error);
     } else if (Is(ext, "tif") || Is(ext, "iif")) {
-        // The TIFF reader reads at the caller's size: a larger picture is refused here.
-        int fileWidth = 0, fileHeight = 0;
-        if (!ReadTifHeader(name, 0, &fileWidth, &fileHeight, nullptr, nullptr, nullptr, nullptr,
-                           nullptr, error, nullptr, nullptr, nullptr))
+        if (!TifFitsRows(name, bytesPerPixel, cropSize, width, height, pitch, error))
             return 0;
-        if (!FitsRows(fileWidth, fileHeight, bytesPerPixel, cropSize, width, height, pitch))
-            return Fail(error, kErrorCorruptFile);
         TifShiftRecord shift{};
         ok = ReadTif(name, out, bytesPerPixel, width, height, palette, cropOrigin, cropSize,
                      context.thermalShift ? &shift : nullptr, error, passOn, method, nullptr, 0, nullptr);
@@ -409,7 +417,8 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
                          nullptr, nullptr, cropOrigin);
     }
     if (Is(ext, "tif") || Is(ext, "iif"))
-        return ReadTif(name, out, bytesPerSample, header->biWidth, header->biHeight, palette,
+        return TifFitsRows(name, bytesPerSample, cropSize, width, height, pitch, &error) &&
+               ReadTif(name, out, bytesPerSample, header->biWidth, header->biHeight, palette,
                        cropOrigin, cropSize, nullptr, &error, passOn, 0, nullptr, 0, nullptr);
     if (Is(ext, "f4f") && bytesPerSample == 4) {
         try {

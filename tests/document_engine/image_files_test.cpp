@@ -281,6 +281,34 @@ TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
     }
 }
 
+// The sample reader refuses a file larger than the caller's header says, and reads one that fits.
+TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
+{
+    tq::test::TempDir dir;
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
+        DatasetFixture fixture;
+        fixture.folder = dir.file(std::string("d_") + FixtureExtension(format));
+        fixture.format = format;
+        fixture.count = 2;
+        const auto files = WriteDataset(fixture);
+        std::vector<uint16_t> big(40 * 32, 1000);
+        WriteFixtureImage(files[1], format, big.data(), 40, 32, 10, 0, 0);
+        BITMAPINFOHEADER header{};
+        header.biWidth = 32;
+        header.biHeight = 32;
+        header.biBitCount = 8;
+        for (int i = 0; i < 2; ++i) {
+            std::vector<uint8_t> buffer(32 * 32, 0x5A);
+            std::string report;
+            EXPECT_EQ(ReadImageData(files[i], report, 1, buffer.data(), &header, nullptr, nullptr, nullptr,
+                                    0, 0, 0, 0, ImageReadContext{}), i == 0 ? 1 : 0) << files[i];
+            if (i == 1) {
+                EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), 32 * 32) << files[i];
+            }
+        }
+    }
+}
+
 // A colour file without a grey method does not fit one-byte rows, but fits the 3D loader's rows
 // of three times the width.
 TEST(ReadImageFile, ColourIntoOneByteRows)
