@@ -39,6 +39,22 @@ void WriteF4f(const std::string& path, int width, int height, const std::vector<
     out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 4));
 }
 
+constexpr FixtureFormat kPackedFormats[] = {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8};
+
+// A series of 32 x 32 images whose last one is width x height instead.
+std::vector<std::string> WriteSeriesWithLargerLast(const tq::test::TempDir& dir, FixtureFormat format,
+                                                   int count, int width, int height)
+{
+    DatasetFixture fixture;
+    fixture.folder = dir.file(std::string("s") + std::to_string(count) + FixtureExtension(format));
+    fixture.format = format;
+    fixture.count = count;
+    const auto files = WriteDataset(fixture);
+    std::vector<uint16_t> big(static_cast<size_t>(width) * height, 1000);
+    WriteFixtureImage(files.back(), format, big.data(), width, height, 10, 0, 0);
+    return files;
+}
+
 TEST(FileTypeIndex, ExtensionsWithoutRegardToCase)
 {
     const std::pair<const char*, int> cases[] = {
@@ -259,14 +275,8 @@ TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader)
 TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
 {
     tq::test::TempDir dir;
-    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
-        DatasetFixture fixture;
-        fixture.folder = dir.file(std::string("s_") + FixtureExtension(format));
-        fixture.format = format;
-        fixture.count = 3;
-        const auto files = WriteDataset(fixture);
-        std::vector<uint16_t> big(64 * 64, 1000);
-        WriteFixtureImage(files[2], format, big.data(), 64, 64, 10, 0, 0);
+    for (FixtureFormat format : kPackedFormats) {
+        const auto files = WriteSeriesWithLargerLast(dir, format, 3, 64, 64);
         for (int i = 0; i < 3; ++i) {
             std::vector<uint8_t> buffer(32 * 32, 0x5A);
             int error = 0;
@@ -285,14 +295,8 @@ TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
 TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
 {
     tq::test::TempDir dir;
-    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
-        DatasetFixture fixture;
-        fixture.folder = dir.file(std::string("d_") + FixtureExtension(format));
-        fixture.format = format;
-        fixture.count = 2;
-        const auto files = WriteDataset(fixture);
-        std::vector<uint16_t> big(40 * 32, 1000);
-        WriteFixtureImage(files[1], format, big.data(), 40, 32, 10, 0, 0);
+    for (FixtureFormat format : kPackedFormats) {
+        const auto files = WriteSeriesWithLargerLast(dir, format, 2, 40, 32);
         BITMAPINFOHEADER header{};
         header.biWidth = 32;
         header.biHeight = 32;

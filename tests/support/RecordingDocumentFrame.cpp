@@ -70,10 +70,7 @@ void RecordingRegistration2D::GetDisplayRangeText(std::string& low, std::string&
                                                   std::string& low2, std::string& high2, int useMarkers)
 {
     Record("GetDisplayRangeText2D", useMarkers);
-    low = rangeTexts.low;
-    high = rangeTexts.high;
-    low2 = rangeTexts.low2;
-    high2 = rangeTexts.high2;
+    rangeTexts.CopyTo(low, high, low2, high2);
 }
 void RecordingRegistration2D::SetStopFlag(int value) { Record("SetStopFlag", value); }
 void RecordingRegistration2D::ClearAll() { Record("ClearAll"); }
@@ -96,10 +93,7 @@ void RecordingRegistration3D::GetDisplayRangeText(std::string& low, std::string&
                                                   std::string& low2, std::string& high2, int useMarkers)
 {
     Record("GetDisplayRangeText3D", useMarkers);
-    low = rangeTexts.low;
-    high = rangeTexts.high;
-    low2 = rangeTexts.low2;
-    high2 = rangeTexts.high2;
+    rangeTexts.CopyTo(low, high, low2, high2);
 }
 void RecordingRegistration3D::SetBusy(int value) { Record("SetBusy", value); }
 void RecordingRegistration3D::ResetState() { Record("ResetState"); }

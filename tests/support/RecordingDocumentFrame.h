@@ -101,6 +101,14 @@ public:
 // The texts both registration panels answer GetDisplayRangeText with.
 struct RangeTexts {
     std::string low, high, low2, high2;
+
+    void CopyTo(std::string& a, std::string& b, std::string& c, std::string& d) const
+    {
+        a = low;
+        b = high;
+        c = low2;
+        d = high2;
+    }
 };
 
 class RecordingRegistration2D : public RegistrationPanel2D, Recorder {
