@@ -72,6 +72,18 @@ TEST(ImageFileInfo, BitCountRules)
     std::vector<uint32_t> pixels(16 * 8, 7);
     ASSERT_TRUE(WriteTif(tif32.c_str(), pixels.data(), 4, 16, 8, 10, 10, 0, nullptr, nullptr, nullptr,
                          nullptr, nullptr, 0, 0, 0, nullptr));
+    DatasetFixture dicom;
+    dicom.folder = dir.file("dcm");
+    dicom.format = FixtureFormat::Dicom16;
+    dicom.count = 1;
+    const std::string dcm = WriteDataset(dicom)[0];
+    const std::string f4f = dir.file("s.f4f");
+    WriteF4f(f4f, 2, 1, {0, 1});
+    std::string bits16 = tq::test::ReadFileBytes(f4f);
+    const float sixteen = 16;
+    bits16.replace(5 * 4, 4, reinterpret_cast<const char*>(&sixteen), 4);
+    const std::string f4f16 = dir.file("s16.f4f");
+    tq::test::WriteFileBytes(f4f16, bits16);
     ImageReadContext context;
     context.wRgbToGrayCur = 2;
     struct Case {
@@ -90,6 +102,9 @@ TEST(ImageFileInfo, BitCountRules)
         {Interop("pil_rgb.tif"), 0, 0, 0, "Invalid TIF (24-bit) format. Only 8-, 16- and 32-bit are allowed."},
         {Interop("pil_grey16.png"), 0, 0, 0, "Invalid JPG (16-bit) format. Allowed bit-depth are 8, 24 or 32 bits."},
         {Interop("pil_rgb.png"), 0, 1, 24, ""},
+        {dcm, 0, 1, 16, ""},
+        {f4f, 0, 1, 32, ""},
+        {f4f16, 0, 0, 0, "Invalid f4f (16-bit) format. Only 32-bit is allowed."},
         {dir.file("x.txt"), 0, 0, 0, "\nInvalid file extension(bmp, jpg, png,  tif, dcm,  f4f): txt "},
     };
     for (const Case& c : cases) {
@@ -140,10 +155,20 @@ TEST(ImageFileInfo, SeriesOutputs)
     single.folder = dir.file("single");
     single.indices = {4};
     const auto one = WriteDataset(single);
+    // An Interfile header gives its own image count.
+    const std::string hdr = dir.file("stack.hdr");
+    InterfileHeader h{};
+    std::strcpy(h.dataFileName, "stack.img");
+    h.bytesPerPixel = 1;
+    h.numberOfImages = 3;
+    h.width = h.height = 2;
+    h.indexStep = 1;
+    const uint8_t image[4] = {};
+    ASSERT_TRUE(WriteInterfileHeader(hdr, image, h, false, nullptr, 0));
     struct Case {
         std::string file;
         int count, first, step;
-    } cases[] = {{files[2], 5, 3, 2}, {one[0], 1, 0, 0}};
+    } cases[] = {{files[2], 5, 3, 2}, {one[0], 1, 0, 0}, {hdr, 3, 0, 1}};
     for (const Case& c : cases) {
         int count = -1, first = -1, step = -1;
         std::string report;
