@@ -173,9 +173,11 @@ int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height
     return ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);
 }
 
-// The TIFF reader reads at the caller's size: a larger picture is refused before it is read.
+// The TIFF reader reads whole pictures at the size it is given: a picture larger than the
+// caller's rows is refused before it is read. A crop is cut from the picture at the file's own
+// size, which `pictureWidth` and `pictureHeight` receive.
 bool TifFitsRows(const char* name, int bytes, const SIZE* cropSize, int width, int height,
-                 size_t stride, int* error)
+                 size_t stride, int* error, int& pictureWidth, int& pictureHeight)
 {
     int fileWidth = 0, fileHeight = 0;
     if (!ReadTifHeader(name, 0, &fileWidth, &fileHeight, nullptr, nullptr, nullptr, nullptr,
@@ -183,6 +185,8 @@ bool TifFitsRows(const char* name, int bytes, const SIZE* cropSize, int width, i
         return false;
     if (!FitsRows(fileWidth, fileHeight, bytes, cropSize, width, height, stride))
         return Fail(error, kErrorCorruptFile) != 0;
+    pictureWidth = cropSize != nullptr ? fileWidth : width;
+    pictureHeight = cropSize != nullptr ? fileHeight : height;
     return true;
 }
 
@@ -343,10 +347,12 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         ok = ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, palette, pitch,
                             method, passOn, error);
     } else if (Is(ext, "tif") || Is(ext, "iif")) {
-        if (!TifFitsRows(name, bytesPerPixel, cropSize, width, height, pitch, error))
+        int pictureWidth = 0, pictureHeight = 0;
+        if (!TifFitsRows(name, bytesPerPixel, cropSize, width, height, pitch, error, pictureWidth,
+                         pictureHeight))
             return 0;
         TifShiftRecord shift{};
-        ok = ReadTif(name, out, bytesPerPixel, width, height, palette, cropOrigin, cropSize,
+        ok = ReadTif(name, out, bytesPerPixel, pictureWidth, pictureHeight, palette, cropOrigin, cropSize,
                      context.thermalShift ? &shift : nullptr, error, passOn, method, nullptr, 0, nullptr);
         if (ok)
             SpreadRows(out, rowBytes, pitch, height);
@@ -416,10 +422,13 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
         return ReadDicom(name, out, &h, dicomFrame, palette, pitch == ((rowBytes + 3) & ~size_t{3}), method, &error,
                          nullptr, nullptr, cropOrigin);
     }
-    if (Is(ext, "tif") || Is(ext, "iif"))
-        return TifFitsRows(name, bytesPerSample, cropSize, width, height, pitch, &error) &&
+    if (Is(ext, "tif") || Is(ext, "iif")) {
+        int pictureWidth = 0, pictureHeight = 0;
+        return TifFitsRows(name, bytesPerSample, cropSize, header->biWidth, header->biHeight, pitch,
+                           &error, pictureWidth, pictureHeight) &&
                ReadTif(name, out, bytesPerSample, header->biWidth, header->biHeight, palette,
                        cropOrigin, cropSize, nullptr, &error, passOn, 0, nullptr, 0, nullptr);
+    }
     if (Is(ext, "f4f") && bytesPerSample == 4) {
         try {
             RawStackHeader raw{};

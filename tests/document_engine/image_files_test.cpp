@@ -11,6 +11,7 @@
 #include "document/engine/file_type_index.h"
 #include "document/engine/image_files.h"
 #include "formats/bmp_file.h"
+#include "formats/dicom/dicom_reader.h"
 #include "formats/file_names.h"
 #include "formats/interfile_header.h"
 #include "formats/tif_file.h"
@@ -335,6 +336,82 @@ TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
                 EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), 32 * 32) << files[i];
             }
         }
+    }
+}
+
+// The roads of the viewer's reader give what the format readers give: a crop, rows spread to a
+// wider stride, the DICOM frame of an image number, and the overlay's resampling.
+TEST(ReadImageFile, Roads)
+{
+    tq::test::TempDir dir;
+    const auto packed = [](const std::string& file, int width, int height, int bytes) {
+        std::vector<uint8_t> out(static_cast<size_t>(width) * height * bytes);
+        int error = 0;
+        EXPECT_EQ(ReadImageFile(file, bytes, out.data(), width, height, nullptr, nullptr, nullptr, &error,
+                                0, 0, nullptr, 0, 0, 0, ImageReadContext{}), 1) << file << " " << error;
+        return out;
+    };
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
+        DatasetFixture fixture;
+        fixture.folder = dir.file(std::string("r") + FixtureExtension(format));
+        fixture.format = format;
+        fixture.count = 1;
+        const std::string file = WriteDataset(fixture)[0];
+        const std::vector<uint8_t> whole = packed(file, 32, 32, 1);
+        // A crop of 8 x 6 at (4, 5), counted from the bottom-left like the rows.
+        const POINT origin{4, 5};
+        const SIZE size{8, 6};
+        std::vector<uint8_t> crop(8 * 6);
+        ASSERT_EQ(ReadImageFile(file, 1, crop.data(), 99, 99, nullptr, &origin, &size, nullptr, 0, 0,
+                                nullptr, 0, 0, 0, ImageReadContext{}), 1) << file;
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(crop[y * 8 + x], whole[(y + 5) * 32 + x + 4]) << file;
+        if (format == FixtureFormat::Bmp8)
+            continue;  // BMP rows stay packed
+        std::vector<uint8_t> wide(40 * 32, 0xEE);
+        ASSERT_EQ(ReadImageFile(file, 1, wide.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 40, 0,
+                                nullptr, 0, 0, 0, ImageReadContext{}), 1);
+        for (int y = 0; y < 32; ++y)
+            EXPECT_EQ(0, std::memcmp(&wide[y * 40], &whole[y * 32], 32)) << file << " row " << y;
+    }
+
+    DatasetFixture dicom;
+    dicom.folder = dir.file("frames");
+    dicom.format = FixtureFormat::Dicom16;
+    dicom.dicomFrames = 3;
+    const std::string dcm = WriteDataset(dicom)[0];
+    DatasetInfo info{};
+    info.iFirstSeq = 10;
+    info.iSeqStep = 2;
+    info.nFrames = 3;
+    ImageReadContext context;
+    context.dsInfo = &info;
+    std::vector<uint16_t> frame(32 * 32), direct(32 * 32);
+    ASSERT_EQ(ReadImageFile(dcm, 2, frame.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 0, 14,
+                            nullptr, 0, 0, 0, context), 1);
+    BITMAPINFOHEADER h{};
+    h.biWidth = h.biHeight = 32;
+    h.biBitCount = 16;
+    ASSERT_EQ(ReadDicom(dcm.c_str(), direct.data(), &h, 2, nullptr, 1, 0, nullptr, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(frame, direct);
+
+    DatasetFixture grey;
+    grey.folder = dir.file("overlay");
+    grey.count = 1;
+    const std::string bmp = WriteDataset(grey)[0];
+    const std::vector<uint8_t> plain = packed(bmp, 32, 32, 1);
+    OverlaySetup setup;
+    setup.primaryWidth = setup.primaryHeight = setup.secondaryWidth = setup.secondaryHeight = 32;
+    setup.shiftX = 3;
+    std::vector<uint8_t> expected(32 * 32);
+    ResampleOverlaySlice8(setup, expected.data(), -1, plain.data(), plain.data());
+    ASSERT_NE(expected, plain);
+    for (int noOverlay : {0, 1}) {
+        std::vector<uint8_t> out(32 * 32);
+        ASSERT_EQ(ReadImageFile(bmp, 1, out.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 0, 0,
+                                &setup, noOverlay, 0, 0, ImageReadContext{}), 1);
+        EXPECT_EQ(out, noOverlay ? plain : expected);
     }
 }
 
