@@ -56,6 +56,21 @@ std::vector<std::string> WriteSeriesWithLargerLast(const tq::test::TempDir& dir,
     return files;
 }
 
+// An Interfile header of one data file beside it.
+InterfileHeader Header(const std::string& dataFile, uint8_t format, uint8_t bytes, int width, int height,
+                       int images)
+{
+    InterfileHeader h{};
+    std::strncpy(h.dataFileName, dataFile.c_str(), sizeof h.dataFileName - 1);
+    h.numberFormat = format;
+    h.bytesPerPixel = bytes;
+    h.numberOfImages = images;
+    h.width = width;
+    h.height = height;
+    h.indexStep = 1;
+    return h;
+}
+
 TEST(FileTypeIndex, ExtensionsWithoutRegardToCase)
 {
     const std::pair<const char*, int> cases[] = {
@@ -158,14 +173,9 @@ TEST(ImageFileInfo, SeriesOutputs)
     const auto one = WriteDataset(single);
     // An Interfile header gives its own image count.
     const std::string hdr = dir.file("stack.hdr");
-    InterfileHeader h{};
-    std::strcpy(h.dataFileName, "stack.img");
-    h.bytesPerPixel = 1;
-    h.numberOfImages = 3;
-    h.width = h.height = 2;
-    h.indexStep = 1;
     const uint8_t image[4] = {};
-    ASSERT_TRUE(WriteInterfileHeader(hdr, image, h, false, nullptr, 0));
+    ASSERT_TRUE(WriteInterfileHeader(hdr, image, Header("stack.img", kUnsignedInteger, 1, 2, 2, 3),
+                                     false, nullptr, 0));
     struct Case {
         std::string file;
         int count, first, step;
@@ -232,14 +242,7 @@ TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
     int n = 0;
     for (const Case& c : cases) {
         const std::string hdr = dir.file("v" + std::to_string(n++) + ".hdr");
-        InterfileHeader h{};
-        std::strcpy(h.dataFileName, (GetFileName(hdr).substr(0, 2) + ".img").c_str());
-        h.numberFormat = c.format;
-        h.bytesPerPixel = c.bytes;
-        h.numberOfImages = 1;
-        h.width = 2;
-        h.height = 2;
-        h.indexStep = 1;
+        const InterfileHeader h = Header(GetFileName(hdr).substr(0, 2) + ".img", c.format, c.bytes, 2, 2, 1);
         ASSERT_TRUE(WriteInterfileHeader(hdr, c.data.data(), h, false, nullptr, 0));
         InterfileHeader read{};
         RawStackHeader raw{};
@@ -267,14 +270,7 @@ TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader)
     tq::test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "sub");
     const std::string hdr = dir.file("sub/x.hdr");
-    InterfileHeader h{};
-    std::strcpy(h.dataFileName, "x.img");
-    h.numberFormat = kUnsignedInteger;
-    h.bytesPerPixel = 1;
-    h.numberOfImages = 1;
-    h.width = 2;
-    h.height = 1;
-    h.indexStep = 1;
+    const InterfileHeader h = Header("x.img", kUnsignedInteger, 1, 2, 1, 1);
     const uint8_t data[2] = {5, 250};
     ASSERT_TRUE(WriteInterfileHeader(hdr, data, h, false, nullptr, 0));
     std::string text = tq::test::ReadFileBytes(hdr);
