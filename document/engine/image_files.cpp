@@ -333,6 +333,8 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         return Fail(error, kErrorBadArguments);
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
     const size_t pitch = stride < 1 ? rowBytes : static_cast<size_t>(stride);
+    if (pitch < rowBytes)  // rows that overlap: every reader would write past them
+        return Fail(error, kErrorBadArguments);
     auto* out = static_cast<uint8_t*>(destination);
     const std::string ext = GetFileExt(fileName);
     const char* name = fileName.c_str();
@@ -405,6 +407,8 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
         return 0;
     const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytesPerSample);
     const size_t pitch = stride < 1 ? rowBytes : static_cast<size_t>(stride);
+    if (pitch < rowBytes)
+        return 0;
     auto* out = static_cast<uint8_t*>(destination);
     const std::string ext = GetFileExt(fileName);
     const char* name = fileName.c_str();

@@ -448,6 +448,11 @@ TEST(ReadImageFile, ArgumentRules)
                                 nullptr, 0, 0, method, ImageReadContext{}), 0);
         EXPECT_EQ(error, -1);
     }
+    // A stride shorter than a row.
+    int error = 0;
+    EXPECT_EQ(ReadImageFile("a.dcm", 2, buffer, 2, 1, nullptr, nullptr, nullptr, &error, 3, 0, nullptr, 0,
+                            0, 0, ImageReadContext{}), 0);
+    EXPECT_EQ(error, -1);
     std::string report;
     BITMAPINFOHEADER h{};
     EXPECT_EQ(ReadImageData("a.bmp", report, 5, buffer, &h, nullptr, nullptr, nullptr, 0, 0, 0, 0,
