@@ -157,6 +157,14 @@ TEST(ImageInterop, TiffsFromTifffileTiffcpAndPil)
     EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), grey.data(), 1, W, H, nullptr, nullptr, nullptr,
                       nullptr, &error, 0, 1, nullptr, 0, nullptr),
               1);
+    // Nor is a caller that expects more bytes a pixel than the decoder writes: its rows would
+    // come out packed at another pitch.
+    std::vector<uint8_t> wide(W * H * 4);
+    error = 0;
+    EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), wide.data(), 4, W, H, nullptr, nullptr, nullptr, nullptr,
+                      &error, 0, 0, nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(error, -4);
 }
 
 // Depths other than whole 8, 16 and 32-bit samples, float samples behind a codec and codecs
