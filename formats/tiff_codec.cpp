@@ -34,6 +34,14 @@ double DotsPerInch(float resolution, uint16_t unit)
     return kDefaultDotsPerInch;
 }
 
+// Rows of each strip but the last, at least 1 and at most the picture's height.
+uint32_t RowsPerStrip(TIFF* tif, uint32_t height)
+{
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::min(std::max<uint32_t>(rows, 1), height);
+}
+
 // Reads the samples of a one-channel picture as they are stored, strip by strip or tile by tile.
 int ReadSamples(TIFF* tif, DecodedPicture& picture)
 {
@@ -41,9 +49,7 @@ int ReadSamples(TIFF* tif, DecodedPicture& picture)
     const size_t stride = picture.stride;
     const auto height = static_cast<uint32_t>(picture.height);
     if (!TIFFIsTiled(tif)) {
-        uint32_t rowsPerStrip = height;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = std::min(std::max<uint32_t>(rowsPerStrip, 1), height);
+        const uint32_t rowsPerStrip = RowsPerStrip(tif, height);
         for (uint32_t row = 0, strip = 0; row < height; row += rowsPerStrip, ++strip) {
             const tmsize_t bytes = static_cast<tmsize_t>(std::min(rowsPerStrip, height - row) * stride);
             if (TIFFReadEncodedStrip(tif, strip, out + row * stride, bytes) != bytes)
@@ -89,9 +95,7 @@ int ReadPackedSamples(TIFF* tif, DecodedPicture& picture, unsigned bits)
         return kErrorMemory;
     const auto height = static_cast<uint32_t>(picture.height);
     const auto width = static_cast<uint32_t>(picture.width);
-    uint32_t rowsPerStrip = height;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    rowsPerStrip = std::min(std::max<uint32_t>(rowsPerStrip, 1), height);
+    const uint32_t rowsPerStrip = RowsPerStrip(tif, height);
     const uint32_t mask = (1u << bits) - 1;
     for (uint32_t row = 0, index = 0; row < height; row += rowsPerStrip, ++index) {
         const uint32_t rows = std::min(rowsPerStrip, height - row);
