@@ -2,6 +2,8 @@
 // 8-bit BMP through ReadBmp, each beside a plain open, pread and close of the same file's bytes into
 // the same kind of huge-page buffer, in the same run. The reader benchmarks report MB/s of pixel data and their
 // speed as a ratio of the plain read ("vs_pread", 1.0 = as fast as pread).
+// With TARVEL_BENCH_FLOAT_TIFS naming a folder (bench/peers_image_files.py makes it, since the
+// program writes no compressed TIFF), also a float32 slice, uncompressed and LZW, through ReadTif.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,8 +58,8 @@ Slices& Files()
 // Seconds per iteration of each baseline, measured before the readers run.
 double& BaselineSeconds(const std::string& name)
 {
-    static double tif = 0, bmp = 0;
-    return name == "tif" ? tif : bmp;
+    static std::map<std::string, double> seconds;
+    return seconds[name];
 }
 
 class Buffer {
@@ -135,6 +138,46 @@ void BM_ReadBmp8(benchmark::State& state)
     Report(state, slice.size(), "bmp", std::chrono::steady_clock::now() - start);
 }
 
+// The float32 slice `name` in the peers' folder, or empty without one.
+std::string FloatSlice(const std::string& name)
+{
+    const char* folder = std::getenv("TARVEL_BENCH_FLOAT_TIFS");
+    return folder && *folder ? std::string(folder) + "/" + name : std::string();
+}
+
+void PlainReadFloat(benchmark::State& state, const std::string& name)
+{
+    if (FloatSlice(name).empty()) {
+        state.SkipWithError("TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
+        return;
+    }
+    BaselineSeconds(name) = PlainRead(state, FloatSlice(name));
+}
+
+void ReadFloat(benchmark::State& state, const std::string& name)
+{
+    if (FloatSlice(name).empty()) {
+        state.SkipWithError("TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
+        return;
+    }
+    const std::string path = FloatSlice(name);
+    Buffer slice(size_t{kSide} * kSide * 4);
+    int error = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!ReadTif(path.c_str(), slice.data(), 4, kSide, kSide, nullptr, nullptr, nullptr, nullptr, &error, 0, 0,
+                     nullptr, 0, nullptr))
+            state.SkipWithError("ReadTif failed");
+        benchmark::DoNotOptimize(slice.data());
+    }
+    Report(state, slice.size(), name, std::chrono::steady_clock::now() - start);
+}
+
+void BM_PlainReadTifFloat32(benchmark::State& state) { PlainReadFloat(state, "float32.tif"); }
+void BM_ReadTifFloat32(benchmark::State& state) { ReadFloat(state, "float32.tif"); }
+void BM_PlainReadTifFloat32Lzw(benchmark::State& state) { PlainReadFloat(state, "float32_lzw.tif"); }
+void BM_ReadTifFloat32Lzw(benchmark::State& state) { ReadFloat(state, "float32_lzw.tif"); }
+
 }  // namespace
 
 // Baselines first: each reader's ratio uses the baseline measured just before it.
@@ -143,3 +186,7 @@ BENCHMARK(BM_PlainReadTif16)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_ReadTif16)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_PlainReadBmp8)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_ReadBmp8)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainReadTifFloat32)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadTifFloat32)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_PlainReadTifFloat32Lzw)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadTifFloat32Lzw)->MinTime(1.0)->UseRealTime();

@@ -61,19 +61,6 @@ bool IsCalibrated(const DecodedPicture& picture)
     return HasPrivateBlockTag(stored);
 }
 
-// What ReadJpgPng writes per pixel: one grey byte for converted colour, three for colour (also
-// from four-channel pictures unless all four are asked for with a negative grey mode), else the
-// picture's own bytes.
-int OutputBytesPerPixel(const DecodedPicture& picture, int greyMode)
-{
-    const int b = picture.bitsPerPixel;
-    const bool allFour = b == 32 && greyMode < 0;
-    const int g = allFour ? 0 : greyMode;
-    if (b >= 24 && (IsCalibrated(picture) || g != 0))
-        return 1;
-    return b == 32 && !allFour ? 3 : b / 8;
-}
-
 int32_t PerMetreOfDpi(double dpi)
 {
     const double value = dpi / 0.0254 + 0.5;
@@ -141,10 +128,31 @@ int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette
         SetError(error, code);
         return 0;
     }
+    return ReadDecodedPicture(picture, destination, origin, size, error, greyMode, flags);
+}
+
+// One grey byte for converted colour, three for colour (also from four-channel pictures unless
+// all four are asked for with a negative grey mode), else the picture's own bytes; grey samples
+// keep theirs at every depth.
+int DecodedBytesPerPixel(const DecodedPicture& picture, int greyMode)
+{
+    const int b = picture.bitsPerPixel;
+    if (picture.grey)
+        return b / 8;
+    const bool allFour = b == 32 && greyMode < 0;
+    const int g = allFour ? 0 : greyMode;
+    if (b >= 24 && (IsCalibrated(picture) || g != 0))
+        return 1;
+    return b == 32 && !allFour ? 3 : b / 8;
+}
+
+int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const POINT* origin,
+                       const SIZE* size, int* error, int greyMode, int flags)
+{
     const int b = picture.bitsPerPixel;
     const int g = b == 32 && greyMode < 0 ? 0 : greyMode;
-    const bool convert = b >= 24 && (IsCalibrated(picture) || g != 0);
-    const auto F = static_cast<size_t>(OutputBytesPerPixel(picture, greyMode));
+    const bool convert = !picture.grey && b >= 24 && (IsCalibrated(picture) || g != 0);
+    const auto F = static_cast<size_t>(DecodedBytesPerPixel(picture, greyMode));
 
     int64_t x0 = 0, y0 = 0, w = picture.width, h = picture.height;
     if (origin != nullptr && size != nullptr) {
@@ -180,16 +188,6 @@ int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette
         FlipImage(out, flags & kJpgPngMirror, flags & kJpgPngReverseRows, static_cast<int>(F),
                   static_cast<int>(w), static_cast<int>(h), static_cast<int>(w * F));
     return 1;
-}
-
-int JpgPngBytesPerPixel(const char* fileName, int greyMode, int* error)
-{
-    DecodedPicture picture;
-    if (const int code = DecodePicture(fileName, false, picture)) {
-        SetError(error, code);
-        return 0;
-    }
-    return OutputBytesPerPixel(picture, greyMode);
 }
 
 int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pixels, int width,

@@ -21,15 +21,20 @@ int ReadJpgPngHeader(const char* fileName, BITMAPINFOHEADER* header, int* error,
 
 // Pixels of the whole picture or of the rectangle at `origin` of `size` (from the bottom-left),
 // bottom-up, width x F bytes per row: F is 1 for grey-converted colour, else the picture's bytes
-// per pixel, except that 32-bit pictures give 3 unless `greyMode` is negative. Colour becomes grey
+// per pixel, except that 32-bit colour pictures give 3 unless `greyMode` is negative. Grey
+// samples (also 32-bit float ones) come back as stored, never taken for colour. Colour becomes grey
 // when the file is calibrated or `greyMode` is not 0 (0 blue, 1 red, 2 green, 3 blue, 4 and 5
 // weighted sums).
 int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* unusedPalette, const POINT* origin,
                const SIZE* size, int* error, int greyMode, int flags);
 
-// The bytes per pixel that ReadJpgPng would write for this file and grey mode; 0 (with the
-// error code) when the file cannot be decoded. Lets a caller check its buffer first.
-int JpgPngBytesPerPixel(const char* fileName, int greyMode, int* error);
+// ReadJpgPng's two steps after decoding, for a caller that checks the decoded picture before
+// its pixels are written (and so decodes once): the bytes per pixel it writes for a grey mode,
+// and the writing.
+struct DecodedPicture;
+int DecodedBytesPerPixel(const DecodedPicture& picture, int greyMode);
+int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const POINT* origin,
+                       const SIZE* size, int* error, int greyMode, int flags);
 
 // Writes 8-bit bottom-up rows as PNG (name ending in "png", any case) or JPG of `quality` (0 to
 // 100). With `greyRamp` 0 the pixel values stand for the falling grey ramp. Pixel sizes are

@@ -9,10 +9,8 @@
 
 namespace {
 
-// No codec here expands its data by more than this: a full 12-bit LZW table gives about 2730
-// bytes per byte, Deflate 1032, JPEG 512 (one bit per 8 x 8 block). A declared size beyond it
-// cannot be in the file, so it is refused before anything of its size is allocated.
-constexpr uint64_t kMostExpansion = 4096;
+// A declared size beyond what the file can expand to (DecodedPicture::mostExpansion) cannot be
+// in the file, so it is refused before anything of its size is allocated; small pictures pass.
 constexpr uint64_t kSmallPicture = uint64_t{1} << 20;
 
 }  // namespace
@@ -43,7 +41,7 @@ size_t PlausibleBytes(const DecodedPicture& picture, uint64_t fileBytes, size_t&
     if (picture.width <= 0 || picture.height <= 0 ||
         !CheckedMultiply(static_cast<size_t>(picture.width), static_cast<size_t>(picture.bitsPerPixel / 8), stride) ||
         !CheckedMultiply(stride, static_cast<size_t>(picture.height), total) ||
-        total > fileBytes * kMostExpansion + kSmallPicture)
+        total > fileBytes * picture.mostExpansion + kSmallPicture)
         return 0;
     return total;
 }

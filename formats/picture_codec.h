@@ -1,7 +1,7 @@
 #pragma once
 // The picture decoder and the grey encoders behind the JPG and PNG functions: libjpeg-turbo,
 // libpng and libtiff, chosen by the file's first bytes. Decoded rows run top-down; colour pixels
-// are blue, green, red (and alpha), 16-bit grey samples in the machine's byte order.
+// are blue, green, red (and alpha), grey samples of 16 and 32 bits in the machine's byte order.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +16,11 @@ struct DecodedPicture {
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;  // 8 grey or palette index, 16 grey, 24 colour, 32 colour with alpha
+    bool grey = false;     // one grey sample a pixel (32 bits: a float or a 32-bit number)
+    // Decoded bytes that one byte of the file can stand for at most: no codec but zstd and LZMA
+    // expands by more than 4096 (a full 12-bit LZW table gives about 2730 bytes per byte, Deflate
+    // 1032, JPEG 512: one bit per 8 x 8 block).
+    uint64_t mostExpansion = 4096;
     double dpiX = kDefaultDotsPerInch;
     double dpiY = kDefaultDotsPerInch;
     bool hasItem = false;  // the file carries an EXIF user comment

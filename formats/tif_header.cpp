@@ -7,15 +7,10 @@
 #include "formats/tif_directory.h"
 #include "formats/tif_file.h"
 #include "formats/tif_shift.h"
+#include "formats/tif_tags.h"
 #include "platform/checked_size.h"
 
 namespace {
-
-// A shift fraction outside -1..1 is no fraction: it reads as 0.
-float Fraction(float value)
-{
-    return value > -1 && value < 1 ? value : 0;
-}
 
 // A RATIONAL at `offset`; a zero denominator counts as 1, an unreadable one gives 0.
 double ReadRational(const InputFile& file, const TifDirectory& directory, uint32_t offset)
@@ -63,68 +58,39 @@ int ReadTifHeader(const char* fileName, int /*unused*/, int* width, int* height,
         if (const int code = ReadTifDirectory(file, directory))
             return fail(code);
 
-        uint32_t imageWidth = 0, imageLength = 0, bits = 0, compression = 1, photometric = 1;
-        uint32_t samples = 0, xResolutionAt = 0, yResolutionAt = 0, unit = 2, mapEntries = 256;
-        TifShiftRecord record{};
-        TifExtraShift extra{};
-        uint16_t state = 0;
-        PrivateImageBlock range{};
-        bool extraVoid = false;
-        for (const TifEntry& e : directory.entries) {
-            switch (e.tag) {
-            case 256: imageWidth = directory.Number(e); break;
-            case 257: imageLength = directory.Number(e); break;
-            case 258: bits = directory.Short(e); break;
-            case 259: compression = directory.Short(e); break;
-            case 262: photometric = directory.Short(e); break;
-            case 277: samples = directory.Short(e); break;
-            case 282: xResolutionAt = directory.Bits32(e); break;
-            case 283: yResolutionAt = directory.Bits32(e); break;
-            case 296: unit = directory.Short(e); break;
-            case 320: mapEntries = e.count / 3; break;
-            case 0xF001: record.rowShift = static_cast<int32_t>(directory.Bits32(e)); break;
-            case 0xF002: record.columnShift = static_cast<int32_t>(directory.Bits32(e)); break;
-            case 0xF003: state = directory.Short(e); break;
-            case 0xF010: if (e.type == kTifFloat) record.rowFraction = Fraction(directory.Float(e)); break;
-            case 0xF011: if (e.type == kTifFloat) record.columnFraction = Fraction(directory.Float(e)); break;
-            case 0xF012: if (e.type == kTifFloat) record.value12 = directory.Float(e); break;
-            case 0xF013: if (e.type == kTifFloat) record.value13 = directory.Float(e); break;
-            case 0xF014: if (e.type == kTifFloat) extra.rowShift = directory.Float(e); break;
-            case 0xF015: if (e.type == kTifFloat) extra.columnShift = directory.Float(e); break;
-            case 0xF016: extraVoid = true; break;
-            case 0xFF00:
-            case 0xFF01:
-                (e.tag == 0xFF00 ? range.low : range.high) = static_cast<int32_t>(directory.Bits32(e));
-                if (e.type != kTifSlong && rangeIsFloat != nullptr)
-                    *rangeIsFloat = 1;
-                break;
-            default: break;
-            }
-        }
-        if (extraVoid)
-            extra.rowShift = extra.columnShift = 0;
+        const TifTags tags = ReadTifTags(directory);
+        TifShiftRecord record = tags.shift;
         NormaliseShift(record, 0, 0);
         if (shift != nullptr)
             *shift = record;
-        if (extraShift != nullptr)
-            *extraShift = extra;
+        if (extraShift != nullptr) {
+            *extraShift = TifExtraShift{};
+            if (!tags.Has(0xF016)) {
+                extraShift->rowShift = tags.extraRow;
+                extraShift->columnShift = tags.extraColumn;
+            }
+        }
         if (shiftState != nullptr)
-            *shiftState = state;
-        if (block != nullptr)
-            *block = range;
+            *shiftState = tags.shiftState;
+        if (block != nullptr) {
+            *block = PrivateImageBlock{};
+            block->low = tags.rangeLow;
+            block->high = tags.rangeHigh;
+        }
+        if (rangeIsFloat != nullptr)
+            *rangeIsFloat = tags.rangeIsFloat ? 1 : 0;
 
-        const bool ownKind = (photometric == 1 || photometric == 3) && compression == 1 && samples <= 1;
         // Uncompressed samples must lie in the file: a header that declares a huge picture is
         // refused before a caller allocates for it.
         size_t sampleBytes = 0;
-        if (ownKind && (!CheckedMultiply(imageWidth, imageLength, bits / 8, sampleBytes) ||
-                        sampleBytes > file.Size()))
+        if (tags.OwnKind() && (!CheckedMultiply(tags.width, tags.height, tags.bits / 8, sampleBytes) ||
+                               sampleBytes > file.Size()))
             return fail(kErrorCorruptFile);
-        if (ownKind) {
-            if (photometric == 1)
-                mapEntries = 256;
-            const double xResolution = ReadRational(file, directory, xResolutionAt);
-            const double yResolution = ReadRational(file, directory, yResolutionAt);
+        if (tags.OwnKind()) {
+            const uint32_t mapEntries = tags.hasColourMap && tags.photometric == 3 ? tags.mapCount / 3 : 256;
+            const uint32_t unit = tags.resolutionUnit;
+            const double xResolution = ReadRational(file, directory, tags.xResolutionAt);
+            const double yResolution = ReadRational(file, directory, tags.yResolutionAt);
             const double factor = unit == 2 ? 25400 : unit == 3 ? 10000 : 1;
             const bool known = xResolution != 0 && yResolution != 0;
             if (pixelSizeX != nullptr)
@@ -132,17 +98,17 @@ int ReadTifHeader(const char* fileName, int /*unused*/, int* width, int* height,
             if (pixelSizeY != nullptr)
                 *pixelSizeY = known ? static_cast<float>(factor / yResolution) : -1.0f;
             if (width != nullptr)
-                *width = static_cast<int>(imageWidth);
+                *width = static_cast<int>(tags.width);
             if (height != nullptr)
-                *height = static_cast<int>(imageLength);
+                *height = static_cast<int>(tags.height);
             if (header != nullptr) {
                 const double perMetre = unit == 2 ? 39.37008 : 100;
                 *header = BITMAPINFOHEADER{};
                 header->biSize = sizeof(BITMAPINFOHEADER);
-                header->biWidth = static_cast<int32_t>(imageWidth);
-                header->biHeight = static_cast<int32_t>(imageLength);
-                header->biBitCount = static_cast<uint16_t>(bits);
-                header->biPlanes = static_cast<uint8_t>(samples);
+                header->biWidth = static_cast<int32_t>(tags.width);
+                header->biHeight = static_cast<int32_t>(tags.height);
+                header->biBitCount = static_cast<uint16_t>(tags.bits);
+                header->biPlanes = static_cast<uint8_t>(tags.samples);
                 header->biClrUsed = header->biClrImportant = mapEntries;
                 header->biXPelsPerMeter = PerMetre(xResolution, perMetre);
                 header->biYPelsPerMeter = PerMetre(yResolution, perMetre);
@@ -150,9 +116,9 @@ int ReadTifHeader(const char* fileName, int /*unused*/, int* width, int* height,
             return 1;
         }
         if (width != nullptr)
-            *width = static_cast<int>(imageWidth);
+            *width = static_cast<int>(tags.width);
         if (height != nullptr)
-            *height = static_cast<int>(imageLength);
+            *height = static_cast<int>(tags.height);
     }
 
     // Compressed, colour and other variants: the picture decoder describes them.
@@ -202,73 +168,27 @@ int ReadWriteTifPrivateTags(const char* fileName, TifShiftRecord* shift, int* er
     if (const int code = ReadTifDirectory(file, directory))
         return fail(code);
 
-    bool has01 = false, has02 = false, has10 = false, has11 = false, has13 = false;
-    bool has14 = false, has15 = false, floatVoid = false;
-    for (const TifEntry& e : directory.entries) {
-        const bool isFloat = e.type == kTifFloat;
-        switch (e.tag) {
-        case 0xF001:
-            has01 = true;
-            if (shift != nullptr)
-                shift->rowShift = static_cast<int32_t>(directory.Bits32(e));
-            break;
-        case 0xF002:
-            has02 = true;
-            if (shift != nullptr)
-                shift->columnShift = static_cast<int32_t>(directory.Bits32(e));
-            break;
-        case 0xF010:
-            has10 = true;
-            if (shift != nullptr && isFloat)
-                shift->rowFraction = Fraction(directory.Float(e));
-            break;
-        case 0xF011:
-            has11 = true;
-            if (shift != nullptr && isFloat)
-                shift->columnFraction = Fraction(directory.Float(e));
-            break;
-        case 0xF012:
-            if (shift != nullptr && isFloat)
-                shift->value12 = directory.Float(e);
-            break;
-        case 0xF013:
-            has13 = true;
-            if (shift != nullptr && isFloat)
-                shift->value13 = directory.Float(e);
-            break;
-        case 0xF014:
-            has14 = true;
-            if (extraShift != nullptr && isFloat)
-                extraShift->rowShift = directory.Float(e);
-            break;
-        case 0xF015:
-            has15 = true;
-            if (extraShift != nullptr && isFloat)
-                extraShift->columnShift = directory.Float(e);
-            break;
-        case 0xF016:
-            floatVoid = floatVoid || isFloat;
-            break;
-        default: break;
-        }
+    const TifTags tags = ReadTifTags(directory);
+    const bool has01 = tags.Has(0xF001), has02 = tags.Has(0xF002);
+    if (shift != nullptr)
+        *shift = tags.shift;
+    if (extraShift != nullptr && !tags.extraVoidByFloat) {
+        extraShift->rowShift = tags.extraRow;
+        extraShift->columnShift = tags.extraColumn;
     }
-
     if (presence != nullptr) {
         if (has01 && has02)
             *presence = 0;
-        if (has10 && has11)
+        if (tags.Has(0xF010) && tags.Has(0xF011))
             *presence = 1;
-        if (has13)
+        if (tags.Has(0xF013))
             *presence = 2;
     }
-    if (floatVoid) {
-        has14 = has15 = false;
-        if (extraShift != nullptr)
-            extraShift->rowShift = extraShift->columnShift = 0;
-    }
+    // Only a FLOAT 0xF016 voids the pair here.
+    const bool extraLeft = !tags.extraVoidByFloat && (tags.Has(0xF014) || tags.Has(0xF015));
     int result = 0;
     if (extraPresent != nullptr) {
-        *extraPresent = has14 || has15 ? 1 : 0;
+        *extraPresent = extraLeft ? 1 : 0;
         result = 1;
     }
     if (shift == nullptr && extraShift == nullptr) {

@@ -7,25 +7,14 @@
 #include "formats/failure_reasons.h"
 #include "formats/grey_ramp.h"
 #include "formats/jpg_png_file.h"
+#include "formats/picture_codec.h"
 #include "formats/pixel_conversions.h"
 #include "formats/tif_directory.h"
 #include "formats/tif_file.h"
 #include "formats/tif_shift.h"
+#include "formats/tif_tags.h"
 
 namespace {
-
-// What ReadTif takes from the directory.
-struct PixelLayout {
-    uint32_t stripOffsets = 0;  // the value of StripOffsets (an offset array when count > 1)
-    uint32_t stripCount = 0;
-    uint16_t stripType = kTifLong;
-    uint32_t rowsPerStrip = 0xFFFFFFFFu;
-    uint32_t compression = 1;
-    uint32_t photometric = 1;
-    uint32_t samples = 1;
-    uint32_t mapCount = 0;
-    uint32_t mapOffset = 0;
-};
 
 void SwapSamples(uint8_t* data, size_t bytes, int bytesPerPixel)
 {
@@ -117,7 +106,7 @@ void ShiftPicture(uint8_t* out, int64_t w, int64_t h, int bpp, int64_t dc, int64
 
 // Checks that the strips follow one another without gaps, so that the rows can be read as one
 // run from the first strip on; gives the first strip's offset.
-int PixelStart(const InputFile& file, const TifDirectory& directory, const PixelLayout& layout,
+int PixelStart(const InputFile& file, const TifDirectory& directory, const TifTags& layout,
                uint64_t stripBytes, uint64_t& start)
 {
     if (layout.stripCount <= 1) {
@@ -176,51 +165,17 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
         return fail(code);
 
     const bool working = shift != nullptr || callerShift != nullptr || applyExtra != 0;
-    TifShiftRecord record{};
     if (shift != nullptr)
         *shift = TifShiftRecord{};
-    PixelLayout layout;
-    float extraRow = 0, extraColumn = 0;
-    for (const TifEntry& e : directory.entries) {
-        const bool isFloat = e.type == kTifFloat;
-        switch (e.tag) {
-        case 273:
-            layout.stripOffsets = directory.Number(e);
-            layout.stripCount = e.count;
-            layout.stripType = e.type;
-            break;
-        case 278: layout.rowsPerStrip = directory.Number(e); break;
-        case 259: layout.compression = directory.Short(e); break;
-        case 262: layout.photometric = directory.Short(e); break;
-        case 277: layout.samples = directory.Short(e); break;
-        case 320:
-            layout.mapCount = e.count;
-            layout.mapOffset = directory.Bits32(e);
-            break;
-        case 0xF001: if (shift != nullptr) record.rowShift = static_cast<int32_t>(directory.Bits32(e)); break;
-        case 0xF002: if (shift != nullptr) record.columnShift = static_cast<int32_t>(directory.Bits32(e)); break;
-        case 0xF010:
-            if (shift != nullptr && isFloat) {
-                const float v = directory.Float(e);
-                record.rowFraction = v > -1 && v < 1 ? v : 0;
-            }
-            break;
-        case 0xF011:
-            if (shift != nullptr && isFloat) {
-                const float v = directory.Float(e);
-                record.columnFraction = v > -1 && v < 1 ? v : 0;
-            }
-            break;
-        case 0xF012: if (working && isFloat) record.value12 = directory.Float(e); break;
-        case 0xF013: if (working && isFloat) record.value13 = directory.Float(e); break;
-        case 0xF014: if (isFloat) extraRow = directory.Float(e); break;
-        case 0xF015: if (isFloat) extraColumn = directory.Float(e); break;
-        default: break;
-        }
+    const TifTags layout = ReadTifTags(directory);
+    // The stored shift and its fractions count only for a caller that asks for the record.
+    TifShiftRecord record = layout.shift;
+    if (shift == nullptr) {
+        record.rowShift = record.columnShift = 0;
+        record.rowFraction = record.columnFraction = 0;
     }
-    if (std::any_of(directory.entries.begin(), directory.entries.end(),
-                    [](const TifEntry& e) { return e.tag == 0xF016; }))
-        extraRow = extraColumn = 0;
+    const bool extraVoid = layout.Has(0xF016);
+    const float extraRow = extraVoid ? 0 : layout.extraRow, extraColumn = extraVoid ? 0 : layout.extraColumn;
     if (extraShift != nullptr) {
         extraShift->rowShift = extraRow;
         extraShift->columnShift = extraColumn;
@@ -241,26 +196,21 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
     }
 
     const auto codecRoad = [&] {
+        if (error != nullptr)
+            *error = kErrorNone;
+        DecodedPicture picture;
+        if (const int code = DecodePicture(fileName, true, picture))
+            return fail(code);
         // The decoder may see another picture than this file's directory describes (the caller's
-        // width and height): the whole picture is only written when it has that size.
-        if (origin == nullptr || size == nullptr) {
-            BITMAPINFOHEADER decoded{};
-            if (!ReadJpgPngHeader(fileName, &decoded, error, nullptr, nullptr))
-                return 0;
-            if (decoded.biWidth != width || decoded.biHeight != height)
-                return fail(kErrorCorruptFile);
-        }
-        // The caller's buffer holds bytesPerPixel bytes a pixel: a decoder that would write
-        // more (a colour picture behind a grey directory) must not run over it.
-        const int written = JpgPngBytesPerPixel(fileName, greyMode, error);
-        if (written == 0)
-            return 0;
-        if (written > bytesPerPixel)
+        // width and height): the whole picture is only written when it has that size, and only
+        // into a buffer of the very bytes per pixel that the decoder writes.
+        if ((origin == nullptr || size == nullptr) && (picture.width != width || picture.height != height))
             return fail(kErrorCorruptFile);
-        return ReadJpgPng(fileName, destination, palette, origin, size, error, greyMode, flags);
+        if (DecodedBytesPerPixel(picture, greyMode) != bytesPerPixel)
+            return fail(kErrorCorruptFile);
+        return ReadDecodedPicture(picture, destination, origin, size, error, greyMode, flags);
     };
-    if ((layout.photometric != 1 && layout.photometric != 3) || layout.compression != 1 ||
-        layout.samples > 1 || layout.stripCount == 0)
+    if (!layout.OwnKind() || layout.stripCount == 0)
         return codecRoad();
     if (width <= 0 || height <= 0 || (bytesPerPixel != 1 && bytesPerPixel != 2 && bytesPerPixel != 4))
         return fail(kErrorBadArguments);

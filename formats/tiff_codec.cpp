@@ -1,6 +1,8 @@
 // TIFF variants that the program's own TIFF reader leaves aside (compressed, colour, tiled,
-// scattered strips), decoded with libtiff. Grey and palette pictures keep their samples; the rest
-// comes through libtiff's RGBA reader as blue, green, red (and alpha).
+// scattered strips, depths other than 8, 16 and 32 bits), decoded with libtiff. Grey and palette
+// pictures keep their samples (grey of 9 to 15 bits widened to 16-bit numbers); the rest comes
+// through libtiff's RGBA reader as blue, green, red (and alpha), or as 8-bit grey from grey
+// pictures of 1 to 7 bits.
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -32,6 +34,14 @@ double DotsPerInch(float resolution, uint16_t unit)
     return kDefaultDotsPerInch;
 }
 
+// Rows of each strip but the last, at least 1 and at most the picture's height.
+uint32_t RowsPerStrip(TIFF* tif, uint32_t height)
+{
+    uint32_t rows = height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows);
+    return std::min(std::max<uint32_t>(rows, 1), height);
+}
+
 // Reads the samples of a one-channel picture as they are stored, strip by strip or tile by tile.
 int ReadSamples(TIFF* tif, DecodedPicture& picture)
 {
@@ -39,9 +49,7 @@ int ReadSamples(TIFF* tif, DecodedPicture& picture)
     const size_t stride = picture.stride;
     const auto height = static_cast<uint32_t>(picture.height);
     if (!TIFFIsTiled(tif)) {
-        uint32_t rowsPerStrip = height;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-        rowsPerStrip = std::min(std::max<uint32_t>(rowsPerStrip, 1), height);
+        const uint32_t rowsPerStrip = RowsPerStrip(tif, height);
         for (uint32_t row = 0, strip = 0; row < height; row += rowsPerStrip, ++strip) {
             const tmsize_t bytes = static_cast<tmsize_t>(std::min(rowsPerStrip, height - row) * stride);
             if (TIFFReadEncodedStrip(tif, strip, out + row * stride, bytes) != bytes)
@@ -72,17 +80,69 @@ int ReadSamples(TIFF* tif, DecodedPicture& picture)
     return 0;
 }
 
-void InvertSamples(DecodedPicture& picture)
+// Grey samples of `bits` (9 to 15) packed from the high bit, rows starting on whole bytes, read
+// strip by strip and widened to 16-bit numbers.
+int ReadPackedSamples(TIFF* tif, DecodedPicture& picture, unsigned bits)
+{
+    if (TIFFIsTiled(tif))
+        return kErrorFileType;
+    const tmsize_t stripBytes = TIFFStripSize(tif);
+    const tmsize_t rowBytes = TIFFScanlineSize(tif);
+    if (stripBytes <= 0 || rowBytes <= 0)
+        return kErrorCorruptFile;
+    ScratchBuffer strip;
+    if (!strip.Allocate(static_cast<size_t>(stripBytes)))
+        return kErrorMemory;
+    const auto height = static_cast<uint32_t>(picture.height);
+    const auto width = static_cast<uint32_t>(picture.width);
+    const uint32_t rowsPerStrip = RowsPerStrip(tif, height);
+    const uint32_t mask = (1u << bits) - 1;
+    for (uint32_t row = 0, index = 0; row < height; row += rowsPerStrip, ++index) {
+        const uint32_t rows = std::min(rowsPerStrip, height - row);
+        if (TIFFReadEncodedStrip(tif, index, strip.data(), rows * rowBytes) != rows * rowBytes)
+            return kErrorCorruptFile;
+        for (uint32_t r = 0; r < rows; ++r) {
+            const uint8_t* from = strip.data() + r * rowBytes;
+            auto* to = reinterpret_cast<uint16_t*>(picture.pixels.data() + (row + r) * picture.stride);
+            uint32_t held = 0;
+            unsigned count = 0;
+            for (uint32_t x = 0; x < width; ++x) {
+                while (count < bits) {
+                    held = (held << 8) | *from++;
+                    count += 8;
+                }
+                count -= bits;
+                to[x] = static_cast<uint16_t>((held >> count) & mask);
+            }
+        }
+    }
+    return 0;
+}
+
+void InvertSamples(DecodedPicture& picture, unsigned bits)
 {
     const size_t count = picture.stride * static_cast<size_t>(picture.height);
     if (picture.bitsPerPixel == 8) {
         for (size_t i = 0; i < count; ++i)
             picture.pixels.data()[i] = static_cast<uint8_t>(255 - picture.pixels.data()[i]);
     } else if (picture.bitsPerPixel == 16) {
+        const auto white = static_cast<uint16_t>((1u << bits) - 1);
         auto* p = reinterpret_cast<uint16_t*>(picture.pixels.data());
         for (size_t i = 0; i < count / 2; ++i)
-            p[i] = static_cast<uint16_t>(65535 - p[i]);
+            p[i] = static_cast<uint16_t>(white - p[i]);
     }
+}
+
+// Decoded bytes that one byte of data compressed with `scheme` can stand for. zstd writes up to
+// 128 KiB of one value as a 4-byte block; LZMA's cheapest code, a repeated 273-byte match, takes
+// some 14 decisions of at least 0.022 bits, about 7100 bytes per byte.
+uint64_t SchemeExpansion(uint16_t scheme)
+{
+    if (scheme == COMPRESSION_ZSTD)
+        return 32768;
+    if (scheme == COMPRESSION_LZMA)
+        return 8192;
+    return 4096;
 }
 
 // Everything else through libtiff's RGBA reader, top row first.
@@ -129,6 +189,7 @@ int DecodeTiff(const char* fileName, uint64_t fileBytes, bool withPixels, Decode
 
     uint32_t width = 0, height = 0;
     uint16_t bits = 1, samples = 1, photometric = PHOTOMETRIC_MINISBLACK, unit = RESUNIT_INCH;
+    uint16_t compression = COMPRESSION_NONE;
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
     float xResolution = 0, yResolution = 0;
@@ -136,6 +197,7 @@ int DecodeTiff(const char* fileName, uint64_t fileBytes, bool withPixels, Decode
     TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_RESOLUTIONUNIT, &unit);
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
@@ -146,26 +208,33 @@ int DecodeTiff(const char* fileName, uint64_t fileBytes, bool withPixels, Decode
     picture.dpiX = DotsPerInch(xResolution, unit);
     picture.dpiY = DotsPerInch(yResolution, unit);
 
-    const bool greyKind = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    const bool samplesAsStored = samples == 1 &&
-                                 ((greyKind && (bits == 8 || bits == 16 || bits == 32)) ||
-                                  (photometric == PHOTOMETRIC_PALETTE && bits == 8));
-    const bool greyFromRgba = !samplesAsStored && samples == 1 && greyKind;
+    const bool greyKind = samples == 1 &&
+                          (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE);
+    const bool samplesAsStored = (greyKind && (bits == 8 || bits == 16 || bits == 32)) ||
+                                 (samples == 1 && photometric == PHOTOMETRIC_PALETTE && bits == 8);
+    const bool packed = greyKind && bits > 8 && bits < 16;
+    picture.grey = greyKind;
     if (samplesAsStored)
         picture.bitsPerPixel = bits;
-    else if (greyFromRgba)
+    else if (packed)
+        picture.bitsPerPixel = 16;
+    else if (greyKind)
         picture.bitsPerPixel = 8;
     else
         picture.bitsPerPixel = extraCount > 0 ? 32 : 24;
+    // Widened samples take more room than the codec's output.
+    const unsigned storedBits = std::max(1u, unsigned{bits} * samples);
+    picture.mostExpansion = SchemeExpansion(compression) *
+                            std::max(1u, (picture.bitsPerPixel + storedBits - 1) / storedBits);
     if (!withPixels)
         return 0;
     if (const int code = AllocatePicture(picture, fileBytes))
         return code;
-    if (!samplesAsStored)
-        return ReadColour(tif.get(), picture, greyFromRgba);
-    if (const int code = ReadSamples(tif.get(), picture))
+    if (!samplesAsStored && !packed)
+        return ReadColour(tif.get(), picture, greyKind);
+    if (const int code = packed ? ReadPackedSamples(tif.get(), picture, bits) : ReadSamples(tif.get(), picture))
         return code;
     if (photometric == PHOTOMETRIC_MINISWHITE)
-        InvertSamples(picture);
+        InvertSamples(picture, packed ? bits : picture.bitsPerPixel);
     return 0;
 }

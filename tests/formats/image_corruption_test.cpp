@@ -16,7 +16,8 @@ using tq::test::FileBytes;
 using tq::test::Fixture;
 using tq::test::WriteFileBytes;
 
-// Reads `path` through the reader of its kind with a destination sized from its header.
+// Reads `path` through the reader of its kind into a destination of exactly the bytes that its
+// header announces, so that the sanitizers see a single byte written past it.
 void ReadThrough(const std::string& path, const std::string& kind)
 {
     BITMAPINFOHEADER header{};
@@ -40,19 +41,28 @@ void ReadThrough(const std::string& path, const std::string& kind)
         EXPECT_NE(error, 0);
         return;
     }
-    const int bytes = std::max(1, (header.biBitCount + 7) / 8);
-    const uint64_t size = uint64_t(std::max(width, 1)) * uint64_t(std::max(height, 1)) * 4 + 64;
-    if (width <= 0 || height <= 0 || size > (uint64_t{4} << 20))
+    // Bytes a pixel as each read below is asked for: BMP with grey mode 1 (colour to one grey
+    // byte, 1- and 4-bit to one byte) and rows padded to 4 bytes; TIFF with the header's depth;
+    // JPG and PNG with grey mode 5 (colour to one grey byte).
+    const int bits = header.biBitCount;
+    const uint64_t pixelBytes = kind == "bmp" ? (bits <= 8 || bits == 24 ? 1 : bits / 8)
+                                : kind == "tif" ? bits / 8
+                                                : (bits >= 24 ? 1 : bits / 8);
+    uint64_t rowBytes = uint64_t(std::max(width, 0)) * pixelBytes;
+    if (kind == "bmp")
+        rowBytes = (rowBytes + 3) / 4 * 4;
+    const uint64_t size = rowBytes * uint64_t(std::max(height, 0));
+    if (size == 0 || size > (uint64_t{4} << 20))
         return;
     std::vector<uint8_t> out(size);
     RGBQUAD palette[256];
     if (kind == "bmp")
         ReadBmp(path.c_str(), out.data(), palette, nullptr, nullptr, 1, &error, 0, 1);
     else if (kind == "tif")
-        ReadTif(path.c_str(), out.data(), bytes, width, height, palette, nullptr, nullptr, nullptr, &error, 0, 0,
+        ReadTif(path.c_str(), out.data(), bits / 8, width, height, palette, nullptr, nullptr, nullptr, &error, 0, 0,
                 nullptr, 0, nullptr);
     else
-        ReadJpgPng(path.c_str(), out.data(), nullptr, nullptr, nullptr, &error, -1, 0);
+        ReadJpgPng(path.c_str(), out.data(), nullptr, nullptr, nullptr, &error, 5, 0);
 }
 
 TEST(ImageCorruption, GarbledAndCutFilesNeverCrash)
@@ -61,7 +71,9 @@ TEST(ImageCorruption, GarbledAndCutFilesNeverCrash)
     const std::pair<const char*, const char*> files[] = {
         {"pil_grey8.bmp", "bmp"},        {"pil_rgb24.bmp", "bmp"},          {"hand_bits4.bmp", "bmp"},
         {"tifffile_grey16.tif", "tif"},  {"tiffcp_grey16_lzw.tif", "tif"},  {"tiffcp_grey8_tiled.tif", "tif"},
-        {"pil_rgb.tif", "tif"},          {"pil_grey8_phys.png", "png"},     {"pil_rgba.png", "png"},
+        {"pil_rgb.tif", "tif"},          {"tiffcp_float32_lzw_predictor3.tif", "tif"},
+        {"hand_bits12.tif", "tif"},      {"pil_bits1.tif", "tif"},          {"tifffile_float32.tif", "tif"},
+        {"pil_grey8_phys.png", "png"},   {"pil_rgba.png", "png"},
         {"pil_grey8.jpg", "jpg"},        {"pil_rgb.jpg", "jpg"},
     };
     std::mt19937 random(20261217);

@@ -15,6 +15,7 @@
 
 namespace {
 
+using tq::test::FieldAt;
 using tq::test::Fixture;
 
 constexpr int W = 37, H = 23;
@@ -156,6 +157,75 @@ TEST(ImageInterop, TiffsFromTifffileTiffcpAndPil)
     EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), grey.data(), 1, W, H, nullptr, nullptr, nullptr,
                       nullptr, &error, 0, 1, nullptr, 0, nullptr),
               1);
+    // Nor is a caller that expects more bytes a pixel than the decoder writes: its rows would
+    // come out packed at another pitch.
+    std::vector<uint8_t> wide(W * H * 4);
+    error = 0;
+    EXPECT_EQ(ReadTif(Fixture("pil_rgb.tif").c_str(), wide.data(), 4, W, H, nullptr, nullptr, nullptr, nullptr,
+                      &error, 0, 0, nullptr, 0, nullptr),
+              0);
+    EXPECT_EQ(error, -4);
+}
+
+// Depths other than whole 8, 16 and 32-bit samples, float samples behind a codec and codecs
+// that pack a large picture into a few hundred bytes: each comes back as its writer stored it.
+TEST(ImageInterop, TiffsOfOtherDepthsAndCodecs)
+{
+    const auto float32 = [](int x, int y) { return double{static_cast<float>(Grey16(x, y)) / 7.0f - 1000.5f}; };
+    const auto bits1 = [](int x, int y) { return Grey8(x, y) >= 128 ? 255.0 : 0.0; };
+    const auto bits1White = [](int x, int y) { return Grey8(x, y) >= 128 ? 0.0 : 255.0; };  // 1 is black
+    const auto corner = [](int x, int y) { return x < W && y < H ? Grey16(x, y) * 1.0 : 0.0; };
+    struct Case {
+        const char* name;
+        int bits;  // of the pixels delivered
+        int side;  // 0: the fixtures' 37 x 23
+        std::function<double(int, int)> expected;
+    };
+    const Case cases[] = {
+        {"tifffile_float32.tif", 32, 0, float32},
+        {"tiffcp_float32_lzw.tif", 32, 0, float32},
+        {"tiffcp_float32_deflate.tif", 32, 0, float32},
+        {"tiffcp_float32_lzw_predictor3.tif", 32, 0, float32},
+        {"tiffcp_float32_deflate_predictor3.tif", 32, 0, float32},
+        {"tifffile_bits1.tif", 8, 0, bits1White},
+        {"pil_bits1.tif", 8, 0, bits1},
+        {"hand_bits4.tif", 8, 0, [](int x, int y) { return (x + y) % 16 * 17.0; }},
+        {"hand_bits12.tif", 16, 0, [](int x, int y) { return Grey16(x, y) % 4096 * 1.0; }},
+        {"tiffcp_big16_zstd.tif", 16, 3000, corner},
+        {"tiffcp_big16_lzma.tif", 16, 3000, corner},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int w = c.side > 0 ? c.side : W, h = c.side > 0 ? c.side : H;
+        int width = 0, height = 0, error = 0;
+        BITMAPINFOHEADER header{};
+        if (ReadTifHeader(Fixture(c.name).c_str(), 0, &width, &height, nullptr, nullptr, &header, nullptr, nullptr,
+                          &error, nullptr, nullptr, nullptr) != 1 ||
+            header.biBitCount != c.bits || width != w || height != h) {
+            ADD_FAILURE() << "header: error " << error << ", " << header.biBitCount << " bits, " << width << " x "
+                          << height;
+            continue;
+        }
+        const int bytes = c.bits / 8;
+        std::vector<uint8_t> out(static_cast<size_t>(w) * h * bytes);
+        if (ReadTif(Fixture(c.name).c_str(), out.data(), bytes, w, h, nullptr, nullptr, nullptr, nullptr, &error, 0,
+                    0, nullptr, 0, nullptr) != 1) {
+            ADD_FAILURE() << "pixels: error " << error;
+            continue;
+        }
+        int wrong = 0;
+        for (int i = 0; i < h; ++i)
+            for (int x = 0; x < w; ++x) {
+                const size_t at = (static_cast<size_t>(i) * w + x) * bytes;
+                double value = out[at];
+                if (bytes == 2)
+                    value = FieldAt<uint16_t>(out, at);
+                else if (bytes == 4)
+                    value = FieldAt<float>(out, at);
+                wrong += value != c.expected(x, h - 1 - i);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(ImageInterop, PngsAndJpgsFromPil)

@@ -17,6 +17,7 @@ using tq::test::FieldAt;
 using tq::test::FileBytes;
 using tq::test::Fixture;
 using tq::test::Pattern;
+using tq::test::SetFieldAt;
 using tq::test::TempDir;
 using tq::test::WriteFileBytes;
 
@@ -237,6 +238,18 @@ TEST(JpgPngFile, BrokenFilesGiveARealErrorCode)
     hugeJpg[sof + 5] = hugeJpg[sof + 7] = 0xEA;
     hugeJpg[sof + 6] = hugeJpg[sof + 8] = 0x60;
     auto tif = FileBytes(Fixture("tiffcp_grey16_lzw.tif"));
+    // zstd may stand for 32768 bytes a byte, not for 65535 x 65535 16-bit pixels in 2610 bytes.
+    auto hugeZstd = FileBytes(Fixture("tiffcp_big16_zstd.tif"));
+    const uint32_t directory = FieldAt<uint32_t>(hugeZstd, 4);
+    for (size_t i = 0, e = directory + 2; i < FieldAt<uint16_t>(hugeZstd, directory); ++i, e += 12) {
+        const auto tag = FieldAt<uint16_t>(hugeZstd, e);
+        if (tag == 256 || tag == 257) {
+            if (FieldAt<uint16_t>(hugeZstd, e + 2) == 3)
+                SetFieldAt<uint16_t>(hugeZstd, e + 8, 65535);
+            else
+                SetFieldAt<uint32_t>(hugeZstd, e + 8, 65535);
+        }
+    }
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -254,6 +267,7 @@ TEST(JpgPngFile, BrokenFilesGiveARealErrorCode)
         {"cut_pixels.jpg", {jpg.begin(), jpg.end() - 200}, 0, kErrorJpeg},
         {"huge.jpg", hugeJpg, kErrorCorruptFile, kErrorCorruptFile},
         {"cut_lzw.tif", {tif.begin(), tif.begin() + 200}, kErrorCorruptFile, kErrorCorruptFile},
+        {"huge_zstd.tif", hugeZstd, kErrorCorruptFile, kErrorCorruptFile},
     };
     std::vector<uint8_t> out(64 * 64 * 2);
     for (const Case& c : cases) {

@@ -6,6 +6,10 @@ these values at column x, row y counted from the top:
   grey 8-bit:   (7x + 13y) mod 256
   grey 16-bit:  (1000x + 17y) mod 65536
   colour:       red = grey 8-bit, green = 255 - red, blue = (x * y) mod 256
+  float 32-bit: grey 16-bit / 7 - 1000.5 (each step rounded to single precision)
+  4-bit:        (x + y) mod 16;  12-bit: grey 16-bit mod 4096;  1-bit: grey 8-bit >= 128
+The zstd and LZMA files are 3000 x 3000 16-bit, grey 16-bit in the top-left corner and 0 elsewhere,
+in one strip, so that a few hundred bytes stand for 18 MB.
 """
 import os
 import struct
@@ -20,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 y, x = np.mgrid[0:H, 0:W]
 GREY8 = ((7 * x + 13 * y) % 256).astype(np.uint8)
 GREY16 = ((1000 * x + 17 * y) % 65536).astype(np.uint16)
+FLOAT32 = GREY16.astype(np.float32) / np.float32(7) - np.float32(1000.5)
 RGB = np.dstack([GREY8, 255 - GREY8, ((x * y) % 256).astype(np.uint8)]).astype(np.uint8)
 
 
@@ -60,6 +65,54 @@ def tiff_fixtures():
     Image.fromarray(RGB).save(path("pil_rgb.tif"), compression="tiff_lzw", dpi=(300, 300))
 
 
+def write_packed_tiff(name, bits, values):
+    """A baseline little-endian grey TIFF of `bits` per sample, rows packed from the high bit and
+    padded to whole bytes: no Debian tool writes these depths without extra packages."""
+    rows = b""
+    for row in values:
+        acc, count, packed = 0, 0, bytearray()
+        for v in row:
+            acc, count = (acc << bits) | int(v), count + bits
+            while count >= 8:
+                count -= 8
+                packed.append((acc >> count) & 0xFF)
+        if count:
+            packed.append((acc << (8 - count)) & 0xFF)
+        rows += bytes(packed)
+    entries = [(256, 3, 1, W), (257, 3, 1, H), (258, 3, 1, bits), (259, 3, 1, 1), (262, 3, 1, 1),
+               (273, 4, 1, 8), (277, 3, 1, 1), (278, 3, 1, H), (279, 4, 1, len(rows))]
+    directory = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        field = struct.pack("<I", value) if kind == 4 else struct.pack("<HH", value, 0)
+        directory += struct.pack("<HHI", tag, kind, count) + field
+    directory += struct.pack("<I", 0)
+    with open(path(name), "wb") as f:
+        f.write(b"II*\0" + struct.pack("<I", 8 + len(rows)) + rows + directory)
+
+
+def tiff_depth_fixtures():
+    tifffile.imwrite(path("tifffile_float32.tif"), FLOAT32, resolution=(2540, 2540), resolutionunit="INCH")
+    for option, name in (("lzw", "lzw"), ("zip", "deflate"), ("lzw:3", "lzw_predictor3"), ("zip:3", "deflate_predictor3")):
+        subprocess.run(["tiffcp", "-c", option, path("tifffile_float32.tif"), path("tiffcp_float32_" + name + ".tif")],
+                       check=True)
+    tifffile.imwrite(path("tifffile_bits1.tif"), GREY8 >= 128)
+    Image.fromarray(GREY8 >= 128).save(path("pil_bits1.tif"))  # no BitsPerSample: 1 by default
+    write_packed_tiff("hand_bits4.tif", 4, (x + y) % 16)
+    write_packed_tiff("hand_bits12.tif", 12, GREY16 % 4096)
+    # PIL reads the hand-made depths as written: 4-bit scaled to 0..255, 12-bit as stored.
+    with Image.open(path("hand_bits4.tif")) as im:
+        assert (np.asarray(im) == (x + y) % 16 * 17).all()
+    with Image.open(path("hand_bits12.tif")) as im:
+        assert (np.asarray(im) == GREY16 % 4096).all()
+    big = np.zeros((3000, 3000), np.uint16)
+    big[:H, :W] = GREY16
+    tifffile.imwrite(path("big.tif"), big)
+    for scheme in ("zstd", "lzma"):
+        subprocess.run(["tiffcp", "-c", scheme, "-r", "3000", path("big.tif"), path("tiffcp_big16_" + scheme + ".tif")],
+                       check=True)
+    os.remove(path("big.tif"))
+
+
 def png_jpg_fixtures():
     Image.fromarray(GREY8).save(path("pil_grey8_phys.png"), dpi=(2540, 2540))
     Image.fromarray(GREY8).save(path("pil_grey8.png"))
@@ -78,4 +131,5 @@ def png_jpg_fixtures():
 if __name__ == "__main__":
     bmp_fixtures()
     tiff_fixtures()
+    tiff_depth_fixtures()
     png_jpg_fixtures()
