@@ -12,6 +12,7 @@
 #include "formats/file_names.h"
 #include "formats/jpg_png_file.h"
 #include "formats/numbered_series.h"
+#include "formats/picture_codec.h"
 #include "document/engine/raw_value_mapping.h"
 #include "platform/c_locale.h"
 #include "platform/checked_size.h"
@@ -134,7 +135,7 @@ int ReadF4fAs16(const std::string& fileName, uint8_t* out, int width, int height
 
 // The JPG/PNG road shared by both pixel readers: a calibrated file is read as grey.
 int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int height,
-                   const POINT* cropOrigin, const SIZE* cropSize, RGBQUAD* palette, size_t stride,
+                   const POINT* cropOrigin, const SIZE* cropSize, size_t stride,
                    int method, int passOn, int* error)
 {
     BITMAPINFOHEADER h{};
@@ -144,12 +145,14 @@ int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int hei
         return 0;
     if (present && method == 0)
         method = 1;
-    const int delivered = JpgPngBytesPerPixel(fileName.c_str(), method, error);
-    if (delivered == 0)
-        return 0;
+    // Decoded once: the check of the caller's rows needs the decoded picture's bytes per pixel.
+    DecodedPicture picture;
+    if (const int code = DecodePicture(fileName.c_str(), true, picture))
+        return Fail(error, code);
+    const int delivered = DecodedBytesPerPixel(picture, method);
     if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height, stride))
         return Fail(error, kErrorCorruptFile);
-    if (!ReadJpgPng(fileName.c_str(), out, palette, cropOrigin, cropSize, error, method, passOn))
+    if (!ReadDecodedPicture(picture, out, cropOrigin, cropSize, error, method, passOn))
         return 0;
     const int rows = cropSize != nullptr ? cropSize->cy : h.biHeight;
     const int columns = cropSize != nullptr ? cropSize->cx : h.biWidth;
@@ -346,7 +349,7 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         ok = ReadBmpRows(fileName, out, width, height, bytesPerPixel, cropOrigin, cropSize, palette,
                          pitch, method, passOn, error);
     } else if (Is(ext, "jpg") || Is(ext, "png")) {
-        ok = ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, palette, pitch,
+        ok = ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, pitch,
                             method, passOn, error);
     } else if (Is(ext, "tif") || Is(ext, "iif")) {
         int pictureWidth = 0, pictureHeight = 0;
@@ -417,7 +420,7 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
         return ReadBmpRows(fileName, out, width, height, bytesPerSample, cropOrigin, cropSize,
                            palette, pitch, method, passOn, &error);
     if (Is(ext, "jpg") || Is(ext, "png"))
-        return ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, palette, pitch,
+        return ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, pitch,
                               method, passOn, &error);
     if (Is(ext, "dcm")) {
         BITMAPINFOHEADER h = *header;
