@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/MemManager.h"
 #include "core/MemPageView.h"
@@ -43,9 +46,10 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
 
     ASSERT_TRUE(store.Create(5, SIZE{16, 16}, 1, 1, nullptr));
     char text[512];
-    EXPECT_EQ(store.MapPage(5, 1, 0, 0, text), nullptr);
+    unsigned char page[65536];
+    EXPECT_EQ(store.TransferPage(5, 0, 0, page, 0, text), 0);
     EXPECT_STREQ(text, "Failed mapping view at 5 (of 5). Invalid file handle or invalid page range?");
-    EXPECT_EQ(store.MapPage(-1, 1, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(store.TransferPage(-1, 0, 0, page, 0, nullptr), 0);
 
     MemPageView view;
     EXPECT_EQ(view.AttachPage(&store, -1, 1, 0, 0, text), 0);
@@ -148,4 +152,96 @@ TEST(MemPageView, DetachAfterTheStoreClosedStillUnmaps) {
     view.Detach();
     EXPECT_EQ(view.viewBase, nullptr);
     EXPECT_EQ(view.plane8.rows, nullptr);
+}
+
+namespace {
+
+// Row `row` of page `page` as the file holds it.
+std::vector<unsigned char> RowInFile(MemManager& store, int page, int row) {
+    std::vector<unsigned char> bytes(store.pageSize);
+    EXPECT_TRUE(store.TransferPage(page, 0, 0, bytes.data(), 0, nullptr));
+    return {bytes.begin() + row * store.stride, bytes.begin() + (row + 1) * store.stride};
+}
+
+}  // namespace
+
+TEST(MemPageView, ViewsOfOnePageShareTheirBytes) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(2, SIZE{64, 64}, 1, 1, nullptr));
+    MemPageView writer, reader, band;
+    ASSERT_TRUE(writer.AttachPage(&store, 1, 0, 0, 0, nullptr));
+    writer.plane8.rows[3][5] = 42;
+    // Attached during the write, a reader (of the page or of a band of it) sees it at once.
+    ASSERT_TRUE(reader.AttachPage(&store, 1, 1, 0, 0, nullptr));
+    EXPECT_EQ(reader.plane8.rows[3][5], 42);
+    ASSERT_TRUE(band.AttachPage(&store, 1, 1, 3, 1, nullptr));
+    EXPECT_EQ(band.plane8.rows[0][5], 42);
+    writer.plane8.rows[3][6] = 43;
+    EXPECT_EQ(reader.plane8.rows[3][6], 43);
+    // Another page is another buffer.
+    MemPageView other;
+    ASSERT_TRUE(other.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    EXPECT_EQ(other.plane8.rows[3][5], 0);
+}
+
+TEST(MemPageView, WritersOfOnePageOrOneBlockKeepEachOthersRows) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(1, SIZE{100, 40}, 4, 1, nullptr));  // stride 100: one block holds all
+    for (const bool firstDetachesFirst : {true, false}) {
+        MemPageView clear;
+        ASSERT_TRUE(clear.AttachPage(&store, 0, 0, 0, 0, nullptr));
+        std::fill(clear.plane8.rows[0], clear.plane8.rows[0] + 40 * 100, 0);
+        ASSERT_EQ(clear.Detach(), 1);
+
+        auto whole = std::make_unique<MemPageView>();
+        auto lower = std::make_unique<MemPageView>();
+        auto upper = std::make_unique<MemPageView>();
+        ASSERT_TRUE(whole->AttachPage(&store, 0, 0, 0, 0, nullptr));
+        ASSERT_TRUE(lower->AttachPage(&store, 0, 0, 10, 5, nullptr));
+        ASSERT_TRUE(upper->AttachPage(&store, 0, 0, 15, 5, nullptr));
+        whole->plane8.rows[30][1] = 1;
+        lower->plane8.rows[0][2] = 2;  // row 10
+        upper->plane8.rows[4][3] = 3;  // row 19
+        if (firstDetachesFirst) {
+            whole.reset();
+            lower.reset();
+            upper.reset();
+        } else {
+            upper.reset();
+            lower.reset();
+            whole.reset();
+        }
+        EXPECT_EQ(RowInFile(store, 0, 30)[1], 1) << firstDetachesFirst;
+        EXPECT_EQ(RowInFile(store, 0, 10)[2], 2) << firstDetachesFirst;
+        EXPECT_EQ(RowInFile(store, 0, 19)[3], 3) << firstDetachesFirst;
+    }
+}
+
+TEST(MemPageView, ABandWritesBackOnlyItsRowsAndAReadOnlyViewNothing) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(1, SIZE{8192, 40}, 1, 1, nullptr));  // rows 8 ... 15 in block 1
+    std::vector<unsigned char> fresh(store.stride, 7);
+    MemPageView band, reader;
+    ASSERT_TRUE(band.AttachPage(&store, 0, 0, 10, 5, nullptr));
+    ASSERT_TRUE(reader.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    band.plane8.rows[0][0] = 10;
+    reader.plane8.rows[30][0] = 30;  // never reaches the file
+    // Rows beside the band's, in its block, change in the file meanwhile.
+    char text[512];
+    std::vector<unsigned char> page(store.pageSize);
+    ASSERT_TRUE(store.TransferPage(0, 0, 0, page.data(), 0, text));
+    std::fill(page.begin() + 9 * 8192, page.begin() + 10 * 8192, 9);
+    std::fill(page.begin() + 15 * 8192, page.begin() + 16 * 8192, 15);
+    ASSERT_TRUE(store.TransferPage(0, 0, 0, page.data(), 1, text));
+    EXPECT_EQ(band.Detach(text), 1);
+    EXPECT_EQ(RowInFile(store, 0, 10)[0], 10);
+    EXPECT_EQ(RowInFile(store, 0, 9)[0], 9);
+    EXPECT_EQ(RowInFile(store, 0, 15)[0], 15);
+    EXPECT_EQ(reader.Detach(text), 1);
+    EXPECT_EQ(RowInFile(store, 0, 30)[0], 0);
+    // Alone, too, a read-only view leaves the file as it is.
+    ASSERT_TRUE(reader.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    reader.plane8.rows[9][0] = 99;
+    reader.Detach();
+    EXPECT_EQ(RowInFile(store, 0, 9)[0], 9);
 }
