@@ -13,7 +13,11 @@ namespace {
 
 // Detached pages kept with their buffers, so that a worker stepping from page to page reuses its
 // buffer instead of faulting fresh memory in for every page.
-size_t SparePagesKept() { return std::max(2u, std::thread::hardware_concurrency()); }
+size_t SparePagesKept() {
+    // Asking the system reads files under /sys: once is enough.
+    static const size_t kept = std::max(2u, std::thread::hardware_concurrency());
+    return kept;
+}
 
 void DeleteSharedPage(SharedPage* shared) {
     VirtualFreeBlock(shared->bytes);
