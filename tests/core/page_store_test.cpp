@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/MemManager.h"
@@ -244,4 +245,36 @@ TEST(MemPageView, ABandWritesBackOnlyItsRowsAndAReadOnlyViewNothing) {
     reader.plane8.rows[9][0] = 99;
     reader.Detach();
     EXPECT_EQ(RowInFile(store, 0, 9)[0], 9);
+}
+
+TEST(MemPageView, ThreadsWritingBandsOfTheSamePagesLoseNoRow) {
+    // Eight workers, each owning two rows of every page, step through the pages many times
+    // while a reader attaches whole pages: every row ends with its owner's last value.
+    MemManager store;
+    ASSERT_TRUE(store.Create(4, SIZE{256, 16}, 1, 1, nullptr));  // all 16 rows in one block
+    constexpr int kWorkers = 8, kRounds = 200;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWorkers; ++w)
+        threads.emplace_back([&store, w] {
+            MemPageView view;
+            for (int round = 0; round < kRounds; ++round)
+                for (int page = 0; page < 4; ++page) {
+                    ASSERT_TRUE(view.AttachPage(&store, page, 0, uint32_t(2 * w), 2, nullptr));
+                    std::fill(view.plane8.rows[0], view.plane8.rows[0] + 2 * 256,
+                              static_cast<unsigned char>(round + w));
+                }
+            ASSERT_EQ(view.Detach(), 1);
+        });
+    threads.emplace_back([&store] {
+        MemPageView view;
+        for (int round = 0; round < kRounds; ++round)
+            ASSERT_TRUE(view.AttachPage(&store, round % 4, 1, 0, 0, nullptr));
+    });
+    for (auto& t : threads) t.join();
+    for (int page = 0; page < 4; ++page)
+        for (int row = 0; row < 16; ++row) {
+            const std::vector<unsigned char> bytes = RowInFile(store, page, row);
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), kRounds - 1 + row / 2), 256)
+                << page << " " << row;
+        }
 }
