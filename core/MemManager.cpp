@@ -59,11 +59,6 @@ int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignme
     return result;
 }
 
-MemManager::~MemManager() {
-    Release();
-    FreeSharedPages();
-}
-
 int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* folder) {
     if (count <= 0 || pageBytes == 0) return 0;
     Close();

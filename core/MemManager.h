@@ -40,7 +40,7 @@ public:
     MemManager() = default;
     MemManager(const MemManager&) = delete;
     MemManager& operator=(const MemManager&) = delete;
-    ~MemManager();
+    ~MemManager() { Release(); }
 
     // The file's space is reserved here: a store that does not fit on its disk fails (0) at once
     // rather than losing pages when they are written.

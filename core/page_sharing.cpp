@@ -24,6 +24,23 @@ void DeleteSharedPage(SharedPage* shared) {
     delete shared;
 }
 
+// A page record with its buffer and its block and row marks; null when memory is short.
+SharedPage* NewSharedPage(uint32_t pageBytes, uint32_t blocks, int32_t rows) {
+    auto* shared = new (std::nothrow) SharedPage;
+    if (!shared) return nullptr;
+    shared->bytes = static_cast<unsigned char*>(VirtualAllocBlock(pageBytes));
+    try {
+        shared->loadedBlocks.resize(blocks);
+        shared->dirtyRows.resize(size_t(rows));
+    } catch (const std::bad_alloc&) {
+        DeleteSharedPage(shared);
+        return nullptr;
+    }
+    if (shared->bytes) return shared;
+    DeleteSharedPage(shared);
+    return nullptr;
+}
+
 }  // namespace
 
 SharedPage* MemManager::AcquirePage(int32_t page, uint32_t firstBlock, uint32_t blockCount,
@@ -39,20 +56,15 @@ SharedPage* MemManager::AcquirePage(int32_t page, uint32_t firstBlock, uint32_t 
             if (!spare_.empty()) {
                 shared = spare_.back();
                 spare_.pop_back();
-            } else {
-                shared = new (std::nothrow) SharedPage;
-                if (shared) shared->bytes = static_cast<unsigned char*>(VirtualAllocBlock(pageSize));
-                if (!shared || !shared->bytes) {
-                    delete shared;
-                    if (errorText)
-                        std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page,
-                                      12);
-                    return nullptr;
-                }
+            } else if (!(shared = NewSharedPage(pageSize, pageSize / granularity, height))) {
+                if (errorText)
+                    std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, 12);
+                return nullptr;
             }
+            // Every spare page has the sizes of this store's pages (Close frees them).
             shared->page = page;
-            shared->loadedBlocks.assign(pageSize / granularity, 0);
-            shared->dirtyRows.assign(size_t(height), 0);
+            std::fill(shared->loadedBlocks.begin(), shared->loadedBlocks.end(), 0);
+            std::fill(shared->dirtyRows.begin(), shared->dirtyRows.end(), 0);
             shared->writers = 0;
             attached_.push_back(shared);
         }
