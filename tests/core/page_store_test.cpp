@@ -149,10 +149,16 @@ TEST(MemPageView, DetachAfterTheStoreClosedStillUnmaps) {
     ASSERT_TRUE(store.Create(1, SIZE{64, 64}, 1, 1, nullptr));
     MemPageView view;
     ASSERT_TRUE(view.AttachPage(&store, 0, 0, 0, 0, nullptr));
+    view.plane8.rows[0][0] = 5;
     store.Close();
+    // The store is made again before the stale writer lets go: its bytes belong to the old file
+    // and must not reach the new one.
+    ASSERT_TRUE(store.Create(1, SIZE{64, 64}, 1, 1, nullptr));
     view.Detach();
     EXPECT_EQ(view.viewBase, nullptr);
     EXPECT_EQ(view.plane8.rows, nullptr);
+    ASSERT_TRUE(view.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    EXPECT_EQ(view.plane8.rows[0][0], 0);
 }
 
 namespace {
