@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-
 MemPageView::~MemPageView() { Detach(); }
 
 int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, uint32_t firstRow,
