@@ -218,15 +218,26 @@ int CImg<T, U>::GetLineProfile(const POINT* first, const POINT* second, float* o
     const bool threeElements = channel < 1 || channel > 3 || channel == 3;
     if (samples < 1 || (samples == 2 && threeElements))
         return 0;
+    // A pixel without a positive, finite height would send the walk left of the rows or turn an
+    // infinite difference into an integer.
+    if (!(aspect > 0.0f) || !std::isfinite(aspect))
+        return 0;
     const int32_t n = width / samples;
 
-    int dx = second->x - first->x, dy = second->y - first->y;
-    if (aspect >= 1.0f)
-        dy = static_cast<int>(static_cast<float>(dy) * aspect);
-    else
-        dx = static_cast<int>(static_cast<float>(dx) / aspect);
+    // A difference beyond the integers, scaled or not, or a line longer than a count can say,
+    // is no line through an image.
+    const int64_t wideDx = int64_t{second->x} - first->x, wideDy = int64_t{second->y} - first->y;
+    if (wideDx != static_cast<int>(wideDx) || wideDy != static_cast<int>(wideDy))
+        return 0;
+    int dx = static_cast<int>(wideDx), dy = static_cast<int>(wideDy);
+    const float scaled = aspect >= 1.0f ? static_cast<float>(dy) * aspect : static_cast<float>(dx) / aspect;
+    if (!(std::fabs(scaled) < 2147483648.0f))
+        return 0;
+    (aspect >= 1.0f ? dy : dx) = static_cast<int>(scaled);
     const double length =
         std::sqrt(static_cast<double>(int64_t{dx} * dx + int64_t{dy} * dy));
+    if (!(length < 2147483648.0))
+        return 0;
     const int total = static_cast<int>(length);
     if (total < 2)
         return 0;

@@ -260,7 +260,7 @@ CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX,
     const int32_t n = width / samples;
     const float cx = centre ? centre[0] : ImageCentre(n);
     const float cy = centre ? centre[1] : ImageCentre(height);
-    const double theta = angle * 3.1415926 / 180.0;
+    const double theta = angle * kPi / 180.0;
     const auto sine = static_cast<float>(std::sin(theta));
     const auto cosine = static_cast<float>(std::cos(theta));
     const float d = cosine / scaleX;

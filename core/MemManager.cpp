@@ -67,12 +67,17 @@ int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* fol
     pageSize = (pageBytes + granularity - 1) / granularity * granularity;
 
     hMapping = OpenPageFile(folder, fileName);
-    if (hMapping < 0) return 0;
+    if (hMapping < 0) {
+        Close();
+        return 0;
+    }
     if (fileName[0]) {
         unlink(fileName);
         fileName[0] = '\0';
     }
-    if (ftruncate(hMapping, off_t(pageSize) * pageCount) != 0) {
+    // A sparse file would take its blocks only when pages are written, and on a full disk those
+    // writes would fail long after the store was promised.
+    if (posix_fallocate(hMapping, 0, off_t(pageSize) * pageCount) != 0) {
         Close();
         return 0;
     }
@@ -99,28 +104,16 @@ bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCou
     return true;
 }
 
-void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
-                          char* errorText) {
-    off_t offset = 0;
-    size_t length = 0;
-    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return nullptr;
-    const int protection = readOnly ? PROT_READ : PROT_READ | PROT_WRITE;
-    // A view is mapped to be used whole at once: faulting its pages in one call is several times
-    // faster than taking a fault per 4 KiB page.
-    void* view = mmap(nullptr, length, protection, MAP_SHARED | MAP_POPULATE, hMapping, offset);
-    if (view == MAP_FAILED) {
-        if (errorText)
-            std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, errno);
-        return nullptr;
-    }
-    return view;
-}
-
 int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
                              int toFile, char* errorText) {
     off_t offset = 0;
     size_t length = 0;
     if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return 0;
+    return TransferRange(page, offset, length, buffer, toFile != 0, errorText);
+}
+
+int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer,
+                              bool toFile, char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
     while (length > 0) {
         const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)
@@ -128,8 +121,10 @@ int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCo
         if (done <= 0) {
             if (done < 0 && errno == EINTR) continue;
             if (errorText)
-                std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page,
-                              done < 0 ? errno : EIO);
+                std::snprintf(errorText, 512,
+                              toFile ? "Failed writing page %d back, code %d."
+                                     : "Failed mapping view at %d, code %d.",
+                              page, done < 0 ? errno : EIO);
             return 0;
         }
         bytes += done;
@@ -140,6 +135,14 @@ int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCo
 }
 
 int MemManager::Close() {
+    {
+        // Views still attached keep their buffers, but nothing of theirs may reach the file
+        // (nor a file that a later Create opens under the same descriptor).
+        std::lock_guard<std::mutex> hold(pagesLock_);
+        for (SharedPage* shared : attached_) shared->orphaned = true;
+        attached_.clear();
+    }
+    FreeSharedPages();
     if (hMapping >= 0) {
         close(hMapping);
         hMapping = -1;

@@ -1,16 +1,33 @@
 #pragma once
 // A volume too large for memory, kept in a temporary file of equally sized pages (one per
-// slice) that are mapped into memory one at a time.
+// slice) that are read into memory one at a time.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <sys/types.h>
+#include <vector>
 
 #include "platform/win_types.h"
+
+// The bytes of one page while views are attached to it. Every view of the page sees this one
+// buffer, so a reader attached during a write sees the writer's bytes and two writers of one page
+// (or of one granularity block) do not undo each other. Owned by its store.
+struct SharedPage {
+    int32_t page = -1;
+    unsigned char* bytes = nullptr;      // pageSize bytes; only loaded blocks hold the page
+    std::vector<uint8_t> loadedBlocks;   // per granularity block: read from the file
+    std::vector<uint8_t> dirtyRows;      // rows handed to writable views since the last write-back
+    int views = 0;                       // guarded by the store's lock
+    int writers = 0;                     // guarded by `lock`
+    std::atomic<bool> orphaned{false};   // the store closed while views held it: nothing goes back
+    std::mutex lock;                     // loading, dirty rows and write-back
+};
 
 class MemManager {
 public:
     int hMapping = -1;        // descriptor of the page file; -1 when the store has no backing
-    uint32_t granularity = 0; // pages start at multiples of it, so any page can be mapped alone
+    uint32_t granularity = 0; // pages start at multiples of it, so any page can be read alone
     int32_t pageCount = 0;
     uint32_t pageSize = 0;    // bytes per page in the file, a multiple of granularity
     char fileName[260] = {};  // the page file while it has a name (see CreateBacking)
@@ -25,25 +42,43 @@ public:
     MemManager& operator=(const MemManager&) = delete;
     ~MemManager() { Release(); }
 
+    // The file's space is reserved here: a store that does not fit on its disk fails (0) at once
+    // rather than losing pages when they are written.
     int Create(int32_t pageCount, SIZE size, uint32_t alignment, uint32_t bytesPerPixel,
                const char* folder);
     int CreateBacking(int32_t pageCount, uint32_t pageBytes, const char* folder);
-    // A view of a whole page, or of blockCount granularity blocks from firstBlock; unmap it with
-    // UnmapView. errorText, when given, holds 512 characters.
-    void* MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
-                  char* errorText);
     // Copies a whole page, or blockCount granularity blocks from firstBlock, between the file
-    // and buffer (into the file when toFile is set). 1 on success; errorText as for MapPage.
+    // and buffer (into the file when toFile is set). 1 on success; errorText, when given, holds
+    // 512 characters.
     int TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
                      int toFile, char* errorText);
     int Close();
     void Release() { Close(); }
+
+    // A view's share of a page: the page's shared buffer with blocks firstBlock ...
+    // firstBlock + blockCount - 1 read from the file. A writable share marks rows firstRow ...
+    // firstRow + rowCount - 1 for writing back. Null (with the message) when reading fails.
+    SharedPage* AcquirePage(int32_t page, uint32_t firstBlock, uint32_t blockCount,
+                            uint32_t firstRow, uint32_t rowCount, bool writable, char* errorText);
+    // Gives a share back. The last writable share writes the marked rows back; 0 (with the
+    // message) when that fails.
+    int ReleasePage(SharedPage* shared, bool writable, char* errorText);
 
 private:
     // The file range of a whole page or of a run of its blocks; false (with the message) for a
     // store without backing or a page out of range.
     bool LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
                     size_t& length, char* errorText) const;
+    // length bytes at offset of the file to or from buffer; page names the page in the message.
+    int TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
+                      char* errorText);
+    int LoadBlocks(SharedPage& shared, uint32_t firstBlock, uint32_t blockCount, char* errorText);
+    int WriteBackDirtyRows(SharedPage& shared, char* errorText);
+    void FreeSharedPages();
+
+    std::mutex pagesLock_;                 // attached_ and spare_, and every SharedPage::views
+    std::vector<SharedPage*> attached_;    // pages with views
+    std::vector<SharedPage*> spare_;       // detached pages whose buffers are kept for reuse
 };
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.

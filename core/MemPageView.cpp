@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
-#include "platform/virtual_memory.h"
-
-MemPageView::~MemPageView() {
-    Detach();
-    VirtualFreeBlock(buffer_);
-}
+MemPageView::~MemPageView() { Detach(); }
 
 int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, uint32_t firstRow,
                             uint32_t rowCount, char* errorText) {
     if (errorText) errorText[0] = '\0';
-    Detach();
+    if (!Detach(errorText)) return 0;
     if (!store) {
         if (errorText) std::snprintf(errorText, 512, "Null pointer to MemManager.");
         return 0;
@@ -26,8 +21,8 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
     readOnly = readOnlyView;
 
     size_t rowOffset = 0;
-    uint32_t firstBlock = 0, blocks = 0;
-    size_t bytes = store->pageSize;
+    uint32_t firstBlock = 0, blocks = store->pageSize / store->granularity;
+    uint32_t rows = uint32_t(store->height);
     if (firstRow != 0 || rowCount != 0) {
         const uint64_t start = uint64_t(firstRow) * store->stride;
         const uint64_t end = start + uint64_t(rowCount) * store->stride;
@@ -37,26 +32,15 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
         if ((last + 1) * store->granularity > store->pageSize) return 0;
         firstBlock = static_cast<uint32_t>(first);
         blocks = static_cast<uint32_t>(last - first + 1);
-        bytes = size_t(store->granularity) * blocks;
         rowOffset = static_cast<size_t>(start - first * store->granularity);
+        rows = rowCount;
     }
-    if (bytes > bufferBytes_) {
-        VirtualFreeBlock(buffer_);
-        buffer_ = VirtualAllocBlock(bytes);
-        bufferBytes_ = buffer_ ? bytes : 0;
-        if (!buffer_) {
-            if (errorText)
-                std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, 12);
-            return 0;
-        }
-    }
-    if (!store->TransferPage(page, firstBlock, blocks, buffer_, 0, errorText)) return 0;
-    viewBase = buffer_;
-    viewBytes = blocks ? static_cast<uint32_t>(bytes) : 0;
+    shared_ = store->AcquirePage(page, firstBlock, blocks, firstRow, rows, readOnly == 0,
+                                 errorText);
+    if (!shared_) return 0;
+    viewBase = shared_->bytes + size_t(firstBlock) * store->granularity;
+    viewBytes = firstRow != 0 || rowCount != 0 ? store->granularity * blocks : 0;
     owner = store;
-    page_ = page;
-    firstBlock_ = firstBlock;
-    blockCount_ = blocks;
 
     auto* first = static_cast<unsigned char*>(viewBase) + rowOffset;
     const int align = static_cast<int>(store->alignment);
@@ -83,13 +67,14 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
     return attached;
 }
 
-void MemPageView::Detach() {
+int MemPageView::Detach(char* errorText) {
     plane8.Free();
     plane16.Free();
     planeFloat.Free();
-    if (viewBase && owner && owner->hMapping >= 0 && !readOnly)
-        owner->TransferPage(page_, firstBlock_, blockCount_, viewBase, 1, nullptr);
+    int written = 1;
+    if (shared_) written = owner->ReleasePage(shared_, readOnly == 0, errorText);
+    shared_ = nullptr;
     owner = nullptr;
     viewBase = nullptr;
-    page_ = -1;
+    return written;
 }

@@ -2,9 +2,11 @@
 // One page (or band of rows) of a MemManager, seen as an image plane of the store's pixel type,
 // so that a disk-backed slice is read and written like an image in memory.
 //
-// The page is copied into a buffer of the view rather than mapped: on these machines setting up
-// the page tables of a fresh file mapping costs about fifteen times more than reading the same
-// bytes, and a view is used whole. A writable view writes its bytes back when it is detached.
+// The page is copied into a buffer rather than mapped: on these machines setting up the page
+// tables of a fresh file mapping costs about fifteen times more than reading the same bytes, and
+// a view is used whole. All views of one page share the store's buffer of that page (see
+// SharedPage); the rows of writable views go back to the file when the last of them detaches,
+// and a read-only view never writes.
 #include <cstddef>
 #include <cstdint>
 
@@ -26,17 +28,16 @@ public:
     MemPageView& operator=(const MemPageView&) = delete;
     ~MemPageView();
 
-    // Reads page `page` of store (rows firstRow ... firstRow + rowCount - 1 when either is
-    // nonzero) and attaches the plane of the store's pixel size. errorText, when given, holds
-    // 512 characters. Nonzero on success.
+    // Attaches page `page` of store (rows firstRow ... firstRow + rowCount - 1 when either is
+    // nonzero) and the plane of the store's pixel size. errorText, when given, holds 512
+    // characters. Nonzero on success; 0 also when writing the previously attached page back
+    // failed.
     int AttachPage(MemManager* store, int32_t page, int readOnly, uint32_t firstRow,
                    uint32_t rowCount, char* errorText);
-    void Detach();
+    // 0 (with the message) when this was the page's last writable view and its rows could not
+    // be written back: they are lost.
+    int Detach(char* errorText = nullptr);
 
 private:
-    void* buffer_ = nullptr;   // kept from page to page, grown when a larger page comes
-    size_t bufferBytes_ = 0;
-    int32_t page_ = -1;        // where a writable view's bytes go back to
-    uint32_t firstBlock_ = 0;
-    uint32_t blockCount_ = 0;
+    SharedPage* shared_ = nullptr;
 };

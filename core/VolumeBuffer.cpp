@@ -132,6 +132,9 @@ int VolumeBuffer::Wrap16(uint16_t* memory, int32_t w, int32_t h, int32_t s, uint
 }
 
 void VolumeBuffer::CopyGeometry(const VolumeBuffer& other) {
+    // The dimensions taken over no longer describe the rows held: drop them first, so that
+    // nobody walks the old rows with the new dimensions.
+    Release();
     width = other.width;
     height = other.height;
     slices = other.slices;

@@ -46,7 +46,8 @@ public:
               uint8_t samplesPerVoxel, int32_t alignment);
     int Wrap16(uint16_t* memory, int32_t width, int32_t height, int32_t slices,
                uint8_t samplesPerVoxel, int32_t alignment);
-    // Takes the other record's dimensions, grid, offsets, centre and scales, not its voxels.
+    // Releases the record, then takes the other record's dimensions, grid, offsets, centre and
+    // scales, not its voxels: the caller allocates or wraps next.
     void CopyGeometry(const VolumeBuffer& other);
 
     float GetScaleZ() const { return scaleZ; }

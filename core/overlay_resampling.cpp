@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "core/OverlaySetup.h"
+#include "core/angles.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ int ResampleOverlaySlice(const OverlaySetup& s, T* out, int primarySlice, const 
     const float f = d - std::trunc(d);
     const bool between = primarySlice >= 0 && d < end - 1;
 
-    const float theta = s.rotation * 3.1415926f / 180.0f;
+    const float theta = s.rotation * static_cast<float>(kPi) / 180.0f;
     const float w = std::cos(theta) / s.zoomX;
     const float v = std::sin(theta) / s.zoomY;
     const int outW = s.primaryWidth, outH = s.primaryHeight;

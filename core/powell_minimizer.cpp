@@ -148,7 +148,10 @@ double BrentMinimize(double ax, double bx, double cx, F f, double tol, double& x
 }
 
 // Moves p to the minimum along d, scales d by the step taken and returns the minimum cost.
-double LineMinimize(OptVector& p, OptVector& d, const OptCostFunction& cost) {
+// valueAtStart is the cost at p. A line whose minimum is not below it leaves p and d as they
+// are: on a flat stretch the search would otherwise wander off (a registration of images that
+// do not overlap would return a transform that is no better than the start).
+double LineMinimize(OptVector& p, OptVector& d, double valueAtStart, const OptCostFunction& cost) {
     OptVector start = AllocOptVector(p.n);
     OptVector direction = AllocOptVector(p.n);
     for (int32_t j = 0; j < p.n; ++j) {
@@ -162,12 +165,13 @@ double LineMinimize(OptVector& p, OptVector& d, const OptCostFunction& cost) {
     BracketMinimum(ax, xx, bx, fa, fx, fb, along);
     double xmin = 0.0;
     const double best = BrentMinimize(ax, xx, bx, along, kLineTolerance, xmin);
+    FreeOptVector(&start);
+    FreeOptVector(&direction);
+    if (!(best < valueAtStart)) return valueAtStart;
     for (int32_t j = 0; j < p.n; ++j) {
         d.data[j] *= xmin;
         p.data[j] += d.data[j];
     }
-    FreeOptVector(&start);
-    FreeOptVector(&direction);
     return best;
 }
 
@@ -175,10 +179,13 @@ bool StopRequested(const std::atomic<int32_t>* stopFlag) {
     return stopFlag && stopFlag->load(std::memory_order_relaxed) != 0;
 }
 
+// The best value in thousandths for a progress display: 0 below 0.001 (and for NaN), saturated
+// where the thousandths no longer fit.
 int32_t ValueReportOf(double best) {
-    if (best < static_cast<double>(0.001f)) return 0;
-    if (best > 2147483.75) return 2147483647;
-    return static_cast<int32_t>(best * 1000.0);
+    if (!(best >= static_cast<double>(0.001f))) return 0;
+    const double thousandths = best * 1000.0;
+    if (thousandths >= 2147483647.0) return 2147483647;
+    return static_cast<int32_t>(thousandths);
 }
 
 }  // namespace
@@ -248,7 +255,7 @@ void PowellMinimize(OptVector* point, OptMatrix* directions, double tolerance, i
             if (valueReport) valueReport->exchange(ValueReportOf(fret));
             for (int32_t j = 0; j < n; ++j) direction.data[j] = xi[j][i];
             const double before = fret;
-            fret = LineMinimize(*point, direction, cost);
+            fret = LineMinimize(*point, direction, fret, cost);
             if (before - fret > largestDecrease) {
                 largestDecrease = before - fret;
                 largestIndex = i + 1;
@@ -269,7 +276,7 @@ void PowellMinimize(OptVector* point, OptMatrix* directions, double tolerance, i
             const double b = fp - fe;
             const double t = 2.0 * (fp - 2.0 * fret + fe) * a * a - largestDecrease * b * b;
             if (t < 0.0 && largestIndex > 0) {
-                fret = LineMinimize(*point, direction, cost);
+                fret = LineMinimize(*point, direction, fret, cost);
                 for (int32_t j = 0; j < n; ++j) {
                     xi[j][largestIndex - 1] = xi[j][n - 1];
                     xi[j][n - 1] = direction.data[j];

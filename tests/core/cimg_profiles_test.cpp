@@ -267,6 +267,54 @@ TEST(CImgGetLineProfile, ColourChannelsAndTheirMean)
     EXPECT_EQ(colour.GetLineProfile(&start, &end, profile.data(), 0, 0, 1.0f, nullptr, 0, 1), 0);
 }
 
+TEST(CImgGetLineProfile, AspectScalesTheWalkFromTheFirstPointAsGiven)
+{
+    // Value 1000 per row and 10 per column: a bilinear sample tells exactly where it was taken.
+    const Img16 image = MakeImage<unsigned short>(12, 8, [](int x, int y) { return 10 * x + 1000 * y; });
+    struct Case {
+        POINT first, second;
+        float aspect;
+        int count;
+        double column0, row0, columnStep, rowStep; // where sample j is taken
+    } cases[] = {
+        // Tall pixels: the row difference is stretched (4 rows -> 8 samples) and every walked
+        // y is divided back, starting from the first point's y as given (row 2 / 2 = 1).
+        {{1, 2}, {1, 6}, 2.0f, 8, 1.0, 1.0, 0.0, 0.5},
+        // Wide pixels: the column difference is stretched and every walked x multiplied back.
+        {{2, 1}, {6, 1}, 0.5f, 8, 1.0, 1.0, 0.5, 0.0},
+        {{0, 3}, {8, 3}, 1.0f, 8, 0.0, 3.0, 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> profile(c.count, -1.0f);
+        int count = 0;
+        ASSERT_EQ(image.GetLineProfile(&c.first, &c.second, profile.data(), 0, 1, c.aspect, &count, 1, 1), 1);
+        ASSERT_EQ(count, c.count) << c.aspect;
+        for (int j = 0; j < c.count; ++j)
+            EXPECT_NEAR(profile[j], 10.0 * (c.column0 + j * c.columnStep) + 1000.0 * (c.row0 + j * c.rowStep), 1e-3)
+                << c.aspect << " " << j;
+    }
+}
+
+TEST(CImgGetLineProfile, RefusesAnAspectThatIsNoPixelHeight)
+{
+    const Img16 image = MakeImage<unsigned short>(12, 8, [](int x, int y) { return x + y; });
+    const POINT first{1, 1}, second{9, 6};
+    std::vector<float> profile(64, -1.0f);
+    for (const float aspect : {0.0f, -1.0f, -0.5f, INFINITY, -INFINITY, NAN, 1e30f, 1e-30f}) {
+        int count = -1;
+        EXPECT_EQ(image.GetLineProfile(&first, &second, profile.data(), 1, 1, aspect, &count, 1, 1), 0) << aspect;
+        EXPECT_EQ(count, -1) << aspect;
+    }
+    EXPECT_EQ(profile[0], -1.0f);
+    // Points so far apart that the line's length, or their difference, is no count.
+    const POINT farLeft{-1000000000, 0}, farRight{1000000000, 2000000000};
+    const POINT farOut{-2000000000, 0}, farOtherWay{2000000000, 0};
+    int count = -1;
+    EXPECT_EQ(image.GetLineProfile(&farLeft, &farRight, nullptr, 0, 1, 1.0f, &count, 1, 1), 0);
+    EXPECT_EQ(image.GetLineProfile(&farOut, &farOtherWay, nullptr, 0, 1, 1.0f, &count, 1, 1), 0);
+    EXPECT_EQ(count, -1);
+}
+
 TEST(RotatePointInImage, TurnsBackByTheAngle)
 {
     int x = -1, y = -1;

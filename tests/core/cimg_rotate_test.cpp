@@ -391,6 +391,50 @@ TEST(CImgRigidTransform, TurnsLikeRotateAndKeepsFloatsUnrounded)
     EXPECT_FLOAT_EQ(floats.rows[1][2], 1.75f);
 }
 
+TEST(CImgRigidTransform, ShiftsTurnWithTheImageAndTheAspectStretchesRows)
+{
+    // 90 degrees on pixels twice as tall as wide, shifted by (0.25, 0.5): output (j, i) samples
+    // about x = 2i - 1.5 and y = 7.75 - j / 2 (centre (7, 4)). Value 10 per column and 4 per row,
+    // so each sample is a whole number that tells where it was taken.
+    const Img8 source = MakeImage<unsigned char>(15, 9, [](int x, int y) { return 10 * x + 4 * y; });
+    Img8 image;
+    image = source;
+    bool done = false;
+    image.RigidTransform(&done, 90.0f, 0.25f, 0.5f, 1.0f, 1.0f, 1, 1, 2.0f, nullptr, false, nullptr);
+    ASSERT_TRUE(done);
+    const double theta = 90.0 * kPi / 180.0;
+    const double s = static_cast<float>(std::sin(theta)), c = static_cast<float>(std::cos(theta));
+    for (int i = 0; i < 9; ++i) {
+        for (int j = 0; j < 15; ++j) {
+            const double x = 7 + (j - 7) * c + (i - 4) * s * 2.0 - (c * 0.25 + s * 0.5);
+            const double y = 4 - (j - 7) * s / 2.0 + (i - 4) * c - (c * 0.5 - s * 0.25);
+            const bool inside = x >= 0 && y >= 0 && x < 14 && y < 8;
+            EXPECT_EQ(image.rows[i][j], inside ? static_cast<int>(10 * x + 4 * y + 0.5) : 0)
+                << j << ", " << i;
+        }
+    }
+}
+
+TEST(CImgRigidTransform, RoundsInterpolatedIntegersAndTruncatesNearestPositions)
+{
+    const Img8 source = MakeImage<unsigned char>(6, 3, [](int x, int) { return 10 + x; });
+    bool done = false;
+    // Half a pixel to the right: each sample is the mean of two neighbours, x.5, rounded up.
+    Img8 half;
+    half = source;
+    half.RigidTransform(&done, 0.0f, 0.5f, 0.0f, 1.0f, 1.0f, 1, 1, 1.0f, nullptr, false, nullptr);
+    for (int j = 1; j < 5; ++j)
+        EXPECT_EQ(half.rows[0][j], 10 + j) << j;
+    // Without interpolation, 0.6 to the right: positions are truncated toward zero, so column 0
+    // (at -0.6) still takes pixel 0 and column j pixel j - 1.
+    Img8 nearest;
+    nearest = source;
+    nearest.RigidTransform(&done, 0.0f, 0.6f, 0.0f, 1.0f, 1.0f, 0, 1, 1.0f, nullptr, false, nullptr);
+    EXPECT_EQ(nearest.rows[1][0], 10);
+    for (int j = 1; j < 6; ++j)
+        EXPECT_EQ(nearest.rows[1][j], 9 + j) << j;
+}
+
 TEST(CImgRigidTransform, InterpolatesEachColourSampleOnItsOwn)
 {
     Img8 colour = MakeImage<unsigned char>(12, 3, [](int x, int) { return (x % 3) * 100 + 10 * (x / 3); });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -72,4 +73,23 @@ TEST(ResampleOverlaySlice, InterpolatesBetweenSlicesExceptAtTheLast) {
     EXPECT_EQ(out[0], 99);
     s.secondaryFirstIndex = 2;
     EXPECT_EQ(ResampleOverlaySlice8(s, out, 2, lower, upper), 0);  // d = 1, before the first
+}
+
+TEST(ResampleOverlaySlice, TheLastRowAndColumnMixOnlyAlongThemselves) {
+    // Half a pixel to the left and up: every point lies between four pixels, except on the last
+    // row (only its two neighbours in the row), the last column (the two in the column) and the
+    // last corner (the pixel alone). Values 1000 per row and 10 per column, so a mix with a
+    // neighbour outside the rule moves the value by far more than the rounding.
+    OverlaySetup s = Identity(6, 4);
+    s.shiftX = 0.5f;
+    s.shiftY = 0.5f;
+    std::vector<uint16_t> in(6 * 4), out(6 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) in[y * 6 + x] = static_cast<uint16_t>(1000 * y + 10 * x);
+    ASSERT_EQ(ResampleOverlaySlice16(s, out.data(), -1, in.data(), in.data()), 1);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const double x = std::min(j + 0.5, 5.0), y = std::min(i + 0.5, 3.0);
+            EXPECT_EQ(out[i * 6 + j], static_cast<int>(1000 * y + 10 * x + 0.5)) << i << "," << j;
+        }
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/MemManager.h"
 #include "core/MemPageView.h"
@@ -43,9 +47,10 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
 
     ASSERT_TRUE(store.Create(5, SIZE{16, 16}, 1, 1, nullptr));
     char text[512];
-    EXPECT_EQ(store.MapPage(5, 1, 0, 0, text), nullptr);
+    unsigned char page[65536];
+    EXPECT_EQ(store.TransferPage(5, 0, 0, page, 0, text), 0);
     EXPECT_STREQ(text, "Failed mapping view at 5 (of 5). Invalid file handle or invalid page range?");
-    EXPECT_EQ(store.MapPage(-1, 1, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(store.TransferPage(-1, 0, 0, page, 0, nullptr), 0);
 
     MemPageView view;
     EXPECT_EQ(view.AttachPage(&store, -1, 1, 0, 0, text), 0);
@@ -144,8 +149,138 @@ TEST(MemPageView, DetachAfterTheStoreClosedStillUnmaps) {
     ASSERT_TRUE(store.Create(1, SIZE{64, 64}, 1, 1, nullptr));
     MemPageView view;
     ASSERT_TRUE(view.AttachPage(&store, 0, 0, 0, 0, nullptr));
+    view.plane8.rows[0][0] = 5;
     store.Close();
+    // The store is made again before the stale writer lets go: its bytes belong to the old file
+    // and must not reach the new one.
+    ASSERT_TRUE(store.Create(1, SIZE{64, 64}, 1, 1, nullptr));
     view.Detach();
     EXPECT_EQ(view.viewBase, nullptr);
     EXPECT_EQ(view.plane8.rows, nullptr);
+    ASSERT_TRUE(view.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    EXPECT_EQ(view.plane8.rows[0][0], 0);
+}
+
+namespace {
+
+// Row `row` of page `page` as the file holds it.
+std::vector<unsigned char> RowInFile(MemManager& store, int page, int row) {
+    std::vector<unsigned char> bytes(store.pageSize);
+    EXPECT_TRUE(store.TransferPage(page, 0, 0, bytes.data(), 0, nullptr));
+    return {bytes.begin() + row * store.stride, bytes.begin() + (row + 1) * store.stride};
+}
+
+}  // namespace
+
+TEST(MemPageView, ViewsOfOnePageShareTheirBytes) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(2, SIZE{64, 64}, 1, 1, nullptr));
+    MemPageView writer, reader, band;
+    ASSERT_TRUE(writer.AttachPage(&store, 1, 0, 0, 0, nullptr));
+    writer.plane8.rows[3][5] = 42;
+    // Attached during the write, a reader (of the page or of a band of it) sees it at once.
+    ASSERT_TRUE(reader.AttachPage(&store, 1, 1, 0, 0, nullptr));
+    EXPECT_EQ(reader.plane8.rows[3][5], 42);
+    ASSERT_TRUE(band.AttachPage(&store, 1, 1, 3, 1, nullptr));
+    EXPECT_EQ(band.plane8.rows[0][5], 42);
+    writer.plane8.rows[3][6] = 43;
+    EXPECT_EQ(reader.plane8.rows[3][6], 43);
+    // Another page is another buffer.
+    MemPageView other;
+    ASSERT_TRUE(other.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    EXPECT_EQ(other.plane8.rows[3][5], 0);
+}
+
+TEST(MemPageView, WritersOfOnePageOrOneBlockKeepEachOthersRows) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(1, SIZE{100, 40}, 4, 1, nullptr));  // stride 100: one block holds all
+    for (const bool firstDetachesFirst : {true, false}) {
+        MemPageView clear;
+        ASSERT_TRUE(clear.AttachPage(&store, 0, 0, 0, 0, nullptr));
+        std::fill(clear.plane8.rows[0], clear.plane8.rows[0] + 40 * 100, 0);
+        ASSERT_EQ(clear.Detach(), 1);
+
+        auto whole = std::make_unique<MemPageView>();
+        auto lower = std::make_unique<MemPageView>();
+        auto upper = std::make_unique<MemPageView>();
+        ASSERT_TRUE(whole->AttachPage(&store, 0, 0, 0, 0, nullptr));
+        ASSERT_TRUE(lower->AttachPage(&store, 0, 0, 10, 5, nullptr));
+        ASSERT_TRUE(upper->AttachPage(&store, 0, 0, 15, 5, nullptr));
+        whole->plane8.rows[30][1] = 1;
+        lower->plane8.rows[0][2] = 2;  // row 10
+        upper->plane8.rows[4][3] = 3;  // row 19
+        if (firstDetachesFirst) {
+            whole.reset();
+            lower.reset();
+            upper.reset();
+        } else {
+            upper.reset();
+            lower.reset();
+            whole.reset();
+        }
+        EXPECT_EQ(RowInFile(store, 0, 30)[1], 1) << firstDetachesFirst;
+        EXPECT_EQ(RowInFile(store, 0, 10)[2], 2) << firstDetachesFirst;
+        EXPECT_EQ(RowInFile(store, 0, 19)[3], 3) << firstDetachesFirst;
+    }
+}
+
+TEST(MemPageView, ABandWritesBackOnlyItsRowsAndAReadOnlyViewNothing) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(1, SIZE{8192, 40}, 1, 1, nullptr));  // rows 8 ... 15 in block 1
+    std::vector<unsigned char> fresh(store.stride, 7);
+    MemPageView band, reader;
+    ASSERT_TRUE(band.AttachPage(&store, 0, 0, 10, 5, nullptr));
+    ASSERT_TRUE(reader.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    band.plane8.rows[0][0] = 10;
+    reader.plane8.rows[30][0] = 30;  // never reaches the file
+    // Rows beside the band's, in its block, change in the file meanwhile.
+    char text[512];
+    std::vector<unsigned char> page(store.pageSize);
+    ASSERT_TRUE(store.TransferPage(0, 0, 0, page.data(), 0, text));
+    std::fill(page.begin() + 9 * 8192, page.begin() + 10 * 8192, 9);
+    std::fill(page.begin() + 15 * 8192, page.begin() + 16 * 8192, 15);
+    ASSERT_TRUE(store.TransferPage(0, 0, 0, page.data(), 1, text));
+    EXPECT_EQ(band.Detach(text), 1);
+    EXPECT_EQ(RowInFile(store, 0, 10)[0], 10);
+    EXPECT_EQ(RowInFile(store, 0, 9)[0], 9);
+    EXPECT_EQ(RowInFile(store, 0, 15)[0], 15);
+    EXPECT_EQ(reader.Detach(text), 1);
+    EXPECT_EQ(RowInFile(store, 0, 30)[0], 0);
+    // Alone, too, a read-only view leaves the file as it is.
+    ASSERT_TRUE(reader.AttachPage(&store, 0, 1, 0, 0, nullptr));
+    reader.plane8.rows[9][0] = 99;
+    reader.Detach();
+    EXPECT_EQ(RowInFile(store, 0, 9)[0], 9);
+}
+
+TEST(MemPageView, ThreadsWritingBandsOfTheSamePagesLoseNoRow) {
+    // Eight workers, each owning two rows of every page, step through the pages many times
+    // while a reader attaches whole pages: every row ends with its owner's last value.
+    MemManager store;
+    ASSERT_TRUE(store.Create(4, SIZE{256, 16}, 1, 1, nullptr));  // all 16 rows in one block
+    constexpr int kWorkers = 8, kRounds = 200;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < kWorkers; ++w)
+        threads.emplace_back([&store, w] {
+            MemPageView view;
+            for (int round = 0; round < kRounds; ++round)
+                for (int page = 0; page < 4; ++page) {
+                    ASSERT_TRUE(view.AttachPage(&store, page, 0, uint32_t(2 * w), 2, nullptr));
+                    std::fill(view.plane8.rows[0], view.plane8.rows[0] + 2 * 256,
+                              static_cast<unsigned char>(round + w));
+                }
+            ASSERT_EQ(view.Detach(), 1);
+        });
+    threads.emplace_back([&store] {
+        MemPageView view;
+        for (int round = 0; round < kRounds; ++round)
+            ASSERT_TRUE(view.AttachPage(&store, round % 4, 1, 0, 0, nullptr));
+    });
+    for (auto& t : threads) t.join();
+    for (int page = 0; page < 4; ++page)
+        for (int row = 0; row < 16; ++row) {
+            const std::vector<unsigned char> bytes = RowInFile(store, page, row);
+            EXPECT_EQ(std::count(bytes.begin(), bytes.end(), kRounds - 1 + row / 2), 256)
+                << page << " " << row;
+        }
 }

@@ -148,3 +148,78 @@ TEST(PowellMinimize, ConcurrentMinimisationsMatchTheirSoloRuns) {
         EXPECT_EQ(results[i].iterations, solo.iterations);
     }
 }
+
+TEST(PowellMinimize, ValueReportSaturatesAndReadsZeroForNaN) {
+    struct Case {
+        double cost;
+        int32_t report;
+    } cases[] = {{2147483.647, 2147483647}, {2147483.7, 2147483647}, {1e300, 2147483647},
+                 {HUGE_VAL, 2147483647}, {std::nan(""), 0}, {-4.0, 0}};
+    for (const Case& c : cases) {
+        OptVector p = AllocOptVector(1);
+        OptMatrix xi = AllocOptMatrix(1);
+        std::atomic<int32_t> value{-1};
+        int iterations = 1;
+        double best = 0;
+        PowellMinimize(&p, &xi, 1e-6, &iterations, &best, [&](OptVector*) { return c.cost; },
+                       nullptr, nullptr, nullptr, &value);
+        EXPECT_EQ(value, c.report) << c.cost;
+        FreeOptVector(&p);
+        FreeOptMatrix(&xi);
+    }
+}
+
+TEST(PowellMinimize, ACostThatDoesNotFallKeepsTheStartPoint) {
+    // A constant cost, and the cost of two images that do not overlap wherever the search can
+    // reach: no move is better than the start, so the start is the answer.
+    const auto flat = [](OptVector*) { return 5.0; };
+    const auto apart = [](OptVector* v) { return v->data[0] > 1000.0 ? 0.0 : 1.0; };
+    for (const OptCostFunction& cost : {OptCostFunction(flat), OptCostFunction(apart)}) {
+        const Minimisation m = Minimise({0.25, -3.0}, cost);
+        EXPECT_EQ(m.point, (std::vector<double>{0.25, -3.0}));
+        EXPECT_EQ(m.iterations, 0);
+    }
+}
+
+namespace {
+
+// A tilted bowl whose first sweep and first new direction can be worked out by hand.
+double TiltedBowl(OptVector* v) {
+    const double x = v->data[0] - 3.0, y = v->data[1] + 1.0;
+    return x * x + 2.0 * y * y + x * y;
+}
+
+}  // namespace
+
+TEST(PowellMinimize, DropsTheDirectionOfTheLargestDecreaseForTheSweepsDisplacement) {
+    // From (0, 0) the sweep goes to x = 2.5 (a fall of 6.25, the largest), then y = -0.875. The
+    // extrapolated point (5, -1.75) costs 3.625 < 8 and the test value is negative, so x's
+    // direction goes, y's takes its place and the displacement (2.5, -0.875), scaled by its line
+    // minimum 2.1875 / 11.1875, becomes the last. A cap of 1 stops before the next change.
+    OptVector p = AllocOptVector(2);
+    OptMatrix xi = AllocOptMatrix(2);
+    int iterations = 1;
+    double best = 0;
+    PowellMinimize(&p, &xi, -1.0, &iterations, &best, TiltedBowl);
+    const double t = 2.1875 / 11.1875;
+    EXPECT_NEAR(xi.rows[0][0], 0.0, 1e-12);
+    EXPECT_NEAR(xi.rows[1][0], 1.0, 1e-12);
+    EXPECT_NEAR(xi.rows[0][1], 2.5 * t, 1e-7);
+    EXPECT_NEAR(xi.rows[1][1], -0.875 * t, 1e-7);
+    FreeOptVector(&p);
+    FreeOptMatrix(&xi);
+}
+
+TEST(PowellMinimize, FollowsItsPathOnRosenbrockWithTheLineTolerance) {
+    // The number of cost evaluations and sweeps of a known function pins the line search: a
+    // looser line tolerance (or another bracketing or dropping rule) changes both.
+    int calls = 0;
+    const auto counted = [&calls](OptVector* v) {
+        ++calls;
+        return Rosenbrock(v);
+    };
+    const Minimisation m = Minimise({-1.2, 1.0}, counted);
+    EXPECT_EQ(calls, 1265);
+    EXPECT_EQ(m.iterations, 22);
+    EXPECT_NEAR(m.point[0], 1.0, 1e-4);
+}

@@ -91,6 +91,43 @@ TEST(VolumeBuffer, WrapLaysRowsOverTheCallersMemoryWithoutOwningIt) {
     EXPECT_EQ(voxels.front(), 7);
 }
 
+TEST(VolumeBuffer, WrapResetsTheOffsetsLeftByAnAllocation) {
+    std::vector<uint8_t> voxels(6 * 5 * 4);
+    VolumeBuffer v(2, 3, 3, 1, 1.5f, 2.5f, 3.5f, 40, 50, 60, 1);
+    ASSERT_EQ(v.offsetZ, 3.5f);
+    ASSERT_EQ(v.Wrap8(voxels.data(), 6, 5, 4, 1, 1), 1);
+    EXPECT_EQ(v.offsetX, 0.0f);
+    EXPECT_EQ(v.offsetY, 0.0f);
+    EXPECT_EQ(v.offsetZ, 0.0f);
+    EXPECT_EQ(v.gridWidth, 6);
+    EXPECT_EQ(v.gridSlices, 4);
+}
+
+TEST(VolumeBuffer, CopyGeometryReleasesTheTargetFirst) {
+    VolumeBuffer source(30, 50, 40, 1, 1, 2, 3, 64, 64, 64, 1);
+    source.scaleX = 0.02f;
+    source.scaleZ = 2.0f;
+    source.centreY = 7.5f;
+    VolumeBuffer target(2, 4, 4, 1, 0, 0, 0, 0, 0, 0, 1);
+    target.CopyGeometry(source);
+    // The small target's rows must not be walked with the source's dimensions: it holds none.
+    EXPECT_EQ(target.rows, nullptr);
+    EXPECT_EQ(target.data, nullptr);
+    EXPECT_EQ(target.totalBytes, 0);
+    EXPECT_EQ(target.width, 50);
+    EXPECT_EQ(target.height, 40);
+    EXPECT_EQ(target.slices, 30);
+    EXPECT_EQ(target.gridSlices, 64);
+    EXPECT_EQ(target.offsetY, 2.0f);
+    EXPECT_EQ(target.centreY, 7.5f);
+    EXPECT_EQ(target.scaleX, 0.02f);
+    EXPECT_EQ(target.scaleZ, 2.0f);
+    ASSERT_EQ(AllocateVolume8(&target, target.slices, target.width, target.height, 1, 0, 0, 0, 0,
+                              0, 0, 1),
+              1);
+    target.Row8(29, 39)[49] = 1;
+}
+
 TEST(VolumeBuffer, ReleaseKeepsGridOffsetsAndCentre) {
     VolumeBuffer v(4, 6, 8, 1, 1, 2, 3, 12, 16, 20, 1);
     ASSERT_NE(v.rows, nullptr);

@@ -1,0 +1,122 @@
+// The page store beside the plain file calls it stands on, in one run: creating a store (its
+// space reserved) beside growing a sparse file of the same size, and passes through its pages by
+// views beside reading or writing the same pages with pread and pwrite into one buffer.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/MemManager.h"
+#include "core/MemPageView.h"
+#include "platform/temp_folder.h"
+
+namespace {
+
+constexpr int kPages = 256;          // of 1 MiB: a 256 MiB volume
+constexpr size_t kPageBytes = 1 << 20;
+
+uint64_t SumBytes(const uint8_t* p, size_t n) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i < n; ++i) sum += p[i];
+    return sum;
+}
+
+MemManager& FilledStore() {
+    static MemManager store;
+    if (store.hMapping < 0) {
+        store.Create(kPages, SIZE{1024, 1024}, 1, 1, nullptr);
+        MemPageView view;
+        for (int p = 0; p < kPages; ++p) {
+            view.AttachPage(&store, p, 0, 0, 0, nullptr);
+            std::memset(view.plane8.rows[0], 1, kPageBytes);
+        }
+    }
+    return store;
+}
+
+void BM_CreateStore(benchmark::State& state) {
+    for (auto _ : state) {
+        MemManager store;
+        benchmark::DoNotOptimize(store.Create(kPages, SIZE{1024, 1024}, 1, 1, nullptr));
+    }
+}
+BENCHMARK(BM_CreateStore)->Unit(benchmark::kMillisecond);
+
+// Baseline: the sparse file the store used to be (no space taken until pages are written).
+void BM_CreateSparseFileBaseline(benchmark::State& state) {
+    const std::string pattern = TarvelTempFolder() + "/KorXXXXXX";
+    for (auto _ : state) {
+        std::string name = pattern;
+        const int fd = mkstemp(name.data());
+        unlink(name.c_str());
+        benchmark::DoNotOptimize(ftruncate(fd, off_t(kPageBytes) * kPages));
+        close(fd);
+    }
+}
+BENCHMARK(BM_CreateSparseFileBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPassViews(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    MemPageView view;
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int p = 0; p < kPages; ++p) {
+            view.AttachPage(&store, p, 1, 0, 0, nullptr);
+            sum += SumBytes(view.plane8.rows[0], kPageBytes);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_ReadPassViews)->Unit(benchmark::kMillisecond);
+
+void BM_ReadPassPreadBaseline(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    std::vector<uint8_t> buffer(store.pageSize);
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (int p = 0; p < kPages; ++p) {
+            benchmark::DoNotOptimize(
+                pread(store.hMapping, buffer.data(), store.pageSize, off_t(p) * store.pageSize));
+            sum += SumBytes(buffer.data(), kPageBytes);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_ReadPassPreadBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_WritePassViews(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    MemPageView view;
+    for (auto _ : state) {
+        for (int p = 0; p < kPages; ++p) {
+            view.AttachPage(&store, p, 0, 0, 0, nullptr);
+            std::memset(view.plane8.rows[0], p, kPageBytes);
+        }
+        view.Detach();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_WritePassViews)->Unit(benchmark::kMillisecond);
+
+// Baseline: what a writable view does at the least, read the page, fill it, write it back.
+void BM_WritePassPreadPwriteBaseline(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    std::vector<uint8_t> buffer(store.pageSize);
+    for (auto _ : state) {
+        for (int p = 0; p < kPages; ++p) {
+            const off_t at = off_t(p) * store.pageSize;
+            benchmark::DoNotOptimize(pread(store.hMapping, buffer.data(), store.pageSize, at));
+            std::memset(buffer.data(), p, kPageBytes);
+            benchmark::DoNotOptimize(pwrite(store.hMapping, buffer.data(), kPageBytes, at));
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_WritePassPreadPwriteBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
