@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "platform/qt/CSimProgDlg.h"
-#include "platform/qt/RecordingTaskbar.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 #include "platform/qt/RegisteredMessageMap.h"
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/RecordingTaskbar.h"
+#include "tests/support/ScriptedUser.h"
 
 using testing::ElementsAre;
 
