@@ -169,8 +169,7 @@ void CSimProgDlg::OnCancel() { OnBnClickedCancel(); }
 
 void CSimProgDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    QWindow* above = parent_ ? parent_->window()->windowHandle() : nullptr;
-    if (windowHandle()) windowHandle()->setTransientParent(above);
+    if (parent_ && windowHandle()) windowHandle()->setTransientParent(parent_->window()->windowHandle());
 }
 
 // Esc and closing the window are Stop; neither closes the window.
