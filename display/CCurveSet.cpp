@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "formats/curve_file.h"
-#include "platform/ReplacingFile.h"
 #include "platform/file_replace.h"
 #include "platform/temp_folder.h"
 
@@ -38,11 +37,6 @@ public:
 private:
     std::string path_;
 };
-
-bool ReplaceWith(const char* path, const std::string& contents) {
-    ReplacingFile file;
-    return file.Create(path) == 0 && file.Write(contents.data(), contents.size()) == 0 && file.Commit(false) == 0;
-}
 
 bool SpansTooSmall(const float (&r)[4]) { return r[1] - r[0] < kMinSpan || r[3] - r[2] < kMinSpan; }
 
@@ -99,7 +93,7 @@ int CCurveSet::SaveCurveFile(const char* path, int, int csv) const {
     const bool appendToOld = curves[0].n < 1 && std::filesystem::exists(path, ec);
     if (appendToOld) {
         std::string old;
-        if (!ReadWholeFile(path, old) || !ReplaceWith(staging.path().c_str(), old)) return 1;
+        if (!ReadWholeFile(path, old) || !WriteWholeFile(staging.path().c_str(), old)) return 1;
     }
     bool written = false;
     for (const CCurve& c : curves) {
@@ -115,5 +109,5 @@ int CCurveSet::SaveCurveFile(const char* path, int, int csv) const {
     }
     if (!written) return 0;
     std::string contents;
-    return ReadWholeFile(staging.path(), contents) && ReplaceWith(path, contents) ? 0 : 1;
+    return ReadWholeFile(staging.path(), contents) && WriteWholeFile(path, contents) ? 0 : 1;
 }

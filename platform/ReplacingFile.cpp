@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/file_error_cause.h"
@@ -23,6 +26,12 @@ std::string TemporaryName(const std::string& path)
 
 }  // namespace
 
+std::string ReplacedFilePath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
 ReplacingFile::~ReplacingFile()
 {
     if (fd_ >= 0) {
@@ -33,15 +42,28 @@ ReplacingFile::~ReplacingFile()
 
 int ReplacingFile::Create(const char* path)
 {
-    path_ = path;
+    path_ = ReplacedFilePath(path);
+    struct stat replaced;
+    const bool exists = stat(path_.c_str(), &replaced) == 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = TemporaryName(path_);
-        // Created with the usual permissions less the umask, as a file written in place would be.
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0)
-            return 0;
-        if (errno != EEXIST)
+        // A new file gets the usual permissions less the umask, as a file written in place would.
+        // A replacement is never readable by more people than the file it replaces, not even
+        // before its permissions are set exactly.
+        const mode_t mode = exists ? replaced.st_mode & 0777 : 0666;
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd_ < 0 && errno == EEXIST)
+            continue;
+        if (fd_ < 0)
             return FileErrorCause(errno);
+        if (exists && fchmod(fd_, replaced.st_mode & 07777) != 0) {
+            const int cause = FileErrorCause(errno);
+            close(fd_);
+            fd_ = -1;
+            unlink(temporary_.c_str());
+            return cause;
+        }
+        return 0;
     }
     return FileErrorCause(EEXIST);
 }

@@ -1,10 +1,16 @@
 #pragma once
 // A file written under a temporary name beside its destination and renamed over it only when
 // complete, so that a failed write never leaves a half-written file where a good one was.
+// A destination that is a symbolic link is followed: the file it names is replaced and the link
+// stays. A replaced file keeps its permissions; a new one gets the usual ones less the umask.
 // Every failure is returned as the cause code of the file layer (1 to 13).
 #include <cstddef>
 #include <string>
 #include <sys/uio.h>
+
+// The file that replacing `path` writes: the path with its links resolved, else `path` itself
+// (a file that does not exist yet).
+std::string ReplacedFilePath(const std::string& path);
 
 class ReplacingFile {
 public:

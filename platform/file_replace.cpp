@@ -1,12 +1,12 @@
 #include "platform/file_replace.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -38,37 +38,6 @@ bool ReadAll(int fd, std::string& contents) {
     }
 }
 
-bool WriteAll(int fd, const std::string& contents) {
-    size_t done = 0;
-    while (done < contents.size()) {
-        const ssize_t n = write(fd, contents.data() + done, contents.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A link is followed, so that replacing the file replaces its target, not the link.
-std::string ResolvedPath(const std::string& path) {
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-bool WriteReplacement(const std::string& path, const std::string& contents, mode_t mode) {
-    std::string temp = path + ".XXXXXX";
-    Fd fd(mkstemp(temp.data()));
-    if (fd.get() < 0) return false;
-    if (!WriteAll(fd.get(), contents) || fchmod(fd.get(), mode) != 0 ||
-        rename(temp.c_str(), path.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string& contents) {
@@ -76,8 +45,14 @@ bool ReadWholeFile(const std::string& path, std::string& contents) {
     return fd.get() >= 0 && ReadAll(fd.get(), contents);
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& contents) {
+    ReplacingFile file;
+    return file.Create(path.c_str()) == 0 && file.Write(contents.data(), contents.size()) == 0 &&
+           file.Commit(false) == 0;
+}
+
 bool EditFileLocked(const std::string& path, const std::function<bool(std::string&)>& edit) {
-    const std::string target = ResolvedPath(path);
+    const std::string target = ReplacedFilePath(path);
     for (;;) {
         Fd fd(open(target.c_str(), O_RDONLY | O_CLOEXEC));
         std::string contents;
@@ -99,6 +74,6 @@ bool EditFileLocked(const std::string& path, const std::function<bool(std::strin
             continue;
         if (!ReadAll(fd.get(), contents)) return false;
         if (!edit(contents)) return true;
-        return WriteReplacement(target, contents, opened.st_mode & 07777);
+        return WriteWholeFile(target, contents);
     }
 }

@@ -9,6 +9,10 @@
 // Reads `path` whole into a string; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& contents);
 
+// Replaces `path` (or the file its links name) with `contents`, keeping its permissions; false
+// when it cannot be written.
+bool WriteWholeFile(const std::string& path, const std::string& contents);
+
 // `edit` receives the current contents (empty for a missing file) and changes them in place;
 // it returns false when nothing needs writing. A missing file is created only when `edit`
 // changes something. Returns false when the file cannot be locked, read or replaced.

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 #include "platform/file_replace.h"
@@ -150,21 +154,68 @@ std::string FormatHive(const Hive& hive) {
 
 // --- keys ------------------------------------------------------------------------------------
 
-Hive LoadHive() {
-    std::string text;
-    return ReadWholeFile(RegistryFilePath(), text) ? ParseHive(text) : Hive{};
+// What identifies one state of the file: writers rename a new file over it, so its inode
+// changes; an edit in place changes its size or times.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-StoredKey* FindKey(Hive& hive, std::string_view path) {
-    for (StoredKey& key : hive)
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           SameTime(a.modified, b.modified) && SameTime(a.changed, b.changed);
+}
+
+bool Earlier(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The hive as parsed from the file, parsed again only when the file has changed since: one
+// settings read opens several keys, and each used to read and parse the whole file.
+std::shared_ptr<const Hive> LoadHive() {
+    static std::mutex mutex;
+    static std::string cachedPath;
+    static FileStamp cachedStamp;
+    static std::shared_ptr<const Hive> cached;
+
+    const std::string path = RegistryFilePath();
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) return std::make_shared<const Hive>();
+    const FileStamp stamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+    std::lock_guard<std::mutex> lock(mutex);
+    if (cached && path == cachedPath && SameStamp(stamp, cachedStamp)) return cached;
+    // File times come from the kernel's coarse clock: an edit in place within the same tick
+    // as this read could leave every part of the stamp as it is. A file changed in the
+    // current tick is therefore read again next time.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    std::string text;
+    auto hive = std::make_shared<const Hive>(ReadWholeFile(path, text) ? ParseHive(text) : Hive{});
+    const bool settled = Earlier(info.st_ctim, now);
+    cached = settled ? hive : nullptr;
+    cachedPath = path;
+    cachedStamp = stamp;
+    return hive;
+}
+
+template <typename HiveType>
+auto FindKey(HiveType& hive, std::string_view path) -> decltype(&hive.front()) {
+    for (auto& key : hive)
         if (SameName(key.path, path)) return &key;
     return nullptr;
 }
 
 // The stored spelling of an existing key's path; nullopt when it does not exist.
-std::optional<std::string> ExistingPath(Hive& hive, std::string_view path) {
+std::optional<std::string> ExistingPath(const Hive& hive, std::string_view path) {
     if (path.empty() || SameName(path, kSoftware)) return path.empty() ? "" : std::string(kSoftware);
-    if (StoredKey* key = FindKey(hive, path)) return key->path;
+    if (const StoredKey* key = FindKey(hive, path)) return key->path;
     return std::nullopt;
 }
 
@@ -231,9 +282,9 @@ std::string RegistryFilePath() {
 
 HKEY RegOpenKey(HKEY parent, const char* name, bool forWriting) {
     if (!parent || !ValidName(name)) return nullptr;
-    Hive hive = LoadHive();
-    if (!ExistingPath(hive, parent->path)) return nullptr;
-    const std::optional<std::string> path = ExistingPath(hive, ChildPath(parent, name));
+    const std::shared_ptr<const Hive> hive = LoadHive();
+    if (!ExistingPath(*hive, parent->path)) return nullptr;
+    const std::optional<std::string> path = ExistingPath(*hive, ChildPath(parent, name));
     return path ? new RegKey{*path, forWriting} : nullptr;
 }
 
@@ -260,8 +311,8 @@ void RegCloseKey(HKEY key) {
 
 std::optional<RegValue> RegQueryValue(HKEY key, const char* name) {
     if (!key || !name) return std::nullopt;
-    Hive hive = LoadHive();
-    if (StoredKey* stored = FindKey(hive, key->path))
+    const std::shared_ptr<const Hive> hive = LoadHive();
+    if (const StoredKey* stored = FindKey(*hive, key->path))
         for (const StoredValue& v : stored->values)
             if (SameName(v.name, name)) return v.value;
     return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/virtual_memory.h"
 
 #include <cstdint>
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -8,6 +9,15 @@ namespace {
 
 // Blocks from this size on are placed on a huge-page boundary and marked for huge pages.
 constexpr size_t kHugePage = size_t{2} << 20;
+
+// Under AddressSanitizer the header page before each block and the slack after it are poisoned,
+// so that an overrun of an image's or a volume's rows is reported instead of landing in mapped
+// memory unseen; a block that fills its pages gets one more page of slack for it.
+#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
+constexpr size_t kGuardPages = 1;
+#else
+constexpr size_t kGuardPages = 0;
+#endif
 
 // The page just before each block records the whole mapping, so a block is freed by address.
 struct BlockHeader {
@@ -32,7 +42,7 @@ void* VirtualAllocBlock(size_t bytes)
     const size_t page = PageSize();
     if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePage)
         return nullptr;
-    const size_t body = RoundUp(bytes, page);
+    const size_t body = RoundUp(bytes, page) + kGuardPages * page;
     const bool huge = body >= kHugePage;
     // A huge block maps one huge page more than it needs, so that its body can start on a
     // huge-page boundary; the slack on either side is unmapped again.
@@ -54,6 +64,8 @@ void* VirtualAllocBlock(size_t bytes)
         madvise(start, body, MADV_HUGEPAGE);
     }
     reinterpret_cast<BlockHeader*>(start - page)->mappedBytes = page + body;
+    ASAN_POISON_MEMORY_REGION(start - page, page);
+    ASAN_POISON_MEMORY_REGION(start + bytes, body - bytes);
     return start;
 }
 
@@ -61,6 +73,12 @@ void VirtualFreeBlock(void* block)
 {
     if (block == nullptr)
         return;
-    char* header = static_cast<char*>(block) - PageSize();
-    munmap(header, reinterpret_cast<BlockHeader*>(header)->mappedBytes);
+    const size_t page = PageSize();
+    char* header = static_cast<char*>(block) - page;
+    ASAN_UNPOISON_MEMORY_REGION(header, page);
+    const size_t mappedBytes = reinterpret_cast<BlockHeader*>(header)->mappedBytes;
+    // The sanitizer keeps its marks past munmap: the next mapping at this address starts clean.
+    const size_t slackPages = (1 + kGuardPages) * page;
+    ASAN_UNPOISON_MEMORY_REGION(header + mappedBytes - slackPages, slackPages);
+    munmap(header, mappedBytes);
 }

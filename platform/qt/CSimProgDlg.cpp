@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "platform/qt/DialogUnits.h"
@@ -30,7 +31,7 @@ QWidget* MainWindow() {
 
 }  // namespace
 
-CSimProgDlg::CSimProgDlg(QWidget* parent) : QDialog(parent, kWindowFlags) {}
+CSimProgDlg::CSimProgDlg(QWidget* parent) : QDialog(nullptr, kWindowFlags), parent_(parent) {}
 
 CSimProgDlg::~CSimProgDlg() {
     if (!ownerFrame || !ownerFrame->taskbarList) return;
@@ -45,7 +46,7 @@ CSimProgDlg::~CSimProgDlg() {
 bool CSimProgDlg::Create(int templateId, QWidget* parent) {
     if (templateId != IDD || created_) return false;
     cancelled.exchange(0);
-    setParent(parent, kWindowFlags);
+    parent_ = parent;
     BuildControls();
     created_ = true;
     OnInitDialog();
@@ -105,7 +106,7 @@ bool CSimProgDlg::AttachTaskbar(TaskbarOwner* frame, bool reset) {
 
 void CSimProgDlg::PlaceWindow(int corner) {
     if (!created_) return;
-    QWidget* parent = parentWidget();
+    QWidget* parent = parent_;
     if (!parent) {
         if (corner != 0) return;
         QWidget* mainWindow = MainWindow();
@@ -165,6 +166,11 @@ void CSimProgDlg::OnBnClickedCancel() {
 }
 
 void CSimProgDlg::OnCancel() { OnBnClickedCancel(); }
+
+void CSimProgDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (parent_ && windowHandle()) windowHandle()->setTransientParent(parent_->window()->windowHandle());
+}
 
 // Esc and closing the window are Stop; neither closes the window.
 void CSimProgDlg::reject() { OnCancel(); }

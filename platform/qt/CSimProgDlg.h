@@ -4,9 +4,14 @@
 // status into `textEdit`, calls SetPos and PumpMessages per work step and ends when the pump
 // returns the cancel flag. The progress is mirrored on the main window's taskbar button.
 //
+// The window stays above its parent's window but is not owned by it: Qt would delete a child
+// with its parent, and the object lives on the caller's stack, where the parent may go while
+// the pump runs.
+//
 // Until Create, the object has no window: the pump returns 0 and SetPos and Stop do nothing, so an
 // uncreated progress window serves as a silent one.
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 #include <cstdint>
@@ -56,9 +61,14 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildControls();
     void OnInitDialog();
 
     bool created_ = false;
+    // The window it stays above and is placed against; null when there is none or it has gone.
+    QPointer<QWidget> parent_;
 };

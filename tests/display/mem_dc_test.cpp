@@ -10,7 +10,7 @@
 #include "display/color_ref.h"
 #include "formats/bmp_file.h"
 #include "platform/dialog_codes.h"
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

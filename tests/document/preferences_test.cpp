@@ -8,7 +8,7 @@
 #include "core/settings.h"
 #include "document/CTarvelDoc.h"
 #include "platform/qt/ScreenSize.h"
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/ScriptedUser.h"
 #include "platform/temp_folder.h"
 #include "tests/support/temp_dir.h"
 

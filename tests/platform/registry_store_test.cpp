@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +77,45 @@ TEST(RegistryStore, DeletesValuesAndLeafKeysOnly) {
     EXPECT_EQ(RegCreateKey(child.key, "Grandchild"), nullptr);
     EXPECT_TRUE(RegDeleteKey(HKEY_CURRENT_USER, "Del"));
     EXPECT_FALSE(RegDeleteKey(HKEY_CURRENT_USER, "Del"));
+}
+
+// Reads are served from the file as last parsed; whatever another writer does to the file in
+// between must still be seen: an edit in place within the same clock tick, an edit in place that
+// keeps the file's time (as a copy that preserves times does), a new file renamed over it.
+TEST(RegistryStore, SeesEveryChangeByAnotherWriter) {
+    Closer key{RegCreateKey(HKEY_CURRENT_USER, "Shared")};
+    ASSERT_TRUE(RegSetString(key.key, "Value", "first"));
+    const std::string path = RegistryFilePath();
+    const auto replaceText = [&](const std::string& from, const std::string& to) {
+        std::string text = tq::test::ReadFileBytes(path);
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << text;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string was = round % 2 ? "other" : "first";
+        const std::string now = round % 2 ? "first" : "other";
+        EXPECT_EQ(Text(RegQueryValue(key.key, "Value")), was + '\0');
+        // Same size, same file: only the contents differ.
+        struct stat before {};
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        const std::string edited = replaceText("\"" + was + "\"", "\"" + now + "\"");
+        std::ofstream(path, std::ios::binary | std::ios::in) << edited;
+        if (round >= 10) {
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        }
+        EXPECT_EQ(Text(RegQueryValue(key.key, "Value")), now + '\0');
+    }
+    // A new file renamed over the old one, as another copy of the program writes it.
+    const std::string renamed = replaceText("\"Value\"", "\"Moved\"");
+    tq::test::WriteFileBytes(path + ".new", renamed);
+    ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(RegQueryValue(key.key, "Value"));
+    EXPECT_EQ(Text(RegQueryValue(key.key, "Moved")), std::string("first") + '\0');
+    std::filesystem::remove(path);
+    EXPECT_FALSE(RegQueryValue(key.key, "Moved"));
 }
 
 }  // namespace

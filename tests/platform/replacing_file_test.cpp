@@ -4,9 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "platform/InputFile.h"
+#include "platform/file_replace.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -71,6 +75,74 @@ TEST(ReplacingFile, UncommittedWriteLeavesTheOldFileAndNoTemporary)
     ASSERT_EQ(out.Commit(false), 0);
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+// Every writer of a file that replaces another goes through one helper, directly or under the
+// lock of a read-modify-write.
+using Writer = bool (*)(const std::string& path, const std::string& contents);
+const std::pair<const char*, Writer> kWriters[] = {
+    {"ReplacingFile",
+     [](const std::string& path, const std::string& contents) {
+         ReplacingFile out;
+         return out.Create(path.c_str()) == 0 && out.Write(contents.data(), contents.size()) == 0 &&
+                out.Commit(false) == 0;
+     }},
+    {"EditFileLocked",
+     [](const std::string& path, const std::string& contents) {
+         return EditFileLocked(path, [&](std::string& text) {
+             text = contents;
+             return true;
+         });
+     }},
+};
+
+mode_t Permissions(const std::string& path)
+{
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(ReplacingFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
+{
+    const mode_t umaskNow = umask(022);
+    umask(umaskNow);
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        tq::test::TempDir dir;
+        for (const mode_t mode : {0600, 0640, 0664, 0755}) {
+            const std::string path = dir.file("kept" + std::to_string(mode));
+            std::ofstream(path) << "old";
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            ASSERT_TRUE(write(path, "new"));
+            EXPECT_EQ(Contents(path), "new");
+            EXPECT_EQ(Permissions(path), mode) << std::oct << mode;
+        }
+        const std::string fresh = dir.file("fresh");
+        ASSERT_TRUE(write(fresh, "new"));
+        EXPECT_EQ(Permissions(fresh), 0666 & ~umaskNow);
+    }
+}
+
+TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays)
+{
+    for (const auto& [name, write] : kWriters) {
+        SCOPED_TRACE(name);
+        tq::test::TempDir dir;
+        std::filesystem::create_directory(dir.path() / "real");
+        const std::string target = dir.file("real/settings.ini");
+        std::ofstream(target) << "old";
+        ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+        const std::string link = dir.file("settings.ini");
+        std::filesystem::create_symlink("real/settings.ini", link);
+        ASSERT_TRUE(write(link, "new"));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(Contents(target), "new");
+        EXPECT_EQ(Permissions(target), 0600u);
+        // No temporary file is left beside the link or the file.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "real"), {}), 1);
+    }
 }
 
 TEST(InputFile, OpenFailuresGiveTheirCause)

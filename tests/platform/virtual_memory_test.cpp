@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/checked_size.h"
@@ -47,6 +49,43 @@ TEST(VirtualMemory, ManyBlocksFreedByAddressInAnyOrder) {
     for (size_t i = 1; i < 64; i += 2)
         VirtualFreeBlock(blocks[i]);
 }
+
+#if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
+// The fuzzers and the corruption tests rely on overruns of pixel blocks being reported.
+TEST(VirtualMemory, SanitizerSeesOverrunsOfABlock) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (size_t bytes : {size_t{100}, page - 3, page, size_t{3} << 20}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<char*>(VirtualAllocBlock(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(__asan_region_is_poisoned(block, bytes), nullptr);
+        EXPECT_TRUE(__asan_address_is_poisoned(block - 1));
+        EXPECT_TRUE(__asan_address_is_poisoned(block - page));
+        EXPECT_TRUE(__asan_address_is_poisoned(block + bytes));
+        EXPECT_TRUE(__asan_address_is_poisoned(block + bytes + page - 1));
+        VirtualFreeBlock(block);
+    }
+    // Row 9, column 500 of a 10 x 10 image of 8-bit pixels: in the slack of its page.
+    auto* image = static_cast<volatile char*>(VirtualAllocBlock(100));
+    EXPECT_DEATH(image[9 * 10 + 500] = 1, "use-after-poison");
+    VirtualFreeBlock(const_cast<char*>(image));
+}
+
+TEST(VirtualMemory, FreedBlocksLeaveNoMarksOnTheNextMapping) {
+    for (int round = 0; round < 50; ++round) {
+        auto* block = static_cast<char*>(VirtualAllocBlock(5000 + round));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(__asan_region_is_poisoned(block, 5000 + round), nullptr);
+        VirtualFreeBlock(block);
+        // An ordinary mapping may now take the freed addresses.
+        const size_t length = 3 * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        void* plain = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(plain, MAP_FAILED);
+        EXPECT_EQ(__asan_region_is_poisoned(plain, length), nullptr);
+        munmap(plain, length);
+    }
+}
+#endif
 
 TEST(CheckedSize, ProductsThatDoNotFitAreRefused) {
     size_t out = 0;

@@ -7,12 +7,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include "platform/qt/CSimProgDlg.h"
-#include "platform/qt/RecordingTaskbar.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 #include "platform/qt/RegisteredMessageMap.h"
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/RecordingTaskbar.h"
+#include "tests/support/ScriptedUser.h"
 
 using testing::ElementsAre;
 
@@ -237,6 +239,24 @@ TEST(ProgressWindow, PlacementAgainstTheParent) {
         EXPECT_EQ(dlg.frameGeometry().topLeft(), topLeft) << corner;
         EXPECT_EQ(dlg.frameGeometry().size(), QSize(w, h));
     }
+}
+
+TEST(ProgressWindow, ParentClosedWhileThePumpRunsLeavesTheWindowToItsCaller) {
+    auto* parent = new QWidget;
+    parent->setGeometry(101, 203, 641, 481);
+    parent->show();
+    CSimProgDlg dlg;
+    dlg.Create(CSimProgDlg::IDD, parent);
+    dlg.show();
+    ASSERT_NE(dlg.windowHandle(), nullptr);
+    EXPECT_EQ(dlg.windowHandle()->transientParent(), parent->windowHandle());
+    QTimer::singleShot(0, [parent] { delete parent; });
+    EXPECT_EQ(dlg.PumpMessages(), 0);
+    // The object on the stack is still whole; placed against nothing, it stays where it is.
+    const QPoint before = dlg.frameGeometry().topLeft();
+    dlg.PlaceWindow(2);
+    EXPECT_EQ(dlg.frameGeometry().topLeft(), before);
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 TEST(ProgressWindow, PlacementWithoutParent) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/CAskValueDlg.h"
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/ScriptedUser.h"
 
 TEST(ScriptedUser, AnswersInOrderAndRecordsWhatWasShown) {
     ScriptedUser user;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

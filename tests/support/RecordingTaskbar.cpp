@@ -1,4 +1,4 @@
-#include "platform/qt/RecordingTaskbar.h"
+#include "tests/support/RecordingTaskbar.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/qt/ScriptedUser.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <QtGlobal>
 #include <algorithm>
