@@ -87,6 +87,20 @@ dicom(os.path.join(d, "far.dcm"), np.stack([grey16] * 3), frames=3, spacing=1e12
 print("done")
 )";
 
+// A series of 8 x 8 images through Tarvel's own writers; returns its first file.
+std::string WriteOwnSeries(const tq::test::TempDir& dir, const char* prefix, FixtureFormat format, int count,
+                           bool projections)
+{
+    DatasetFixture f;
+    f.folder = dir.path().string();
+    f.prefix = prefix;
+    f.format = format;
+    f.width = f.height = 8;
+    f.count = count;
+    f.projections = projections;
+    return WriteDataset(f).front();
+}
+
 class ForeignSeries : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -188,13 +202,7 @@ TEST(RecognitionRules, TwelveBitRawHeaderIsNotRead)
 TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty)
 {
     tq::test::TempDir dir;
-    DatasetFixture f;
-    f.folder = dir.path().string();
-    f.prefix = "scan_rec";
-    f.format = FixtureFormat::Bmp8;
-    f.width = f.height = 8;
-    f.count = 3;
-    const std::string slice = WriteDataset(f).front();
+    const std::string slice = WriteOwnSeries(dir, "scan_rec", FixtureFormat::Bmp8, 3, false);
     // An old log with another pixel size beside the slices.
     std::ofstream(dir.file("scan_par.txt")) << "5.5     pixel size\r\n";
     WriteFixtureScanLog(dir.file("scan_rec.log"), 0.5f, 10, 8, 8, false);
@@ -214,14 +222,7 @@ TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty
 TEST(RecognitionRules, RotationStepThatIsNotANumberLeavesTheProjectionsWithoutLog)
 {
     tq::test::TempDir dir;
-    DatasetFixture f;
-    f.folder = dir.path().string();
-    f.prefix = "proj";
-    f.format = FixtureFormat::Tif16;
-    f.width = f.height = 8;
-    f.count = 12;
-    f.projections = true;
-    const std::string first = WriteDataset(f).front();
+    const std::string first = WriteOwnSeries(dir, "proj", FixtureFormat::Tif16, 12, true);
     WriteFixtureScanLog(dir.file("proj.log"), 15.0f, 10, 8, 8, false);
     std::string log = tq::test::ReadFileBytes(dir.file("proj.log"));
     const size_t step = log.find("Rotation Step (deg)=");
