@@ -201,22 +201,31 @@ TEST(RecognitionRules, TwelveBitRawHeaderIsNotRead)
 
 TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty)
 {
-    tq::test::TempDir dir;
-    const std::string slice = WriteOwnSeries(dir, "scan_rec", FixtureFormat::Bmp8, 3, false);
-    // An old log with another pixel size beside the slices.
-    std::ofstream(dir.file("scan_par.txt")) << "5.5     pixel size\r\n";
-    WriteFixtureScanLog(dir.file("scan_rec.log"), 0.5f, 10, 8, 8, false);
-    DatasetInfo info{};
-    std::string report;
-    AcqInfo acq{};
-    RecInfo rec{};
-    ASSERT_EQ(AnalyseDataset(slice, &info, report, 1, &acq, &rec, nullptr, 4, 1), 1);
-    EXPECT_EQ(acq.rotationStep, 0.5f);  // the scan log's record is kept whole
-    EXPECT_EQ(acq.imagePixelSize, 10.0f);
-
-    std::filesystem::remove(dir.file("scan_rec.log"));
-    ASSERT_EQ(AnalyseDataset(slice, &info, report, 1, &acq, &rec, nullptr, 4, 1), 1);
-    EXPECT_EQ(acq.imagePixelSize, 5.5f);  // without one, the old log fills the record
+    // Both places where cross-sections look for an old log: beside a reconstruction text file
+    // ("slice") and beside a "_rec" series ("scan_rec", whose old log drops the "_rec").
+    for (const char* prefix : {"slice", "scan_rec"}) {
+        SCOPED_TRACE(prefix);
+        tq::test::TempDir dir;
+        const std::string slice = WriteOwnSeries(dir, prefix, FixtureFormat::Bmp8, 3, false);
+        const std::string stem = prefix == std::string("slice") ? "slice" : "scan";
+        WriteFixtureScanLog(dir.file(std::string(prefix) + ".log"), 0.5f, 10, 8, 8, false);
+        DatasetInfo info{};
+        std::string report;
+        AcqInfo acq{};
+        RecInfo rec{};
+        // No old log at all: a failed read of one must not clear the scan log's record.
+        ASSERT_EQ(AnalyseDataset(slice, &info, report, 1, &acq, &rec, nullptr, 4, 1), 1);
+        EXPECT_EQ(acq.rotationStep, 0.5f);
+        // An old log with another pixel size beside the slices changes nothing either.
+        std::ofstream(dir.file(stem + "_par.txt")) << "5.5     pixel size\r\n";
+        ASSERT_EQ(AnalyseDataset(slice, &info, report, 1, &acq, &rec, nullptr, 4, 1), 1);
+        EXPECT_EQ(acq.rotationStep, 0.5f);
+        EXPECT_EQ(acq.imagePixelSize, 10.0f);
+        // Without the scan log, the old log fills the record.
+        std::filesystem::remove(dir.file(std::string(prefix) + ".log"));
+        ASSERT_EQ(AnalyseDataset(slice, &info, report, 1, &acq, &rec, nullptr, 4, 1), 1);
+        EXPECT_EQ(acq.imagePixelSize, 5.5f);
+    }
 }
 
 TEST(RecognitionRules, RotationStepThatIsNotANumberLeavesTheProjectionsWithoutLog)
