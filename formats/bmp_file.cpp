@@ -69,8 +69,12 @@ bool Handled(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& header,
     if (header.biWidth <= 0 || header.biHeight <= 0 || header.biCompression != BI_RGB ||
         !(bits == 1 || bits == 4 || (bits > 0 && bits % 8 == 0)))
         return false;
+    // Later versions of the information header (108 and 124 bytes) extend the first 40 bytes;
+    // the palette follows the header's own size.
+    if (header.biSize < kInfoBytes || uint64_t{fileHeader.bfOffBits} < kFileHeaderBytes + uint64_t{header.biSize})
+        return false;
     const uint64_t rows = StoredRowBytes(header.biWidth, bits) * static_cast<uint64_t>(header.biHeight);
-    return fileHeader.bfOffBits >= kFileHeaderBytes + kInfoBytes && fileHeader.bfOffBits + rows <= fileBytes;
+    return fileHeader.bfOffBits + rows <= fileBytes;
 }
 
 // Unpacks one stored row of 1-bit pixels, most significant bit first, into 0 and 255.
@@ -129,7 +133,10 @@ int ReadBmpHeader(const char* fileName, BITMAPINFOHEADER* header, PrivateImageBl
         return 0;
     }
     const uint32_t entries = PaletteEntries(*header);
+    const uint64_t paletteAt = kFileHeaderBytes + uint64_t{header->biSize};
     header->biClrUsed = entries;
+    // The record handed back is the 40-byte header the program works with, whatever the file's.
+    header->biSize = kInfoBytes;
     if (palette != nullptr && entries > 0) {
         // The caller's table holds 256 entries; a longer palette is no picture this reader handles.
         if (entries > kMaxPalette) {
@@ -137,7 +144,7 @@ int ReadBmpHeader(const char* fileName, BITMAPINFOHEADER* header, PrivateImageBl
             return 0;
         }
         const size_t bytes = entries * sizeof(RGBQUAD);
-        if (const int cause = file.ReadAt(kFileHeaderBytes + kInfoBytes, palette, bytes, got)) {
+        if (const int cause = file.ReadAt(paletteAt, palette, bytes, got)) {
             SetError(error, cause);
             return 0;
         }
@@ -147,7 +154,7 @@ int ReadBmpHeader(const char* fileName, BITMAPINFOHEADER* header, PrivateImageBl
         }
     }
     if (block != nullptr) {
-        const uint64_t blockAt = kInfoBytes + uint64_t{4} * entries + kFileHeaderBytes;
+        const uint64_t blockAt = paletteAt + uint64_t{4} * entries;
         bool valid = false;
         if (uint64_t{fileHeader.bfOffBits} == blockAt + sizeof(PrivateImageBlock)) {
             if (const int cause = file.ReadAt(blockAt, block, sizeof *block, got)) {
@@ -221,8 +228,8 @@ int ReadBmp(const char* fileName, void* destination, RGBQUAD* palette, const POI
             entries = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : toGrey ? 256 : 0;
         if (bits == 1 || toGrey)
             FillGreyRamp(palette, kMaxPalette, false);
-        else if (entries > 0 && infoBytes >= kInfoBytes + size_t{4} * entries)
-            std::memcpy(palette, info.data() + kInfoBytes,
+        else if (entries > 0 && infoBytes >= header.biSize + uint64_t{4} * entries)
+            std::memcpy(palette, info.data() + header.biSize,
                         std::min<size_t>(entries, kMaxPalette) * sizeof(RGBQUAD));
     }
 

@@ -186,6 +186,44 @@ bool ScanToken(std::string_view& s, std::string& token) {
     return true;
 }
 
+// What a block's description says; numbers it does not hold stay -1, the factors 1.0.
+struct BlockDescription {
+    int curves = -1;
+    int rows = -1;
+    float factor1 = 1.0f;
+    float factor2 = 1.0f;
+    bool xPresent = true;  // the rows of the tab layout begin with their X
+};
+
+// The tab layout's block header "CURVE\tXP\tY\t<curves>\t<rows>": at most 16 characters after
+// "CURVE" and its tab, two tokens of at most two characters, then the numbers.
+void ScanTabHeader(std::string_view line, BlockDescription& d) {
+    std::string_view text = line.size() > 6 ? line.substr(6, 16) : std::string_view();
+    std::string xToken, yToken;
+    if (!ScanToken(text, xToken) || !ScanToken(text, yToken)) return;
+    float unused1 = 0, unused2 = 0;
+    ScanDescription(text, d.curves, d.rows, unused1, unused2);
+    d.xPresent = xToken == "XP";
+}
+
+// Reads the description of the block that OpenBlock reached, the one way both readers take it,
+// so that the rows one reader reads are the rows the other reports. With `comment` (CSV only)
+// the comment before the description. False when the file ends first.
+bool ReadDescription(Lines& lines, bool csv, BlockDescription& d, std::string* comment) {
+    std::string_view line;
+    if (csv) {
+        if (comment) comment->clear();
+        if (!FindDescription(lines, line, comment)) return false;
+        ScanDescription(line, d.curves, d.rows, d.factor1, d.factor2);
+        return true;
+    }
+    do {
+        if (!lines.Next(line)) return false;
+    } while (line.substr(0, 5) != "CURVE");
+    ScanTabHeader(line, d);
+    return true;
+}
+
 }  // namespace
 
 int WriteCurveFile(const char* path, int newFile, int rows, const int32_t* x, const int32_t* y1,
@@ -222,63 +260,41 @@ int ReadCurveFileF(const char* path, int* rows, int* curves, int block, float* f
                    float* factor2, std::string* comment) {
     Lines lines;
     bool csv = false;
-    if (!lines.Load(path) || !OpenBlock(lines, block, csv)) return 0;
-    int n = -1, r = -1;
-    float f1 = 1.0f, f2 = 1.0f;
-    std::string_view text;
-    if (csv) {
-        if (comment) comment->clear();
-        if (!FindDescription(lines, text, comment)) return 0;
-    } else {
-        std::string_view line;
-        do {
-            if (!lines.Next(line)) return 0;
-        } while (line.substr(0, 5) != "CURVE");
-        text = line.size() > 11 ? line.substr(11, 16) : std::string_view();
-    }
-    ScanDescription(text, n, r, f1, f2);
-    if (rows) *rows = r < 0 ? 0 : r;
-    if (curves) *curves = n < 0 ? 0 : n;
-    if (factor1) *factor1 = f1;
-    if (factor2) *factor2 = f2;
+    BlockDescription d;
+    if (!lines.Load(path) || !OpenBlock(lines, block, csv) ||
+        !ReadDescription(lines, csv, d, csv ? comment : nullptr))
+        return 0;
+    if (rows) *rows = d.rows < 0 ? 0 : d.rows;
+    if (curves) *curves = d.curves < 0 ? 0 : d.curves;
+    if (factor1) *factor1 = d.factor1;
+    if (factor2) *factor2 = d.factor2;
     return 1;
 }
 
-int ReadCurveFile(const char* path, int block, float* x, float* y1, float* y2, float* y3,
-                  float* y4, float* y5, float* y6, float* y7, float* y8) {
+int ReadCurveFile(const char* path, int block, int capacity, float* x, float* y1, float* y2,
+                  float* y3, float* y4, float* y5, float* y6, float* y7, float* y8) {
     float* const out[8] = {y1, y2, y3, y4, y5, y6, y7, y8};
     Lines lines;
     bool csv = false;
-    if (!lines.Load(path) || !OpenBlock(lines, block, csv)) return 0;
-    int n = -1, rows = -1;
-    float unused1 = 0, unused2 = 0;
-    bool xPresent = true;
+    BlockDescription d;
+    if (!lines.Load(path) || !OpenBlock(lines, block, csv) || !ReadDescription(lines, csv, d, nullptr))
+        return 0;
+    const int n = d.curves, rows = d.rows;
+    if (n < 1 || rows < 1) return 0;
+    // Columns sized by an older reading of the block, or by none, are never written past.
+    if (rows > capacity) return 0;
     std::string_view line;
     if (csv) {
-        std::string_view text;
-        if (!FindDescription(lines, text, nullptr)) return 0;
-        ScanDescription(text, n, rows, unused1, unused2);
-        if (n < 1 || rows < 1) return 0;
         do {
             if (!lines.Next(line)) return 0;
         } while (line.find("CURVE") == std::string_view::npos);
-    } else {
-        do {
-            if (!lines.Next(line)) return 0;
-        } while (line.substr(0, 5) != "CURVE");
-        std::string_view text = line.size() > 6 ? line.substr(6, 16) : std::string_view();
-        std::string xToken, yToken;
-        if (!ScanToken(text, xToken) || !ScanToken(text, yToken)) return 0;
-        ScanDescription(text, n, rows, unused1, unused2);
-        if (n < 1 || rows < 1) return 0;
-        xPresent = xToken == "XP";
     }
     std::array<float, 9> values{};
     for (int r = 0; r < rows; ++r) {
         if (!lines.Next(line)) return 0;
         const int count = ScanRow(line, csv ? ',' : ' ', values);
         // In the CSV layout each row decides for itself whether it carries its X.
-        const bool withX = csv ? count == n + 1 : xPresent;
+        const bool withX = csv ? count == n + 1 : d.xPresent;
         if (count != (withX ? n + 1 : n)) return 0;
         if (x) x[r] = withX ? values[0] : static_cast<float>(r);
         for (int c = 0; c < n && c < 8; ++c)

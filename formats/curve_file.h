@@ -29,6 +29,7 @@ int ReadCurveFileF(const char* path, int* rows, int* curves, int block, float* f
                    float* factor2, std::string* comment);
 
 // The rows of block `block`: X values and the values of curves 1 to 8, each array optional and
-// holding at least the block's number of rows. Returns 1 when every row was read.
-int ReadCurveFile(const char* path, int block, float* x, float* y1, float* y2, float* y3,
-                  float* y4, float* y5, float* y6, float* y7, float* y8);
+// holding `capacity` values. A block of more rows than `capacity` is refused before anything is
+// written. Returns 1 when every row was read.
+int ReadCurveFile(const char* path, int block, int capacity, float* x, float* y1, float* y2,
+                  float* y3, float* y4, float* y5, float* y6, float* y7, float* y8);

@@ -1,6 +1,7 @@
 #include "formats/dataset_recognition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "formats/PrivateImageBlock.h"
@@ -118,13 +119,13 @@ int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
             return 1;
         }
         // The frames are the series, spaced by the slice distance in whole pixels.
-        const int step = std::max(1, static_cast<int>(ratio + 0.5f));
+        const int step = std::max(1, CutToField<int>(ratio + 0.5));
         info.iFirstSeq = 0;
         info.iSeqStep = step;
         info.iTotalSeq = info.iFilesFound = frames;
         info.nFrames = static_cast<int16_t>(std::min(frames, 32767));
         info.iFirstFound = 0;
-        info.iLastFound = (frames - 1) * step;
+        info.iLastFound = CutToField<int32_t>((frames - 1.0) * step);
         info.fSliceRatio = ratio > 0.000001f ? ratio / static_cast<float>(step) : 1.0f;
         h.settled = true;
         return 1;
@@ -160,7 +161,7 @@ int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
     info.iFirstSeq = info.iFirstFound = header.firstIndex;
     info.iSeqStep = header.indexStep != 0 ? header.indexStep : 1;
     info.iTotalSeq = header.numberOfImages;
-    info.iLastFound = header.firstIndex + header.indexStep * (header.numberOfImages - 1);
+    info.iLastFound = CutToField<int32_t>(header.firstIndex + double(header.indexStep) * (header.numberOfImages - 1.0));
     return 1;
 }
 
@@ -225,7 +226,8 @@ void AnalyseProjections(Analysis& a, bool parts, AcqInfo* acq, uint8_t checkCove
     if (acq != nullptr)
         *acq = read;
     if (checkCoverage) {
-        const int needed = static_cast<int>(180.0f / read.rotationStep + 0.5f);
+        // In double: a step the log makes tiny (or infinite) gives a count beyond int, not a wrap.
+        const double needed = std::floor(180.0 / read.rotationStep + 0.5);
         if (info.iTotalSeq < needed) {
             a.report += FormatC("Incomplete: too small angular coverage. %d x %.6f = %.3fdeg. \n",
                                 info.iTotalSeq, read.rotationStep, info.iTotalSeq * read.rotationStep);

@@ -64,7 +64,8 @@ void WriteKeys(const char* file, const InterfileHeader& h) {
     Check(WriteIniString(file, kSection, "!originating system", CopyKey255(h.originatingSystem).c_str()));
     Check(WriteIniString(file, kSection, "!version of keys", CopyKey255(h.versionOfKeys).c_str()));
     Check(WriteIniString(file, kSection, "conversion program", CopyKey255(h.conversionProgram).c_str()));
-    Check(WriteIniString(file, kSection, "!name of data file", CopyKey255(h.dataFileName).c_str()));
+    // The data goes beside the header, so the header names it without a folder.
+    Check(WriteIniString(file, kSection, "!name of data file", GetFileName(CopyKey255(h.dataFileName)).c_str()));
     Check(WriteIniString(file, kSection, "Multiple data file", series ? "yes" : "no"));
     Check(WriteIniInt(file, kSection, "Starting data file sequence", series ? h.firstIndex : 0));
     Check(WriteIniInt(file, kSection, "Data file sequence step", series ? h.indexStep : 0));

@@ -12,7 +12,7 @@
 
 float AtoF(const char* text) { return static_cast<float>(StrToDoubleC(text)); }
 
-int AtoI(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 10)); }
+int AtoI(const char* text) { return CutToField<int>(std::strtol(text, nullptr, 10)); }
 
 void SafeStrCopy(char* destination, size_t size, const char* source) {
     if (size == 0) return;

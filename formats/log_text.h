@@ -1,8 +1,10 @@
 #pragma once
 // Small text helpers shared by the readers and writers of the scan log, the old scan logs and
 // the reconstruction report. Numbers are read in the C locale.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +13,15 @@
 float AtoF(const char* text);
 // The C library's text-to-integer conversion; 0 for a text without a number.
 int AtoI(const char* text);
+
+// A number read from a file cut to the range of the field it is stored in. Logs are edited by
+// hand and headers state anything: a value beyond the field must neither wrap nor overflow it, and
+// one that is not a number gives 0.
+template <class T>
+T CutToField(double value) {
+    if (value != value) return 0;
+    return static_cast<T>(std::clamp<double>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+}
 
 // Copies at most size - 1 characters of `source` into `destination` and terminates it.
 void SafeStrCopy(char* destination, size_t size, const char* source);

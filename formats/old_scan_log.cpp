@@ -1,9 +1,7 @@
 #include "formats/old_scan_log.h"
 
-#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -25,19 +23,11 @@ float Number(const std::string& line, size_t first, size_t last) {
     return AtoF(Chars(line, first, last).c_str());
 }
 
-// Fixed columns may hold any text: a value beyond the field's type, or none at all, is cut to
-// the type's range instead of overflowing it.
-template <class T>
-T Whole(float value) {
-    if (value != value) return 0;
-    return static_cast<T>(std::clamp<double>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-}
-
 float AtLeast180(float range) { return range < 180 ? 180 : range; }
 
 void SetLabel(AcqInfo& info, const char* label, int model) {
     SafeStrCopy(info.scannerLabel, sizeof info.scannerLabel, label);
-    info.modelNumber = static_cast<int16_t>(model);
+    info.modelNumber = CutToField<int16_t>(model);
 }
 
 // The first layout's acquisition time: the file's modification time.
@@ -55,18 +45,18 @@ void SetModificationTime(const char* path, AcqInfo& info) {
 void ReadLayoutA(TextLines& log, const std::string& first, AcqInfo& info) {
     SetLabel(info, "KORVANE4810_3", 4810);
     if (first.size() > 8) info.imagePixelSize = Number(first, 1, 8);
-    info.opticalAxis = Whole<int16_t>(Number(log.Next(), 16, 19));
+    info.opticalAxis = CutToField<int16_t>(Number(log.Next(), 16, 19));
     info.rotationRange = AtLeast180(Number(log.Next(), 18, 25));
     info.rotationStep = Number(log.Next(), 18, 25);
     log.Skip(2);  // line 6 is read and not used
     info.objectToSource = Number(log.Next(), 25, 32);
     log.Skip(7);
-    info.beamHardeningSuggestion = Whole<uint8_t>(Number(log.Next(), 27, 30));
+    info.beamHardeningSuggestion = CutToField<uint8_t>(Number(log.Next(), 27, 30));
     log.Skip(5);
     std::string source;
     if (log.Next(source) && EqualsNoCase(Chars(source, 1, 6), "Source")) {
-        info.sourceVoltage = static_cast<float>(Whole<int>(Number(source, 8, 10)));
-        info.sourceCurrent = static_cast<float>(Whole<int>(Number(source, 15, 18)));
+        info.sourceVoltage = static_cast<float>(CutToField<int>(Number(source, 8, 10)));
+        info.sourceCurrent = static_cast<float>(CutToField<int>(Number(source, 15, 18)));
     }
 }
 
@@ -103,7 +93,7 @@ void ReadLayoutB(TextLines& log, const std::string& first, AcqInfo& info) {
     log.Skip(2);
     info.objectToSource = Number(log.Next(), 17, 24) / 1000;
     if (fourExtra) log.Skip(4);
-    info.opticalAxis = Whole<int16_t>(Number(log.Next(), 17, 20));
+    info.opticalAxis = CutToField<int16_t>(Number(log.Next(), 17, 20));
     if (huLine) info.huCalibrationSuggestion = AtoI(Chars(log.Next(), 17, 24).c_str());
 }
 

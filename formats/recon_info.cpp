@@ -105,7 +105,7 @@ int ScanIterationScheme(const char* text, int (&numbers)[8]) {
         char* end;
         const long n = std::strtol(p, &end, 10);
         if (end == p) break;
-        numbers[count++] = static_cast<int>(n);
+        numbers[count++] = CutToField<int>(n);
         p = end;
         if (count % 2 == 1) {
             if (*p != ';') break;
@@ -124,27 +124,27 @@ void ReadOrderedSubsets(Values& v, RecInfo& info) {
         int n[8];
         const int read = ScanIterationScheme(v.text(), n);
         if (read >= 2) {
-            info.iterations = static_cast<uint16_t>(n[0]);
-            info.subsets = static_cast<uint16_t>(n[1]);
+            info.iterations = CutToField<uint16_t>(n[0]);
+            info.subsets = CutToField<uint16_t>(n[1]);
         }
         for (int stage = 0; stage < 3; ++stage)
             if (read >= 4 + 2 * stage) {
-                info.laterIterations[stage] = static_cast<uint8_t>(n[2 + 2 * stage]);
-                info.laterSubsets[stage] = static_cast<uint8_t>(n[3 + 2 * stage]);
+                info.laterIterations[stage] = CutToField<uint8_t>(n[2 + 2 * stage]);
+                info.laterSubsets[stage] = CutToField<uint8_t>(n[3 + 2 * stage]);
             }
     }
     info.gaussianSmoothingBetweenIterations =
-        static_cast<uint8_t>(v.Int(kRecon, "Gaussian smoothing between iterations", 1));
+        CutToField<uint8_t>(v.Int(kRecon, "Gaussian smoothing between iterations", 1));
     if (info.gaussianSmoothingBetweenIterations != 0) {
         float sigma = v.Float(kRecon, "Sigma of Gaussian smoothing kernel", 0.25f);
         if (sigma < 0) sigma = 0.25f;
-        info.gaussianSigmaCode = static_cast<uint16_t>(static_cast<int>(sigma * 100 + 1 + 0.5f));
+        info.gaussianSigmaCode = CutToField<uint16_t>(sigma * 100 + 1 + 0.5f);
     }
     info.correctionFlags = 0;
     if (v.Text(kRecon, "Attenuation correction", "") > 0 && EqualsNoCase(v.text(), "on")) {
         info.correctionFlags |= 1;
         info.attenuationCorrectionLevel =
-            static_cast<uint8_t>(v.Int(kRecon, "Attenuation correction level", 100));
+            CutToField<uint8_t>(v.Int(kRecon, "Attenuation correction level", 100));
     }
     if (v.Text(kRecon, "Primary X-ray intensity correction", "") > 0 &&
         EqualsNoCase(v.text(), "On"))
@@ -152,10 +152,10 @@ void ReadOrderedSubsets(Values& v, RecInfo& info) {
 }
 
 void ReadArt(Values& v, RecInfo& info) {
-    info.iterations = static_cast<uint16_t>(v.Int(kRecon, "Number of iteration", 0));
+    info.iterations = CutToField<uint16_t>(v.Int(kRecon, "Number of iteration", 0));
     info.artBeta = v.Float(kRecon, "ART relaxation parameter Beta", 1.0f);
     info.artBetaReduction = v.Float(kRecon, "ART relaxation parameter Beta reduction", 0.995f);
-    info.orderedViews = static_cast<uint8_t>(v.Int(kRecon, "Use views in an ordered fashion", 0));
+    info.orderedViews = CutToField<uint8_t>(v.Int(kRecon, "Use views in an ordered fashion", 0));
     info.asdTvAlpha = v.Float(kRecon, "ASD-TV relaxation parameter Alpha", 0.0f);
     info.asdTvAlphaReduction = v.Float(kRecon, "ASD-TV relaxation parameter Alpha reduction", 0.0f);
     info.dataToleranceSigma = v.Float(kRecon, "ART-ASD-TV data tolerance Sigma", 0.0f);
@@ -164,9 +164,9 @@ void ReadArt(Values& v, RecInfo& info) {
 }
 
 void ReadDart(Values& v, RecInfo& info) {
-    info.iterations = static_cast<uint16_t>(v.Int(kRecon, "Number of iteration", 0));
+    info.iterations = CutToField<uint16_t>(v.Int(kRecon, "Number of iteration", 0));
     info.artBeta = v.Float(kRecon, "ART relaxation parameter Beta", 1.0f);
-    info.orderedViews = static_cast<uint8_t>(v.Int(kRecon, "Use views in an ordered fashion", 0));
+    info.orderedViews = CutToField<uint8_t>(v.Int(kRecon, "Use views in an ordered fashion", 0));
     info.dartInitialIterations = v.Int(kRecon, "Number of initial iteration", 0);
     info.dartInternalIterations = v.Int(kRecon, "Number of internal iteration", 0);
     info.dartRandomPixelPercentage = v.Int(kRecon, "Percentage of random NB2B pixels", 0);
@@ -191,10 +191,10 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
         ContainsLower(v.text(), "yes"))
         info.use180Plus = 1;
     info.startingView180 =
-        static_cast<uint8_t>(v.Int(kRecon, "Starting view of 180+ reconstruction", 0));
-    info.firstSection = static_cast<uint16_t>(v.Int(kRecon, "First Section", 0));
-    info.lastSection = static_cast<uint16_t>(v.Int(kRecon, "Last Section", 0));
-    info.sectionStep = static_cast<uint16_t>(v.Int(kRecon, "Section to Section Step", 1));
+        CutToField<uint8_t>(v.Int(kRecon, "Starting view of 180+ reconstruction", 0));
+    info.firstSection = CutToField<uint16_t>(v.Int(kRecon, "First Section", 0));
+    info.lastSection = CutToField<uint16_t>(v.Int(kRecon, "Last Section", 0));
+    info.sectionStep = CutToField<uint16_t>(v.Int(kRecon, "Section to Section Step", 1));
 
     v.Text(kRecon, "Result File Type", "BMP");
     for (const ResultType& t : kResultTypes)
@@ -204,15 +204,15 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
             break;
         }
 
-    info.smoothing = static_cast<uint8_t>(v.Int(kRecon, "Smoothing", 0));
+    info.smoothing = CutToField<uint8_t>(v.Int(kRecon, "Smoothing", 0));
     if (info.smoothing != 0 && v.Text(kRecon, "Smoothing kernel", "") > 1) {
         const char* open = std::strstr(v.text(), " (");
-        if (open && open != v.text()) info.smoothingKernel = static_cast<uint8_t>(AtoI(v.text()));
+        if (open && open != v.text()) info.smoothingKernel = CutToField<uint8_t>(AtoI(v.text()));
     }
     info.ringArtifactCorrection =
-        static_cast<uint8_t>(v.Int(kRecon, "Ring Artifact Correction", 0));
+        CutToField<uint8_t>(v.Int(kRecon, "Ring Artifact Correction", 0));
     info.defectPixelMaskThreshold =
-        static_cast<uint8_t>(v.Int(kRecon, "Threshold for defect pixel mask (%)", 0));
+        CutToField<uint8_t>(v.Int(kRecon, "Threshold for defect pixel mask (%)", 0));
 
     const int applied = v.Int(kRecon, "Postalignment Applied", 1);
     info.postAlignmentNotApplied = applied == 0;
@@ -239,13 +239,13 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
         const int top = v.Int(kRecon, "ROI Top (pixels)", 0);
         const int right = v.Int(kRecon, "ROI Right (pixels)", 0);
         const int bottom = v.Int(kRecon, "ROI Bottom (pixels)", 0);
-        info.roiReferenceLength = static_cast<uint16_t>(v.Int(kRecon, "ROI reference length", 0));
-        info.roiLeft = static_cast<uint16_t>(left);
-        info.roiTop = static_cast<uint16_t>(top);
-        info.roiWidth = static_cast<uint16_t>(std::abs(right - left));
-        info.roiHeight = static_cast<uint16_t>(std::abs(bottom - top));
+        info.roiReferenceLength = CutToField<uint16_t>(v.Int(kRecon, "ROI reference length", 0));
+        info.roiLeft = CutToField<uint16_t>(left);
+        info.roiTop = CutToField<uint16_t>(top);
+        info.roiWidth = CutToField<uint16_t>(std::abs(double(right) - left));
+        info.roiHeight = CutToField<uint16_t>(std::abs(double(bottom) - top));
     }
-    info.undersamplingFactor = static_cast<uint8_t>(v.Int(kRecon, "Undersampling factor", 1));
+    info.undersamplingFactor = CutToField<uint8_t>(v.Int(kRecon, "Undersampling factor", 1));
     if (info.undersamplingFactor >= 2) {
         info.sizeReduced = 1;
     } else {
@@ -255,14 +255,14 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
     }
     v.Text(kRecon, "Draw Scales", "OFF");
     info.drawScales = std::strcmp(v.text(), "ON") == 0;
-    info.beamHardening = static_cast<uint8_t>(v.Int(kRecon, "Beam Hardening Correction (%)", 0));
+    info.beamHardening = CutToField<uint8_t>(v.Int(kRecon, "Beam Hardening Correction (%)", 0));
     info.csStaticRotation = v.Float(kRecon, "CS Static Rotation (deg)", 0.0f);
     info.csStaticRotationTotal = v.Float(kRecon, "CS Static Rotation Total(deg)", 0.0f);
 
     info.conversionMinimum = ReadMinimum(v, kRecon);
     info.conversionMaximum = v.Float(kRecon, "Maximum for CS to Image Conversion", 0.0f);
     info.noMinMaxScalingFactor =
-        static_cast<uint8_t>(v.Int(kRecon, "No MinMax Scaling Factor", 0));
+        CutToField<uint8_t>(v.Int(kRecon, "No MinMax Scaling Factor", 0));
     const uint8_t type = info.resultFileType;
     if (type == 3) {
         info.conversionMinimum = 0.0f;
@@ -274,14 +274,14 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
     const char* const last = section.c_str();
     if (latest > 0 && info.conversionMaximum - info.conversionMinimum > 0.001f &&
         v.Int(last, "Image scale modified", 0) == 1) {
-        info.valueInversion = static_cast<int8_t>(v.Int(last, "Image value inversion", 0));
+        info.valueInversion = CutToField<int8_t>(v.Int(last, "Image value inversion", 0));
         if (info.valueInversion == 0) {
             info.conversionMinimum = info.conversionMaximum = 0.0f;
         } else {
             info.conversionMinimum = ReadMinimum(v, last);
             info.conversionMaximum = v.Float(last, "Maximum for CS to Image Conversion", 0.0f);
             info.noMinMaxScalingFactor =
-                static_cast<uint8_t>(v.Int(last, "No MinMax Scaling Factor", 0));
+                CutToField<uint8_t>(v.Int(last, "No MinMax Scaling Factor", 0));
         }
     }
     v.Text(kRecon, "HU Calibration", "OFF");
@@ -315,14 +315,14 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
     }
     v.Text(kRecon, "Time and Date", "Unknown");
     SafeStrCopy(info.timeAndDate, sizeof info.timeAndDate, v.text());
-    info.filterCutoff = static_cast<uint8_t>(
+    info.filterCutoff = CutToField<uint8_t>(
         v.Int(kRecon, "Filter cutoff relative to Nyquisit frequency", 1000));
     if (info.filterCutoff > 100) {
-        info.filterCutoff = static_cast<uint8_t>(
+        info.filterCutoff = CutToField<uint8_t>(
             v.Int(kRecon, "Filter cutoff relative to Nyquist frequency", 1000));
         if (info.filterCutoff > 100) info.filterCutoff = 100;
     }
-    info.filterType = static_cast<uint8_t>(v.Int(kRecon, "Filter type", 0));
+    info.filterType = CutToField<uint8_t>(v.Int(kRecon, "Filter type", 0));
 
     v.Text(kRecon, "Reconstruction algorithm", "FDK");
     SafeStrCopy(info.algorithmText, sizeof info.algorithmText, v.text());

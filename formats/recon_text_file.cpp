@@ -57,12 +57,12 @@ void ReadParameter(const std::string& line, RecInfo& info) {
         if (AfterStart(line, "OFF"))
             info.smoothing = 0;
         else if (LineInteger(line, n))
-            info.smoothing = static_cast<uint8_t>(n);
+            info.smoothing = CutToField<uint8_t>(n);
     } else if (Contains(line, "Ring")) {
         if (AfterStart(line, "OFF"))
             info.ringArtifactCorrection = 0;
         else if (LineInteger(line, n))
-            info.ringArtifactCorrection = static_cast<uint8_t>(n);
+            info.ringArtifactCorrection = CutToField<uint8_t>(n);
     } else if (Contains(line, "Draw scales")) {
         if (AfterStart(line, "ON")) info.drawScales = 1;
     } else if (Contains(line, "Postalignment")) {
@@ -79,7 +79,7 @@ void ReadParameter(const std::string& line, RecInfo& info) {
     } else if (Contains(line, "undersampling")) {
         if (AfterStart(line, "ON")) info.sizeReduced = 1;
     } else if (Contains(line, "Beam")) {
-        if (LineInteger(line, n)) info.beamHardening = static_cast<uint8_t>(n);
+        if (LineInteger(line, n)) info.beamHardening = CutToField<uint8_t>(n);
     } else if (Contains(line, "Maximum")) {
         if (LineDecimal(line, f)) info.conversionMaximum = f;
     } else if (Contains(line, "Minimum")) {

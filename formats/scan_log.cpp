@@ -1,6 +1,7 @@
 #include "formats/scan_log.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +72,7 @@ int ScanInts(const char* text, int* values, int count) {
         char* end;
         const long v = std::strtol(p, &end, 10);
         if (end == p) break;
-        values[read] = static_cast<int>(v);
+        values[read] = CutToField<int>(v);
         p = end;
     }
     return read;
@@ -80,10 +81,10 @@ int ScanInts(const char* text, int* values, int count) {
 // scanf's "%dx%d"; true when both numbers were read.
 bool ScanBinning(const char* text, int& first, int& second) {
     char* end;
-    first = static_cast<int>(std::strtol(text, &end, 10));
+    first = CutToField<int>(std::strtol(text, &end, 10));
     if (end == text || *end != 'x') return false;
     const char* p = end + 1;
-    second = static_cast<int>(std::strtol(p, &end, 10));
+    second = CutToField<int>(std::strtol(p, &end, 10));
     return end != p;
 }
 
@@ -135,7 +136,7 @@ void ReadRecord(const char* path, AcqInfo& info) {
         }
     }
     if (v.Read("Reference Intensity", "") > 0)
-        info.referenceIntensity = static_cast<int16_t>(v.I());
+        info.referenceIntensity = CutToField<int16_t>(v.I());
 
     if (v.Read(kSystem, "Instrument S/N", "") == 0) v.Read(kSystem, "Instrument SN", "");
     if (v.count() > 1) SafeStrCopy(info.serialNumber, sizeof info.serialNumber, v.text());
@@ -194,13 +195,13 @@ void ReadRecord(const char* path, AcqInfo& info) {
     info.colourMark[0] = info.colourMark[1] = info.colourMark[2] = 255;
     int rgb[3];
     if (v.Read("Color Mark (RGB)", "") > 0 && ScanInts(v.text(), rgb, 3) == 3)
-        for (int i = 0; i < 3; ++i) info.colourMark[i] = static_cast<uint8_t>(rgb[i]);
+        for (int i = 0; i < 3; ++i) info.colourMark[i] = CutToField<uint8_t>(rgb[i]);
     if (v.Read("Characteristic Lines", "") == 0) v.Read("Scan description", "");
     if (v.count() > 0)
         SafeStrCopy(info.characteristicLines, sizeof info.characteristicLines, v.text());
     int binX, binY;
     if (v.Read("Camera binning", "") > 0 && ScanBinning(v.text(), binX, binY))
-        info.cameraBinning = static_cast<uint8_t>(binY > 0 ? binY : 0);
+        info.cameraBinning = CutToField<uint8_t>(binY > 0 ? binY : 0);
 
     v.Read("Use 360 Rotation", "");
     info.rotationRange = v.Contains("yes") || v.Contains("on")   ? 360.0f
@@ -238,16 +239,16 @@ void ReadRecord(const char* path, AcqInfo& info) {
         info.dataOffset = v.I();
     }
     v.Read("Number of Rows", "0");
-    info.rows = static_cast<uint16_t>(v.I());
+    info.rows = CutToField<uint16_t>(v.I());
     v.Read("Number of Columns", "0");
-    info.columns = static_cast<uint16_t>(v.I());
+    info.columns = CutToField<uint16_t>(v.I());
     v.Read("Number of connected scans", "1");
-    info.connectedScans = static_cast<uint8_t>(v.I());
+    info.connectedScans = CutToField<uint8_t>(v.I());
     v.Read("Number of lines to be reconstructed", "0");
-    info.linesToReconstruct = static_cast<uint16_t>(v.I());
+    info.linesToReconstruct = CutToField<uint16_t>(v.I());
     if (info.linesToReconstruct == 0) {
         v.Read("Number of lines to be recinstructed", "0");
-        info.linesToReconstruct = static_cast<uint16_t>(v.I());
+        info.linesToReconstruct = CutToField<uint16_t>(v.I());
     }
     v.Read("Image Rotation", "1000.");
     info.imageRotation = v.F();
@@ -260,14 +261,14 @@ void ReadRecord(const char* path, AcqInfo& info) {
     info.imagePixelSize = v.F();
     // A key present with an empty value gives no characters; a missing one gives the "0".
     if (v.Read("Scaled Image Pixel Size (um)", "0") > 0) info.scaledImagePixelSize = v.F();
-    if (v.Read("Linear pixel value", "0") > 0) info.linearPixelValue = static_cast<uint8_t>(v.I());
+    if (v.Read("Linear pixel value", "0") > 0) info.linearPixelValue = CutToField<uint8_t>(v.I());
     if (info.linearPixelValue == 0 &&
         (info.microXrf || info.phaseContrastMode == 1 || info.phaseContrastMode == 2))
         info.linearPixelValue = 1;
     v.Read("Flat Field Correction", "0");
     info.flatFieldCorrection = v.Contains("on") ? 1 : v.Contains("off") ? -1 : 0;
     v.Read("Suggested beam-hardening correction (%)", "0");
-    info.beamHardeningSuggestion = static_cast<uint8_t>(v.I());
+    info.beamHardeningSuggestion = CutToField<uint8_t>(v.I());
     v.Read("Suggested HU-Calibration", "0");
     info.huCalibrationSuggestion = v.I();
     if (info.huCalibrationSuggestion == 0) {
@@ -279,7 +280,7 @@ void ReadRecord(const char* path, AcqInfo& info) {
     const std::string halfRows = FormatC("%d", v.I() / 2);
     if (v.Read("Optical Axis (line)", "") == 0)
         v.Read(kSystem, "Optical Axis (line)", halfRows.c_str());
-    info.opticalAxis = static_cast<int16_t>(v.F());
+    info.opticalAxis = CutToField<int16_t>(v.F());
 
     v.Read("Rotation Direction", "X");
     if (v.text()[0] == 'X') v.Read("Gantry Direction", "CC");
@@ -290,7 +291,7 @@ void ReadRecord(const char* path, AcqInfo& info) {
     v.Read("Frame averaging", " ");
     if (v.Contains("off")) info.frameAveraging = 1;
     if (!(info.listModeBinsPerAngle == 0 && v.Contains("off"))) {
-        const int16_t n = static_cast<int16_t>(NumberInParentheses(v.text()));
+        const int16_t n = CutToField<int16_t>(NumberInParentheses(v.text()));
         if (info.listModeBinsPerAngle != 0)
             info.listModeBinsPerAngle = n;
         else
@@ -300,9 +301,9 @@ void ReadRecord(const char* path, AcqInfo& info) {
     if (v.Contains("off"))
         info.randomMovement = 0;
     else if (v.Contains("on"))
-        info.randomMovement = static_cast<int16_t>(NumberInParentheses(v.text()));
+        info.randomMovement = CutToField<int16_t>(NumberInParentheses(v.text()));
     v.Read("Multiple cameras separation", "0");
-    info.secondCameraStartAngle = static_cast<int16_t>(v.I());
+    info.secondCameraStartAngle = CutToField<int16_t>(v.I());
 
     if (v.Read("Type of Detector Motion", "0") < 2) v.Read("Type of Motion", "0");
     if (v.count() > 1) SafeStrCopy(info.detectorMotion, sizeof info.detectorMotion, v.text());
@@ -321,7 +322,7 @@ void ReadRecord(const char* path, AcqInfo& info) {
                                      "Study Hour", "Study Min",   "Study Sec"};
     for (int i = 0; i < 6; ++i) {
         v.Read(studyKeys[i], "0");
-        *study[i] = static_cast<uint16_t>(v.I());
+        *study[i] = CutToField<uint16_t>(v.I());
     }
     v.Read("Study Date and Time", "");
     if (v.count() < 3 && info.studyYear != 0) {
@@ -435,15 +436,16 @@ int WriteRecord(const char* path, const AcqInfo& info, int* error) {
 int AcqInfo::CheckScanInfo(std::string& report) const {
     report.clear();
     int result = 1;
-    if (rotationRange < 90) {
+    // Written so that a value that is not a number fails each test.
+    if (!(rotationRange >= 90)) {
         report += FormatC("\nInvalid rotation range(<90): %.1f.", rotationRange);
         result = 0;
     }
-    if (rotationStep < 0.000001f) {
+    if (!(rotationStep >= 0.000001f)) {
         report += FormatC("\nInvalid rotation step: %.6f.", rotationStep);
         result = 0;
     }
-    if (objectToSource > -0.00001f && objectToSource < 0.00001f) {
+    if (!(std::fabs(objectToSource) >= 0.00001f)) {
         report += FormatC("\nInvalid object-to-source distance(should be non-zero): %.6f.",
                           objectToSource);
         return 0;
@@ -470,7 +472,7 @@ int ReadScanLog(const char* path, AcqInfo& info, std::string& report, int* error
         }
         SafeStrCopy(info.scannerLabel, sizeof info.scannerLabel, label);
         label[11] = '\0';
-        info.modelNumber = static_cast<int16_t>(AtoI(label + 7));
+        info.modelNumber = CutToField<int16_t>(AtoI(label + 7));
         ReadRecord(path, info);
         return 1;
     } catch (const std::bad_alloc&) {
@@ -510,7 +512,7 @@ int ReadFileNameConvention(const char* path, uint8_t& indexLength, std::string& 
             GetPrivateProfileStringA(kAcquisition, "Filename Prefix", "", text, 255, path);
         }
         if (text[0] == '\0') return 0;
-        indexLength = static_cast<uint8_t>(length);
+        indexLength = CutToField<uint8_t>(length);
         if (indexLength == 0) indexLength = 4;
         prefix = text;
         return 1;

@@ -1,7 +1,7 @@
 // Curve files in both layouts: the description and the rows of the first blocks.
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "formats/curve_file.h"
 #include "fuzz/input_file.h"
@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         if (rows < 0 || rows > (1 << 20))
             continue;
-        std::vector<float> columns(static_cast<size_t>(rows + 1) * 9);
+        // Each column exactly as long as the description says and never null (also for no
+        // rows), so that the sanitizer sees a row written past it.
+        std::unique_ptr<float[]> columns[9];
         float* c[9];
         for (int i = 0; i < 9; ++i)
-            c[i] = columns.data() + static_cast<size_t>(rows + 1) * i;
-        ReadCurveFile(path.c_str(), block, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+            c[i] = (columns[i] = std::make_unique<float[]>(static_cast<size_t>(rows))).get();
+        ReadCurveFile(path.c_str(), block, rows, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
     }
     return 0;
 }

@@ -83,6 +83,8 @@ void CDicomFile::Reset()
     truncated = 0;
     depth_ = 0;
     quiet_ = 0;
+    offsetTableLength_ = 0;
+    fragments_ = 0;
 }
 
 int CDicomFile::Load(const char* name)
@@ -118,7 +120,40 @@ int CDicomFile::Load(const char* name)
         frames = 0;
     else if (frames < 1)
         frames = 1;
+    FitFramesToPixelData();
     return 1;
+}
+
+uint64_t CDicomFile::FrameSize() const
+{
+    const uint64_t samples = imagePixel.samplesPerPixel.value != 0 ? imagePixel.samplesPerPixel.value : 1;
+    const uint64_t count = uint64_t{imagePixel.columns.value} * imagePixel.rows.value * samples;
+    return imagePixel.bitsAllocated.value == 12 ? (count * 3 + 1) / 2 : count * imagePixel.bitsAllocated.value / 8;
+}
+
+// A file may state any Number of Frames, Rows and Columns: callers size their buffers and count
+// their series by them, so they must be what the pixel data can deliver.
+void CDicomFile::FitFramesToPixelData()
+{
+    auto& frames = imagePixel.numberOfFrames.value;
+    if (frames == 0 || truncated)
+        return;
+    uint64_t held = 0;
+    if (pixelDataLength != kDicomUndefinedLength) {
+        const uint64_t frameSize = FrameSize();
+        if (frameSize == 0)
+            return; // no frame to read: the frame readers refuse it
+        held = pixelDataLength / frameSize;
+    } else {
+        // Every frame has a fragment of its own, and an offset table an entry for each.
+        held = fragments_;
+        if (offsetTableLength_ / 4 > 0)
+            held = std::min(held, offsetTableLength_ / 4);
+    }
+    if (held == 0)
+        truncated = 1;
+    else if (uint64_t(frames) > held)
+        frames = static_cast<int32_t>(held);
 }
 
 int CDicomFile::Validate() const
@@ -132,6 +167,9 @@ int CDicomFile::Validate() const
         return 2;
     const uint16_t bits = imagePixel.bitsAllocated.value;
     if (bits != 8 && bits != 12 && bits != 16)
+        return 3;
+    // Colour is read at 8 bits a sample only.
+    if (imagePixel.samplesPerPixel.value > 1 && bits != 8)
         return 3;
     return 0;
 }
@@ -247,7 +285,7 @@ uint32_t CDicomFile::ParseNested(DicomFileReader& file, uint32_t tag, uint64_t l
 // by their lengths up to the sequence delimiter.
 uint32_t CDicomFile::SkipEncapsulatedItems(DicomFileReader& file)
 {
-    for (;;) {
+    for (uint64_t item = 0;; ++item) {
         uint8_t header[8];
         const size_t got = file.Read(header, 8);
         if (got != 8) {
@@ -269,6 +307,12 @@ uint32_t CDicomFile::SkipEncapsulatedItems(DicomFileReader& file)
         if (length > file.Size() - std::min(file.Position(), file.Size())) {
             truncated = 1;
             return 0;
+        }
+        if (quiet_ == 0) {
+            if (item == 0)
+                offsetTableLength_ = length;
+            else
+                fragments_ = item;
         }
         file.Skip(length);
     }

@@ -39,7 +39,7 @@ public:
     void Reset();
     int Load(const char* name);
     // 0 the file can be shown; 1 transfer syntax, 2 photometric interpretation, 3 bits allocated
-    // not supported.
+    // (or colour at more than 8 bits a sample) not supported.
     int Validate() const;
 
     uint32_t ParseElement(DicomFileReader& file);
@@ -54,6 +54,9 @@ public:
     int ReadFrameRgb(CRgbImg* destination, uint16_t k) const;
     int ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_t k) const;
     int FillPalette(RGBQUAD* palette, int count) const;
+    // The bytes of one frame as stored natively (12-bit samples packed two in three bytes); 0
+    // without rows or columns.
+    uint64_t FrameSize() const;
 
 private:
     // Maps the file and finds frame k's `frameSize` bytes: in the mapping for native data, decoded
@@ -64,6 +67,13 @@ private:
     uint32_t SkipEncapsulatedItems(DicomFileReader& file);
     void StoreValue(DicomFileReader& file, uint32_t tag, uint32_t length);
 
+    // Sets the frame count to what the pixel data holds; a file whose pixel data cannot hold one
+    // frame is marked truncated.
+    void FitFramesToPixelData();
+
     int depth_ = 0; // nesting of the sequence or item being parsed
     int quiet_ = 0; // inside an icon image: elements are walked, not stored
+    // The items of encapsulated pixel data: the basic offset table's length and the fragments.
+    uint64_t offsetTableLength_ = 0;
+    uint64_t fragments_ = 0;
 };

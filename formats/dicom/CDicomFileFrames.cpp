@@ -58,7 +58,7 @@ int CDicomFile::ReadFrame8(CImg<unsigned char, unsigned short>* destination, uin
     const int columns = imagePixel.columns.value, rows = imagePixel.rows.value;
     DicomMappedFile map;
     DicomBuffer decoded;
-    const uint8_t* bytes = FrameBytes(k, uint64_t(columns) * rows, map, decoded);
+    const uint8_t* bytes = FrameBytes(k, FrameSize(), map, decoded);
     CImg<unsigned char, unsigned short> view;
     if (bytes == nullptr || !AttachFrame(view, bytes, columns, rows))
         return 0;
@@ -75,7 +75,7 @@ int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const
     const uint64_t plane = uint64_t(columns) * rows;
     DicomMappedFile map;
     DicomBuffer decoded;
-    const uint8_t* bytes = FrameBytes(k, plane * 3, map, decoded);
+    const uint8_t* bytes = FrameBytes(k, FrameSize(), map, decoded);
     if (bytes == nullptr)
         return 0;
 
@@ -114,11 +114,12 @@ int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const
 int CDicomFile::ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_t k) const
 {
     const uint16_t bits = imagePixel.bitsAllocated.value;
-    if (destination == nullptr || (bits != 12 && bits != 16))
+    // Grey samples only: colour samples would come out as scrambled grey.
+    if (destination == nullptr || (bits != 12 && bits != 16) || imagePixel.samplesPerPixel.value > 1)
         return 0;
     const int columns = imagePixel.columns.value, rows = imagePixel.rows.value;
     const uint64_t count = uint64_t(columns) * rows;
-    const uint64_t frameSize = bits == 12 ? (count * 3 + 1) / 2 : count * 2;
+    const uint64_t frameSize = FrameSize();
     DicomMappedFile map;
     DicomBuffer decoded;
     const uint8_t* bytes = FrameBytes(k, frameSize, map, decoded);

@@ -301,8 +301,11 @@ int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header
         const auto& pixel = dicom.imagePixel;
         const int64_t C = pixel.columns.value, R = pixel.rows.value;
         const int64_t W = header->biWidth, H = header->biHeight, B = header->biBitCount;
-        if (C == 0 || R == 0)
-            return 0; // no frame to read
+        // Every failure below names its cause: a caller words it from the code.
+        if (C == 0 || R == 0) {
+            SetError(error, -4); // no frame to read
+            return 0;
+        }
         const int samples = pixel.samplesPerPixel.value != 0 ? pixel.samplesPerPixel.value : 1;
         const int P = samples * pixel.bitsAllocated.value;
         // The frame lands through a view of C x R pixels whose rows must fit the rows of the
@@ -336,8 +339,10 @@ int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header
         const int read = P == 8    ? ReadGreyOrPalette(dicom, k, out)
                          : P == 24 ? ReadColour(dicom, k, out)
                                    : ReadSamples(dicom, k, out);
-        if (!read)
+        if (!read) {
+            SetError(error, -4); // the pixel data does not hold the frame as the header describes it
             return 0;
+        }
         if (!direct) {
             // Rows packed one after the other; y counts from the frame's last row.
             auto* target = static_cast<uint8_t*>(buffer);

@@ -8,14 +8,16 @@
 //                                               does not fit the file's frame
 //  -2    transfer syntax not supported          transfer syntax not supported; out of memory
 //  -3    photometric interpretation             photometric interpretation; another exception
-//  -4    bits allocated not supported; a file   bits allocated not supported; a file cut short
-//        cut short (truncated or not DICOM)     (truncated or not DICOM); any other exception
+//  -4    bits allocated not supported (colour   bits allocated not supported; a file cut short
+//        above 8 bits a sample); a file cut     (truncated or not DICOM); a frame that cannot be
+//        short (truncated or not DICOM, pixel   read; any other exception
+//        data short of one frame)
 //  -5    the file could not be loaded           the file could not be loaded
 //  -6    out of memory                          -
 //  -7    another exception                      -
 #include "platform/win_types.h"
 
-// The number of frames (at least 1), or 0. `ratio` receives the slice distance over the pixel
+// The number of frames (at least 1, at most what the pixel data holds), or 0. `ratio` receives the slice distance over the pixel
 // size, `bitsStored` Bits Stored.
 int ReadDicomHeader(const char* fileName, BITMAPINFOHEADER* header, float* ratio, int* bitsStored,
                     int* error);

@@ -201,7 +201,7 @@ TEST(CurveSetFile, EachCurveIsOneBlockThatReadsBack) {
         EXPECT_EQ(Rows(path, 1), 2);
         EXPECT_EQ(Rows(path, 2), -1);
         float x[2] = {}, y[2] = {};
-        ASSERT_EQ(ReadCurveFile(path.c_str(), 1, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(ReadCurveFile(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
         EXPECT_FLOAT_EQ(x[1], 20);
         EXPECT_FLOAT_EQ(y[0], 7);
     }

@@ -168,6 +168,45 @@ TEST(BmpFile, BlockWithoutRangeIsLeftOutAndForeignTagsReadAsNoRange)
     }
 }
 
+TEST(BmpFile, PaletteAndBlockFollowALongerInformationHeader)
+{
+    TempDir dir;
+    const uint8_t pixels[4] = {0, 1, 2, 3};
+    PrivateImageBlock block = Block(-100, 900, 5);
+    ASSERT_EQ(SaveBmp(dir.file("s.bmp").c_str(), pixels, 4, 1, 10, 10, 4, nullptr, &block, nullptr, 0, 1, 1, 0, 0),
+              1);
+    const auto saved = FileBytes(dir.file("s.bmp"));
+    for (uint32_t size : {108u, 124u}) {
+        // The same file with the header grown as later versions have it: colour masks behind
+        // the first 40 bytes, which a reader at 14 + 40 would take for palette entries.
+        auto grown = saved;
+        std::vector<uint8_t> more(size - 40, 0);
+        SetFieldAt<uint32_t>(more, 0, 0x00FF0000);
+        SetFieldAt<uint32_t>(more, 4, 0x0000FF00);
+        grown.insert(grown.begin() + 54, more.begin(), more.end());
+        SetFieldAt<uint32_t>(grown, 2, static_cast<uint32_t>(grown.size()));
+        SetFieldAt<uint32_t>(grown, 10, FieldAt<uint32_t>(saved, 10) + size - 40);
+        SetFieldAt<uint32_t>(grown, 14, size);
+        WriteFileBytes(dir.file("g.bmp"), grown);
+
+        BITMAPINFOHEADER header{};
+        PrivateImageBlock read{};
+        RGBQUAD palette[256] = {};
+        ASSERT_EQ(ReadBmpHeader(dir.file("g.bmp").c_str(), &header, &read, palette, nullptr), 1) << size;
+        EXPECT_EQ(header.biSize, 40u);
+        EXPECT_EQ(FieldAt<uint32_t>(grown, 54 + size - 40), 0x00030303u);  // the falling ramp's first entry
+        EXPECT_EQ(palette[0].rgbRed, 3) << size;
+        EXPECT_EQ(palette[3].rgbRed, 0) << size;
+        EXPECT_EQ(read.low, -100) << size;
+        EXPECT_EQ(read.high, 900) << size;
+        uint8_t out[4] = {};
+        RGBQUAD fromPixels[256] = {};
+        ASSERT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, fromPixels, nullptr, nullptr, 0, nullptr, 0, 0), 1);
+        EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(pixels, pixels + 4));
+        EXPECT_EQ(fromPixels[1].rgbGreen, 2) << size;
+    }
+}
+
 TEST(BmpFile, OneBitPixelsBecomeBlackAndWhiteWithAGreyRamp)
 {
     TempDir dir;

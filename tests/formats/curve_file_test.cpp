@@ -46,7 +46,7 @@ TEST_F(CurveFile, WritesTheCsvLayoutAndReadsItBack) {
     EXPECT_EQ(f2, 1.0f);
     EXPECT_EQ(comment, "ROI");
     float rx[3], ra[3], rb[3];
-    ASSERT_EQ(ReadCurveFile(f(), 0, rx, ra, rb, nullptr, nullptr, nullptr, nullptr, nullptr,
+    ASSERT_EQ(ReadCurveFile(f(), 0, 3, rx, ra, rb, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr),
               1);
     EXPECT_EQ(std::vector<float>(rx, rx + 3), (std::vector<float>{10, 20, 30}));
@@ -74,7 +74,7 @@ TEST_F(CurveFile, WritesTheTabLayoutAndReadsItBack) {
     EXPECT_EQ(f1, 1.0f);
     EXPECT_EQ(comment, "kept");  // the tab layout's comment is not read
     float rx[2], ra[2];
-    ASSERT_EQ(ReadCurveFile(f(), 0, rx, ra, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    ASSERT_EQ(ReadCurveFile(f(), 0, 2, rx, ra, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr),
               1);
     EXPECT_EQ(rx[1], 1.0f);
@@ -100,11 +100,11 @@ TEST_F(CurveFile, AppendedBlocksReadBackOnTheirOwnInBothLayouts) {
         EXPECT_EQ(rows, 3);
         EXPECT_EQ(curves, 2);
         float x[3], y1[3], y2[3];
-        ASSERT_EQ(ReadCurveFile(f(), 0, x, y1, nullptr, nullptr, nullptr, nullptr, nullptr,
+        ASSERT_EQ(ReadCurveFile(f(), 0, 3, x, y1, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr, nullptr),
                   1);
         EXPECT_EQ(y1[1], 2.0f);
-        ASSERT_EQ(ReadCurveFile(f(), 1, x, y1, y2, nullptr, nullptr, nullptr, nullptr, nullptr,
+        ASSERT_EQ(ReadCurveFile(f(), 1, 3, x, y1, y2, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr),
                   1);
         EXPECT_EQ(x[2], 2.0f);
@@ -143,14 +143,14 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
         "Format,  CSV\r\nProperty of the curves, 2 3\r\nCURVE, Y1, Y2\r\n"
         "5.5, 1, 2\r\n3,4\r\n6, 7, 8\r\n");
     float x[3], a[3], b[3];
-    ASSERT_EQ(ReadCurveFile(f(), 0, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(std::vector<float>(x, x + 3), (std::vector<float>{5.5f, 1, 6}));
     EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{1, 3, 7}));
     EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{2, 4, 8}));
     // A comma must follow each number directly.
     tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves, 1 1\r\nCURVE, Y1\r\n1 , 2\r\n");
-    EXPECT_EQ(ReadCurveFile(f(), 0, x, a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    EXPECT_EQ(ReadCurveFile(f(), 0, 3, x, a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr),
               1);
     EXPECT_EQ(x[0], 0.0f);  // one number only: the row index is X
@@ -165,11 +165,32 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
                  {"CURVE\tXA\tY\t0\t1", "", 0}};
     for (const Case& c : cases) {
         tq::test::WriteFileBytes(file, std::string("legend\r\n") + c.header + "\r\n" + c.row + "\r\n");
-        EXPECT_EQ(ReadCurveFile(f(), 0, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr,
+        EXPECT_EQ(ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr,
                                 nullptr),
                   c.result)
             << c.header;
     }
+}
+
+TEST_F(CurveFile, BothReadersTakeATabHeaderAlikeAndNeverWritePastTheCapacity) {
+    // One-letter tokens: the rows are read after the tokens, so the reported count must be too.
+    tq::test::WriteFileBytes(file, "legend\r\nCURVE\tX\tY\t2\t3\r\n1\t2\r\n3\t4\r\n5\t6\r\n");
+    int rows = 0, curves = 0;
+    ASSERT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(curves, 2);
+    std::vector<float> x(3, -1), a(3, -1), b(3, -1);
+    ASSERT_EQ(ReadCurveFile(f(), 0, rows, x.data(), a.data(), b.data(), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr),
+              1);
+    EXPECT_EQ(x, (std::vector<float>{0, 1, 2}));  // "X" is not "XP": the row index is X
+    EXPECT_EQ(b, (std::vector<float>{2, 4, 6}));
+
+    std::vector<float> small(2, -1);
+    EXPECT_EQ(ReadCurveFile(f(), 0, 2, small.data(), small.data(), nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(small, (std::vector<float>{-1, -1}));  // refused before any row is written
 }
 
 TEST_F(CurveFile, ShortAndEmptyBlocks) {
@@ -177,7 +198,7 @@ TEST_F(CurveFile, ShortAndEmptyBlocks) {
     for (int r = 0; r < 99; ++r) rows99 += std::to_string(r) + ", " + std::to_string(2 * r) + "\r\n";
     tq::test::WriteFileBytes(file, rows99);
     std::vector<float> x(100, -1), y(100, -1);
-    EXPECT_EQ(ReadCurveFile(f(), 0, x.data(), y.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
+    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr, nullptr),
               0);
     EXPECT_EQ(y[98], 196.0f);  // the rows before the end were stored
@@ -188,7 +209,7 @@ TEST_F(CurveFile, ShortAndEmptyBlocks) {
     EXPECT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(curves, 1);
-    EXPECT_EQ(ReadCurveFile(f(), 0, x.data(), y.data(), nullptr, nullptr, nullptr, nullptr,
+    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr, nullptr, nullptr,
                             nullptr, nullptr, nullptr),
               0);
     tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves,\r\n");
@@ -227,7 +248,7 @@ TEST_F(CurveFile, PythonsCsvModuleReadsTheSameNumbersUnderADecimalCommaLocale) {
     const int written = WriteCurveFileF(f(), 1, 3, x, a, nullptr, nullptr, nullptr, nullptr,
                                         nullptr, nullptr, nullptr, "c", 1, decimals);
     float rx[3], ra[3];
-    const int read = ReadCurveFile(f(), 0, rx, ra, nullptr, nullptr, nullptr, nullptr, nullptr,
+    const int read = ReadCurveFile(f(), 0, 3, rx, ra, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr);
     std::setlocale(LC_ALL, "C");
     ASSERT_EQ(written, 1);

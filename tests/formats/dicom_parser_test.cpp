@@ -261,11 +261,15 @@ TEST(DicomParser, CompletesSpacingAndFrames)
 
     DicomBytes resolution = Image8();
     resolution.Explicit(0x0018, 0x1050, "DS", "0.02").Explicit(0x0028, 0x0008, "IS", "4 ");
-    resolution.Explicit(0x7FE0, 0x0010, "OB", std::string(6, '\0'));
+    DicomBytes fewer = resolution;
+    resolution.Explicit(0x7FE0, 0x0010, "OB", std::string(24, '\0'));
     Loaded fallback(resolution);
     EXPECT_EQ(fallback.dicom.imagePixel.pixelSpacing.value[0], 0.02);
     EXPECT_EQ(fallback.dicom.imagePixel.pixelSpacing.value[1], 0.02);
     EXPECT_EQ(fallback.dicom.imagePixel.numberOfFrames.value, 4);
+    // Pixel data of one 2 x 3 frame holds one frame, whatever Number of Frames says.
+    fewer.Explicit(0x7FE0, 0x0010, "OB", std::string(6, '\0'));
+    EXPECT_EQ(Loaded(fewer).dicom.imagePixel.numberOfFrames.value, 1);
 
     DicomBytes values = Image8();
     values.Explicit(0x0020, 0x0032, "DS", "1.5\\-2\\+3e1 ");

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/CImg.h"
 #include "formats/bmp_file.h"
 #include "formats/dicom/CDicomFile.h"
 #include "formats/dicom/dicom_reader.h"
@@ -341,6 +342,61 @@ TEST(DicomReader, RefusesWhatItCannotRead)
     int error = 0;
     EXPECT_EQ(ReadDicomHeader(dir.file("absent.dcm").c_str(), &h, nullptr, nullptr, &error), 0);
     EXPECT_EQ(error, -5);
+}
+
+// Rows, Columns and Number of Frames are what callers size their buffers and count their series
+// by: never more than the pixel data holds.
+TEST(DicomReader, FramesArePinnedToThePixelData)
+{
+    tq::test::TempDir dir;
+    // RLE frames counted by their fragments: a Number of Frames of 9 over three.
+    std::string rle = ReadWholeFile(DicomFixture("u16_frames_rle.dcm"));
+    const size_t frames = rle.find(std::string("\x28\x00\x08\x00IS\x02\x00", 8));
+    ASSERT_NE(frames, std::string::npos);
+    rle[frames + 8] = '9';
+    const std::string nine = dir.file("nine_of_three.dcm");
+    DicomBytes(false).Raw(rle).Write(nine);
+
+    const struct {
+        std::string path;
+        int frames;  // what the header says; 0: refused
+        int error;
+    } cases[] = {
+        {DicomFixture("claims_two_billion_frames.dcm"), 3, 0},
+        {nine, 3, 0},
+        {DicomFixture("claims_huge_frame.dcm"), 0, -4},
+        {DicomFixture("rgb16_explicit.dcm"), 0, -4},  // colour at 16 bits: not a format shown
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        BITMAPINFOHEADER h{};
+        int error = 0;
+        EXPECT_EQ(ReadDicomHeader(c.path.c_str(), &h, nullptr, nullptr, &error), c.frames);
+        EXPECT_EQ(error, c.error);
+        // Read with a header of the file's own size: the last frame held is read, the next
+        // refused with a code.
+        CDicomFile dicom;
+        ASSERT_EQ(dicom.Load(c.path.c_str()), 1);
+        const int columns = dicom.imagePixel.columns.value, rows = dicom.imagePixel.rows.value;
+        if (columns * int64_t{rows} > 4096)
+            continue;
+        const BITMAPINFOHEADER want = Header(columns, rows, dicom.imagePixel.bitsAllocated.value);
+        std::vector<uint8_t> buffer(size_t(rows) * ((columns * want.biBitCount + 31) / 32 * 4));
+        for (int k : {c.frames - 1, c.frames}) {
+            if (k < 0)
+                continue;
+            error = 0;
+            const int read = ReadDicom(c.path.c_str(), buffer.data(), &want, k, nullptr, 1, 0, &error, nullptr,
+                                       nullptr, nullptr);
+            EXPECT_EQ(read, k < c.frames ? 1 : 0) << k;
+            EXPECT_EQ(error, k < c.frames ? 0 : -4) << k;
+        }
+    }
+    // The grey frame reader refuses colour samples whoever calls it.
+    CDicomFile rgb16;
+    ASSERT_EQ(rgb16.Load(DicomFixture("rgb16_explicit.dcm").c_str()), 1);
+    CImg<unsigned short, uint32_t> samples;
+    EXPECT_EQ(rgb16.ReadFrame16(&samples, 0), 0);
 }
 
 // Files cut anywhere or with bytes changed at random, read with the header of the intact file (as

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "formats/PrivateImageBlock.h"
+#include "formats/curve_file.h"
 #include "formats/failure_reasons.h"
 #include "formats/jpg_png_file.h"
 #include "formats/old_scan_log.h"
+#include "formats/scan_log.h"
 #include "formats/tif_file.h"
 
 namespace {
@@ -77,6 +80,31 @@ TEST(FuzzRegression, OldLogFieldsBeyondTheirTypesAreCut)
     AcqInfo info;
     ASSERT_EQ(ReadOldScanLog(Corpus("old_scan_log", "regression-beam-hardening-500.txt").c_str(), info), 1);
     EXPECT_EQ(info.beamHardeningSuggestion, 255);
+}
+
+TEST(FuzzRegression, CurveRowsAreTheRowsTheDescriptionReports)
+{
+    const std::string path = Corpus("curve", "regression-tab-header-read-two-ways.txt");
+    for (int block = 0; block < 3; ++block) {
+        int rows = 0, curves = 0;
+        if (!ReadCurveFileF(path.c_str(), &rows, &curves, block, nullptr, nullptr, nullptr))
+            break;
+        // Columns exactly that long, never null (also for no rows); the sanitizer watches their ends.
+        std::unique_ptr<float[]> columns[9];
+        float* c[9];
+        for (int i = 0; i < 9; ++i)
+            c[i] = (columns[i] = std::make_unique<float[]>(static_cast<size_t>(rows))).get();
+        ReadCurveFile(path.c_str(), block, rows, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8]);
+    }
+}
+
+TEST(FuzzRegression, ScanLogOpticalAxisBeyondItsFieldIsCut)
+{
+    AcqInfo info;
+    std::string report;
+    ASSERT_EQ(ReadScanLog(Corpus("scan_log", "regression-optical-axis-beyond-16-bits.log").c_str(), info, report),
+              1);
+    EXPECT_EQ(info.opticalAxis, INT16_MIN);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <tuple>
 
+#include "formats/PrivateImageBlock.h"
 #include "formats/bmp_file.h"
 #include "formats/jpg_png_file.h"
 #include "formats/tif_file.h"
@@ -87,6 +88,27 @@ TEST(ImageInterop, BitmapsOfEveryDepthFromPil)
     BITMAPINFOHEADER header{};
     ASSERT_EQ(ReadBmpHeader(Fixture("pil_grey8.bmp").c_str(), &header, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(header.biXPelsPerMeter, 100000);
+}
+
+TEST(ImageInterop, BitmapsWithTheLongerInformationHeadersOfImageMagick)
+{
+    for (const char* name : {"hand_grey8_v4.bmp", "hand_grey8_v5.bmp"}) {
+        SCOPED_TRACE(name);
+        BITMAPINFOHEADER header{};
+        RGBQUAD palette[256] = {};
+        PrivateImageBlock block{};
+        ASSERT_EQ(ReadBmpHeader(Fixture(name).c_str(), &header, &block, palette, nullptr), 1);
+        EXPECT_EQ(header.biSize, 40u);
+        EXPECT_EQ(block.high, block.low);  // none: the pixels follow the palette
+        RGBQUAD fromPixels[256] = {};
+        std::vector<uint8_t> out(static_cast<size_t>(W * H));
+        ASSERT_EQ(ReadBmp(Fixture(name).c_str(), out.data(), fromPixels, nullptr, nullptr, 0, nullptr, 0, 0), 1);
+        EXPECT_EQ(Difference(out.data(), 1, [](int x, int y, int) { return Grey8(x, y); }), 0);
+        // The colour masks behind the first 40 bytes are no palette entries.
+        for (const RGBQUAD* p : {palette, fromPixels})
+            for (int i : {0, 1, 2, 255})
+                EXPECT_EQ(std::tie(p[i].rgbBlue, p[i].rgbGreen, p[i].rgbRed), std::make_tuple(i, i, i)) << i;
+    }
 }
 
 TEST(ImageInterop, TiffsFromTifffileTiffcpAndPil)

@@ -121,6 +121,10 @@ TEST(InterfileHeader, DataFilesAreFoundIgnoringLetterCaseAndNeverOutsideTheHeade
     ASSERT_EQ(WriteInterfileHeader(dir.file("up.hdr"), slice.data(), h, false, nullptr, 0), 1);
     EXPECT_TRUE(FileExists(dir.file("escaped.img")));
     EXPECT_FALSE(FileExists((dir.path().parent_path() / "escaped.img").string()));
+    // Other programs read the key as written: it names the file beside the header.
+    const std::string written = tq::test::ReadFileBytes(dir.file("up.hdr"));
+    EXPECT_NE(written.find("!name of data file=escaped.img"), std::string::npos);
+    EXPECT_EQ(written.find("../"), std::string::npos);
     InterfileHeader read;
     ASSERT_EQ(ReadInterfileHeader(dir.file("up.hdr"), &read, nullptr, nullptr, nullptr), 1);
     EXPECT_STREQ(read.dataFileName, "escaped.img");

@@ -99,8 +99,19 @@ TEST_F(ReconInfo, KeysWithTheirRules) {
              EXPECT_EQ(i.algorithm, 0);
              EXPECT_STREQ(i.algorithmText, "FDK");
          }},
+        // Cut to the field's 255, not wrapped to 44: above 100, so the other spelling (missing)
+        // is read, and its default is taken down to 100.
         {"Filter cutoff relative to Nyquisit frequency=300\r\n",
-         [](auto& i) { EXPECT_EQ(i.filterCutoff, 44); }},
+         [](auto& i) { EXPECT_EQ(i.filterCutoff, 100); }},
+        {"Reconstruction from ROI=ON\r\nROI Left (pixels)=-2147483648\r\nROI Right (pixels)=2147483647\r\n"
+         "Reconstruction algorithm=OSEM\r\nOS iteration scheme (NrIter;NrSubset)=70000;-3 300;2\r\n",
+         [](auto& i) {
+             EXPECT_EQ(i.roiLeft, 0);  // numbers beyond their fields are cut to the fields' ranges
+             EXPECT_EQ(i.roiWidth, 65535);
+             EXPECT_EQ(i.iterations, 65535);
+             EXPECT_EQ(i.subsets, 0);
+             EXPECT_EQ(i.laterIterations[0], 255);
+         }},
         {"Reconstruction from ROI=ON_ROUND\r\nROI Left (pixels)=100\r\nROI Right (pixels)=40\r\n"
          "ROI Top (pixels)=5\r\nROI Bottom (pixels)=25\r\n",
          [](auto& i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -144,9 +145,19 @@ TEST_F(ScanLog, AcquisitionKeysAndTheirRules) {
          [](auto& i) {
              EXPECT_EQ(i.colourMark[0], 10);
              EXPECT_EQ(i.colourMark[1], 20);
-             EXPECT_EQ(i.colourMark[2], 44);
+             EXPECT_EQ(i.colourMark[2], 255);  // cut to the field, not wrapped
          }},
         {"Camera binning=2x4\r\n", [](auto& i) { EXPECT_EQ(i.cameraBinning, 4); }},
+        // Numbers beyond their fields are cut to the fields' ranges.
+        {"Optical Axis (line)=-1172200.5\r\nNumber of Rows=70000\r\nStudy Year=-5\r\n"
+         "Reference Intensity=-99999\r\nMultiple cameras separation=99999999999\r\n",
+         [](auto& i) {
+             EXPECT_EQ(i.opticalAxis, INT16_MIN);
+             EXPECT_EQ(i.rows, 65535);
+             EXPECT_EQ(i.studyYear, 0);
+             EXPECT_EQ(i.referenceIntensity, INT16_MIN);
+             EXPECT_EQ(i.secondCameraStartAngle, INT16_MAX);
+         }},
         {"Camera binning=1 x 1\r\n", [](auto& i) { EXPECT_EQ(i.cameraBinning, 0); }},
         {"Filter=A\r\nEnergy Filter=Cu 0.1mm\r\n",
          [](auto& i) { EXPECT_STREQ(i.filter, "Cu 0.1mm"); }},
@@ -204,6 +215,12 @@ TEST_F(ScanLog, CheckScanInfoNamesEveryUnusableValue) {
     EXPECT_EQ(report,
               "\nInvalid rotation range(<90): 0.0.\nInvalid rotation step: 0.000000."
               "\nInvalid object-to-source distance(should be non-zero): 0.000000.");
+    // Values that are not numbers pass no limit.
+    info.rotationRange = info.rotationStep = info.objectToSource = std::nanf("");
+    EXPECT_EQ(info.CheckScanInfo(report), 0);
+    EXPECT_EQ(report,
+              "\nInvalid rotation range(<90): nan.\nInvalid rotation step: nan."
+              "\nInvalid object-to-source distance(should be non-zero): nan.");
 }
 
 // A log of the scanner with a foreign section, a [Reconstruction] and [Acquisition] keys that
@@ -386,7 +403,7 @@ TEST_F(ScanLog, FileNameConvention) {
         {"[File name convention]\r\nFilename Prefix=a\r\n[Acquisition]\r\n"
          "Filename Index Length=6\r\n",
          0, 0, ""},
-        {"[File name convention]\r\nFilename Index Length=260\r\nFilename Prefix=a\r\n", 1, 4,
+        {"[File name convention]\r\nFilename Index Length=260\r\nFilename Prefix=a\r\n", 1, 255,
          "a"},
         {"", 0, 0, ""},
     };

@@ -52,6 +52,23 @@ def bmp_fixtures():
     info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 4, 0, len(pixels), 3780, 3780, 16, 16)
     with open(path("hand_bits4.bmp"), "wb") as f:
         f.write(header + info + palette + pixels)
+    # ImageMagick's default layout: a 108-byte (version 4) or 124-byte (version 5) information
+    # header that carries colour masks and a colour space behind the first 40 bytes, then the
+    # palette. Grey palette entry i = (i, i, i); PIL must read each back as written.
+    rows = b"".join(GREY8[row].tobytes() + b"\0" * (-W % 4) for row in range(H - 1, -1, -1))
+    palette = b"".join(bytes((i, i, i, 0)) for i in range(256))
+    for size in (108, 124):
+        off = 14 + size + len(palette)
+        header = struct.pack("<2sIHHI", b"BM", off + len(rows), 0, 0, off)
+        info = struct.pack("<IiiHHIIiiII", size, W, H, 1, 8, 0, len(rows), 2835, 2835, 256, 256)
+        info += struct.pack("<IIII4s", 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, b"BGRs")
+        info += b"\0" * (size - len(info))
+        name = path("hand_grey8_v%d.bmp" % (4 if size == 108 else 5))
+        with open(name, "wb") as f:
+            f.write(header + info + palette + rows)
+        with Image.open(name) as im:
+            assert im.mode == "L" or im.getpalette()[:6] == [0, 0, 0, 1, 1, 1], name
+            assert (np.asarray(im.convert("L")) == GREY8).all(), name
 
 
 def tiff_fixtures():
