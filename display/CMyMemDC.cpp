@@ -1,6 +1,7 @@
 #include "display/CMyMemDC.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <cstring>
@@ -13,15 +14,22 @@
 namespace {
 
 // The target's current pixels where they can be read; other targets (a widget being painted)
-// start transparent, so that what is on the screen shows through where nothing is drawn.
-QImage StartingPicture(const QPaintDevice* device) {
+// start transparent, so that what is on the screen shows through where nothing is drawn. Either
+// way the bitmap has the pixels of the screen, not of the widget's units, so that a scaled screen
+// gets sharp lines and text.
+QImage StartingPicture(const QPainter& target) {
+    const QPaintDevice* device = target.device();
     QImage start;
     if (device->devType() == QInternal::Image)
         start = static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     else if (device->devType() == QInternal::Pixmap)
         start = static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (start.size() != QSize(device->width(), device->height())) {
-        start = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    if (start.isNull()) {
+        // A widget's painter draws into the backing store (or whatever a rendering redirects it
+        // to), which knows the screen's pixel ratio.
+        const qreal ratio = target.paintEngine()->paintDevice()->devicePixelRatio();
+        start = QImage(QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+        start.setDevicePixelRatio(ratio);
         start.fill(Qt::transparent);
     }
     return start;
@@ -33,7 +41,7 @@ CMyMemDC::CMyMemDC(QPainter* target) : target_(target) {
     if (!target_ || !target_->device()) return;
     const QPaintDevice* device = target_->device();
     if (device->devType() == QInternal::Printer) return;
-    bitmap_ = StartingPicture(device);
+    bitmap_ = StartingPicture(*target_);
     memory_ = std::make_unique<QPainter>(&bitmap_);
     memory_->setWorldTransform(target_->worldTransform());
     bIsMemory = 1;
