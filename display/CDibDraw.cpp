@@ -80,6 +80,11 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
         return 0;
     if (bitCount <= 8 && !GetColorTable()) return 0;
+    // A header changed behind the bitmap's back (a top-down height, a wider row than stored)
+    // must not lead the row reads outside the pixels.
+    if (h->biWidth <= 0 || h->biHeight <= 0) return 0;
+    const uint32_t stride = GetBytesPerLine();
+    if (static_cast<uint64_t>(h->biWidth) * bitCount > uint64_t{stride} * 8) return 0;
     if (srcSize.cx == 0) srcSize.cx = h->biWidth;
     if (srcSize.cy == 0) srcSize.cy = h->biHeight;
     if (srcSize.cx < 0 || srcSize.cy < 0) return 1;
@@ -97,7 +102,7 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     target = target.normalized();
 
     const IndexColors colors = OpaqueIndexColors(GetColorTable(), bitCount <= 8 ? nColors : 0);
-    QImage picture = UprightPicture(*h, bits.data(), GetBytesPerLine(), colors, source);
+    QImage picture = UprightPicture(*h, bits.data(), stride, colors, source);
     if (picture.isNull()) return 0;
     if (mirrorX || mirrorY) picture = picture.mirrored(mirrorX, mirrorY);
     // Shrinking averages the source pixels that fall on each target pixel (as the halftone

@@ -258,6 +258,24 @@ TEST(DibDraw, NegativeDestinationSizesMirror) {
     EXPECT_EQ(target.pixel(1, 0), qRgb(254, 254, 254));
 }
 
+TEST(DibDraw, HeaderThatNoLongerFitsThePixelsDrawsNothing) {
+    struct Case {
+        int32_t height;
+        uint16_t bitCount;
+    };
+    for (const Case c : {Case{-4, 8}, Case{0, 8}, Case{4, 32}}) {
+        auto dib = Make(4, 4, 8, 0);
+        dib->GetHeader()->biHeight = c.height;
+        dib->GetHeader()->biBitCount = c.bitCount;
+        QImage target(4, 4, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        EXPECT_EQ(dib->Draw(painter, {0, 0}, {4, 4}, {0, 0}, {0, 0}), 0) << c.height << " " << c.bitCount;
+        painter.end();
+        EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+    }
+}
+
 TEST(DibDraw, NothingToDrawWithoutPixels) {
     QImage target(2, 2, QImage::Format_RGB32);
     target.fill(Qt::white);
