@@ -1,5 +1,6 @@
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -71,6 +72,22 @@ QImage UprightPicture(const BITMAPINFOHEADER& h, const uint8_t* bits, uint32_t s
     return picture;
 }
 
+// The part of the source rectangle inside a width x height bitmap, and where it lands in the
+// destination, in proportion (negative sizes where the destination mirrors). Rows count from the
+// bottom in the source and from the top in the destination. False when nothing is to be drawn.
+bool Place(int32_t width, int32_t height, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize, QRect* source,
+           QRectF* target) {
+    if (srcSize.cx <= 0 || srcSize.cy <= 0 || destSize.cx == 0 || destSize.cy == 0) return false;
+    const int64_t x0 = std::max<int64_t>(srcPos.x, 0), x1 = std::min<int64_t>(int64_t{srcPos.x} + srcSize.cx, width);
+    const int64_t y0 = std::max<int64_t>(srcPos.y, 0), y1 = std::min<int64_t>(int64_t{srcPos.y} + srcSize.cy, height);
+    if (x0 >= x1 || y0 >= y1) return false;
+    *source = QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
+    const double sx = static_cast<double>(destSize.cx) / srcSize.cx, sy = static_cast<double>(destSize.cy) / srcSize.cy;
+    *target = QRectF(destPos.x + (x0 - srcPos.x) * sx, destPos.y + (int64_t{srcPos.y} + srcSize.cy - y1) * sy,
+                     (x1 - x0) * sx, (y1 - y0) * sy);
+    return true;
+}
+
 }  // namespace
 
 int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize) const {
@@ -87,17 +104,9 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     if (static_cast<uint64_t>(h->biWidth) * bitCount > uint64_t{stride} * 8) return 0;
     if (srcSize.cx == 0) srcSize.cx = h->biWidth;
     if (srcSize.cy == 0) srcSize.cy = h->biHeight;
-    if (srcSize.cx < 0 || srcSize.cy < 0) return 1;
-    const QRect asked(srcPos.x, srcPos.y, srcSize.cx, srcSize.cy);
-    const QRect source = asked & QRect(0, 0, h->biWidth, h->biHeight);
-    if (source.isEmpty() || destSize.cx == 0 || destSize.cy == 0) return 1;
-
-    // The destination of the part of the source inside the bitmap, in proportion. Rows count
-    // from the bottom in the source and from the top in the destination.
-    const double sx = static_cast<double>(destSize.cx) / srcSize.cx, sy = static_cast<double>(destSize.cy) / srcSize.cy;
-    const double left = destPos.x + (source.left() - asked.left()) * sx;
-    const double top = destPos.y + (asked.bottom() - source.bottom()) * sy;
-    QRectF target(left, top, source.width() * sx, source.height() * sy);
+    QRect source;
+    QRectF target;
+    if (!Place(h->biWidth, h->biHeight, destPos, destSize, srcPos, srcSize, &source, &target)) return 1;
     const bool mirrorX = target.width() < 0, mirrorY = target.height() < 0;
     target = target.normalized();
 
