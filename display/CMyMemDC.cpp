@@ -13,21 +13,40 @@
 
 namespace {
 
-// The target's current pixels where they can be read; other targets (a widget being painted)
-// start transparent, so that what is on the screen shows through where nothing is drawn. Either
-// way the bitmap has the pixels of the screen, not of the widget's units, so that a scaled screen
-// gets sharp lines and text.
+// What a widget shows as its paint handler draws: the pixels under it in the image its painter
+// really draws into (the window's backing store, or the picture a grab renders into), which has
+// the screen's pixel ratio. Null where the painter does not map the widget onto whole pixels of
+// an image at that ratio.
+QImage PixelsUnderWidget(const QPainter& target, qreal ratio) {
+    const QPaintDevice* drawnInto = target.paintEngine()->paintDevice();
+    if (drawnInto->devType() != QInternal::Image || !target.worldTransform().isInvertible()) return {};
+    // The painter's mapping without the drawing's own transform: the widget's place and scale.
+    const QTransform place = target.worldTransform().inverted() * target.deviceTransform();
+    const QPoint origin(qRound(place.dx()), qRound(place.dy()));
+    if (place.type() > QTransform::TxScale || !qFuzzyCompare(place.m11(), ratio) || !qFuzzyCompare(place.m22(), ratio) ||
+        QPointF(origin) != QPointF(place.dx(), place.dy()))
+        return {};
+    const QPaintDevice* widget = target.device();
+    const QSize size = QSize(widget->width(), widget->height()) * ratio;
+    QImage under = static_cast<const QImage*>(drawnInto)->copy(QRect(origin, size));
+    under = under.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(ratio);
+    return under;
+}
+
+// The target's current pixels, so that drawing starts from what is on the screen (inverting
+// drawing inverts it). A widget whose pixels cannot be read starts transparent, so that at least
+// ordinary drawing shows what is under it. The bitmap has the pixels of the screen, not of the
+// widget's units, so that a scaled screen gets sharp lines and text.
 QImage StartingPicture(const QPainter& target) {
     const QPaintDevice* device = target.device();
-    QImage start;
     if (device->devType() == QInternal::Image)
-        start = static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    else if (device->devType() == QInternal::Pixmap)
-        start = static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (device->devType() == QInternal::Pixmap)
+        return static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = target.paintEngine()->paintDevice()->devicePixelRatio();
+    QImage start = PixelsUnderWidget(target, ratio);
     if (start.isNull()) {
-        // A widget's painter draws into the backing store (or whatever a rendering redirects it
-        // to), which knows the screen's pixel ratio.
-        const qreal ratio = target.paintEngine()->paintDevice()->devicePixelRatio();
         start = QImage(QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
         start.setDevicePixelRatio(ratio);
         start.fill(Qt::transparent);

@@ -134,6 +134,22 @@ TEST(MemDc, ThirtyTwoBitBitmapShowsOnAWidget) {
     EXPECT_EQ(shown.pixel(3, 2), qRgb(100, 20, 10));
 }
 
+TEST(MemDc, DrawingOnAWidgetStartsFromWhatItShows) {
+    // Inverting what is there, as the ROIs draw, inverts the widget's background.
+    QWidget window;
+    window.resize(20, 20);
+    Control control([](QPainter& p) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(1, 1, 3, 2, Qt::white);
+    });
+    control.setParent(&window);
+    control.move(5, 7);
+    control.show();
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixel(5 + 2, 7 + 1), qRgb(255, 255, 55));
+    EXPECT_EQ(shown.pixel(5 + 5, 7 + 1), qRgb(0, 0, 200));
+}
+
 TEST(MemDc, BitmapHasTheScreensPixelDensity) {
     // On a screen of two pixels per unit a one-pixel pen stays one screen pixel wide.
     Control control([](QPainter& p) {
