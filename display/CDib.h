@@ -38,7 +38,10 @@ public:
     int SetPalette(int32_t count, const RGBQUAD* table);
 
     // Draws the source rectangle (rows counted from the bottom, as in the pixel buffer; a zero
-    // size means the bitmap's own) stretched into the destination rectangle. 0 without pixels.
+    // size means the bitmap's own) stretched into the destination rectangle: averaged where it
+    // shrinks, whole pixels where it grows, mirrored along a negative destination size. Only the
+    // part of the source inside the bitmap is drawn, where it falls; a negative source size draws
+    // nothing. 0 without pixels.
     int Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize) const;
 
     // The pixels as red, green, blue bytes, rows in stored order, for 8- and 24-bit bitmaps;

@@ -1,6 +1,7 @@
 #include "display/CMyMemDC.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
 #include <cstring>
@@ -12,16 +13,42 @@
 
 namespace {
 
-// The target's current pixels where they can be read; other targets (a widget being painted)
-// start transparent, so that what is on the screen shows through where nothing is drawn.
-QImage StartingPicture(const QPaintDevice* device) {
-    QImage start;
+// What a widget shows as its paint handler draws: the pixels under it in the image its painter
+// really draws into (the window's backing store, or the picture a grab renders into), which has
+// the screen's pixel ratio. Null where the painter does not map the widget onto whole pixels of
+// an image at that ratio.
+QImage PixelsUnderWidget(const QPainter& target, qreal ratio) {
+    const QPaintDevice* drawnInto = target.paintEngine()->paintDevice();
+    if (drawnInto->devType() != QInternal::Image || !target.worldTransform().isInvertible()) return {};
+    // The painter's mapping without the drawing's own transform: the widget's place and scale.
+    const QTransform place = target.worldTransform().inverted() * target.deviceTransform();
+    const QPoint origin(qRound(place.dx()), qRound(place.dy()));
+    if (place.type() > QTransform::TxScale || !qFuzzyCompare(place.m11(), ratio) || !qFuzzyCompare(place.m22(), ratio) ||
+        QPointF(origin) != QPointF(place.dx(), place.dy()))
+        return {};
+    const QPaintDevice* widget = target.device();
+    const QSize size = QSize(widget->width(), widget->height()) * ratio;
+    QImage under = static_cast<const QImage*>(drawnInto)->copy(QRect(origin, size));
+    under = under.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(ratio);
+    return under;
+}
+
+// The target's current pixels, so that drawing starts from what is on the screen (inverting
+// drawing inverts it). A widget whose pixels cannot be read starts transparent, so that at least
+// ordinary drawing shows what is under it. The bitmap has the pixels of the screen, not of the
+// widget's units, so that a scaled screen gets sharp lines and text.
+QImage StartingPicture(const QPainter& target) {
+    const QPaintDevice* device = target.device();
     if (device->devType() == QInternal::Image)
-        start = static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    else if (device->devType() == QInternal::Pixmap)
-        start = static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (start.size() != QSize(device->width(), device->height())) {
-        start = QImage(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+        return static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (device->devType() == QInternal::Pixmap)
+        return static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = target.paintEngine()->paintDevice()->devicePixelRatio();
+    QImage start = PixelsUnderWidget(target, ratio);
+    if (start.isNull()) {
+        start = QImage(QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+        start.setDevicePixelRatio(ratio);
         start.fill(Qt::transparent);
     }
     return start;
@@ -33,7 +60,7 @@ CMyMemDC::CMyMemDC(QPainter* target) : target_(target) {
     if (!target_ || !target_->device()) return;
     const QPaintDevice* device = target_->device();
     if (device->devType() == QInternal::Printer) return;
-    bitmap_ = StartingPicture(device);
+    bitmap_ = StartingPicture(*target_);
     memory_ = std::make_unique<QPainter>(&bitmap_);
     memory_->setWorldTransform(target_->worldTransform());
     bIsMemory = 1;

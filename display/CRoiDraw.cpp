@@ -119,16 +119,37 @@ void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, double s, int 
     }
 }
 
+// Where the ROI paints, in the painter's coordinates: the outline, handles and marker about the
+// screen rectangle, the polygon's points as outlined and as filled, the filled shape (an ellipse
+// reaches one image pixel past the rectangle) and the free region. Points and regions need not
+// lie inside the bounding rectangle, which nothing keeps up to date with them.
+QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
+    const QTransform world(s, 0, 0, s, offset.left, offset.top);
+    QRectF bounds;
+    if (roi.nShape == 4) {
+        for (const RECT& r : roi.rgn) bounds |= world.mapRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    } else {
+        const RECT screen = roi.ScreenRect(offset, s);
+        const RECT& b = roi.rcBound;
+        bounds = QRectF(QPointF(screen.left, screen.top), QPointF(screen.right, screen.bottom)) |
+                 world.mapRect(QRectF(b.left, b.top, b.right + 1 - b.left, b.bottom + 1 - b.top));
+        if (roi.nShape == 3 && !roi.pPoints.empty()) {
+            bounds |= world.map(ToPolygon(roi.pPoints)).boundingRect();
+            bounds |= ToPolygon(roi.ScreenPoints(screen, s, {offset.left, offset.top})).boundingRect();
+        }
+    }
+    return bounds.adjusted(-kMargin, -kMargin, kMargin + 1, kMargin + 1);
+}
+
 }  // namespace
 
 void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode, int withHandles) const {
     if (nShape == 0 || !dc.device()) return;
     const int drawMode = mode ? *mode : 0;
-    // Only the neighbourhood of the shape is masked, in device pixels.
-    const RECT screen = ScreenRect(offset, scale);
-    const QRect logical(QPoint(screen.left - kMargin, screen.top - kMargin),
-                        QPoint(screen.right + kMargin, screen.bottom + kMargin));
-    const QRect area = dc.worldTransform().mapRect(logical) & QRect(0, 0, dc.device()->width(), dc.device()->height());
+    // Only what the shape covers is masked, in device pixels.
+    const QRect area = (dc.worldTransform().mapRect(DrawnBounds(*this, offset, scale)) &
+                        QRectF(0, 0, dc.device()->width(), dc.device()->height()))
+                           .toAlignedRect();
     if (area.isEmpty()) return;
     QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);

@@ -182,6 +182,100 @@ TEST(DibDraw, DirectColourDepthsKeepTheirBytes) {
     EXPECT_EQ(out.pixel(1, 0), qRgb(14, 14, 14));
 }
 
+TEST(DibDraw, ShrinkingAveragesTheSourcePixelsOfEachTargetPixel) {
+    // One-pixel stripes of 0 and 255 (shown as 0 and 254), 20 wide, shrunk to 4 wide: every target
+    // pixel covers five stripes, three dark and two light or the other way round.
+    struct Case {
+        bool across;  // stripes run across the rows instead of down the columns
+        int dark, light;
+    };
+    for (const Case c : {Case{false, 102, 152}, Case{true, 152, 102}}) {
+        auto dib = c.across ? Make(1, 20, 8, 0) : Make(20, 1, 8, 0);
+        for (int i = 0; i < 20; ++i) dib->GetBits()[c.across ? i * dib->GetBytesPerLine() : i] = i % 2 ? 255 : 0;
+        const QImage out = c.across ? DrawInto(*dib, 1, 4) : DrawInto(*dib, 4, 1);
+        for (int i = 0; i < 4; ++i) {
+            const int expected = i % 2 ? c.light : c.dark;
+            EXPECT_NEAR(qRed(out.pixel(c.across ? 0 : i, c.across ? i : 0)), expected, 2) << c.across << " " << i;
+        }
+    }
+}
+
+TEST(DibDraw, ShrinkingOneWayAndGrowingTheOtherKeepsWholePixelsWhereItGrows) {
+    auto dib = Make(4, 2, 8, 0);
+    const uint8_t bottom[4] = {0, 255, 0, 255};
+    std::memcpy(dib->GetBits(), bottom, 4);  // the top row stays 0
+    const QImage out = DrawInto(*dib, 2, 4);
+    for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(qRed(out.pixel(x, 0)), 0) << x;
+        EXPECT_EQ(qRed(out.pixel(x, 1)), 0) << x;
+        EXPECT_NEAR(qRed(out.pixel(x, 2)), 127, 2) << x;
+        EXPECT_EQ(out.pixel(x, 3), out.pixel(x, 2)) << x;
+    }
+}
+
+TEST(DibDraw, ThirtyTwoBitPixelsAreOpaqueWhateverTheirFourthByte) {
+    // A premultiplied target would take the fourth byte, 0 in a DIB, as the pixel's alpha.
+    auto dib = Make(2, 2, 32);
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* p = dib->GetBits() + 4 * i;
+        p[0] = 10, p[1] = 20, p[2] = 100, p[3] = 0;
+    }
+    for (SIZE size : {SIZE{2, 2}, SIZE{4, 4}, SIZE{1, 1}}) {
+        QImage target(4, 4, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::transparent);
+        QPainter painter(&target);
+        dib->Draw(painter, {0, 0}, size, {0, 0}, {0, 0});
+        painter.end();
+        EXPECT_EQ(target.pixel(0, 0), qRgba(100, 20, 10, 255)) << size.cx;
+    }
+}
+
+TEST(DibDraw, SourceBeyondTheBitmapDrawsOnlyItsPartInside) {
+    auto dib = Make(2, 2, 8, 0);
+    std::memset(dib->GetBits(), 200, dib->GetImageSize());
+    QImage target(4, 4, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    // Columns 1 .. 2 and rows 1 .. 2 from the bottom: only the top right pixel of the bitmap
+    // exists, and it lands at the bottom left of the doubled destination.
+    EXPECT_EQ(dib->Draw(painter, {0, 0}, {4, 4}, {1, 1}, {2, 2}), 1);
+    painter.end();
+    EXPECT_EQ(qRed(target.pixel(0, 2)), 199);
+    EXPECT_EQ(qRed(target.pixel(1, 3)), 199);
+    EXPECT_EQ(target.pixel(2, 2), qRgb(255, 255, 255));
+    EXPECT_EQ(target.pixel(0, 1), qRgb(255, 255, 255));
+}
+
+TEST(DibDraw, NegativeDestinationSizesMirror) {
+    auto dib = Make(2, 1, 8, 0);
+    dib->GetBits()[0] = 255;  // the left pixel is the light one
+    QImage target(2, 1, QImage::Format_RGB32);
+    target.fill(Qt::blue);
+    QPainter painter(&target);
+    EXPECT_EQ(dib->Draw(painter, {2, 0}, {-2, 1}, {0, 0}, {0, 0}), 1);
+    painter.end();
+    EXPECT_EQ(target.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(target.pixel(1, 0), qRgb(254, 254, 254));
+}
+
+TEST(DibDraw, HeaderThatNoLongerFitsThePixelsDrawsNothing) {
+    struct Case {
+        int32_t height;
+        uint16_t bitCount;
+    };
+    for (const Case c : {Case{-4, 8}, Case{0, 8}, Case{4, 32}}) {
+        auto dib = Make(4, 4, 8, 0);
+        dib->GetHeader()->biHeight = c.height;
+        dib->GetHeader()->biBitCount = c.bitCount;
+        QImage target(4, 4, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        EXPECT_EQ(dib->Draw(painter, {0, 0}, {4, 4}, {0, 0}, {0, 0}), 0) << c.height << " " << c.bitCount;
+        painter.end();
+        EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+    }
+}
+
 TEST(DibDraw, NothingToDrawWithoutPixels) {
     QImage target(2, 2, QImage::Format_RGB32);
     target.fill(Qt::white);

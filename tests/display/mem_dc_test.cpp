@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <vector>
 
+#include "display/CDib.h"
 #include "display/CMyMemDC.h"
 #include "display/color_ref.h"
 #include "formats/bmp_file.h"
@@ -99,6 +102,70 @@ TEST(MemDc, SaveIntoAMissingFolderFailsWithoutLeavingAFile) {
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].text.toStdString(), "write BMP error");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A control that paints as the program's controls do: its background, then the rest through an
+// off-screen context.
+class Control : public QWidget {
+public:
+    explicit Control(std::function<void(QPainter&)> draw) : draw_(std::move(draw)) { resize(8, 6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 200));
+        CMyMemDC dc(&p);
+        draw_(*dc.GetDC());
+    }
+
+private:
+    std::function<void(QPainter&)> draw_;
+};
+
+TEST(MemDc, ThirtyTwoBitBitmapShowsOnAWidget) {
+    CDib dib;
+    dib.Create({8, 6}, 32, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    for (uint32_t i = 0; i < dib.GetImageSize(); i += 4) {
+        uint8_t* p = dib.GetBits() + i;
+        p[0] = 10, p[1] = 20, p[2] = 100;  // blue, green, red; the fourth byte stays 0
+    }
+    Control control([&](QPainter& p) { dib.Draw(p, {0, 0}, {8, 6}, {0, 0}, {0, 0}); });
+    const QImage shown = control.grab().toImage();
+    EXPECT_EQ(shown.pixel(3, 2), qRgb(100, 20, 10));
+}
+
+TEST(MemDc, DrawingOnAWidgetStartsFromWhatItShows) {
+    // Inverting what is there, as the ROIs draw, inverts the widget's background.
+    QWidget window;
+    window.resize(20, 20);
+    Control control([](QPainter& p) {
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(1, 1, 3, 2, Qt::white);
+    });
+    control.setParent(&window);
+    control.move(5, 7);
+    control.show();
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixel(5 + 2, 7 + 1), qRgb(255, 255, 55));
+    EXPECT_EQ(shown.pixel(5 + 5, 7 + 1), qRgb(0, 0, 200));
+}
+
+TEST(MemDc, BitmapHasTheScreensPixelDensity) {
+    // On a screen of two pixels per unit a one-pixel pen stays one screen pixel wide.
+    Control control([](QPainter& p) {
+        QPen pen(QColor(255, 0, 0), 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.drawLine(3, 0, 3, 5);
+    });
+    QImage screen(16, 12, QImage::Format_ARGB32_Premultiplied);
+    screen.setDevicePixelRatio(2);
+    screen.fill(Qt::black);
+    control.render(&screen);
+    int red = 0;
+    for (int x = 0; x < 16; ++x) red += screen.pixel(x, 5) == qRgb(255, 0, 0);
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(screen.pixel(0, 5), qRgb(0, 0, 200));
 }
 
 TEST(ContrastText, ColoursByModeAndBackground) {

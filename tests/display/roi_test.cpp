@@ -260,4 +260,52 @@ TEST_F(RoiDraw, PolygonHandlesSitOnItsVerticesInModeTwo) {
     EXPECT_EQ(At(45, 45), background);
 }
 
+TEST_F(RoiDraw, FilledEllipseAtHighZoomIsInvertedWhole) {
+    // The ellipse region reaches one image pixel past the bounding rectangle: at zoom 8 that is
+    // (16, 16) - (56, 56), centre (36, 36).
+    CRoi roi = Shape(2, {2, 2, 6, 6});
+    roi.bHollow = 0;
+    Draw(roi, 0, 0, 8);
+    const QRgb redXor = qRgb(10 ^ 255, 20, 30);
+    for (POINT p : {POINT{36, 36}, POINT{36, 54}, POINT{54, 36}, POINT{36, 17}})
+        EXPECT_EQ(At(p.x, p.y), redXor) << p.x << "," << p.y;
+    for (POINT p : {POINT{36, 57}, POINT{18, 18}, POINT{54, 54}}) EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
+}
+
+TEST_F(RoiDraw, EllipseOutlineFollowsTheCurve) {
+    const CRoi roi = Shape(2, {10, 10, 50, 30});  // outline over 10 .. 49 and 10 .. 29
+    Draw(roi, 2, 0);
+    for (POINT p : {POINT{30, 10}, POINT{30, 29}, POINT{10, 20}, POINT{49, 20}})
+        EXPECT_EQ(At(p.x, p.y), cyanXor) << p.x << "," << p.y;
+    for (POINT p : {POINT{10, 10}, POINT{49, 29}, POINT{30, 20}}) EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
+}
+
+TEST_F(RoiDraw, WhatLiesOutsideTheBoundingRectangleIsDrawnToo) {
+    // Neither a free region nor points set after the rectangle move the bounding rectangle.
+    CRoi region;
+    region.nShape = 4;
+    region.bHollow = 0;
+    region.rgn = {RECT{30, 30, 40, 35}, RECT{60, 70, 62, 72}};
+    CRoi polygon = Shape(3, {0, 0, 0, 0});
+    const POINT triangle[] = {{40, 40}, {70, 40}, {40, 70}};
+    polygon.SetPoints(triangle, 3);
+    const QRgb redXor = qRgb(10 ^ 255, 20, 30);
+    struct Case {
+        const CRoi* roi;
+        int mode;
+        POINT pixel;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {&region, 0, {30, 30}, redXor}, {&region, 0, {39, 34}, redXor}, {&region, 0, {61, 71}, redXor},
+        {&region, 0, {40, 34}, background}, {&polygon, 2, {55, 40}, cyanXor}, {&polygon, 2, {71, 41}, cyanXor},
+        {&polygon, 2, {50, 50}, background},
+    };
+    for (const Case& c : cases) {
+        canvas.fill(background);
+        Draw(*c.roi, c.mode, 1);
+        EXPECT_EQ(At(c.pixel.x, c.pixel.y), c.expected) << c.pixel.x << "," << c.pixel.y;
+    }
+}
+
 }  // namespace
