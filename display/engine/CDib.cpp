@@ -1,4 +1,4 @@
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 #include <algorithm>
 #include <climits>

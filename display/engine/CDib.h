@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "display/color_schemes.h"
+#include "display/engine/color_schemes.h"
 #include "platform/win_types.h"
 
 class QPainter;
