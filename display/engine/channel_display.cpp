@@ -184,9 +184,11 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
     const bool colourInvolved = setTarget.Kind() == kChannelColour || setReference.Kind() == kChannelColour;
 
     const int32_t w = size.cx, h = size.cy;
-    const size_t pixels = static_cast<size_t>(w) * h;
-    std::vector<float> accumulator(type == kBlendColourMap ? 0 : pixels * 3);
-    std::vector<float> planes(type == kBlendColourMap ? pixels * 2 : 0);
+    // Zero-filled blocks of huge pages: a fresh buffer costs no clearing and few page faults.
+    const bool colourMap = type == kBlendColourMap;
+    CImg<float, float> accumulator(colourMap ? 0 : w * 3, h, 4);
+    CImg<float, float> planes[2] = {CImg<float, float>(colourMap ? w : 0, h, 4), CImg<float, float>(colourMap ? w : 0, h, 4)};
+    if ((colourMap ? planes[1].rows : accumulator.rows) == nullptr || (colourMap && planes[0].rows == nullptr)) return 0;
     ShareTable shares;
     ChannelBytes bytes;
 
@@ -203,7 +205,7 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
                 if (type == kBlendColourMap) continue;
                 for (int32_t y = 0; y < rows; ++y) {
                     const uint8_t* in = set.img8[c].rows[y];
-                    float* acc = accumulator.data() + static_cast<size_t>(y) * w * 3;
+                    float* acc = accumulator.rows[y];
                     for (int32_t i = 0; i < columns * 3; ++i) acc[i] += static_cast<float>(in[i]) * share;
                 }
                 continue;
@@ -213,9 +215,9 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
             else
                 bytes.Prepare8(cw);
             if (type == kBlendColourMap) {
-                float* plane = planes.data() + (isTarget ? 0 : pixels);
+                CImg<float, float>& plane = planes[isTarget ? 0 : 1];
                 for (int32_t y = 0; y < rows; ++y) {
-                    float* out = plane + static_cast<size_t>(y) * w;
+                    float* out = plane.rows[y];
                     for (int32_t x = 0; x < columns; ++x) {
                         const unsigned v = set.iDataType == kChannel16Bit ? set.img16[c].rows[y][x] : set.img8[c].rows[y][x];
                         out[x] = static_cast<float>(bytes.mapped ? bytes.table[v] : v) * share;
@@ -238,7 +240,7 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
             if (!tableDib.GetColorTable() || tableDib.GetPaletteSize() < 256) return 0;
             FillShareTable(shares, tableDib.GetColorTable(), share);
             for (int32_t y = 0; y < rows; ++y) {
-                float* acc = accumulator.data() + static_cast<size_t>(y) * w * 3;
+                float* acc = accumulator.rows[y];
                 if (set.iDataType == kChannel16Bit) {
                     const uint16_t* in = set.img16[c].rows[y];
                     for (int32_t x = 0; x < columns; ++x, acc += 3) {
@@ -260,17 +262,12 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
         }
         if (isTarget && !OverlayIsIdentity()) {
             // Only the target moves; the reference is added afterwards where it lies.
-            const bool colourMap = type == kBlendColourMap;
-            const int samples = colourMap ? 1 : 3;
-            CImg<float, float> view;
-            float* buffer = colourMap ? planes.data() : accumulator.data();
             const float centre[2] = {static_cast<float>(w - 1) / 2 + xfCentre.x, static_cast<float>(h - 1) / 2 + xfCentre.y};
-            if (view.Attach(buffer, {w * samples, h}, 4, nullptr, 0)) {
-                bool done = false;
-                view.RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY],
-                                    xfOverlay[kScaleX], xfOverlay[kScaleY], bBilinear,
-                                    static_cast<unsigned char>(samples), 1.0f, centre, false, nullptr);
-            }
+            bool done = false;
+            (colourMap ? planes[0] : accumulator)
+                .RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY], xfOverlay[kScaleX],
+                                xfOverlay[kScaleY], bBilinear, static_cast<unsigned char>(colourMap ? 1 : 3), 1.0f, centre,
+                                false, nullptr);
         }
     }
 
@@ -279,14 +276,15 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
     if (type == kBlendColourMap) {
         for (int32_t y = 0; y < h; ++y) {
             uint8_t* out = bits + y * rowBytes;
-            const float* target = planes.data() + static_cast<size_t>(y) * w;
-            const float* ref = target + pixels;
+            const float* target = planes[0].rows[y];
+            const float* ref = planes[1].rows[y];
             for (int32_t x = 0; x < w; ++x, out += 3) HueToRgb(&out[2], &out[1], &out[0], ref[x] / 255, target[x] / 255);
         }
     } else {
         float v;
         if (brightness < 1e-6f) {
-            const float top = *std::max_element(accumulator.begin(), accumulator.end());
+            float top = 0;
+            for (int32_t y = 0; y < h; ++y) top = std::max(top, *std::max_element(accumulator.rows[y], accumulator.rows[y] + w * 3));
             v = top > 0 ? 255 / top : 1;
             brightness = v;
         } else {
@@ -294,7 +292,7 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
         }
         for (int32_t y = 0; y < h; ++y) {
             uint8_t* out = bits + y * rowBytes;
-            const float* acc = accumulator.data() + static_cast<size_t>(y) * w * 3;
+            const float* acc = accumulator.rows[y];
             for (int32_t i = 0; i < w * 3; ++i) out[i] = static_cast<uint8_t>(std::min(255, static_cast<int>(v * acc[i] + 0.5f)));
         }
     }

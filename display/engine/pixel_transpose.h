@@ -10,7 +10,7 @@
 template <class T>
 void CopyTransposed(const T* source, size_t sourcePitch, T* target, size_t targetPitch, int rows,
                     int columns, int samples) {
-    constexpr int kTile = 32;
+    constexpr int kTile = 16;
     const size_t s = static_cast<size_t>(samples);
     for (int j0 = 0; j0 < rows; j0 += kTile) {
         const int j1 = std::min(rows, j0 + kTile);

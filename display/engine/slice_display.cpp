@@ -31,11 +31,17 @@ int ImageWindowModel::SetSliceData(const void* data, int rowLength, int check, i
     // Refused before anything is blanked: a slice the window cannot hold leaves the picture as it was.
     if (type == 2 ? !pImg16 || pImg16->rows == nullptr : type != 1) return 0;
 
-    std::memset(bits, 0, static_cast<size_t>(rowBytes) * size.cy);
-    if (pImg16)
-        ZeroRows(*pImg16);
-    else if (pImg8)
+    // The picture and the source image start blank; what the slice and its rendering overwrite
+    // whole needs no clearing first.
+    const int32_t covered = transpose ? rowCount : rowLength;
+    const bool sourceCovered = type == 2 && covered >= pImg16->width && (transpose ? size.cy : rowCount) >= pImg16->height;
+    const bool bitsCovered = sourceCovered && rowBytes == size.cx && pImg16->width >= size.cx && pImg16->height >= size.cy;
+    if (!bitsCovered) std::memset(bits, 0, static_cast<size_t>(rowBytes) * size.cy);
+    if (pImg16) {
+        if (!sourceCovered) ZeroRows(*pImg16);
+    } else if (pImg8) {
         ZeroRows(*pImg8);
+    }
     wWindowLow = low;
     wWindowHigh = high;
     bGammaPercent = gamma;

@@ -147,6 +147,13 @@ TEST(SliceDisplay, MoreRowsThanThePictureAreCutAtItsEdge) {
     EXPECT_EQ(Shown(win, 3, 1), 0xFF);
     ASSERT_EQ(win.SetSliceData(rows.data(), 2, 4, 50, 2, 0, 65535, 1, 50), 1);
     EXPECT_EQ(Shown(win, 3, 1), 0xFF);
+    // A shorter slice leaves the rest blank, in the picture and in the source image.
+    ASSERT_EQ(win.SetSliceData(rows.data(), 4, 2, 1, 2, 0, 65535, 0, 50), 1);
+    EXPECT_EQ(Shown(win, 3, 0), 0xFF);
+    EXPECT_EQ(Shown(win, 3, 1), 0);
+    EXPECT_EQ(win.pImg16->rows[1][3], 0);
+    ASSERT_EQ(win.SetSliceData(rows.data(), 3, 2, 50, 2, 0, 65535, 0, 50), 1);
+    EXPECT_EQ(Shown(win, 3, 1), 0);
 }
 
 TEST(SliceDisplay, PreviewTurnsOnlyBeyondAThousandthOfADegree) {
