@@ -2,6 +2,7 @@
 // and the composition of one channel or the blend of all of them into the display bitmap.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "display/engine/ImageWindowModel.h"
@@ -115,7 +116,11 @@ int ImageWindowModel::ComposeDisplay(int mode, int channel, float* scale, int ty
     if (m != kModeBlend && dataLow < dataHigh && gamma >= 1 && gamma <= 99)
         set.SetWindow(dataLow, dataHigh, 0, 0, gamma, c + 1, nullptr);
     if (dib.GetDimensions(false).cy == 0 || dib.GetBytesPerLine() == 0) return 0;
-    return m == kModeBlend ? ComposeBlend(scale, type, gamma) : ComposeSingle(set, c, m, gamma);
+    try {
+        return m == kModeBlend ? ComposeBlend(scale, type, gamma) : ComposeSingle(set, c, m, gamma);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 int ImageWindowModel::ComposeSingle(const ChannelSet& set, int c, int m, uint8_t gamma) {

@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <new>
 
 #include "display/engine/ImageWindowModel.h"
 #include "display/engine/display_window_table.h"
@@ -91,27 +92,28 @@ int ImageWindowModel::SetDisplayWindow(uint16_t low, uint16_t high, uint8_t gamm
     const bool has16 = pImg16 && pImg16->rows;
     const bool has8 = pImg8 && pImg8->rows;
     if (size.cy < 1 || rowBytes < 1 || !bits || (!has16 && !has8)) return 0;
+    std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[kWindowTable16]);
+    if (!table) return 0;
     wWindowLow = low;
     wWindowHigh = high;
     bGammaPercent = gamma;
 
     const int samples = !has16 && bRgb ? 3 : 1;
-    std::vector<uint8_t> table(kWindowTable16);
     if (has16) {
-        BuildWindowTable16(table.data(), low, high, gamma, LinearRounding::Truncate);
+        BuildWindowTable16(table.get(), low, high, gamma, LinearRounding::Truncate);
         const int32_t rows = std::min(size.cy, pImg16->height);
         const int32_t count = std::min({size.cx, pImg16->width, rowBytes});
         for (int32_t r = 0; r < rows; ++r)
-            MapThroughTable(pImg16->rows[r], bits + static_cast<size_t>(r) * rowBytes, count, table.data());
+            MapThroughTable(pImg16->rows[r], bits + static_cast<size_t>(r) * rowBytes, count, table.get());
     } else {
         const bool stretch = bRgb && low < high && high <= 255;
-        if (stretch) BuildWindowTable16(table.data(), low, high, 50, LinearRounding::Nearest);
+        if (stretch) BuildWindowTable16(table.get(), low, high, 50, LinearRounding::Nearest);
         const int32_t rows = std::min(size.cy, pImg8->height);
         const int32_t count = std::min({size.cx * samples, pImg8->width, rowBytes});
         for (int32_t r = 0; r < rows; ++r) {
             uint8_t* out = bits + static_cast<size_t>(r) * rowBytes;
             if (stretch)
-                MapThroughTable(pImg8->rows[r], out, count, table.data());
+                MapThroughTable(pImg8->rows[r], out, count, table.get());
             else
                 std::memcpy(out, pImg8->rows[r], static_cast<size_t>(count));
         }
