@@ -47,6 +47,32 @@ int ImageWindowModel::SetSliceData(const void* data, int rowLength, int check, i
     wWindowHigh = high;
     bGammaPercent = gamma;
 
+    if (bitsCovered) {
+        // The slice fills the source image and the picture: it is copied and rendered in one pass,
+        // as SetDisplayWindow would render it.
+        std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[kWindowTable16]);
+        if (!table) return 0;
+        BuildWindowTable16(table.get(), low, high, gamma, LinearRounding::Truncate);
+        Image16& image = *pImg16;
+        const auto* source = static_cast<const uint16_t*>(data);
+        const uint8_t* map = table.get();
+        if (transpose) {
+            CopyTransposed(source, static_cast<size_t>(rowLength), image.rows[0], image.stride / sizeof(uint16_t),
+                           size.cy, size.cx, 1, [&image, bits, rowBytes, map](int j, int k0, int k1) {
+                               MapThroughTable(image.rows[j] + k0, bits + static_cast<size_t>(j) * rowBytes + k0,
+                                               k1 - k0, map);
+                           });
+        } else {
+            for (int32_t r = 0; r < size.cy; ++r) {
+                const uint16_t* in = source + static_cast<size_t>(r) * rowLength;
+                std::memcpy(image.rows[r], in, static_cast<size_t>(size.cx) * sizeof(uint16_t));
+                MapThroughTable(in, bits + static_cast<size_t>(r) * rowBytes, size.cx, map);
+            }
+        }
+        bShowingSaved = 0;
+        return 1;
+    }
+
     if (type == 2) {
         Image16& image = *pImg16;
         const auto* source = static_cast<const uint16_t*>(data);
