@@ -66,11 +66,18 @@ TEST(SliceDisplay, EverySixteenBitValueFollowsTheDefinition) {
                               {300, 300, 50}, {2000, 1000, 30}, {0, 65535, 0},   {10, 1000, 100}};
     ImageWindowModel win;
     Prepare(win, 256, 256, 8, 2);
-    for (const Window& w : windows) {
-        ASSERT_EQ(win.SetSliceData(all.data(), 256, 256, 256, 2, w.lo, w.hi, 0, w.gamma), 1);
+    auto check = [&win](const Window& w) {
         for (int v = 0; v < 65536; ++v)
             ASSERT_EQ(Shown(win, v % 256, v / 256), Expected(v, w.lo, w.hi, w.gamma))
                 << w.lo << "-" << w.hi << " gamma " << int{w.gamma} << " v " << v;
+    };
+    // Through a new slice, and through a new window over the slice already held.
+    for (const Window& w : windows) {
+        ASSERT_EQ(win.SetSliceData(all.data(), 256, 256, 256, 2, w.lo, w.hi, 0, w.gamma), 1);
+        check(w);
+        ASSERT_EQ(win.SetSliceData(all.data(), 256, 256, 256, 2, 0, 65535, 0, 50), 1);
+        ASSERT_EQ(win.SetDisplayWindow(w.lo, w.hi, w.gamma, 0), 1);
+        check(w);
     }
 }
 
