@@ -100,11 +100,12 @@ TEST(SliceDisplay, EightBitGreyIgnoresTheWindowColourIsStretched) {
 
 TEST(SliceDisplay, TransposedSlicesEqualADirectTranspose) {
     // The sagittal window shows the slice with rows and columns swapped.
-    constexpr int w = 37, h = 45;  // bitmap size; the slice has w rows of h pixels
     struct Kind {
-        int bitCount, type, samples;
+        int bitCount, type, samples, w, h;  // bitmap size w x h; the slice has w rows of h pixels
     };
-    for (const Kind k : {Kind{8, 1, 1}, Kind{24, 1, 3}, Kind{8, 2, 1}}) {
+    // Padded rows and partial tiles, and a slice that fills the picture in whole tiles.
+    for (const Kind k : {Kind{8, 1, 1, 37, 45}, Kind{24, 1, 3, 37, 45}, Kind{8, 2, 1, 37, 45}, Kind{8, 2, 1, 96, 40}}) {
+        const int w = k.w, h = k.h;
         ImageWindowModel win;
         Prepare(win, w, h, k.bitCount, k.type);
         std::vector<uint16_t> slice16(static_cast<size_t>(w) * h);
