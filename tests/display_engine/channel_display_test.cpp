@@ -183,11 +183,13 @@ TEST(ChannelDisplay, EdgeCases) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) ASSERT_EQ(win.dib.GetBits()[y * kW + x], ch.r[y * kW + x]);
 
-    // A centre resets the overlay.
+    // A centre resets the overlay, not the copy a drag took of it.
+    win.xfOverlayStart[kAngle] = 4;
     const OverlayCentre centre{1, 2, 0, 0, 9};
     ASSERT_EQ(win.ComposeDisplay(1, 0, &scale, 0, 0, 0, 50, nullptr, &centre), 1);
     EXPECT_TRUE(win.OverlayIsIdentity());
     EXPECT_EQ(win.xfCentre.keptInt, 9);
+    EXPECT_EQ(win.xfOverlayStart[kAngle], 4);
 
     // A colour set takes no window.
     std::vector<uint8_t> colour(kW * kH * 3, 1);
