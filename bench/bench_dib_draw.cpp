@@ -16,7 +16,7 @@
 #include <chrono>
 #include <random>
 
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 namespace {
 

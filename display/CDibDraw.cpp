@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 namespace {
 

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVEL_BENCH=ON \
-      -DTARVEL_TESTS=OFF -DTARVEL_GUI=OFF >/dev/null
+      -DTARVEL_TESTS=OFF >/dev/null
 cmake --build "$build"
 for prog in "$build"/bench/bench_*; do
   [ -x "$prog" ] || continue

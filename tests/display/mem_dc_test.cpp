@@ -8,9 +8,9 @@
 #include <fstream>
 #include <vector>
 
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 #include "display/CMyMemDC.h"
-#include "display/color_ref.h"
+#include "display/engine/color_ref.h"
 #include "formats/bmp_file.h"
 #include "platform/dialog_codes.h"
 #include "tests/support/ScriptedUser.h"
