@@ -1,0 +1,58 @@
+#pragma once
+// Worker threads shared by the whole process for splitting one large job (a plane of a volume)
+// into bands of rows. Starting and joining threads for every plane costs more than a small plane
+// takes, and several samplers in one process would otherwise each start as many threads as
+// there are cores.
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class BandPool {
+public:
+    // Up to `workers` threads besides the caller; they are started when first needed.
+    explicit BandPool(unsigned workers);
+    ~BandPool();
+    BandPool(const BandPool&) = delete;
+    BandPool& operator=(const BandPool&) = delete;
+
+    // The process's pool: one worker fewer than the cores, at most seven.
+    static BandPool& Shared();
+
+    // Calls body(first, last) over disjoint ranges covering [0, count), each exactly once: bands
+    // of `band` items on the calling thread and the free workers, or the whole range on the
+    // calling thread when it is one band. Returns when all are done.
+    // Threads the system refuses are done without, and a pool busy with another caller's job
+    // leaves this one to the calling thread alone. An exception of body is rethrown here after
+    // the other bands are finished.
+    template <class Body>
+    void Run(int count, int band, const Body& body) {
+        RunBands(count, band, [](const void* b, int first, int last) {
+            (*static_cast<const Body*>(b))(first, last);
+        }, &body);
+    }
+
+    // Threads running now besides the caller.
+    unsigned Workers();
+
+private:
+    using BandFunction = void (*)(const void* body, int first, int last);
+    struct Job;
+
+    void RunBands(int count, int band, BandFunction function, const void* body);
+    void StartMissingWorkers();
+    void WorkerLoop();
+    void Work(Job& job);
+
+    const unsigned wanted_;
+    std::mutex jobLock_;            // one job at a time
+    std::mutex lock_;               // guards what follows
+    std::condition_variable wake_;  // a new job or the end
+    std::condition_variable idle_;  // a worker left the job
+    std::vector<std::thread> threads_;
+    Job* job_ = nullptr;
+    uint64_t generation_ = 0;
+    bool stopping_ = false;
+};
