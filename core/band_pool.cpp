@@ -1,8 +1,21 @@
 #include "core/band_pool.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <system_error>
+
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Long enough to bridge the calls of one navigation step, short against a frame.
+constexpr auto kWatch = std::chrono::microseconds(100);
+
+}  // namespace
 
 struct BandPool::Job {
     int count = 0;
@@ -10,7 +23,7 @@ struct BandPool::Job {
     BandFunction function = nullptr;
     const void* body = nullptr;
     std::atomic<int64_t> next{0};
-    int inside = 0;  // workers taking part, under lock_
+    std::atomic<int> inside{0};  // workers taking part
     std::exception_ptr error;
 };
 
@@ -60,19 +73,33 @@ void BandPool::StartMissingWorkers() {
     }
 }
 
+void BandPool::AwaitNextJob(uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int k = 1; generation_.load(std::memory_order_acquire) == seen && !stopping_; ++k) {
+        Pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+    }
+}
+
 void BandPool::WorkerLoop() {
     std::unique_lock<std::mutex> guard(lock_);
     uint64_t seen = generation_;
     for (;;) {
-        wake_.wait(guard, [&] { return stopping_ || (job_ && generation_ != seen); });
+        auto ready = [&] { return stopping_ || (job_ && generation_ != seen); };
+        if (!ready()) {
+            guard.unlock();
+            AwaitNextJob(seen);
+            guard.lock();
+            wake_.wait(guard, ready);
+        }
         if (stopping_) return;
         seen = generation_;
         Job* job = job_;
-        ++job->inside;
+        job->inside.fetch_add(1);
         guard.unlock();
         Work(*job);
+        job->inside.fetch_sub(1, std::memory_order_release);  // the job may end from here on
         guard.lock();
-        if (--job->inside == 0) idle_.notify_all();
     }
 }
 
@@ -98,9 +125,13 @@ void BandPool::RunBands(int count, int band, BandFunction function, const void* 
     wake_.notify_all();
     Work(job);
     {
-        std::unique_lock<std::mutex> guard(lock_);
-        job_ = nullptr;
-        idle_.wait(guard, [&] { return job.inside == 0; });
+        std::lock_guard<std::mutex> guard(lock_);
+        job_ = nullptr;  // no worker joins from here on
+    }
+    // Those inside are finishing their last band.
+    for (int k = 1; job.inside.load(std::memory_order_acquire) != 0; ++k) {
+        Pause();
+        if (k % 1024 == 0) std::this_thread::yield();
     }
     if (job.error) std::rethrow_exception(job.error);
 }

@@ -3,6 +3,7 @@
 // into bands of rows. Starting and joining threads for every plane costs more than a small plane
 // takes, and several samplers in one process would otherwise each start as many threads as
 // there are cores.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -45,14 +46,16 @@ private:
     void StartMissingWorkers();
     void WorkerLoop();
     void Work(Job& job);
+    // Watches for the next job a little while before sleeping: the views ask for their planes
+    // one right after another, and waking a sleeping thread costs more than a small plane.
+    void AwaitNextJob(uint64_t seen);
 
     const unsigned wanted_;
     std::mutex jobLock_;            // one job at a time
     std::mutex lock_;               // guards what follows
     std::condition_variable wake_;  // a new job or the end
-    std::condition_variable idle_;  // a worker left the job
     std::vector<std::thread> threads_;
     Job* job_ = nullptr;
-    uint64_t generation_ = 0;
-    bool stopping_ = false;
+    std::atomic<uint64_t> generation_{0};  // counts jobs; changed under lock_, watched without
+    std::atomic<bool> stopping_{false};
 };

@@ -115,11 +115,12 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
         std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
         return 1;
     }
-    // Small planes (the registration samples thousands of them) on this thread; large ones on
-    // all cores, each taking the next band as it is free, so that bands that miss the volume
-    // do not leave cores idle.
+    // Small planes (the registration samples thousands of them) and copies of whole rows (as
+    // fast as memory on one core) on this thread; other large ones on all cores, each taking
+    // the next band as it is free, so that bands that miss the volume do not leave cores idle.
     constexpr int kBandRows = 16;
-    if (int64_t(w) * h < (int64_t(1) << 18)) {
+    const bool rowCopies = g.axisCopy && g.steps.ux == 1;
+    if (rowCopies || int64_t(w) * h < (int64_t(1) << 18)) {
         SamplePlaneRows(g, out, 0, h);
     } else {
         BandPool::Shared().Run(h, kBandRows, [&](int j0, int j1) { SamplePlaneRows(g, out, j0, j1); });

@@ -171,6 +171,61 @@ void SampleRow(const PlaneGrid& g, T* row, int j, int i0, int i1) {
     CheckedPixels(g, row, i0 + run.to, i1, x, y, z);
 }
 
+// The rows of a band, when every pixel lies on a voxel. A pixel is inside the buffer when its
+// column is inside along the columns' axis and its row along the rows' axis (the third axis is
+// the same everywhere), so the inside is one rectangle; its rows are copied without per-row
+// bounds, as one block where they lie one after another in the buffer too.
+template <class T>
+void CopiedRows(const PlaneGrid& g, T* out, int j0, int j1) {
+    const PlaneSteps& s = g.steps;
+    const size_t rowSamples = size_t(g.width) * size_t(g.samplesPerVoxel);
+    const double x = s.x0 + j0 * s.vx, y = s.y0 + j0 * s.vy, z = s.z0 + j0 * s.vz;
+    const RunBounds bx = InsideBounds(g, g.x), by = InsideBounds(g, g.y), bz = InsideBounds(g, g.z);
+    const int n = j1 - j0;
+    const ColumnRun rows = Common(Common(ColumnsWithin(x, s.vx, bx.low, bx.high, n),
+                                         ColumnsWithin(y, s.vy, by.low, by.high, n)),
+                                  ColumnsWithin(z, s.vz, bz.low, bz.high, n));
+    for (int j = j0; j < j0 + rows.from; ++j) SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
+    for (int j = j0 + rows.to; j < j1; ++j) SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
+    if (rows.to <= rows.from) return;
+    const int first = j0 + rows.from;
+    const double fx = s.x0 + first * s.vx, fy = s.y0 + first * s.vy, fz = s.z0 + first * s.vz;
+    const ColumnRun cols = InsideRun(g, fx, fy, fz, g.width);
+    const double r = g.interpolate ? 0.0 : 0.5;
+    const ptrdiff_t pixel = ptrdiff_t(g.samplesPerVoxel) * ptrdiff_t(sizeof(T));
+    const ptrdiff_t rowStep = ptrdiff_t(s.vx) * pixel + ptrdiff_t(s.vy) * ptrdiff_t(g.stride) +
+                              ptrdiff_t(s.vz) * ptrdiff_t(g.sliceBytes);
+    const ptrdiff_t columnStep = ptrdiff_t(s.ux) * pixel + ptrdiff_t(s.uy) * ptrdiff_t(g.stride) +
+                                 ptrdiff_t(s.uz) * ptrdiff_t(g.sliceBytes);
+    if (cols.from == 0 && cols.to == g.width && columnStep == pixel &&
+        int64_t(rows.to - rows.from) * g.width < INT_MAX &&
+        rowStep == ptrdiff_t(rowSamples * sizeof(T))) {
+        double cx = fx, cy = fy, cz = fz;
+        CopiedRun(g, out + size_t(first) * rowSamples, 0, (rows.to - rows.from) * g.width, cx, cy, cz);
+        return;
+    }
+    // Rows of a plane across the slices lie far apart, beyond what the processor foresees: the
+    // next rows' voxels are asked for while this one is copied.
+    constexpr int kAhead = 2;
+    const ptrdiff_t runBytes = columnStep == pixel ? (cols.to - cols.from) * pixel : 0;
+    const auto* firstRun =
+        runBytes > 0 ? reinterpret_cast<const uint8_t*>(VoxelAt<T>(
+                           g, int(fx + cols.from * s.ux + r), int(fy + cols.from * s.uy + r),
+                           int(fz + cols.from * s.uz + r)))
+                     : nullptr;
+    for (int j = first; j < j0 + rows.to; ++j) {
+        if (runBytes > 0 && j + kAhead < j0 + rows.to) {
+            const uint8_t* ahead = firstRun + (j + kAhead - first) * rowStep;
+            for (ptrdiff_t b = 0; b < runBytes; b += 64) __builtin_prefetch(ahead + b);
+        }
+        T* row = out + size_t(j) * rowSamples;
+        double cx = s.x0 + j * s.vx, cy = s.y0 + j * s.vy, cz = s.z0 + j * s.vz;
+        CheckedPixels(g, row, 0, cols.from, cx, cy, cz);
+        CopiedRun(g, row, cols.from, cols.to, cx, cy, cz);
+        CheckedPixels(g, row, cols.to, g.width, cx, cy, cz);
+    }
+}
+
 }  // namespace
 
 template <class T>
@@ -184,6 +239,10 @@ void SamplePlaneRows(const PlaneGrid& g, T* out, int j0, int j1) {
                 for (int j = jt; j < std::min(jt + kTileH, j1); ++j)
                     SampleRow(g, out + size_t(j) * rowSamples, j, it,
                               std::min(it + kTileW, g.width));
+        return;
+    }
+    if (g.axisCopy) {
+        CopiedRows(g, out, j0, j1);
         return;
     }
     for (int j = j0; j < j1; ++j) SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
