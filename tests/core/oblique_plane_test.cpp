@@ -33,6 +33,16 @@ double Trilinear(const VolumeBuffer& v, double x, double y, double z) {
     return sum;
 }
 
+// The 96 x 80 x 64 volume and the axes, tilted about two axes, of the large-plane tests.
+bool LargePlaneVolume(VolumeBuffer& v, vec3& u, vec3& axisV) {
+    if (!AllocateVolume16(&v, 64, 96, 80, 1, 0, 0, 0, 0, 0, 0, 1)) return false;
+    Fill16(v);
+    u = vec3(1, 0.3f, 0.1f).Normalized();
+    const vec3 t(0, 0.8f, 0.6f);
+    axisV = (t - u * vec3::Dot(t, u)).Normalized();
+    return true;
+}
+
 }  // namespace
 
 TEST(SampleObliquePlane, AxisAlignedPlanesAreThePlainSlices) {
@@ -171,11 +181,8 @@ TEST(GetObliqueSlab8, ReducesThicknessPlanesOneSliceApart) {
 
 TEST(SampleObliquePlane, LargePlanesSampledOnAllCoresEqualTheirBandsSampledAlone) {
     VolumeBuffer v;
-    ASSERT_TRUE(AllocateVolume16(&v, 64, 96, 80, 1, 0, 0, 0, 0, 0, 0, 1));
-    Fill16(v);
-    const vec3 u = vec3(1, 0.3f, 0.1f).Normalized();
-    const vec3 t(0, 0.8f, 0.6f);
-    const vec3 axisV = (t - u * vec3::Dot(t, u)).Normalized();
+    vec3 u, axisV;
+    ASSERT_TRUE(LargePlaneVolume(v, u, axisV));
     const vec3 c(48, 40, 32);
     const SIZE whole{1024, 256};  // large enough to be split over the cores
     std::vector<uint16_t> big(size_t(whole.cx) * whole.cy);
@@ -342,11 +349,8 @@ TEST(SampleObliquePlane, PlanesAlongTheAxesTakeTheVoxelsTheRulesPick) {
 // caller samples it alone, to the same result.
 TEST(SampleObliquePlane, RefusedThreadsLeaveTheCallerToSampleTheWholePlane) {
     VolumeBuffer v;
-    ASSERT_TRUE(AllocateVolume16(&v, 64, 96, 80, 1, 0, 0, 0, 0, 0, 0, 1));
-    Fill16(v);
-    const vec3 u = vec3(1, 0.3f, 0.1f).Normalized();
-    const vec3 t(0, 0.8f, 0.6f);
-    const vec3 oblique = (t - u * vec3::Dot(t, u)).Normalized();
+    vec3 u, oblique;
+    ASSERT_TRUE(LargePlaneVolume(v, u, oblique));
     struct Case {
         vec3 u, v;
         float step;
