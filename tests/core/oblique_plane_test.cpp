@@ -391,9 +391,11 @@ TEST(GetObliqueSlab8, SlabsAndPlanesBeyondTwoToTheTwentyFour) {
               1);
     alarm(0);
     EXPECT_EQ(out[4], 116);
-    // The last slice (grid z 2^24 + 15, which single precision rounds up) is the buffer's last.
+    // The buffer's last slice lies at grid z 2^24 + 15, which single precision rounds up: a
+    // point between it and the next is on the outer layer, not mixed with what follows the
+    // buffer.
     for (int interpolate : {1, 0}) {
-        const vec3 back(0, 0, -1);
+        const vec3 back(0, 0, interpolate ? -1.5f : -1.4f);
         ASSERT_EQ(SampleObliquePlane8(&v, vec3(1, 1, 16777230), vec3(1, 0, 0), vec3(0, 1, 0),
                                       out, nullptr, nullptr, nullptr, 1, 1, interpolate, &back),
                   1);
