@@ -72,7 +72,7 @@ def main():
             us = ours[f"BM_AxisPlane8/{k}/{interpolate}/real_time"]
             print(f"  {names[k]:8} interpolate {interpolate}: Tarvel {us:.0f} us, "
                   f"{us / memcpy:.2f} x memcpy, numpy {numpy_us:.0f} us, "
-                  f"{numpy_us / us:.1f} x faster than numpy")
+                  f"numpy / Tarvel {numpy_us / us:.1f}")
     alloc, block = ours["BM_AllocateVolume8/real_time"], ours["BM_VirtualAllocBlock1GiB/real_time"]
     print(f"allocate 1024^3 8-bit volume {alloc:.0f} us, its block alone {block:.0f} us")
     memory, paged = ours["BM_FullPassInMemory"], ours["BM_FullPassPageFile"]
