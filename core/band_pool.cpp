@@ -17,38 +17,14 @@ constexpr auto kWatch = std::chrono::microseconds(100);
 
 }  // namespace
 
-struct BandPool::Job {
-    int count = 0;
-    int band = 1;
-    BandFunction function = nullptr;
-    const void* body = nullptr;
-    std::atomic<int64_t> next{0};
-    std::atomic<int> inside{0};  // workers taking part
-    std::exception_ptr error;
-};
-
-// Takes bands until none is left. A failing band stops the hand-out of further bands and keeps
-// the first exception for the caller.
-void BandPool::Work(Job& job) {
-    try {
-        for (int64_t first = job.next.fetch_add(job.band); first < job.count;
-             first = job.next.fetch_add(job.band))
-            job.function(job.body, int(first), int(std::min<int64_t>(first + job.band, job.count)));
-    } catch (...) {
-        job.next.store(job.count);
-        std::lock_guard<std::mutex> guard(lock_);
-        if (!job.error) job.error = std::current_exception();
-    }
-}
-
 BandPool::BandPool(unsigned workers) : wanted_(workers) { threads_.reserve(workers); }
 
 BandPool::~BandPool() {
+    stopping_ = true;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        stopping_ = true;
+        wake_.notify_all();
     }
-    wake_.notify_all();
     for (std::thread& t : threads_) t.join();
 }
 
@@ -73,33 +49,43 @@ void BandPool::StartMissingWorkers() {
     }
 }
 
-void BandPool::AwaitNextJob(uint64_t seen) {
-    const auto until = std::chrono::steady_clock::now() + kWatch;
-    for (int k = 1; generation_.load(std::memory_order_acquire) == seen && !stopping_; ++k) {
-        Pause();
-        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) return;
+// Takes bands until none is left. A failing band stops the hand-out of further bands and keeps
+// the first exception for the caller.
+void BandPool::Work() {
+    Job& job = job_;
+    try {
+        for (int64_t first = job.next.fetch_add(job.band); first < job.count;
+             first = job.next.fetch_add(job.band))
+            job.function(job.body, int(first), int(std::min<int64_t>(first + job.band, job.count)));
+    } catch (...) {
+        job.next.store(job.count);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!job.error) job.error = std::current_exception();
     }
 }
 
-void BandPool::WorkerLoop() {
+bool BandPool::AwaitNextJob(uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int k = 1; generation_ == seen && !stopping_; ++k) {
+        Pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (stopping_) return false;
+    if (generation_ != seen) return true;
     std::unique_lock<std::mutex> guard(lock_);
+    ++sleepers_;
+    wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
+    --sleepers_;
+    return !stopping_;
+}
+
+void BandPool::WorkerLoop() {
     uint64_t seen = generation_;
-    for (;;) {
-        auto ready = [&] { return stopping_ || (job_ && generation_ != seen); };
-        if (!ready()) {
-            guard.unlock();
-            AwaitNextJob(seen);
-            guard.lock();
-            wake_.wait(guard, ready);
-        }
-        if (stopping_) return;
+    while (AwaitNextJob(seen)) {
         seen = generation_;
-        Job* job = job_;
-        job->inside.fetch_add(1);
-        guard.unlock();
-        Work(*job);
-        job->inside.fetch_sub(1, std::memory_order_release);  // the job may end from here on
-        guard.lock();
+        ++inside_;
+        if (open_) Work();
+        --inside_;
     }
 }
 
@@ -112,26 +98,24 @@ void BandPool::RunBands(int count, int band, BandFunction function, const void* 
         return;
     }
     StartMissingWorkers();
-    Job job;
-    job.count = count;
-    job.band = band;
-    job.function = function;
-    job.body = body;
-    {
+    job_.count = count;
+    job_.band = band;
+    job_.function = function;
+    job_.body = body;
+    job_.next = 0;
+    job_.error = nullptr;
+    open_ = true;
+    ++generation_;
+    if (sleepers_ > 0) {
         std::lock_guard<std::mutex> guard(lock_);
-        job_ = &job;
-        ++generation_;
+        wake_.notify_all();
     }
-    wake_.notify_all();
-    Work(job);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        job_ = nullptr;  // no worker joins from here on
-    }
-    // Those inside are finishing their last band.
-    for (int k = 1; job.inside.load(std::memory_order_acquire) != 0; ++k) {
+    Work();
+    open_ = false;
+    // Workers still inside are finishing their last band.
+    for (int k = 1; inside_ != 0; ++k) {
         Pause();
         if (k % 1024 == 0) std::this_thread::yield();
     }
-    if (job.error) std::rethrow_exception(job.error);
+    if (job_.error) std::rethrow_exception(job_.error);
 }

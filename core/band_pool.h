@@ -40,22 +40,38 @@ public:
 
 private:
     using BandFunction = void (*)(const void* body, int first, int last);
-    struct Job;
+
+    // The job being run; its fields are written only while no worker is inside it.
+    struct Job {
+        int count = 0;
+        int band = 1;
+        BandFunction function = nullptr;
+        const void* body = nullptr;
+        alignas(64) std::atomic<int64_t> next{0};  // on its own cache line: taken per band
+        std::exception_ptr error;  // under lock_
+    };
 
     void RunBands(int count, int band, BandFunction function, const void* body);
     void StartMissingWorkers();
     void WorkerLoop();
-    void Work(Job& job);
-    // Watches for the next job a little while before sleeping: the views ask for their planes
-    // one right after another, and waking a sleeping thread costs more than a small plane.
-    void AwaitNextJob(uint64_t seen);
+    void Work();
+    // Waits for a job after `seen`, watching a little while before sleeping: the views ask for
+    // their planes one right after another, and waking a sleeping thread costs more than a small
+    // plane. False when the pool ends.
+    bool AwaitNextJob(uint64_t seen);
 
     const unsigned wanted_;
-    std::mutex jobLock_;            // one job at a time
-    std::mutex lock_;               // guards what follows
-    std::condition_variable wake_;  // a new job or the end
-    std::vector<std::thread> threads_;
-    Job* job_ = nullptr;
-    std::atomic<uint64_t> generation_{0};  // counts jobs; changed under lock_, watched without
+    std::mutex jobLock_;  // one job at a time
+    Job job_;
+    // A worker counts itself inside before it looks whether the job is open; the caller closes
+    // the job before it waits for the count to fall to 0. So a worker either sees the job
+    // closed or is waited for, and none ever waits for a lock to join.
+    alignas(64) std::atomic<bool> open_{false};
+    std::atomic<int> inside_{0};
+    alignas(64) std::atomic<uint64_t> generation_{0};  // counts jobs; watched by idle workers
     std::atomic<bool> stopping_{false};
+    alignas(64) std::mutex lock_;   // guards the threads, the error and the sleeping
+    std::condition_variable wake_;  // a new job or the end
+    std::atomic<int> sleepers_{0};
+    std::vector<std::thread> threads_;
 };

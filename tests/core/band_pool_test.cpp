@@ -51,3 +51,16 @@ TEST(BandPool, AJobStartedInsideABandRunsOnItsOwnThread) {
     });
     EXPECT_EQ(inner.load(), 200);
 }
+
+TEST(BandPool, CallersAtOnceEachHaveEveryItemOnce) {
+    BandPool pool(3);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&] {
+            for (int k = 0; k < 200; ++k)
+                if (Visits(pool, 300 + k) != std::vector<int>(size_t(300 + k), 1)) ++wrong;
+        });
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
