@@ -20,7 +20,7 @@ int TruncateOrOutside(double p) {
 bool Within(int i, int lo, int hi) { return lo <= i && i <= hi; }
 
 template <class T>
-const T* VoxelAt(const PlaneGrid& g, int ix, int iy, int iz) {
+[[gnu::always_inline]] inline const T* VoxelAt(const PlaneGrid& g, int ix, int iy, int iz) {
     return reinterpret_cast<const T*>(g.base + size_t(iz - g.z.lo) * g.sliceBytes +
                                       size_t(iy - g.y.lo) * g.stride) +
            size_t(ix - g.x.lo) * size_t(g.samplesPerVoxel);
@@ -29,7 +29,7 @@ const T* VoxelAt(const PlaneGrid& g, int ix, int iy, int iz) {
 // The eight voxels around (x, y, z) mixed by the position's fractions (truncated toward zero),
 // rounded half up; the voxel row iy + 1 lies one stride after row iy.
 template <class T>
-T Trilinear(const PlaneGrid& g, double x, double y, double z) {
+[[gnu::always_inline]] inline T Trilinear(const PlaneGrid& g, double x, double y, double z) {
     const int ix = int(x), iy = int(y), iz = int(z);
     const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
     const size_t rowStep = g.stride / sizeof(T);
