@@ -85,8 +85,28 @@ void BandPool::WorkerLoop() {
         seen = generation_;
         ++inside_;
         if (open_) Work();
-        --inside_;
+        Leave();
     }
+}
+
+void BandPool::Leave() {
+    if (inside_.fetch_sub(1) == 1 && callerWaiting_) {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_.notify_all();
+    }
+}
+
+void BandPool::AwaitWorkersOut() {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int k = 1; inside_ != 0; ++k) {
+        Pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (inside_ == 0) return;
+    std::unique_lock<std::mutex> guard(lock_);
+    callerWaiting_ = true;
+    done_.wait(guard, [&] { return inside_ == 0; });
+    callerWaiting_ = false;
 }
 
 void BandPool::RunBands(int count, int band, BandFunction function, const void* body) {
@@ -112,10 +132,6 @@ void BandPool::RunBands(int count, int band, BandFunction function, const void* 
     }
     Work();
     open_ = false;
-    // Workers still inside are finishing their last band.
-    for (int k = 1; inside_ != 0; ++k) {
-        Pause();
-        if (k % 1024 == 0) std::this_thread::yield();
-    }
+    AwaitWorkersOut();  // those still inside are finishing their last band
     if (job_.error) std::rethrow_exception(job_.error);
 }

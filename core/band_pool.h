@@ -59,6 +59,10 @@ private:
     // their planes one right after another, and waking a sleeping thread costs more than a small
     // plane. False when the pool ends.
     bool AwaitNextJob(uint64_t seen);
+    // Waits until no worker is inside the closed job; sleeps after a little while, so that a
+    // worker the system has set aside gets the core back sooner on a busy machine.
+    void AwaitWorkersOut();
+    void Leave();
 
     const unsigned wanted_;
     std::mutex jobLock_;  // one job at a time
@@ -73,5 +77,7 @@ private:
     alignas(64) std::mutex lock_;   // guards the threads, the error and the sleeping
     std::condition_variable wake_;  // a new job or the end
     std::atomic<int> sleepers_{0};
+    std::condition_variable done_;  // the last worker left the job
+    std::atomic<bool> callerWaiting_{false};
     std::vector<std::thread> threads_;
 };
