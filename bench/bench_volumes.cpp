@@ -1,5 +1,5 @@
-// Oblique-plane sampling and page-file passes beside their plain baselines, in one run.
-// The scipy peer of the sampler is bench/peers_volumes.py.
+// Oblique-plane sampling, plane copies, volume allocation and page-file passes beside their
+// plain baselines, in one run. The numpy and scipy peers are in bench/peers_volumes.py.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include "core/MemPageView.h"
 #include "core/VolumeBuffer.h"
 #include "core/oblique_plane.h"
+#include "platform/virtual_memory.h"
 
 namespace {
 
@@ -64,6 +65,72 @@ BENCHMARK(BM_AxialSliceCopy16)->Unit(benchmark::kMillisecond);
 // A full read pass over a 1 GiB volume of 1024 slices of 1024 x 1024 bytes.
 constexpr int kPages = 1024;
 
+// The 1024^3 8-bit volume of the plane copies and the full pass, every voxel touched once.
+const VolumeBuffer& Volume8() {
+    static VolumeBuffer v;
+    if (!v.rows) {
+        AllocateVolume8(&v, kPages, 1024, 1024, 1, 0, 0, 0, 0, 0, 0, 1);
+        auto* bytes = static_cast<uint8_t*>(v.data);
+        for (size_t k = 0; k < size_t(v.totalBytes); ++k) bytes[k] = uint8_t(1 + k % 251);
+    }
+    return v;
+}
+
+// Baseline of the plane copies: one memcpy of a plane's bytes out of the volume.
+void BM_PlaneMemcpy8(benchmark::State& state) {
+    const VolumeBuffer& vol = Volume8();
+    std::vector<uint8_t> out(1024 * 1024, 1);
+    for (auto _ : state) {
+        std::memcpy(out.data(), vol.Row8(300, 0), out.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PlaneMemcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Axial (0), coronal (1) and sagittal (2) planes at index 300 through the samplers, with
+// interpolation on (the second argument 1) or off; the numpy peers copy vol[300],
+// vol[:, 300, :] and vol[:, :, 300].
+void BM_AxisPlane8(benchmark::State& state) {
+    const VolumeBuffer& vol = Volume8();
+    const int orientation = int(state.range(0));
+    const vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const vec3 centre = orientation == 0   ? vec3(512, 512, 300)
+                        : orientation == 1 ? vec3(512, 300, 512)
+                                           : vec3(300, 512, 512);
+    const vec3 u = orientation == 2 ? y : x;
+    const vec3 v = orientation == 0 ? y : z;
+    const SIZE size{1024, 1024};
+    std::vector<uint8_t> out(1024 * 1024, 1);
+    for (auto _ : state) {
+        SampleObliquePlane8(&vol, centre, u, v, out.data(), &size, nullptr, nullptr, 1, 1,
+                            int(state.range(1)), nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_AxisPlane8)
+    ->ArgsProduct({{0, 1, 2}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// Allocation of a 1024^3 8-bit volume (block and row table) beside the block alone.
+void BM_AllocateVolume8(benchmark::State& state) {
+    for (auto _ : state) {
+        VolumeBuffer v;
+        AllocateVolume8(&v, kPages, 1024, 1024, 1, 0, 0, 0, 0, 0, 0, 1);
+        benchmark::DoNotOptimize(v.rows);
+    }
+}
+BENCHMARK(BM_AllocateVolume8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_VirtualAllocBlock1GiB(benchmark::State& state) {
+    for (auto _ : state) {
+        void* block = VirtualAllocBlock(size_t{1} << 30);
+        benchmark::DoNotOptimize(block);
+        VirtualFreeBlock(block);
+    }
+}
+BENCHMARK(BM_VirtualAllocBlock1GiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 uint64_t SumBytes(const uint8_t* p, size_t n) {
     uint64_t sum = 0;
     for (size_t i = 0; i < n; ++i) sum += p[i];
@@ -71,11 +138,7 @@ uint64_t SumBytes(const uint8_t* p, size_t n) {
 }
 
 void BM_FullPassInMemory(benchmark::State& state) {
-    static VolumeBuffer v;
-    if (!v.rows) {
-        AllocateVolume8(&v, kPages, 1024, 1024, 1, 0, 0, 0, 0, 0, 0, 1);
-        std::memset(v.data, 1, size_t(v.totalBytes));
-    }
+    const VolumeBuffer& v = Volume8();
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int z = 0; z < kPages; ++z) sum += SumBytes(v.Row8(z, 0), 1024 * 1024);

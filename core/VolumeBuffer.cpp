@@ -1,7 +1,6 @@
 #include "core/VolumeBuffer.h"
 
 #include <cstring>
-#include <new>
 
 #include "platform/checked_size.h"
 #include "platform/virtual_memory.h"
@@ -13,6 +12,14 @@ int64_t AlignedStride(int64_t rowBytes, int32_t& alignment) {
     if (alignment != 2 && alignment != 4 && alignment != 8) alignment = 1;
     const int64_t rest = rowBytes % alignment;
     return rest ? rowBytes + alignment - rest : rowBytes;
+}
+
+// Row tables come from the page allocator like the blocks: a gigabyte volume has a million rows,
+// and fresh small heap pages for their table cost a hundred times more than huge ones.
+void** NewRowTable(size_t rowCount) {
+    size_t bytes = 0;
+    if (!CheckedMultiply(rowCount, sizeof(void*), bytes)) return nullptr;
+    return static_cast<void**>(VirtualAllocBlock(bytes));
 }
 
 int Allocate(VolumeBuffer* v, int32_t slices, int32_t width, int32_t height, int32_t alignment,
@@ -31,7 +38,7 @@ int Allocate(VolumeBuffer* v, int32_t slices, int32_t width, int32_t height, int
     // The block first: a size this machine cannot hold is refused before the row table is
     // built and touched.
     void* block = VirtualAllocBlock(total);
-    auto* table = block ? new (std::nothrow) void*[rowCount] : nullptr;
+    void** table = block ? NewRowTable(rowCount) : nullptr;
     if (!table) {
         VirtualFreeBlock(block);
         return 0;
@@ -71,7 +78,7 @@ VolumeBuffer::VolumeBuffer(int32_t slices_, int32_t width_, int32_t height_, int
 int VolumeBuffer::Release() {
     if (rows) {
         if (!notOwned && rows[0]) VirtualFreeBlock(rows[0]);
-        delete[] rows;
+        VirtualFreeBlock(rows);
     }
     rows = nullptr;
     data = nullptr;
@@ -96,7 +103,7 @@ int VolumeBuffer::Wrap(void* memory, int32_t width_, int32_t height_, int32_t sl
     if (rowStride > INT32_MAX || !CheckedMultiply(size_t(slices_), size_t(height_), rowCount) ||
         !CheckedMultiply(rowCount, size_t(rowStride), total))
         return 0;
-    rows = new (std::nothrow) void*[rowCount];
+    rows = NewRowTable(rowCount);
     if (!rows) return Release();
     data = memory;
     stride = static_cast<int32_t>(rowStride);
@@ -201,8 +208,10 @@ bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_
     if (start < 0) start = 0;
     if (end > slices) end = slices;
     const int32_t len = end - start;
-    std::memset(out, 0, size_t(width));
-    if (len < 1) return true;
+    if (len < 1) {
+        std::memset(out, 0, size_t(width));
+        return true;
+    }
     // Whole rows at a time, so the reductions run over contiguous bytes; per column the result is
     // that of reducing the column's run of samples.
     if (type == 1 || type == 2) {

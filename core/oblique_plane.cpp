@@ -1,29 +1,23 @@
 #include "core/oblique_plane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
-#include <vector>
-#include <algorithm>
-#include <atomic>
+
+#include "core/band_pool.h"
+#include "core/plane_bands.h"
 
 namespace {
 
-struct Steps {
-    double x0, y0, z0;     // position of pixel (0, 0)
-    double ux, uy, uz;     // per column
-    double vx, vy, vz;     // per row
-};
-
-Steps PlaneSteps(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
-                 const float* centreColumn, const float* centreRow, float su, float sv,
-                 const vec3* shift) {
+PlaneSteps StepsOf(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
+                   const float* centreColumn, const float* centreRow, float su, float sv,
+                   const vec3* shift) {
     u.Normalize();
     v.Normalize();
     const double sy = vol.scaleY, sz = vol.scaleZ;
-    Steps s;
+    PlaneSteps s;
     s.ux = double(u.x) * su;
     s.uy = double(u.y) * su / sy;
     s.uz = double(u.z) * su / sz;
@@ -48,25 +42,61 @@ Steps PlaneSteps(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
     return s;
 }
 
-// Runs body over bands of rows: on one thread for small planes (the registration samples
-// thousands of those), on all cores for large ones, each taking the next band as it is free, so
-// that bands that miss the volume do not leave cores idle. Bands write disjoint output rows.
-template <class Body>
-void ParallelRows(int w, int h, int band, const Body& body) {
-    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
-    if (cores == 1 || int64_t(w) * h < (int64_t(1) << 18)) {
-        body(0, h);
-        return;
-    }
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (int j0 = next.fetch_add(band); j0 < h; j0 = next.fetch_add(band))
-            body(j0, std::min(j0 + band, h));
-    };
-    std::vector<std::thread> workers;
-    for (unsigned t = 1; t < cores; ++t) workers.emplace_back(work);
-    work();
-    for (auto& t : workers) t.join();
+// The grid indices of an axis of n voxels whose first lies at `offset` (truncated). The bounds,
+// formed in single precision, never reach past the buffer, even where that precision cannot
+// hold the grid position exactly. False when the axis is empty or lies beyond int.
+bool RangeOf(int32_t n, float offset, AxisRange& a) {
+    if (n <= 0 || !(std::fabs(offset) + double(n) < 2147483000.0)) return false;
+    a.lo = int(offset);
+    a.last = std::min(int(float(n - 1) + offset), a.lo + n - 1);
+    a.end = std::min(int(float(n) + offset), a.lo + n);
+    return true;
+}
+
+// The axis (0 x, 1 y, 2 z) along which a step moves exactly one voxel and nowhere else; -1 when
+// there is none.
+int UnitAxis(double dx, double dy, double dz) {
+    if ((dx != 0) + (dy != 0) + (dz != 0) != 1) return -1;
+    if (dx == 1 || dx == -1) return 0;
+    if (dy == 1 || dy == -1) return 1;
+    if (dz == 1 || dz == -1) return 2;
+    return -1;
+}
+
+bool Whole(double p) { return std::fabs(p) < 1e9 && std::floor(p) == p; }
+
+// True when every pixel of the plane lies exactly on a voxel and neighbouring pixels on
+// neighbouring voxels, so that sampling is copying: planes along the volume's axes at whole
+// voxel positions. Nearest sampling rounds the fixed depth itself, so only the interpolation
+// needs that whole too.
+bool CopiesVoxels(const PlaneGrid& g) {
+    const PlaneSteps& s = g.steps;
+    const int a = UnitAxis(s.ux, s.uy, s.uz), b = UnitAxis(s.vx, s.vy, s.vz);
+    if (!g.runs || a < 0 || b < 0 || a == b) return false;
+    const double start[3] = {s.x0, s.y0, s.z0};
+    const int depth = 3 - a - b;
+    for (int k = 0; k < 3; ++k)
+        if ((k != depth || g.interpolate) && !Whole(start[k])) return false;
+    return true;
+}
+
+// False when the volume has nothing to sample.
+bool GridOf(const VolumeBuffer& vol, const PlaneSteps& steps, int w, int spv, bool interpolate,
+            PlaneGrid& g) {
+    if (!vol.rows || !vol.data || !RangeOf(vol.width, vol.offsetX, g.x) ||
+        !RangeOf(vol.height, vol.offsetY, g.y) || !RangeOf(vol.slices, vol.offsetZ, g.z))
+        return false;
+    g.steps = steps;
+    g.base = static_cast<const uint8_t*>(vol.data);
+    g.stride = size_t(vol.stride);
+    g.sliceBytes = g.stride * size_t(vol.height);
+    g.samplesPerVoxel = spv;
+    g.width = w;
+    g.interpolate = interpolate && spv == 1;
+    // The untested stretches need truncation to be the floor there.
+    g.runs = g.x.lo >= 0 && g.y.lo >= 0 && g.z.lo >= 0;
+    g.axisCopy = CopiesVoxels(g);
+    return true;
 }
 
 template <class T>
@@ -78,117 +108,22 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     const int h = size ? size->cy : vol->height;
     if (w <= 0 || h <= 0) return 1;
     const int spv = vol->samplesPerVoxel == 3 ? 3 : 1;
-    std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
-    if (!vol->rows) return 1;
-    const Steps s = PlaneSteps(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
-
-    // Grid coordinates of the buffer's first voxel and of its last.
-    const int lx = int(vol->offsetX), ly = int(vol->offsetY), lz = int(vol->offsetZ);
-    void* const* rows = vol->rows;
-    const int height = vol->height;
-    auto voxel = [rows, height, lx, ly, lz](int x, int y, int z) {
-        return static_cast<const T*>(rows[size_t(z - lz) * size_t(height) + size_t(y - ly)]) +
-               (x - lx);
-    };
-
-    if (interpolate && vol->samplesPerVoxel == 1) {
-        const int hx = int(float(vol->width - 1) + vol->offsetX);
-        const int hy = int(float(vol->height - 1) + vol->offsetY);
-        const int hz = int(float(vol->slices - 1) + vol->offsetZ);
-        const size_t rowStep = size_t(vol->stride) / sizeof(T);
-        // Each row of a tile starts from its own indices, so tiles and bands of rows give the
-        // same samples in any order.
-        // Rows lie stride apart in one block (a volume's invariant), so a voxel's address is
-        // arithmetic rather than two dependent loads through the row table.
-        const auto* base = static_cast<const uint8_t*>(vol->data);
-        const size_t stride = size_t(vol->stride);
-        const size_t sliceBytes = stride * size_t(vol->height);
-        auto sample = [&](double x, double y, double z) -> T {
-            const int ix = int(x), iy = int(y), iz = int(z);
-            const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
-            const auto* p0 = reinterpret_cast<const T*>(base + size_t(iz - lz) * sliceBytes +
-                                                        size_t(iy - ly) * stride) +
-                             (ix - lx);
-            const auto* p1 =
-                reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p0) + sliceBytes);
-            const float a00 = p0[0] + fx * (p0[1] - p0[0]);
-            const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
-            const float a10 = p1[0] + fx * (p1[1] - p1[0]);
-            const float a11 = p1[rowStep] + fx * (p1[rowStep + 1] - p1[rowStep]);
-            const float b0 = a00 + fy * (a01 - a00);
-            const float b1 = a10 + fy * (a11 - a10);
-            return static_cast<T>(b0 + fz * (b1 - b0) + 0.5f);
-        };
-        // The run of a tile row that lies safely inside the interpolation range needs no bound
-        // tests; it is found from the row's start and step, with a margin far above the drift of
-        // the incremental positions. Only grids with non-negative offsets take it (truncation
-        // toward zero is the floor there).
-        const bool fastRuns = lx >= 0 && ly >= 0 && lz >= 0;
-        auto insideRun = [](double p, double d, int lo, int hi, int n, int& from, int& to) {
-            const double low = lo + 1 + 1e-6, high = hi - 1e-6;
-            if (std::fabs(d) < 1e-12) {
-                if (p < low || p > high) to = from;
-                return;
-            }
-            double t1 = (low - p) / d, t2 = (high - p) / d;
-            if (t1 > t2) std::swap(t1, t2);
-            from = std::max(from, int(std::max(0.0, std::ceil(t1))));
-            to = std::min(to, int(std::min(double(n), std::floor(t2) + 1)));
-        };
-        auto tile = [&](int i0, int i1, int j0, int j1) {
-            for (int j = j0; j < j1; ++j) {
-                T* dst = out + size_t(j) * size_t(w);
-                double x = s.x0 + i0 * s.ux + j * s.vx;
-                double y = s.y0 + i0 * s.uy + j * s.vy;
-                double z = s.z0 + i0 * s.uz + j * s.vz;
-                int from = 0, to = fastRuns ? i1 - i0 : 0;
-                if (fastRuns) {
-                    insideRun(x, s.ux, lx, hx, i1 - i0, from, to);
-                    insideRun(y, s.uy, ly, hy, i1 - i0, from, to);
-                    insideRun(z, s.uz, lz, hz, i1 - i0, from, to);
-                    if (to < from) to = from;
-                }
-                auto checked = [&](int a, int b) {
-                    for (int i = a; i < b; ++i, x += s.ux, y += s.uy, z += s.uz) {
-                        const int ix = int(x), iy = int(y), iz = int(z);
-                        if (lx < ix && ix < hx && ly < iy && iy < hy && lz < iz && iz < hz)
-                            dst[i] = sample(x, y, z);
-                        else if (lx <= ix && ix <= hx && ly <= iy && iy <= hy && lz <= iz &&
-                                 iz <= hz)
-                            dst[i] = *voxel(ix, iy, iz);
-                    }
-                };
-                checked(i0, i0 + from);
-                for (int i = i0 + from; i < i0 + to; ++i, x += s.ux, y += s.uy, z += s.uz)
-                    dst[i] = sample(x, y, z);
-                checked(i0 + to, i1);
-            }
-        };
-        // Square-ish tiles keep the voxels of neighbouring rows in the cache.
-        constexpr int kTileW = 64, kTileH = 16;
-        ParallelRows(w, h, kTileH, [&](int j0, int j1) {
-            for (int jt = j0; jt < j1; jt += kTileH)
-                for (int it = 0; it < w; it += kTileW)
-                    tile(it, std::min(it + kTileW, w), jt, std::min(jt + kTileH, j1));
-        });
+    PlaneGrid g;
+    const PlaneSteps steps =
+        StepsOf(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
+    if (!GridOf(*vol, steps, w, spv, interpolate != 0, g)) {
+        std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
         return 1;
     }
-
-    const int ex = int(float(vol->width) + vol->offsetX);
-    const int ey = int(float(vol->height) + vol->offsetY);
-    const int ez = int(float(vol->slices) + vol->offsetZ);
-    for (int j = 0; j < h; ++j) {
-        double x = s.x0 + j * s.vx, y = s.y0 + j * s.vy, z = s.z0 + j * s.vz;
-        T* dst = out + size_t(j) * size_t(w) * size_t(spv);
-        for (int i = 0; i < w; ++i, x += s.ux, y += s.uy, z += s.uz, dst += spv) {
-            const int ix = int(x + 0.5), iy = int(y + 0.5), iz = int(z + 0.5);
-            if (lx <= ix && ix < ex && ly <= iy && iy < ey && lz <= iz && iz < ez) {
-                const T* src = static_cast<const T*>(
-                                   rows[size_t(iz - lz) * size_t(height) + size_t(iy - ly)]) +
-                               size_t(ix - lx) * size_t(spv);
-                for (int k = 0; k < spv; ++k) dst[k] = src[k];
-            }
-        }
+    // Small planes (the registration samples thousands of them) and copies of whole rows (as
+    // fast as memory on one core) on this thread; other large ones on all cores, each taking
+    // the next band as it is free, so that bands that miss the volume do not leave cores idle.
+    constexpr int kBandRows = 16;
+    const bool rowCopies = g.axisCopy && g.steps.ux == 1;
+    if (rowCopies || int64_t(w) * h < (int64_t(1) << 18)) {
+        SamplePlaneRows(g, out, 0, h);
+    } else {
+        BandPool::Shared().Run(h, kBandRows, [&](int j0, int j1) { SamplePlaneRows(g, out, j0, j1); });
     }
     return 1;
 }
@@ -227,10 +162,10 @@ int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 ax
     if (type != 1 && type != 2) sum.reset(new (std::nothrow) float[n]());
     if (!plane || (type != 1 && type != 2 && !sum)) return 0;
 
+    // Counted by an index: a float stepped by 1.0 stops growing at 2^24.
     const float z0 = centre.z - thickness * 0.5f;
-    int planes = 0;
-    for (float z = z0; z < z0 + thickness; z += 1.0f, ++planes) {
-        const vec3 at(centre.x, centre.y, z);
+    for (int32_t planes = 0; planes < thickness; ++planes) {
+        const vec3 at(centre.x, centre.y, float(double(z0) + planes));
         if (!SampleObliquePlane8(volume, at, axisU, axisV, plane.get(), size, centreColumn,
                                  centreRow, stepU, stepV, interpolate, shift))
             return 0;

@@ -12,7 +12,9 @@
 // (centreColumn, centreRow; null: the middle) shows the point of the plane nearest the volume's
 // rotation centre; stepU and stepV are the output pixel sizes in X voxels. Positions are in grid
 // coordinates, Y and Z scaled by the volume's scales; shift is subtracted from every position.
-// Returns 0 and writes nothing when the axes are not perpendicular.
+// Every output sample is written: points outside the buffer, or positions that are not numbers
+// (a zero step or scale), give 0. Returns 0 and writes nothing when the axes are not
+// perpendicular.
 int SampleObliquePlane8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
                         uint8_t* out, const SIZE* size, const float* centreColumn,
                         const float* centreRow, float stepU, float stepV, int interpolate,

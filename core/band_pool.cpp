@@ -1,0 +1,137 @@
+#include "core/band_pool.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+namespace {
+
+void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// Long enough to bridge the calls of one navigation step, short against a frame.
+constexpr auto kWatch = std::chrono::microseconds(100);
+
+}  // namespace
+
+BandPool::BandPool(unsigned workers) : wanted_(workers) { threads_.reserve(workers); }
+
+BandPool::~BandPool() {
+    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        wake_.notify_all();
+    }
+    for (std::thread& t : threads_) t.join();
+}
+
+BandPool& BandPool::Shared() {
+    static BandPool pool(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1);
+    return pool;
+}
+
+unsigned BandPool::Workers() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return unsigned(threads_.size());
+}
+
+void BandPool::StartMissingWorkers() {
+    std::lock_guard<std::mutex> guard(lock_);
+    while (threads_.size() < wanted_) {
+        try {
+            threads_.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error&) {
+            return;  // the system has no thread for us now: the bands run on those there are
+        }
+    }
+}
+
+// Takes bands until none is left. A failing band stops the hand-out of further bands and keeps
+// the first exception for the caller.
+void BandPool::Work() {
+    Job& job = job_;
+    try {
+        for (int64_t first = job.next.fetch_add(job.band); first < job.count;
+             first = job.next.fetch_add(job.band))
+            job.function(job.body, int(first), int(std::min<int64_t>(first + job.band, job.count)));
+    } catch (...) {
+        job.next.store(job.count);
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!job.error) job.error = std::current_exception();
+    }
+}
+
+bool BandPool::AwaitNextJob(uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int k = 1; generation_ == seen && !stopping_; ++k) {
+        Pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (stopping_) return false;
+    if (generation_ != seen) return true;
+    std::unique_lock<std::mutex> guard(lock_);
+    ++sleepers_;
+    wake_.wait(guard, [&] { return stopping_ || generation_ != seen; });
+    --sleepers_;
+    return !stopping_;
+}
+
+void BandPool::WorkerLoop() {
+    uint64_t seen = generation_;
+    while (AwaitNextJob(seen)) {
+        seen = generation_;
+        ++inside_;
+        if (open_) Work();
+        Leave();
+    }
+}
+
+void BandPool::Leave() {
+    if (inside_.fetch_sub(1) == 1 && callerWaiting_) {
+        std::lock_guard<std::mutex> guard(lock_);
+        done_.notify_all();
+    }
+}
+
+void BandPool::AwaitWorkersOut() {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (int k = 1; inside_ != 0; ++k) {
+        Pause();
+        if (k % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    if (inside_ == 0) return;
+    std::unique_lock<std::mutex> guard(lock_);
+    callerWaiting_ = true;
+    done_.wait(guard, [&] { return inside_ == 0; });
+    callerWaiting_ = false;
+}
+
+void BandPool::RunBands(int count, int band, BandFunction function, const void* body) {
+    if (count <= 0) return;
+    band = std::max(band, 1);
+    std::unique_lock<std::mutex> one(jobLock_, std::try_to_lock);
+    if (!one.owns_lock() || count <= band || wanted_ == 0) {
+        function(body, 0, count);
+        return;
+    }
+    StartMissingWorkers();
+    job_.count = count;
+    job_.band = band;
+    job_.function = function;
+    job_.body = body;
+    job_.next = 0;
+    job_.error = nullptr;
+    open_ = true;
+    ++generation_;
+    if (sleepers_ > 0) {
+        std::lock_guard<std::mutex> guard(lock_);
+        wake_.notify_all();
+    }
+    Work();
+    open_ = false;
+    AwaitWorkersOut();  // those still inside are finishing their last band
+    if (job_.error) std::rethrow_exception(job_.error);
+}
