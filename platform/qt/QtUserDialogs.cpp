@@ -1,5 +1,6 @@
 #include "platform/qt/QtUserDialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -101,6 +102,10 @@ int QtUserDialogs::MessageBox(QWidget* owner, const QString& text, const QString
 }
 
 int QtUserDialogs::AskValue(CAskValueDlg& prompt) { return prompt.RunOnScreen(); }
+
+int QtUserDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
+
+void QtUserDialogs::Beep() { QApplication::beep(); }
 
 QString QtUserDialogs::ChooseOpenFile(const FileDialogRequest& request) {
     QFileDialog dialog(request.owner, request.caption, request.path);

@@ -11,4 +11,6 @@ public:
     QString ChooseOpenFile(const FileDialogRequest& request) override;
     QString ChooseSaveFile(const FileDialogRequest& request) override;
     QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) override;
+    int RunModal(QDialog& dialog) override;
+    void Beep() override;
 };

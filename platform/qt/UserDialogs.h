@@ -9,6 +9,7 @@
 #include "platform/dialog_codes.h"
 
 class CAskValueDlg;
+class QDialog;
 class QWidget;
 
 // What a file chooser shows and what it accepts.
@@ -38,6 +39,11 @@ public:
     virtual QString ChooseOpenFile(const FileDialogRequest& request) = 0;
     virtual QString ChooseSaveFile(const FileDialogRequest& request) = 0;
     virtual QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) = 0;
+    // Runs one of Tarvel's own dialogs modally and returns its result code (QDialog::Accepted,
+    // QDialog::Rejected or what the dialog's done() was given).
+    virtual int RunModal(QDialog& dialog) = 0;
+    // The short warning sound of a refused input.
+    virtual void Beep() = 0;
 };
 
 // The seam in use: the innermost UserDialogsScope's, else the Qt dialogs.
@@ -68,3 +74,5 @@ inline QString ChooseSaveFile(const FileDialogRequest& request) {
 inline QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) {
     return CurrentUser().ChooseFolder(owner, caption, start);
 }
+inline int RunModal(QDialog& dialog) { return CurrentUser().RunModal(dialog); }
+inline void Beep() { CurrentUser().Beep(); }

@@ -101,3 +101,13 @@ TEST(QtFileChooser, SaveFileShowsCaptionAndFiltersAndReturnsTheChosenPath) {
         });
     EXPECT_EQ(chosen, dir.file("profile.csv").c_str());
 }
+
+TEST(QtModalDialog, RunsUntilTheDialogEndsAndGivesItsResult) {
+    QDialog dialog;
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+        dialog.done(7);
+    });
+    QtUserDialogs screen;
+    EXPECT_EQ(screen.RunModal(dialog), 7);
+}

@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QLineEdit>
+
 #include "platform/qt/CAskValueDlg.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -87,4 +90,33 @@ TEST(ScriptedUser, NestedScriptsRestoreTheOuterOne) {
         EXPECT_EQ(MessageBox(nullptr, "?", "Attention", MB_YESNO), IDNO);
     }
     EXPECT_EQ(MessageBox(nullptr, "Done", "Attention!", MB_OK), IDOK);
+}
+
+TEST(ScriptedUser, WorksInTheRealDialogAndCountsBeeps) {
+    ScriptedUser user;
+    QLineEdit* typedInto = nullptr;
+    user.AnswerDialog([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.isVisible());
+        typedInto = dialog.findChild<QLineEdit*>("1001");
+        typedInto->setText("40");
+        return int(QDialog::Accepted);
+    });
+    QDialog dialog;
+    dialog.setObjectName("141");
+    dialog.setWindowTitle("Open");
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName("1001");
+    Beep();
+    Beep();
+    EXPECT_EQ(RunModal(dialog), QDialog::Accepted);
+    EXPECT_EQ(edit->text(), "40");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(user.beeps(), 2);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].kind, ScriptedUser::Kind::Dialog);
+    EXPECT_EQ(user.shown()[0].caption, "Open");
+    EXPECT_EQ(user.shown()[0].text, "141");
+
+    QDialog unscripted;
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunModal(unscripted), QDialog::Rejected), "unexpected dialog");
 }

@@ -1,5 +1,6 @@
 #include "tests/support/ScriptedUser.h"
 
+#include <QDialog>
 #include <QtGlobal>
 #include <algorithm>
 
@@ -14,6 +15,7 @@ const char* NameOf(ScriptedUser::Kind kind) {
         case ScriptedUser::Kind::ValuePrompt: return "value prompt";
         case ScriptedUser::Kind::OpenFile: return "open-file chooser";
         case ScriptedUser::Kind::SaveFile: return "save-file chooser";
+        case ScriptedUser::Kind::Dialog: return "dialog";
         default: return "folder chooser";
     }
 }
@@ -28,27 +30,32 @@ ScriptedUser::~ScriptedUser() {
 }
 
 ScriptedUser& ScriptedUser::AnswerMessageBox(int result) {
-    answers_.push_back({Kind::MessageBox, result, {}, {}});
+    answers_.push_back({Kind::MessageBox, result, {}, {}, {}});
     return *this;
 }
 
 ScriptedUser& ScriptedUser::AnswerPrompt(const PromptAnswer& answer) {
-    answers_.push_back({Kind::ValuePrompt, answer.result, answer, {}});
+    answers_.push_back({Kind::ValuePrompt, answer.result, answer, {}, {}});
     return *this;
 }
 
 ScriptedUser& ScriptedUser::AnswerOpenFile(const QString& path) {
-    answers_.push_back({Kind::OpenFile, 0, {}, path});
+    answers_.push_back({Kind::OpenFile, 0, {}, path, {}});
     return *this;
 }
 
 ScriptedUser& ScriptedUser::AnswerSaveFile(const QString& path) {
-    answers_.push_back({Kind::SaveFile, 0, {}, path});
+    answers_.push_back({Kind::SaveFile, 0, {}, path, {}});
     return *this;
 }
 
 ScriptedUser& ScriptedUser::AnswerFolder(const QString& path) {
-    answers_.push_back({Kind::Folder, 0, {}, path});
+    answers_.push_back({Kind::Folder, 0, {}, path, {}});
+    return *this;
+}
+
+ScriptedUser& ScriptedUser::AnswerDialog(DialogAction action) {
+    answers_.push_back({Kind::Dialog, 0, {}, {}, std::move(action)});
     return *this;
 }
 
@@ -116,4 +123,15 @@ QString ScriptedUser::ChooseSaveFile(const FileDialogRequest& request) {
 QString ScriptedUser::ChooseFolder(QWidget*, const QString& caption, const QString& start) {
     std::optional<Answer> answer = Take({Kind::Folder, caption, start, 0, {}});
     return answer ? answer->path : QString();
+}
+
+int ScriptedUser::RunModal(QDialog& dialog) {
+    std::optional<Answer> answer =
+        Take({Kind::Dialog, dialog.windowTitle(), dialog.objectName(), 0, {}});
+    if (!answer) return QDialog::Rejected;
+    // The dialog is on the screen while the person works in it, as it would be under exec().
+    dialog.show();
+    const int result = answer->action(dialog);
+    dialog.hide();
+    return result;
 }

@@ -6,6 +6,7 @@
 // which the test main turns into test failures.
 #include <array>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,11 @@
 
 class ScriptedUser : public UserDialogs {
 public:
-    enum class Kind { MessageBox, ValuePrompt, OpenFile, SaveFile, Folder };
+    enum class Kind { MessageBox, ValuePrompt, OpenFile, SaveFile, Folder, Dialog };
 
     // What one box showed: its caption and main text (message box and prompt text, proposed
-    // path of a chooser), the message box type, and the prompt's labels or the chooser's filters.
+    // path of a chooser, a dialog's object name), the message box type, and the prompt's labels
+    // or the chooser's filters.
     struct Shown {
         Kind kind = Kind::MessageBox;
         QString caption;
@@ -41,9 +43,14 @@ public:
     ScriptedUser& AnswerOpenFile(const QString& path);  // empty: Cancel
     ScriptedUser& AnswerSaveFile(const QString& path);
     ScriptedUser& AnswerFolder(const QString& path);
+    // What the person does in the next modal dialog: the action works on the real dialog (fills
+    // its controls, clicks) and returns the dialog's result code.
+    using DialogAction = std::function<int(QDialog&)>;
+    ScriptedUser& AnswerDialog(DialogAction action);
 
     const std::vector<Shown>& shown() const { return shown_; }
     size_t pending() const { return answers_.size(); }
+    int beeps() const { return beeps_; }
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption,
                    uint32_t type) override;
@@ -51,6 +58,8 @@ public:
     QString ChooseOpenFile(const FileDialogRequest& request) override;
     QString ChooseSaveFile(const FileDialogRequest& request) override;
     QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) override;
+    int RunModal(QDialog& dialog) override;
+    void Beep() override { ++beeps_; }
 
 private:
     struct Answer {
@@ -58,6 +67,7 @@ private:
         int result = 0;
         PromptAnswer prompt;
         QString path;
+        DialogAction action;
     };
     // Records what was shown and takes the next answer when it is of the same kind.
     std::optional<Answer> Take(const Shown& shown);
@@ -65,5 +75,6 @@ private:
 
     std::deque<Answer> answers_;
     std::vector<Shown> shown_;
+    int beeps_ = 0;
     UserDialogsScope scope_;
 };
