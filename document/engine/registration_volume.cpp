@@ -92,7 +92,7 @@ public:
                                (img3D_.outputKind == 3 ? 3 : 1);
         plane_.assign(samples * (img3D_.outputKind == 2 ? 2 : 1), 0);
         for (int32_t i = 0; i < img3D_.depth;) {
-            const int32_t q = int32_t((img3D_.zPosition / img3D_.pixelSizeZ + i) * plan_.rz);
+            const int32_t q = int32_t(GlobalSlice(i));
             if (progress_ != nullptr && progress_->Stopped()) {
                 message_ += "\nCancelled.";
                 throw Failed{};
@@ -107,6 +107,12 @@ public:
     }
 
 private:
+    // Where output slice i lies among the global slices.
+    double GlobalSlice(int32_t i) const
+    {
+        return (img3D_.zPosition / double(img3D_.pixelSizeZ) + i) * plan_.rz;
+    }
+
     void Refill(int32_t s, int32_t q)
     {
         SliceBlockRequest read = fill_.read;
@@ -148,8 +154,10 @@ private:
 
     void SampleSlice(int32_t i, int32_t q, int32_t s)
     {
-        const float z = (i * img3D_.pixelSizeZ + img3D_.zPosition - q * global_.pixelSizeZ) /
-                        (plan_.fz * global_.pixelSizeZ);
+        // (i x local z + z position - q x global z) / (fz x global z), in the terms q was
+        // computed from, so that a slice that lies on an intermediate slice is not taken for
+        // the one before by a rounding error.
+        const float z = float((GlobalSlice(i) - q) / plan_.fz);
         float startX = 0, startY = 0;
         StartPosition(startX, startY);
         const float step = plan_.rxy / plan_.fx;
