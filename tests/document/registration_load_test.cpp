@@ -7,6 +7,7 @@
 #include "document/CTarvelDoc.h"
 #include "formats/file_names.h"
 #include "tests/support/RecordingDocumentFrame.h"
+#include "tests/support/registration_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/value_series.h"
 
@@ -16,34 +17,16 @@ uint16_t Grey16(int x, int y, int s) { return static_cast<uint16_t>(x * 300 + y 
 
 uint64_t TwoSlicesOfMemory() { return 400; }
 
-struct Records {
-    ImgDscpGlobal global;
-    Img3DRecord img3D;
-    DatasetInfo ds{};
+// The shared records with 16-bit data, a memory output and the window 1000 to 3000.
+struct Records : tq::test::RegistrationRecords {
     std::vector<uint8_t> out = std::vector<uint8_t>(16 * 12 * 8);
 
     Records()
     {
-        global.width = 16;
-        global.height = 12;
-        global.NrSlice = 8;
         global.bytesPerPixel = 2;
-        global.centreX = 8;
-        global.centreY = 6;
-        global.pixelSizeX = global.pixelSizeY = global.pixelSizeZ = 0.01f;
-        img3D.pImgDscpGlobal = &global;
-        img3D.width = 16;
-        img3D.height = 12;
-        img3D.depth = 8;
-        img3D.stride = 16;
-        img3D.startX = 8;
-        img3D.startY = 6;
-        img3D.pixelSizeX = img3D.pixelSizeY = img3D.pixelSizeZ = 0.01f;
         img3D.memoryOutput = out.data();
         img3D.windowLow = 1000;
         img3D.windowHigh = 3000;
-        ds.iTotalSeq = 8;
-        ds.iSeqStep = 1;
     }
 };
 

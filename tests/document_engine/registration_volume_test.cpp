@@ -6,6 +6,7 @@
 #include "core/MemPageView.h"
 #include "document/engine/registration_volume.h"
 #include "platform/temp_folder.h"
+#include "tests/support/registration_records.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/value_series.h"
 
@@ -14,32 +15,7 @@ namespace {
 uint8_t Grey8(int x, int y, int s) { return static_cast<uint8_t>(x * 7 + y * 3 + s * 11 + 1); }
 uint16_t Grey16(int x, int y, int s) { return static_cast<uint16_t>(x * 300 + y * 17 + s * 1000); }
 
-// A dataset of 16 x 12 pixels and 8 slices of 10 micrometres, and a volume of the same grid.
-struct Records {
-    ImgDscpGlobal global;
-    Img3DRecord img3D;
-    DatasetInfo ds{};
-
-    Records()
-    {
-        global.width = 16;
-        global.height = 12;
-        global.NrSlice = 8;
-        global.centreX = 8;
-        global.centreY = 6;
-        global.pixelSizeX = global.pixelSizeY = global.pixelSizeZ = 0.01f;
-        img3D.pImgDscpGlobal = &global;
-        img3D.width = 16;
-        img3D.height = 12;
-        img3D.depth = 8;
-        img3D.stride = 16;
-        img3D.startX = 8;
-        img3D.startY = 6;
-        img3D.pixelSizeX = img3D.pixelSizeY = img3D.pixelSizeZ = 0.01f;
-        ds.iTotalSeq = 8;
-        ds.iSeqStep = 1;
-    }
-};
+using Records = tq::test::RegistrationRecords;
 
 TEST(RegistrationVolume, MemoryLimit)
 {
