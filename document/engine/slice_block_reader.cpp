@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "document/engine/window_tables.h"
 #include "formats/failure_reasons.h"
 #include "formats/file_names.h"
 #include "platform/c_locale.h"
@@ -15,25 +16,6 @@ namespace {
 struct Failed {};
 
 int32_t Rounded(double value) { return static_cast<int32_t>(value + 0.5); }
-
-// The 8-bit value of every source value under the window (a 16-bit file over the whole range
-// keeps its high byte).
-std::vector<uint8_t> WindowTable(bool file16, uint16_t low, uint16_t high)
-{
-    std::vector<uint8_t> table(file16 ? 65536 : 256);
-    const bool highByte = file16 && low == 0 && high == 65535;
-    for (size_t v = 0; v < table.size(); ++v) {
-        if (highByte)
-            table[v] = static_cast<uint8_t>(v >> 8);
-        else if (v <= low)
-            table[v] = 0;
-        else if (v >= high)
-            table[v] = 255;
-        else
-            table[v] = static_cast<uint8_t>(double(v - low) * 255 / (high - low) + 0.5);
-    }
-    return table;
-}
 
 // Adds the f x f blocks of one read region to the sums of one volume slice.
 template <class T>
@@ -94,7 +76,7 @@ public:
         last_ = std::min<int64_t>(int64_t(count - 1) * step_ + first, s0_ + (slices - 1) * advance);
         region_.assign(size_t(g_.w) * size_t(g_.h) * (file16_ ? 2 : 1), 0);
         if (g_.window)
-            table_ = WindowTable(file16_, request_.windowLow, request_.windowHigh);
+            table_ = ReadWindowTable(file16_, request_.windowLow, request_.windowHigh);
         if (g_.averaging)
             sums_.assign(size_t(g_.outWidth) * size_t(g_.outHeight), 0);
         int32_t slice = request_.firstSlice;

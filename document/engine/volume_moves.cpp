@@ -4,42 +4,6 @@
 
 #include "core/MemPageView.h"
 
-std::vector<uint8_t> DisplayWindowTable(float windowMin, float windowMax)
-{
-    const bool empty = !(windowMax - windowMin > 1e-6f);
-    const double low = empty ? 0 : double(int64_t(windowMin));
-    const double high = empty ? 65535 : double(int64_t(windowMax));
-    const double scale = empty ? 1.0 / 256 : 255.0 / (double(windowMax) - windowMin);
-    std::vector<uint8_t> table(65536);
-    for (size_t v = 0; v < table.size(); ++v) {
-        if (double(v) >= high)
-            table[v] = 255;
-        else if (double(v) <= low)
-            table[v] = 0;
-        else
-            table[v] = static_cast<uint8_t>((double(v) - low) * scale + 0.5);
-    }
-    return table;
-}
-
-std::vector<uint8_t> CopyWindowTable(uint16_t low, uint16_t high)
-{
-    std::vector<uint8_t> table(65536);
-    const bool whole = low == 0 && high == 65535;
-    const double scale = 255.0 / (double(high) - low + 1);
-    for (size_t v = 0; v < table.size(); ++v) {
-        if (whole)
-            table[v] = static_cast<uint8_t>(v >> 8);
-        else if (v <= low)
-            table[v] = 0;
-        else if (v >= high)
-            table[v] = 255;
-        else
-            table[v] = static_cast<uint8_t>((double(v) - low) * scale);
-    }
-    return table;
-}
-
 int CopyPagesToVolume(MemManager& store, VolumeBuffer& volume, size_t rowBytes,
                       const std::vector<uint8_t>* table, std::string& message)
 {

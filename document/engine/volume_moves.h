@@ -1,6 +1,6 @@
 #pragma once
 // Copies of a volume between a page store (one page a slice) and memory. 16-bit pages go into
-// 8-bit volumes through a table of 65536 bytes made once per copy. Nothing here shows a message:
+// 8-bit volumes through a window table (window_tables.h). Nothing here shows a message:
 // failures are a result of 0 with the reason in `message`.
 #include <cstdint>
 #include <string>
@@ -8,14 +8,7 @@
 
 #include "core/MemManager.h"
 #include "core/VolumeBuffer.h"
-
-// The display window of a volume moved into memory: values at or above the window's (truncated)
-// top give 255, at or below its bottom 0, the rest (v - low) x 255 / (max - min), rounded. An
-// empty window maps the whole 16-bit range (v / 256, rounded).
-std::vector<uint8_t> DisplayWindowTable(float windowMin, float windowMax);
-// The window of a copy: (v - low) x 255 / (high - low + 1), truncated; 0 to 65535 keeps the
-// high byte.
-std::vector<uint8_t> CopyWindowTable(uint16_t low, uint16_t high);
+#include "document/engine/window_tables.h"
 
 // Copies every page of `store` into the slice of the same index of `volume` (allocated to the
 // store's pages, row width / samples and height), rows of `rowBytes` bytes; `table`, when given,

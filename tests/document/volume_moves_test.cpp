@@ -6,7 +6,6 @@
 
 #include "core/MemPageView.h"
 #include "document/CTarvelDoc.h"
-#include "document/engine/volume_moves.h"
 #include "platform/temp_folder.h"
 #include "tests/support/RecordingDocumentFrame.h"
 
@@ -80,23 +79,6 @@ TEST(DocumentVolumeMoves, RoundTripThroughThePageStore)
             ASSERT_EQ(deepBack.Row16(1, y)[x], v);
             ASSERT_EQ(narrow.Row8(1, y)[x], v >= 255 ? 255 : int(v * 255.0 / 256));
         }
-}
-
-// The copy window: 0 to 255 scales by 255/256 and truncates (128 gives 127); 0 to 65535 keeps
-// the high byte. The display window of a move rounds: 1000 to 3000 gives 0, 64, 255 for 1000,
-// 1500, 3000; an empty window maps v / 256 (65535 gives 255).
-TEST(DocumentVolumeMoves, WindowTables)
-{
-    EXPECT_EQ(CopyWindowTable(0, 255)[128], 127);
-    EXPECT_EQ(CopyWindowTable(0, 65535)[0x1234], 0x12);
-    const auto window = DisplayWindowTable(1000, 3000);
-    EXPECT_EQ(window[1000], 0);
-    EXPECT_EQ(window[1500], 64);
-    EXPECT_EQ(window[3000], 255);
-    const auto empty = DisplayWindowTable(500, 500);
-    EXPECT_EQ(empty[65535], 255);
-    EXPECT_EQ(empty[300], 1);
-    EXPECT_EQ(empty[32768], 128);
 }
 
 // A 16-bit volume on disk goes into memory through the display window; the document marks

@@ -164,6 +164,33 @@ TEST_F(RegistrationFillTest, FillsAndStop)
                        "volume of 1 x 16 x 12 x 1 (0.00MB)\n  Current available memory is: 0.00 MB ");
 }
 
+// A local pixel 2.5 times the global one over a uniform series: every output pixel whose
+// samples lie in the blocks read shows the series' value.
+TEST_F(RegistrationFillTest, CoarserPixelsSampleTheBlockMeans)
+{
+    const auto files = tq::test::WriteValueSeries(dir_.file("flat"), FixtureFormat::Bmp8, 16, 12, 8,
+                                                  [](int, int, int) { return uint16_t(100 << 8); });
+    Records r;
+    r.img3D.width = 6;
+    r.img3D.height = 4;
+    r.img3D.stride = 6;
+    r.img3D.pixelSizeX = r.img3D.pixelSizeY = 0.025f;
+    r.img3D.startX = 8 / 2.5f;  // the dataset's centre
+    r.img3D.startY = 6 / 2.5f;
+    std::vector<uint8_t> out(6 * 4 * 8);
+    r.img3D.memoryOutput = out.data();
+    RegistrationFill fill = Fill(files[0]);
+    fill.keepStart = 1;
+    std::string message;
+    ASSERT_EQ(FillRegistrationVolume(r.img3D, PlanRegistrationLoad(r.img3D, 0), fill,
+                                     ImageReadContext{}, 1e9, nullptr, message), 1)
+        << message;
+    for (int z = 0; z < 8; ++z)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 5; ++x)  // the sixth column reaches past the blocks read
+                ASSERT_EQ(out[(z * 4 + y) * 6 + x], 100) << x << " " << y << " " << z;
+}
+
 // 16-bit data into a 16-bit page store, every value counted in its histogram entry (v / 256);
 // a file that cannot be read ends the fill with the reader's text and the refill text.
 TEST_F(RegistrationFillTest, SixteenBitsOnDiskWithHistogram)

@@ -160,6 +160,19 @@ TEST_F(SliceBlockReaderTest, EightBitRowsAreReadInFours)
     EXPECT_EQ(volume.Row8(1, 2)[100], 0);
 }
 
+// A voxel 300 pixels wide averages 300 x 300 blocks (the factor is no byte).
+TEST_F(SliceBlockReaderTest, FactorsAboveAByte)
+{
+    const auto files = WriteValueSeries(dir_.file("big"), FixtureFormat::Bmp8, 600, 300, 1,
+                                        [](int x, int, int) { return uint16_t((x < 300 ? 10 : 20) << 8); });
+    VolumeBuffer volume;
+    Shape(volume, 1, 2, 1, false, 300, 1.0f / 300);
+    auto request = Request(files[0], &volume, nullptr);
+    ASSERT_EQ(Read(request), 1) << message_;
+    EXPECT_EQ(volume.Row8(0, 0)[0], 10);
+    EXPECT_EQ(volume.Row8(0, 0)[1], 20);
+}
+
 // A colour series is read as grey by the given method, and refused (-4) without one.
 TEST_F(SliceBlockReaderTest, ColourFilesNeedAGreyMethod)
 {
