@@ -137,6 +137,31 @@ TEST_F(SliceBlockReaderTest, SixteenBitRoads)
     }
 }
 
+// A volume placed at (2, 3) of its grid reads the files from pixel (2 f, 3 f) on, plus the
+// extra offset; a start in the sequence moves the slices.
+TEST_F(SliceBlockReaderTest, OffsetsMoveTheRegion)
+{
+    for (const auto* files : {&bmp_, &tif_}) {
+        const bool sixteen = files == &tif_;
+        VolumeBuffer volume;
+        Shape(volume, 2, 4, 3, sixteen, 1, 1);
+        volume.offsetX = 2;
+        volume.offsetY = 3;
+        const int32_t extra[3] = {1, 2, 3};
+        auto request = Request((*files)[0], sixteen ? nullptr : &volume, sixteen ? &volume : nullptr);
+        request.extraOffset = extra;
+        request.startSequence = 1;
+        ASSERT_EQ(Read(request), 1) << message_;
+        for (int z = 0; z < 2; ++z)
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4; ++x) {
+                    const int got = sixteen ? volume.Row16(z, y)[x] : volume.Row8(z, y)[x];
+                    const int want = sixteen ? Grey16(x + 3, y + 5, z + 4) : Grey8(x + 3, y + 5, z + 4);
+                    ASSERT_EQ(got, want) << sixteen << " " << x << " " << y << " " << z;
+                }
+    }
+}
+
 // An 8-bit file into a 16-bit volume without averaging stores its values.
 TEST_F(SliceBlockReaderTest, EightBitFileIntoSixteenBitVolumeKeepsItsValues)
 {
