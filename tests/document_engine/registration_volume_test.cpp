@@ -7,6 +7,7 @@
 #include "document/engine/registration_volume.h"
 #include "platform/temp_folder.h"
 #include "tests/support/registration_records.h"
+#include "tests/support/stop_after.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/value_series.h"
 
@@ -101,17 +102,7 @@ TEST(RegistrationVolume, Plans)
     EXPECT_EQ(OutputSlicesPerFill(p, 7), 5);
 }
 
-class StopAfter : public BlockReadProgress {
-public:
-    explicit StopAfter(int steps) : steps_(steps) {}
-    bool Stopped() override { return calls_++ >= steps_; }
-    void SetPos(int) override {}
-    void SetText(const std::string& text) override { texts.push_back(text); }
-    std::vector<std::string> texts;
-
-private:
-    int steps_, calls_ = 0;
-};
+using tq::test::StopAfter;
 
 class RegistrationFillTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include "document/engine/slice_block_reader.h"
 #include "formats/bmp_file.h"
+#include "tests/support/stop_after.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/value_series.h"
 
@@ -221,16 +222,7 @@ TEST_F(SliceBlockReaderTest, ColourFilesNeedAGreyMethod)
             ASSERT_EQ(volume.Row8(1, y)[x], grey[y * 8 + x]);
 }
 
-class StopAfter : public BlockReadProgress {
-public:
-    explicit StopAfter(int steps) : steps_(steps) {}
-    bool Stopped() override { return calls_++ >= steps_; }
-    void SetPos(int percent) override { positions.push_back(percent); }
-    std::vector<int> positions;
-
-private:
-    int steps_, calls_ = 0;
-};
+using tq::test::StopAfter;
 
 // Missing files leave zero slices and count; a file that cannot be read fails with its name;
 // Stop fails with the interruption text. Slices filled before stay.
