@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "document/engine/window_tables.h"
@@ -17,17 +16,18 @@ struct Failed {};
 
 int32_t Rounded(double value) { return static_cast<int32_t>(value + 0.5); }
 
-// Adds the f x f blocks of one read region to the sums of one volume slice.
+// Adds the f x f blocks of one read region to the sums of one volume slice. The sums are 64-bit:
+// a voxel of 300 x 300 16-bit pixels passes 32 bits.
 template <class T>
 void AddBlocks(const T* region, int32_t w, int32_t f, int32_t outWidth, int32_t outHeight,
-               uint32_t* sums)
+               uint64_t* sums)
 {
     for (int32_t r = 0; r < outHeight; ++r) {
-        uint32_t* sumRow = sums + size_t(r) * size_t(outWidth);
+        uint64_t* sumRow = sums + size_t(r) * size_t(outWidth);
         for (int32_t dy = 0; dy < f; ++dy) {
             const T* src = region + (size_t(r) * size_t(f) + size_t(dy)) * size_t(w);
             for (int32_t c = 0; c < outWidth; ++c, src += f) {
-                uint32_t sum = 0;
+                uint64_t sum = 0;
                 for (int32_t dx = 0; dx < f; ++dx)
                     sum += src[dx];
                 sumRow[c] += sum;
@@ -166,7 +166,7 @@ private:
     void AverageGroup(int64_t start, int32_t slice)
     {
         const int32_t n = request_.averageSlices ? g_.fz : 1;
-        std::fill(sums_.begin(), sums_.end(), 0u);
+        std::fill(sums_.begin(), sums_.end(), uint64_t{0});
         for (int32_t i = 0; i < n; ++i) {
             const int64_t s = n == 1 && g_.fz > 1 ? start + (g_.fz / 2) * step_ : start + i * step_;
             if (!Read(s))
@@ -183,7 +183,7 @@ private:
     {
         const double low = request_.windowLow * d, high = request_.windowHigh * d;
         for (int32_t r = 0; r < g_.outHeight; ++r) {
-            const uint32_t* sum = sums_.data() + size_t(r) * size_t(g_.outWidth);
+            const uint64_t* sum = sums_.data() + size_t(r) * size_t(g_.outWidth);
             if (!to8_) {
                 uint16_t* dst = volume_->Row16(slice, r);
                 for (int32_t c = 0; c < g_.outWidth; ++c)
@@ -192,7 +192,7 @@ private:
             }
             uint8_t* dst = volume_->Row8(slice, r);
             for (int32_t c = 0; c < g_.outWidth; ++c) {
-                const double v = sum[c];
+                const double v = double(sum[c]);
                 if (!g_.window)
                     dst[c] = static_cast<uint8_t>(v / d + 0.5);
                 else if (v <= low)
@@ -218,7 +218,7 @@ private:
     SliceBlockGeometry g_;
     std::vector<uint8_t> region_;
     std::vector<uint8_t> table_;
-    std::vector<uint32_t> sums_;
+    std::vector<uint64_t> sums_;
 };
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST_F(SliceBlockReaderTest, EightBitRowsAreReadInFours)
     EXPECT_EQ(volume.Row8(1, 2)[100], 0);
 }
 
-// A voxel 300 pixels wide averages 300 x 300 blocks (the factor is no byte).
+// A voxel 300 pixels wide averages 300 x 300 blocks (the factor is no byte), and its 16-bit
+// values are summed without wrapping.
 TEST_F(SliceBlockReaderTest, FactorsAboveAByte)
 {
     const auto files = WriteValueSeries(dir_.file("big"), FixtureFormat::Bmp8, 600, 300, 1,
@@ -197,6 +198,14 @@ TEST_F(SliceBlockReaderTest, FactorsAboveAByte)
     ASSERT_EQ(Read(request), 1) << message_;
     EXPECT_EQ(volume.Row8(0, 0)[0], 10);
     EXPECT_EQ(volume.Row8(0, 0)[1], 20);
+
+    // 300 x 300 16-bit values sum past 32 bits.
+    const auto deep = WriteValueSeries(dir_.file("deep"), FixtureFormat::Tif16, 600, 300, 1,
+                                       [](int, int, int) { return uint16_t(60000); });
+    Shape(volume, 1, 2, 1, true, 300, 1.0f / 300);
+    auto sixteen = Request(deep[0], nullptr, &volume);
+    ASSERT_EQ(Read(sixteen), 1) << message_;
+    EXPECT_EQ(volume.Row16(0, 0)[1], 60000);
 }
 
 // A colour series is read as grey by the given method, and refused (-4) without one.
