@@ -36,7 +36,9 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int /*refreshColours: w
         const auto& bins = voi ? pMemMgrBins2 : pMemMgrBins;
         source = bins ? &bins[bin - 1] : nullptr;
     }
-    if (source == nullptr || source->pageCount < 1) {
+    // Pages of another sample size (float pages) would overrun the 8-bit rows.
+    if (source == nullptr || source->pageCount < 1 ||
+        (source->bytesPerPixel != 1 && source->bytesPerPixel != 2)) {
         message = "No valid temporary file. ";
         return 0;
     }
@@ -88,7 +90,8 @@ int CTarvelDoc::CopyDiskToMemory(std::string& message, MemManager* disk, VolumeB
 {
     BusyStatus busy(*this, "Reading temp 3D data into memory ...");
     message.clear();
-    if (disk == nullptr || disk->pageCount < 1 || disk->width < 1 || disk->height < 1) {
+    if (disk == nullptr || disk->pageCount < 1 || disk->width < 1 || disk->height < 1 ||
+        (disk->bytesPerPixel != 1 && disk->bytesPerPixel != 2)) {
         message = "\nInvalid memory manager. ";
         return 0;
     }

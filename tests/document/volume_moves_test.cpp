@@ -111,12 +111,16 @@ TEST(DocumentVolumeMoves, MoveToMemoryNarrowsSixteenBitData)
 }
 
 // A colour volume on disk (rows three samples a pixel) comes into memory with three samples a
-// voxel; the bins and the VOI view take their own stores; no store is refused.
+// voxel; the bins and the VOI view take their own stores; no store, or one of float pages, is
+// refused.
 TEST(DocumentVolumeMoves, MoveToMemoryPicksTheStoreOfTheBinAndView)
 {
     CTarvelDoc doc;
     std::string message;
     EXPECT_EQ(doc.MoveVolumeToMemory(message, 0), 0);
+    EXPECT_EQ(message, "No valid temporary file. ");
+    FillStore<float>(doc.memMgr, 1, 4, 1, [](int, int, int) { return 1.5f; });
+    EXPECT_EQ(doc.MoveVolumeToMemory(message, 0), 0);  // float pages are no volume
     EXPECT_EQ(message, "No valid temporary file. ");
 
     doc.bRgbVolume = 1;
@@ -165,7 +169,7 @@ TEST(DocumentVolumeMoves, UnreadablePageFailsAndKeepsTheStore)
     EXPECT_EQ(volume.rows, nullptr);
 }
 
-// The copy's checks, each with its text; the status line shows the copy and then its idle
+// The copy's checks, each with its text (float pages would overrun the rows); the status line shows the copy and then its idle
 // text, also when a check fails.
 TEST(DocumentVolumeMoves, CopyChecks)
 {
@@ -179,6 +183,10 @@ TEST(DocumentVolumeMoves, CopyChecks)
     EXPECT_EQ(message, "\nInvalid memory manager. ");
     EXPECT_EQ(frame.log, (CallLog{"SetPaneText(0, Reading temp 3D data into memory ..., 0)",
                                   "SetPaneText(0, For Help, press F1, 0)"}));
+    MemManager floats;
+    FillStore<float>(floats, 1, 4, 1, [](int, int, int) { return 1.5f; });
+    EXPECT_EQ(doc.CopyDiskToMemory(message, &floats, &v8, nullptr, 1, 0, 65535), 0);
+    EXPECT_EQ(message, "\nInvalid memory manager. ");
     FillStore<uint8_t>(doc.memMgr, 1, 4, 1, [](int, int, int) { return 1; });
     EXPECT_EQ(doc.CopyDiskToMemory(message, &doc.memMgr, &v8, nullptr, 2, 0, 65535), 0);
     EXPECT_EQ(message, "\nA pixel can only contain either 1 or 3 channels (RGB). ");
