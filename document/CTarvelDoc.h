@@ -10,7 +10,10 @@
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
 #include "document/engine/pixel_units.h"
+#include "document/engine/registration_volume.h"
+#include "platform/available_memory.h"
 
+class CSimProgDlg;
 class DocumentFrame;
 
 // Command ids of the document's own commands.
@@ -73,6 +76,42 @@ public:
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
     void ResetOverlay();
+
+    // The first status pane's text between operations.
+    void ShowIdleStatus();
+
+    // A block of the dataset on disk into a caller's 8-bit (or else 16-bit) volume, voxels
+    // averaged from the source pixels and slices they cover (document/engine/slice_block_reader.h).
+    // 1 on success; 0 on failure or Stop, with the reasons in `message`.
+    int ReadSlicesInto3D(std::string& message, const std::string& fileName, int maxSlices,
+                         int startSequence, int firstSlice, VolumeBuffer* volume8,
+                         VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
+                         int averageSlices, CSimProgDlg* progress, int passOn,
+                         const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
+                         int rgbToGrey);
+
+    // Volumes between the page store and memory (document/engine/volume_moves.h). Each empties
+    // `message` and fills it with the reason of a failure; none shows a box.
+    // The current bin's page store into pImg3D as 8 bits; returns bImg3DInRam.
+    int MoveVolumeToMemory(std::string& message, int refreshColours);
+    // Any page store into the caller's 8-bit (else 16-bit) volume, allocated here.
+    int CopyDiskToMemory(std::string& message, MemManager* disk, VolumeBuffer* volume8,
+                         VolumeBuffer* volume16, int samplesPerPixel, uint16_t windowLow,
+                         uint16_t windowHigh);
+    // The caller's 8-bit (else 16-bit) volume into a page store made here in `folder`.
+    int CopyMemoryToDisk(std::string& message, MemManager* disk, const VolumeBuffer* volume8,
+                         const VolumeBuffer* volume16, const std::string& folder);
+    // One time bin of the VOI into the VOI's page stores; the slices read (0: refused or failed).
+    int LoadBin(int bin);
+
+    // Fills the 3D registration's volume `img3D` from the dataset of `fileName` (document/engine/
+    // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
+    // `message`. The free memory is asked of `availableMemory`.
+    static int LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
+                            const DatasetInfo& dsInfoOrig, Img3DRecord& img3D,
+                            std::string& message, int zAveraging, int histogram, int flip,
+                            const BITMAPINFOHEADER* resolution, int rgbToGrey, uint8_t keepStart,
+                            uint64_t (*availableMemory)() = AvailablePhysicalMemory);
 
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
