@@ -1,5 +1,7 @@
 #include "document/engine/window_tables.h"
 
+#include <algorithm>
+
 std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule)
 {
     std::vector<uint8_t> table(entries);
@@ -13,8 +15,9 @@ std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule)
             table[v] = 0;
         else if (value >= rule.high)
             table[v] = 255;
-        else
-            table[v] = static_cast<uint8_t>((value - rule.low) * rule.scale + rule.rounding);
+        else  // rounding near the top (v / 256 of an empty window) may reach 256: the top is 255
+            table[v] = static_cast<uint8_t>(
+                std::min((value - rule.low) * rule.scale + rule.rounding, 255.0));
     }
     return table;
 }

@@ -24,6 +24,7 @@ TEST(WindowTables, ReadCopyAndDisplayWindows)
     EXPECT_EQ(window[3000], 255);
     const auto empty = DisplayWindowTable(500, 500);
     EXPECT_EQ(empty[65535], 255);
+    EXPECT_EQ(empty[65500], 255);  // v / 256 rounds to 256 there: the top stays 255
     EXPECT_EQ(empty[300], 1);
     EXPECT_EQ(empty[32768], 128);
 }
