@@ -1,7 +1,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-#include "display/CROILine.h"
+#include "display/engine/CROILine.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 
-#include "display/CRoi.h"
+#include "display/engine/CRoi.h"
 
 namespace {
 

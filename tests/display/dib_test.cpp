@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 namespace {
 

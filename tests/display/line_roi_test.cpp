@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "display/CROILine.h"
-#include "display/matrix_mapping.h"
+#include "display/engine/CROILine.h"
+#include "display/engine/matrix_mapping.h"
 
 namespace {
 

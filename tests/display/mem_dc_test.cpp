@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/CMyMemDC.h"
-#include "display/color_ref.h"
+#include "display/engine/color_ref.h"
 #include "formats/bmp_file.h"
 #include "platform/dialog_codes.h"
 #include "platform/qt/ScriptedUser.h"

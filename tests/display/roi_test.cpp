@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "display/CRoi.h"
+#include "display/engine/CRoi.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "display/matrix_mapping.h"
+#include "display/engine/matrix_mapping.h"
 
 namespace {
 

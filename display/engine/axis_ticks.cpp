@@ -1,4 +1,4 @@
-#include "display/axis_ticks.h"
+#include "display/engine/axis_ticks.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "display/color_schemes.h"
+#include "display/engine/color_schemes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
-#include "display/CCurve.h"
-#include "display/CCurveSet.h"
-#include "display/axis_ticks.h"
+#include "display/engine/CCurve.h"
+#include "display/engine/CCurveSet.h"
+#include "display/engine/axis_ticks.h"
 #include "formats/curve_file.h"
 #include "tests/support/temp_dir.h"
 

@@ -6,12 +6,14 @@
 // Changing that state never touches the pixels; it only rebuilds the colour table.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "display/color_schemes.h"
+#include "display/engine/color_schemes.h"
 #include "platform/win_types.h"
 
 class QPainter;
+class ReplacingFile;
 
 class CDib {
 public:
@@ -46,6 +48,24 @@ public:
     // returned row in pixels (padded) and the height.
     std::unique_ptr<uint8_t[]> CopyBitsRgb(SIZE* outSize) const;
 
+    // Image files. Types: 1 BMP, 2 JPG, 3 PNG, 4 TIFF, 5 raw image stack, 6 DICOM, 0 or 7 by the
+    // name's extension. The loaders that may show a message box are defined with the drawing;
+    // the readers behind them append their failure texts to a report. Every failed load that
+    // got as far as reading pixels leaves the bitmap empty. TIFF and DICOM loads give a display
+    // range through high and low when asked.
+    int Load(const char* path, int type, int imageIndex, int* high, int* low);
+    int LoadBmp(const char* path, int showMessage);
+    int LoadJpgPng(const char* path);
+    int LoadTif(const char* path, int* high, int* low);
+    int LoadRawStack(const char* path, int imageIndex);
+    int LoadDicom(const char* path, int imageIndex, int quiet, int* high, int* low);
+    int ReadBmpFile(const char* path, std::string& report);
+    int ReadRawStackFile(const char* path, int imageIndex, std::string& report);
+    int ReadDicomFile(const char* path, int imageIndex, int* high, int* low, std::string& report);
+    // Writes the bitmap as a BMP file: file header, header and colour table, then the bits. 1, or
+    // 0 when a write fails.
+    int SaveBmp(ReplacingFile& file) const;
+
     uint32_t GetBytesPerLine() const;
     SIZE GetDimensions(bool bytes) const;
     uint32_t GetImageSize() const { return nBitsSize; }
@@ -75,6 +95,11 @@ public:
 
 private:
     RGBQUAD* ColorTable();
+    // Takes a file's header for a bitmap of bitCount bits: colour table by the header's count or
+    // the depth, zeroed bits. False, with the bitmap empty, for a size it cannot hold.
+    bool TakeHeader(const BITMAPINFOHEADER& info, int bitCount);
+    // Scheme 0 through the window 0..255 as the colour table, then scheme "Original" over it.
+    void FinishGreyRamp();
     void ResetContrast();
 
     int32_t nContrastLow = 0;

@@ -1,4 +1,4 @@
-#include "display/CColorScale.h"
+#include "display/engine/CColorScale.h"
 
 namespace {
 

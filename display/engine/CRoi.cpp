@@ -1,4 +1,4 @@
-#include "display/CRoi.h"
+#include "display/engine/CRoi.h"
 
 #include <algorithm>
 #include <cmath>

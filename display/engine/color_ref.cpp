@@ -1,4 +1,4 @@
-#include "display/color_ref.h"
+#include "display/engine/color_ref.h"
 
 #include <cstdlib>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/CCurve.h"
-#include "display/color_ref.h"
+#include "display/engine/CCurve.h"
+#include "display/engine/color_ref.h"
 
 class CCurveSet {
 public:

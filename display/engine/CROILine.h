@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/CGeneralROI.h"
+#include "display/engine/CGeneralROI.h"
 #include "platform/win_types.h"
 
 struct LineSegment {

@@ -1,4 +1,4 @@
-#include "display/CDib.h"
+#include "display/engine/CDib.h"
 
 #include <algorithm>
 #include <climits>
@@ -208,4 +208,47 @@ std::unique_ptr<uint8_t[]> CDib::CopyBitsRgb(SIZE* outSize) const {
         }
     }
     return out;
+}
+
+bool CDib::TakeHeader(const BITMAPINFOHEADER& info, int bitCount) {
+    Free();
+    if (info.biWidth < 1 || info.biHeight < 1 || bitCount < 1) return false;
+    const uint64_t imageBytes = PaddedRowBytes(info.biWidth, bitCount) * static_cast<uint64_t>(info.biHeight);
+    if (imageBytes > UINT32_MAX) return false;
+    try {
+        header.assign(kHeaderSize, 0);
+        std::memcpy(header.data(), &info, kHeaderSize);
+        BITMAPINFOHEADER* h = GetHeader();
+        h->biSize = kHeaderSize;
+        h->biPlanes = 1;
+        h->biBitCount = static_cast<uint16_t>(bitCount);
+        h->biCompression = BI_RGB;
+        h->biSizeImage = 0;
+        UpdateColorCount(bitCount);
+        if (nColors < 0 || nColors > 256) {
+            Free();
+            return false;
+        }
+        header.resize(kHeaderSize + sizeof(RGBQUAD) * nColors, 0);
+        h = GetHeader();
+        h->biClrUsed = h->biClrImportant = static_cast<uint32_t>(nColors);
+        bits.assign(imageBytes, 0);
+    } catch (const std::bad_alloc&) {
+        Free();
+        return false;
+    }
+    nBitsSize = static_cast<uint32_t>(imageBytes);
+    return true;
+}
+
+void CDib::FinishGreyRamp() {
+    nScheme = 0;
+    SetColorTable(0, 255, kSchemeKeep, 0, nullptr);
+    nScheme = -2;
+    const RGBQUAD* table = GetColorTable();
+    if (table)
+        originalTable.assign(table, table + nColors);
+    else
+        originalTable.clear();
+    ResetContrast();
 }

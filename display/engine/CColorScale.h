@@ -2,7 +2,7 @@
 // The colour scale control's mapping between its scheme list and colour scheme codes.
 #include <cstdint>
 
-#include "display/color_schemes.h"
+#include "display/engine/color_schemes.h"
 
 class CColorScale {
 public:

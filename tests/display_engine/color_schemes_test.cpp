@@ -4,9 +4,9 @@
 #include <memory>
 #include <ostream>
 
-#include "display/CColorScale.h"
-#include "display/CDib.h"
-#include "display/color_schemes.h"
+#include "display/engine/CColorScale.h"
+#include "display/engine/CDib.h"
+#include "display/engine/color_schemes.h"
 
 // Lets a failed comparison print the entry (found by argument-dependent lookup).
 std::ostream& operator<<(std::ostream& os, const RGBQUAD& q) {

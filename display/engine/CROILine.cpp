@@ -1,8 +1,8 @@
-#include "display/CROILine.h"
+#include "display/engine/CROILine.h"
 
 #include <cmath>
 
-#include "display/matrix_mapping.h"
+#include "display/engine/matrix_mapping.h"
 
 namespace {
 

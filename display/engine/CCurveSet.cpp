@@ -1,4 +1,4 @@
-#include "display/CCurveSet.h"
+#include "display/engine/CCurveSet.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "display/CCurve.h"
+#include "display/engine/CCurve.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,18 @@
+#include "display/CImageWinEx.h"
+
+#include <QResizeEvent>
+
+CImageWinEx::CImageWinEx(QWidget* parent)
+    : QWidget(parent),
+      cursors{QCursor(Qt::WaitCursor),      QCursor(Qt::ArrowCursor),    QCursor(Qt::SizeAllCursor),
+              QCursor(Qt::SizeBDiagCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
+              QCursor(Qt::SizeHorCursor)} {
+    SetClientSize({width(), height()});
+}
+
+CImageWinEx::~CImageWinEx() = default;
+
+void CImageWinEx::resizeEvent(QResizeEvent* event) {
+    SetClientSize({event->size().width(), event->size().height()});
+    QWidget::resizeEvent(event);
+}

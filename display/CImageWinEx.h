@@ -1,0 +1,23 @@
+#pragma once
+// The image window: a widget over the image window model. It keeps the model's client size in
+// step with its own and holds the cursors the mouse handling shows.
+#include <QCursor>
+#include <QWidget>
+
+#include "display/engine/ImageWindowModel.h"
+
+class CImageWinEx : public QWidget, public ImageWindowModel {
+    Q_OBJECT
+public:
+    // Cursor slots, in the order the window loads them.
+    enum CursorSlot : int { kCursorWait, kCursorArrow, kCursorSizeAll, kCursorSizeNeSw, kCursorSizeNwSe,
+                            kCursorSizeNS, kCursorSizeWE, kCursorCount };
+
+    explicit CImageWinEx(QWidget* parent = nullptr);
+    ~CImageWinEx() override;
+
+    QCursor cursors[kCursorCount];
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "display/engine/ImageWindowModel.h"
+
+namespace {
+
+constexpr int kW = 24, kH = 16;
+
+struct Channels {
+    std::vector<uint16_t> a = std::vector<uint16_t>(kW * kH), b = std::vector<uint16_t>(kW * kH);
+    std::vector<uint8_t> r = std::vector<uint8_t>(kW * kH);
+    Channels() {
+        for (int i = 0; i < kW * kH; ++i) {
+            a[i] = static_cast<uint16_t>(i * 171);
+            b[i] = static_cast<uint16_t>(65535 - i * 97);
+            r[i] = static_cast<uint8_t>(i * 13);
+        }
+    }
+};
+
+// A colour window with two 16-bit target channels and one 8-bit reference channel.
+void LoadBlendWindow(ImageWindowModel& win, const Channels& ch) {
+    win.Reset(false, false);
+    win.dib.Create({kW, kH}, 24, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    win.bRgb = 1;
+    const void* target[] = {ch.a.data(), ch.b.data()};
+    const void* reference[] = {ch.r.data()};
+    ASSERT_TRUE(win.LoadChannels(2, kW, kH, 2, target, nullptr, 0, 0));
+    ASSERT_TRUE(win.LoadChannels(1, kW, kH, 1, reference, nullptr, 1, 0));
+}
+
+std::vector<uint8_t> Bits(const ImageWindowModel& win) {
+    return {win.dib.GetBits(), win.dib.GetBits() + win.dib.GetImageSize()};
+}
+
+const uint8_t* Pixel(const ImageWindowModel& win, int x, int y) {
+    return win.dib.GetBits() + static_cast<size_t>(y) * win.dib.GetBytesPerLine() + x * 3;
+}
+
+// The table colours of a scheme through the display window 0..255, as a channel's blend uses them.
+std::vector<RGBQUAD> Table(ColorScheme scheme, int32_t extra) {
+    CDib dib;
+    uint8_t custom[4];
+    std::memcpy(custom, &extra, 4);
+    dib.Create({16, 16}, 8, scheme, 0, 255, -1, -1, 50, 1, custom);
+    return {dib.GetColorTable(), dib.GetColorTable() + 256};
+}
+
+TEST(ChannelDisplay, BlendIsTheWeightedSumOfTableColours) {
+    Channels ch;
+    ImageWindowModel win;
+    LoadBlendWindow(win, ch);
+    win.SetChannelScheme(2, nullptr, 1, 0);
+    win.SetChannelScheme(5, nullptr, 2, 0);
+    win.SetChannelWeight(50, 1, 1);
+    float scale = 0;
+    ASSERT_EQ(win.ComposeDisplay(2, -1, &scale, 0, 65535, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(win.iDisplayMode, 2 << 8);
+    EXPECT_GT(scale, 0);
+    EXPECT_FLOAT_EQ(win.fBlendScale, scale);
+
+    const auto t2 = Table(2, 0), t5 = Table(5, 0), t0 = Table(0, 0);
+    std::vector<float> sum(kW * kH * 3);
+    const float shares[3] = {100 / 250.0f, 100 / 250.0f, 50 / 250.0f};
+    for (int i = 0; i < kW * kH; ++i) {
+        const RGBQUAD* q[3] = {&t2[static_cast<int>(ch.a[i] * (255.0f / 65535) + 0.5f)],
+                               &t5[static_cast<int>(ch.b[i] * (255.0f / 65535) + 0.5f)], &t0[ch.r[i]]};
+        for (int k = 0; k < 3; ++k) {
+            sum[i * 3 + 0] += q[k]->rgbBlue * shares[k];
+            sum[i * 3 + 1] += q[k]->rgbGreen * shares[k];
+            sum[i * 3 + 2] += q[k]->rgbRed * shares[k];
+        }
+    }
+    const float top = *std::max_element(sum.begin(), sum.end());
+    EXPECT_NEAR(scale, 255 / top, 1e-4f);
+    int brightest = 0;
+    for (int y = 0; y < kH; y += 3)
+        for (int x = 0; x < kW; x += 5)
+            for (int k = 0; k < 3; ++k) {
+                const int expected = std::min(255, static_cast<int>(sum[(y * kW + x) * 3 + k] * 255 / top + 0.5f));
+                EXPECT_NEAR(Pixel(win, x, y)[k], expected, 1) << x << "," << y << " " << k;
+            }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW * 3; ++x) brightest = std::max<int>(brightest, Pixel(win, 0, y)[x]);
+    EXPECT_EQ(brightest, 255);
+}
+
+TEST(ChannelDisplay, BlendTablesBySchemeRule) {
+    Channels ch;
+    ImageWindowModel win;
+    struct Case {
+        const char* what;
+        int type;
+        int targetScheme, referenceScheme;
+        float scale;
+        ColorScheme expectTarget, expectReference;
+        float brightness;
+    };
+    const int32_t extra = 0x00FF8040;
+    const Case cases[] = {
+        {"two fixed tables", 1, 7, 9, 1.5f, 0, 1, 1.5f},
+        {"one scheme for all: custom colours, brightness 2", 0, 4, 4, 1.5f, 18, 18, 2.0f},
+    };
+    for (const Case& c : cases) {
+        LoadBlendWindow(win, ch);
+        win.SetChannelScheme(c.targetScheme, nullptr, 0, 0);
+        win.SetChannelScheme(c.referenceScheme, nullptr, 0, 1);
+        win.SetChannelWindow(0, 0, 0, 0, 0, 50, 0, &extra);
+        win.SetChannelWindow(0, 0, 0, 0, 0, 50, 1, &extra);
+        win.SetChannelWeight(0, 2, 0);
+        win.SetChannelWeight(0, 1, 1);  // only target channel 1 shows
+        float scale = c.scale;
+        ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, c.type, 65535, 0, 50, nullptr, nullptr), 1) << c.what;
+        const auto table = Table(c.expectTarget, extra);
+        for (int i = 0; i < kW * kH; i += 7) {
+            const RGBQUAD& q = table[static_cast<int>(ch.a[i] * (255.0f / 65535) + 0.5f)];
+            const uint8_t* p = Pixel(win, i % kW, i / kW);
+            EXPECT_EQ(p[0], std::min(255, static_cast<int>(c.brightness * q.rgbBlue + 0.5f))) << c.what;
+            EXPECT_EQ(p[2], std::min(255, static_cast<int>(c.brightness * q.rgbRed + 0.5f))) << c.what;
+        }
+    }
+}
+
+TEST(ChannelDisplay, EdgeCases) {
+    Channels ch;
+    ImageWindowModel win;
+    LoadBlendWindow(win, ch);
+    float scale = 0;
+
+    // All weights 0: refused, picture unchanged.
+    const auto before = Bits(win);
+    win.SetChannelWeight(0, 1, 0);
+    win.SetChannelWeight(0, 2, 0);
+    win.SetChannelWeight(0, 1, 1);
+    EXPECT_EQ(win.ComposeDisplay(2, 0, &scale, 0, 65535, 0, 50, nullptr, nullptr), 0);
+    EXPECT_EQ(Bits(win), before);
+
+    // Weight 0 for channel 0 gives every loaded channel 100; a channel number picks one.
+    EXPECT_TRUE(win.SetChannelWeight(70, 0, 0));
+    EXPECT_EQ(win.setTarget.iWeight[0], 100);
+    EXPECT_EQ(win.setTarget.iWeight[1], 100);
+    EXPECT_TRUE(win.SetChannelWeight(70, 2, 0));
+    EXPECT_EQ(win.setTarget.iWeight[1], 70);
+    EXPECT_FALSE(win.SetChannelWeight(70, 3, 0));
+    EXPECT_FALSE(win.SetChannelWeight(70, -1, 0));
+
+    // Windows: equal data ends change only gamma and extra; a display top of 300 fails.
+    const int32_t extra = 5;
+    ASSERT_TRUE(win.SetChannelWindow(100, 200, 10, 20, 1, 50, 0, nullptr));
+    ASSERT_TRUE(win.SetChannelWindow(300, 300, 0, 0, 1, 70, 0, &extra));
+    EXPECT_EQ(win.setTarget.win[0].iDataLow, 100);
+    EXPECT_EQ(win.setTarget.win[0].iDispHigh, 20);
+    EXPECT_EQ(win.setTarget.win[0].iGamma, 70);
+    EXPECT_EQ(win.setTarget.win[0].iExtra, 5);
+    EXPECT_FALSE(win.SetChannelWindow(0, 100, 0, 300, 1, 50, 0, nullptr));
+    EXPECT_FALSE(win.SetChannelWindow(0, 100, 0, 200, 3, 50, 0, nullptr));
+
+    // Single channels: the kept channel, a channel beyond the set, mode 3.
+    win.dib.Create({kW, kH}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    win.bRgb = 0;
+    ASSERT_EQ(win.ComposeDisplay(0, 1, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(win.iDisplayMode, 1);
+    ASSERT_EQ(win.ComposeDisplay(0, -1, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(win.dib.GetBits()[5], ch.b[5] >> 8 == 255 ? 255 : static_cast<int>(ch.b[5] * (255.0f / 65535) + 0.5f));
+    EXPECT_EQ(win.ComposeDisplay(0, 5, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
+    EXPECT_EQ(win.ComposeDisplay(3, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
+    // A window and gamma given with a single channel become that channel's.
+    ASSERT_EQ(win.ComposeDisplay(0, 0, &scale, 0, 1000, 2000, 70, nullptr, nullptr), 1);
+    EXPECT_EQ(win.setTarget.win[0].iDataHigh, 2000);
+    EXPECT_EQ(win.setTarget.win[0].iGamma, 70);
+
+    // The overlay moves the target only: reference mode ignores it.
+    const float turn[5] = {3, 0, 30, 1, 1};
+    ASSERT_EQ(win.ComposeDisplay(1, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
+    const auto reference = Bits(win);
+    std::memcpy(win.xfOverlay, turn, sizeof turn);
+    ASSERT_EQ(win.ComposeDisplay(1, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(Bits(win), reference);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(win.dib.GetBits()[y * kW + x], ch.r[y * kW + x]);
+
+    // A centre resets the overlay.
+    const OverlayCentre centre{1, 2, 0, 0, 9};
+    ASSERT_EQ(win.ComposeDisplay(1, 0, &scale, 0, 0, 0, 50, nullptr, &centre), 1);
+    EXPECT_TRUE(win.OverlayIsIdentity());
+    EXPECT_EQ(win.xfCentre.keptInt, 9);
+
+    // A colour set takes no window.
+    std::vector<uint8_t> colour(kW * kH * 3, 1);
+    const void* colourBuffers[] = {colour.data()};
+    ASSERT_TRUE(win.LoadChannels(1, kW, kH, 3, colourBuffers, nullptr, 1, 0));
+    EXPECT_FALSE(win.SetChannelWindow(0, 100, 0, 200, 1, 50, 1, nullptr));
+
+    // A reference before any target is refused, and the overlay is reset all the same.
+    ImageWindowModel empty;
+    std::memcpy(empty.xfOverlay, turn, sizeof turn);
+    EXPECT_FALSE(empty.LoadChannels(1, kW, kH, 3, colourBuffers, nullptr, 1, 0));
+    EXPECT_TRUE(empty.OverlayIsIdentity());
+    EXPECT_EQ(empty.ComposeDisplay(0, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
+}
+
+TEST(ChannelDisplay, OverlayMovesOnlyTheTargetInTheBlend) {
+    Channels ch;
+    ImageWindowModel win;
+    LoadBlendWindow(win, ch);
+    win.SetChannelWeight(0, 1, 1);  // reference off: the target alone
+    win.bBilinear = 0;
+    float scale = 1;
+    ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, 1, 65535, 0, 50, nullptr, nullptr), 1);
+    const auto straight = Bits(win);
+    const float shift[5] = {2, 0, 0, 1, 1};
+    std::memcpy(win.xfOverlay, shift, sizeof shift);
+    ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, 1, 65535, 0, 50, nullptr, nullptr), 1);
+    // Two pixels to the right.
+    for (int y = 0; y < kH; ++y)
+        for (int x = 2; x < kW; ++x)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(Pixel(win, x, y)[k], straight[y * kW * 3 + (x - 2) * 3 + k]) << x << "," << y;
+
+    // With the target off, the reference shows where it lies whatever the overlay.
+    win.SetChannelWeight(0, 1, 0);
+    win.SetChannelWeight(0, 2, 0);
+    win.SetChannelWeight(100, 1, 1);
+    ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, 1, 65535, 0, 50, nullptr, nullptr), 1);
+    const auto table1 = Table(1, 0);
+    for (int i = 0; i < kW * kH; i += 5)
+        EXPECT_EQ(Pixel(win, i % kW, i / kW)[1], table1[ch.r[i]].rgbGreen);
+}
+
+}  // namespace
