@@ -13,6 +13,7 @@
 #include "formats/dicom/dicom_reader.h"
 #include "formats/failure_reasons.h"
 #include "formats/jpg_png_file.h"
+#include "formats/picture_codec.h"
 #include "formats/pixel_conversions.h"
 #include "formats/raw_stack.h"
 #include "formats/tif_file.h"
@@ -128,12 +129,17 @@ int CDib::LoadJpgPng(const char* path) {
     if (!TakeHeader(info, grey ? 8 : info.biBitCount)) return 0;
     const int bitCount = GetHeader()->biBitCount;
     const int greyMode = bitCount == 32 ? -1 : present ? 1 : bForceGrey;
-    const int written = JpgPngBytesPerPixel(path, greyMode, &error);
+    DecodedPicture picture;
+    if (DecodePicture(path, true, picture) != 0) {
+        Free();
+        return 0;
+    }
+    const int written = DecodedBytesPerPixel(picture, greyMode);
     const size_t packed = static_cast<size_t>(written) * info.biWidth;
     const size_t padded = GetBytesPerLine();
     // A decoder that would write more a row than the bitmap holds must not run.
     if (written < 1 || packed > padded ||
-        !ReadJpgPng(path, bits.data(), ColorTable(), nullptr, nullptr, &error, greyMode, 0) ||
+        !ReadDecodedPicture(picture, bits.data(), nullptr, nullptr, &error, greyMode, 0) ||
         !SpreadRows(bits.data(), info.biHeight, packed, padded)) {
         Free();
         return 0;
