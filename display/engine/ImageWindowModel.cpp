@@ -8,9 +8,13 @@ ImageWindowModel::ImageWindowModel() { Reset(false, false); }
 
 ImageWindowModel::~ImageWindowModel() { Reset(true, false); }
 
-void ImageWindowModel::ResetOverlay() {
+void ImageWindowModel::SetOverlayIdentity() {
     static constexpr float kIdentity[kOverlayTerms] = {0, 0, 0, 1, 1};
     std::memcpy(xfOverlay, kIdentity, sizeof xfOverlay);
+}
+
+void ImageWindowModel::ResetOverlay() {
+    SetOverlayIdentity();
     std::memset(xfOverlayStart, 0, sizeof xfOverlayStart);
     xfCentre = OverlayCentre{};
 }
@@ -83,7 +87,7 @@ void ImageWindowModel::Reset(bool keep, bool keepLine) {
 
     bChannelsLoaded = 0;
     iDisplayMode = 0;
-    ResetOverlay();
+    SetOverlayIdentity();
     setTarget.Clear(false);
     setReference.Clear(false);
 }

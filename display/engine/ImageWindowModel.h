@@ -166,6 +166,8 @@ public:
     bool OverlayIsIdentity() const;
 
 private:
+    // The overlay transform back to identity; ResetOverlay also clears its drag copy and centre.
+    void SetOverlayIdentity();
     void ResetOverlay();
     void ClearCaptions();
     int ComposeSingle(const ChannelSet& set, int channel, int mode, uint8_t gamma);

@@ -109,7 +109,7 @@ int ImageWindowModel::ComposeDisplay(int mode, int channel, float* scale, int ty
         return 0;
     if (c + 256 * m != iDisplayMode && c <= 7) iDisplayMode = c + 256 * m;
     if (centre) {
-        ResetOverlay();
+        SetOverlayIdentity();
         xfCentre = *centre;
     }
     if (overlay && m == kModeTarget) std::memcpy(xfOverlay, overlay, sizeof xfOverlay);

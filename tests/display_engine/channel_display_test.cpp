@@ -183,11 +183,13 @@ TEST(ChannelDisplay, EdgeCases) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) ASSERT_EQ(win.dib.GetBits()[y * kW + x], ch.r[y * kW + x]);
 
-    // A centre resets the overlay.
+    // A centre resets the overlay, not the copy a drag took of it.
+    win.xfOverlayStart[kAngle] = 4;
     const OverlayCentre centre{1, 2, 0, 0, 9};
     ASSERT_EQ(win.ComposeDisplay(1, 0, &scale, 0, 0, 0, 50, nullptr, &centre), 1);
     EXPECT_TRUE(win.OverlayIsIdentity());
     EXPECT_EQ(win.xfCentre.keptInt, 9);
+    EXPECT_EQ(win.xfOverlayStart[kAngle], 4);
 
     // A colour set takes no window.
     std::vector<uint8_t> colour(kW * kH * 3, 1);
@@ -201,6 +203,25 @@ TEST(ChannelDisplay, EdgeCases) {
     EXPECT_FALSE(empty.LoadChannels(1, kW, kH, 3, colourBuffers, nullptr, 1, 0));
     EXPECT_TRUE(empty.OverlayIsIdentity());
     EXPECT_EQ(empty.ComposeDisplay(0, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
+}
+
+TEST(ChannelDisplay, ChannelsSmallerThanThePictureFillOnlyTheirPart) {
+    std::vector<uint8_t> small(4 * 3, 200);
+    const void* buffers[] = {small.data()};
+    ImageWindowModel win;
+    ASSERT_TRUE(win.LoadChannels(1, 4, 3, 1, buffers, nullptr, 0, 1));
+    ASSERT_TRUE(win.LoadChannels(1, 4, 3, 1, buffers, nullptr, 1, 0));
+    win.dib.Create({kW, kH}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    float scale = 0;
+    ASSERT_EQ(win.ComposeDisplay(0, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(win.dib.GetBits()[2 * kW + 3], 200);
+    EXPECT_EQ(win.dib.GetBits()[2 * kW + 4], 0);
+    EXPECT_EQ(win.dib.GetBits()[3 * kW], 0);
+    win.dib.Create({kW, kH}, 24, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    win.bRgb = 1;
+    ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, 1, 0, 0, 50, nullptr, nullptr), 1);
+    EXPECT_EQ(Pixel(win, 3, 2)[0], 255);  // grey 200 of the target is the brightest component
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(Pixel(win, 4, 2)[k], 0);
 }
 
 TEST(ChannelDisplay, OverlayMovesOnlyTheTargetInTheBlend) {
