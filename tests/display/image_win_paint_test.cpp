@@ -87,6 +87,11 @@ TEST_F(ImageWinPaint, CrossHairModesInEachViewsColours) {
             const QRgb want = e.picture ? grey : Rgb(e.horizontal ? colours.horizontal : colours.vertical);
             EXPECT_EQ(Grab().pixel(e.x, e.y), want) << "view " << view << " mode " << e.mode << " at " << e.x;
         }
+        win.iViewLabel = 2;
+        win.iCrossMode = 15;
+        if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+            Grab().save(QString("%1/crosshair_15_view%2.png").arg(out).arg(view));
+        win.iViewLabel = 0;
     }
 }
 
@@ -97,6 +102,7 @@ TEST_F(ImageWinPaint, HighlightFrameIsThreePixelsAndModeThreeHasNone) {
     win.iCrossMode = 1;
     const QRgb red = qRgb(255, 0, 0);
     QImage picture = Grab();
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/crosshair_frame.png");
     EXPECT_EQ(picture.pixel(100, 49), red);
     EXPECT_EQ(picture.pixel(100, 51), red);
     EXPECT_EQ(picture.pixel(100, 52), grey);
@@ -123,6 +129,7 @@ TEST_F(ImageWinPaint, MarkedRegionKeepsOnlyGreen) {
     EXPECT_EQ(picture.pixel(outside.x, outside.y), grey);
     win.iMarkedMode = 1;  // rows outside 10..20 tinted
     picture = Grab();
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/marked_rows.png");
     EXPECT_EQ(picture.pixel(outside.x, outside.y), grey);
     const POINT above = ClientOf(30, 40);
     EXPECT_EQ(picture.pixel(above.x, above.y), qRgb(0, qGreen(grey), 0));
