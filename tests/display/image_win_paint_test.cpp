@@ -214,6 +214,22 @@ TEST_F(ImageWinPaint, RenderedBitsAndSavedBitmapEqualTheGrab) {
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), grab);
 }
 
+// A zoomed window renders only what is exposed, and it lies where the whole picture has it.
+TEST_F(ImageWinPaint, ExposedPartEqualsThatPartOfTheWholePicture) {
+    win.resize(2000, 1000);
+    win.ptCross[0] = 52;
+    win.ptCross[1] = 30;
+    win.iCrossMode = 1;
+    win.bShowFrame = 1;
+    win.pMarkedRegion.reset(new int32_t[4]{40, 20, 60, 40});
+    win.iMarkedMode = 0;
+    const QImage whole = Grab();
+    const QRect exposed(980, 330, 120, 90);
+    QImage part(exposed.size(), QImage::Format_RGB32);
+    win.render(&part, QPoint(), QRegion(exposed));
+    EXPECT_EQ(part, whole.copy(exposed));
+}
+
 TEST_F(ImageWinPaint, OneCurveNoticeAfterAPaintWithALineRoi) {
     CCurve curve;
     win.pCurve = &curve;
