@@ -37,6 +37,7 @@ struct Plan {
     int32_t readBytes = 1;       // bytes a pixel the reader delivers
     size_t workStride = 0;       // a source picture's row, packed
     bool needsWork = false;      // the source is read into a work picture first
+    bool mapsWindow = false;     // 16-bit samples into an 8-bit volume without averaging
     std::vector<uint8_t> windowTable;  // 16-bit samples into an 8-bit volume without averaging
 
     explicit Plan(const SliceLoadJob& j) : job(j) {}
@@ -134,8 +135,13 @@ bool FillSlice(const Plan& plan, int32_t n, ReaderSpace& space, const SliceRows&
             return ReadPicture(plan, n, out.base, out.stride, failure);
         if (!ReadPicture(plan, n, space.work.data(), plan.workStride, failure))
             return false;
-        MapRows16To8(space.work.data(), plan.workStride, s.width, s.height, plan.windowTable.data(),
-                     out.base, out.stride);
+        if (plan.mapsWindow)
+            MapRows16To8(space.work.data(), plan.workStride, s.width, s.height, plan.windowTable.data(),
+                         out.base, out.stride);
+        else
+            for (int32_t y = 0; y < s.height; ++y)
+                std::memcpy(out.base + static_cast<size_t>(y) * out.stride,
+                            space.work.data() + static_cast<size_t>(y) * plan.workStride, plan.workStride);
         return true;
     }
     std::fill(space.sums.begin(), space.sums.end(), 0u);
@@ -304,7 +310,7 @@ int Run(Plan& plan, const SliceLoadReport& report)
         report.status->store(WorkerStatus::Ended(WorkerStatus::kEndNotReady, 0));
         return 0;
     }
-    if (!job.averaging && plan.needsWork) {
+    if (plan.mapsWindow) {
         plan.windowTable.resize(65536);
         MakeWindowTable(job.windowMin, job.windowMax, plan.windowTable.data());
     }
@@ -362,7 +368,13 @@ int LoadSliceRange(const SliceLoadJob& job, const SliceLoadReport& report)
         plan.destinationBytes = store != nullptr ? static_cast<int32_t>(store->bytesPerPixel) : 1;
         plan.readBytes = s.samples == 3 ? 3 : s.bytes;
         plan.workStride = static_cast<size_t>(s.width) * plan.readBytes;
-        plan.needsWork = job.averaging || (s.bytes == 2 && plan.destinationBytes == 1);
+        plan.mapsWindow = !job.averaging && s.bytes == 2 && plan.destinationBytes == 1;
+        // Readers lay rows at the file's own pitch (packed for BMP), so a destination whose rows
+        // are padded beyond that takes the picture row by row from a work picture.
+        const int64_t destinationStride = job.destination.volume != nullptr ? job.destination.volume->stride
+                                          : store != nullptr                 ? int64_t{store->stride}
+                                                                             : 0;
+        plan.needsWork = job.averaging || plan.mapsWindow || destinationStride != static_cast<int64_t>(plan.workStride);
         return Run(plan, report);
     } catch (...) {
         *report.message = "Unspecified error caught. ";
