@@ -204,9 +204,13 @@ BENCHMARK(BM_LoaderBmp8DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The peers script names a folder to keep the series in, so that it reads the same files.
+    const char* kept = std::getenv("TARVEL_BENCH_SERIES_DIR");
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (kept != nullptr && *kept)
+        pattern = kept;
+    else if (mkdtemp(pattern.data()) == nullptr)
         return 1;
     g_folder = pattern;
     RatioReporter reporter;
@@ -226,7 +230,8 @@ int main(int argc, char** argv)
                             ratio((std::string("BM_PlainRead") + side).c_str(), loader.c_str()));
         }
     std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
+    if (kept == nullptr || !*kept)
+        std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

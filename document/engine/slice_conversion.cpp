@@ -95,9 +95,14 @@ void StoreAverages16(const uint32_t* sums, uint32_t count, int32_t width, int32_
     }
 }
 
+bool WindowIsHighByte(float windowMin, float windowMax)
+{
+    return !(windowMax > windowMin) || (windowMin == 0.0f && windowMax == 65535.0f);
+}
+
 void MakeWindowTable(float windowMin, float windowMax, uint8_t* table)
 {
-    const bool highByte = !(windowMax > windowMin) || (windowMin == 0.0f && windowMax == 65535.0f);
+    const bool highByte = WindowIsHighByte(windowMin, windowMax);
     const float scale = highByte ? 0.0f : 255.0f / (windowMax - windowMin);
     for (uint32_t v = 0; v < 65536; ++v) {
         const auto f = static_cast<float>(v);
@@ -116,6 +121,17 @@ void MapRows16To8(const uint8_t* source, size_t sourceStride, int32_t width, int
         uint8_t* out = destination + static_cast<size_t>(r) * destinationStride;
         for (int32_t x = 0; x < width; ++x)
             out[x] = table[in[x]];
+    }
+}
+
+void HighBytes16To8(const uint8_t* source, size_t sourceStride, int32_t width, int32_t rows,
+                    uint8_t* destination, size_t destinationStride)
+{
+    for (int32_t r = 0; r < rows; ++r) {
+        const uint16_t* in = RowAt<uint16_t>(source, sourceStride, r);
+        uint8_t* out = destination + static_cast<size_t>(r) * destinationStride;
+        for (int32_t x = 0; x < width; ++x)
+            out[x] = static_cast<uint8_t>(in[x] >> 8);
     }
 }
 

@@ -24,7 +24,11 @@ void StoreAverages16(const uint32_t* sums, uint32_t count, int32_t width, int32_
 // The table that maps a 16-bit sample to 8 bits through the display window: the high byte when
 // the window is empty or exactly 0 to 65535, else 0 at or below the minimum, 255 at or above the
 // maximum and (v - min) x (255 / (max - min)) truncated between.
+bool WindowIsHighByte(float windowMin, float windowMax);
 void MakeWindowTable(float windowMin, float windowMax, uint8_t* table /* 65536 */);
+// The high byte of every sample: the window of the whole 16-bit range, without a table.
+void HighBytes16To8(const uint8_t* source, size_t sourceStride, int32_t width, int32_t rows,
+                    uint8_t* destination, size_t destinationStride);
 void MapRows16To8(const uint8_t* source, size_t sourceStride, int32_t width, int32_t rows,
                   const uint8_t* table, uint8_t* destination, size_t destinationStride);
 

@@ -38,7 +38,7 @@ struct Plan {
     size_t workStride = 0;       // a source picture's row, packed
     bool needsWork = false;      // the source is read into a work picture first
     bool mapsWindow = false;     // 16-bit samples into an 8-bit volume without averaging
-    std::vector<uint8_t> windowTable;  // 16-bit samples into an 8-bit volume without averaging
+    std::vector<uint8_t> windowTable;  // the display window, unless it keeps the high byte
 
     explicit Plan(const SliceLoadJob& j) : job(j) {}
     int32_t SourceSlice(int32_t d) const { return job.first + d * job.rz; }
@@ -135,7 +135,9 @@ bool FillSlice(const Plan& plan, int32_t n, ReaderSpace& space, const SliceRows&
             return ReadPicture(plan, n, out.base, out.stride, failure);
         if (!ReadPicture(plan, n, space.work.data(), plan.workStride, failure))
             return false;
-        if (plan.mapsWindow)
+        if (plan.mapsWindow && plan.windowTable.empty())
+            HighBytes16To8(space.work.data(), plan.workStride, s.width, s.height, out.base, out.stride);
+        else if (plan.mapsWindow)
             MapRows16To8(space.work.data(), plan.workStride, s.width, s.height, plan.windowTable.data(),
                          out.base, out.stride);
         else
@@ -310,7 +312,7 @@ int Run(Plan& plan, const SliceLoadReport& report)
         report.status->store(WorkerStatus::Ended(WorkerStatus::kEndNotReady, 0));
         return 0;
     }
-    if (plan.mapsWindow) {
+    if (plan.mapsWindow && !WindowIsHighByte(job.windowMin, job.windowMax)) {
         plan.windowTable.resize(65536);
         MakeWindowTable(job.windowMin, job.windowMax, plan.windowTable.data());
     }

@@ -11,17 +11,17 @@
 namespace tq::test {
 
 std::vector<std::string> WriteLoadSeries(const TempDir& dir, FixtureFormat format, int width,
-                                         int height, int count)
+                                         int height, int count, const std::string& prefix, uint32_t seed)
 {
     std::vector<std::string> paths;
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
     for (int z = 0; z < count; ++z) {
-        uint32_t seed = 2654435761u * static_cast<uint32_t>(z + 1);
+        uint32_t state = 2654435761u * static_cast<uint32_t>(z + 1) + seed;
         for (uint16_t& p : pixels) {
-            seed = seed * 1664525u + 1013904223u;
-            p = static_cast<uint16_t>(seed >> 16);
+            state = state * 1664525u + 1013904223u;
+            p = static_cast<uint16_t>(state >> 16);
         }
-        paths.push_back(dir.file(FormatC("scan_rec%04d.%s", z, FixtureExtension(format))));
+        paths.push_back(dir.file(prefix + FormatC("%04d.%s", z, FixtureExtension(format))));
         WriteFixtureImage(paths.back(), format, pixels.data(), width, height, 10.0f, 0, 0);
     }
     return paths;
@@ -58,11 +58,17 @@ std::vector<uint8_t> VolumeSlice(CTarvelDoc& doc, int k, int rowBytes, int rows)
             std::memcpy(slice.data() + static_cast<size_t>(y) * rowBytes, doc.pImg3D->Row8(k, y), rowBytes);
         return slice;
     }
+    return StorePage(doc.memMgr, k, rowBytes, rows);
+}
+
+std::vector<uint8_t> StorePage(MemManager& store, int k, int rowBytes, int rows)
+{
+    std::vector<uint8_t> slice(static_cast<size_t>(rowBytes) * rows);
     MemPageView page;
-    EXPECT_TRUE(page.AttachPage(&doc.memMgr, k, 1, 0, 0, nullptr));
+    EXPECT_TRUE(page.AttachPage(&store, k, 1, 0, 0, nullptr));
     for (int y = 0; y < rows; ++y)
         std::memcpy(slice.data() + static_cast<size_t>(y) * rowBytes,
-                    static_cast<uint8_t*>(page.viewBase) + static_cast<size_t>(y) * doc.memMgr.stride, rowBytes);
+                    static_cast<uint8_t*>(page.viewBase) + static_cast<size_t>(y) * store.stride, rowBytes);
     return slice;
 }
 

@@ -11,9 +11,11 @@
 
 namespace tq::test {
 
-// `count` pictures "scan_rec0000.<ext>" ... of pseudo-random 16-bit values; returns the paths.
+// `count` pictures "<prefix>0000.<ext>" ... of pseudo-random 16-bit values (`seed` varies them);
+// returns the paths.
 std::vector<std::string> WriteLoadSeries(const TempDir& dir, FixtureFormat format, int width,
-                                         int height, int count);
+                                         int height, int count, const std::string& prefix = "scan_rec",
+                                         uint32_t seed = 0);
 
 // Recognises the dataset of `path` and reads its header into the document.
 void PrepareLoad(CTarvelDoc& doc, const std::string& path);
@@ -24,5 +26,7 @@ std::vector<uint8_t> ReadPicture(const CTarvelDoc& doc, const std::string& path,
 
 // Slice k of the loaded volume, `rowBytes` of each of `rows` rows, from memory or the page store.
 std::vector<uint8_t> VolumeSlice(CTarvelDoc& doc, int k, int rowBytes, int rows);
+// Page k of a page store, the same way.
+std::vector<uint8_t> StorePage(MemManager& store, int k, int rowBytes, int rows);
 
 }  // namespace tq::test
