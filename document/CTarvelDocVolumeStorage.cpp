@@ -33,19 +33,7 @@ int ReuseVolumeBlock(VolumeBuffer* volume, int slices, int width, int height, in
     volume->rows = table;
     volume->stride = static_cast<int32_t>(rowBytes);
     volume->alignment = alignment;
-    volume->width = width;
-    volume->height = height;
-    volume->slices = slices;
-    volume->gridWidth = displayX < 1 ? width : displayX;
-    volume->gridHeight = displayY < 1 ? height : displayY;
-    volume->gridSlices = displayZ < 1 ? slices : displayZ;
-    volume->centreX = volume->gridWidth * 0.5f;
-    volume->centreY = volume->gridHeight * 0.5f;
-    volume->centreZ = volume->gridSlices * 0.5f;
-    volume->offsetX = offsetX;
-    volume->offsetY = offsetY;
-    volume->offsetZ = offsetZ;
-    volume->samplesPerVoxel = samples;
+    volume->SetGeometry(slices, width, height, offsetX, offsetY, offsetZ, displayX, displayY, displayZ, samples);
     return 1;
 }
 

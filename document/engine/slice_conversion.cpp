@@ -10,18 +10,20 @@ const Sample* RowAt(const uint8_t* base, size_t stride, int32_t y)
     return reinterpret_cast<const Sample*>(base + static_cast<size_t>(y) * stride);
 }
 
-// One source row's contribution to one destination row of sums. The common shapes get their own
-// loops: the compiler unrolls a fixed block and channel count.
+// One source row's contribution to one destination row of sums. A block or channel count given
+// as a template value (0: the runtime one) lets the compiler unroll the common shapes.
 template <typename Sample, int kSamples, int kRx>
-void AddRowFixed(const Sample* source, int32_t columns, uint32_t* sums)
+void AddRowBlocks(const Sample* source, int32_t samples, int32_t rx, int32_t columns, uint32_t* sums)
 {
+    const int32_t channels = kSamples != 0 ? kSamples : samples;
+    const int32_t block = kRx != 0 ? kRx : rx;
     for (int32_t x = 0; x < columns; ++x) {
-        const Sample* block = source + static_cast<size_t>(x) * kRx * kSamples;
-        for (int c = 0; c < kSamples; ++c) {
+        const Sample* in = source + static_cast<size_t>(x) * block * channels;
+        for (int32_t c = 0; c < channels; ++c) {
             uint32_t sum = 0;
-            for (int i = 0; i < kRx; ++i)
-                sum += block[i * kSamples + c];
-            sums[static_cast<size_t>(x) * kSamples + c] += sum;
+            for (int32_t i = 0; i < block; ++i)
+                sum += in[i * channels + c];
+            sums[static_cast<size_t>(x) * channels + c] += sum;
         }
     }
 }
@@ -30,20 +32,12 @@ template <typename Sample>
 void AddRow(const Sample* source, int32_t samples, int32_t rx, int32_t columns, uint32_t* sums)
 {
     if (samples == 1 && rx == 1)
-        return AddRowFixed<Sample, 1, 1>(source, columns, sums);
+        return AddRowBlocks<Sample, 1, 1>(source, samples, rx, columns, sums);
     if (samples == 1 && rx == 2)
-        return AddRowFixed<Sample, 1, 2>(source, columns, sums);
+        return AddRowBlocks<Sample, 1, 2>(source, samples, rx, columns, sums);
     if (samples == 3 && rx == 2)
-        return AddRowFixed<Sample, 3, 2>(source, columns, sums);
-    for (int32_t x = 0; x < columns; ++x) {
-        const Sample* block = source + static_cast<size_t>(x) * rx * samples;
-        for (int32_t c = 0; c < samples; ++c) {
-            uint32_t sum = 0;
-            for (int32_t i = 0; i < rx; ++i)
-                sum += block[i * samples + c];
-            sums[static_cast<size_t>(x) * samples + c] += sum;
-        }
-    }
+        return AddRowBlocks<Sample, 3, 2>(source, samples, rx, columns, sums);
+    AddRowBlocks<Sample, 0, 0>(source, samples, rx, columns, sums);
 }
 
 template <typename Sample>
