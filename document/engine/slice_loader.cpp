@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/MemPageView.h"
 #include "document/engine/slice_conversion.h"
 #include "document/engine/worker_status.h"
 #include "formats/failure_reasons.h"
@@ -65,12 +64,12 @@ struct Failure {
     std::string text;
 };
 
-// One reader's buffers, made once per load.
+// One reader's buffers, made once per load (the page when the first slice needs it).
 struct ReaderSpace {
     std::vector<uint8_t> work;
     std::vector<uint32_t> sums;
     Histogram histogram{};
-    MemPageView page;
+    std::vector<uint8_t> page;  // a whole page of the store; what no slice writes stays zero
 };
 
 const char* NotReadyText(const SliceDestination& d)
@@ -79,32 +78,34 @@ const char* NotReadyText(const SliceDestination& d)
                                : "Memory-mapped file was not properly initialized.\n ";
 }
 
+// The rows slice k is written into. A store's page is filled in the reader's own buffer and
+// written whole: nothing views the volume while the loader runs, and a page view would first
+// read the blank page from the file.
 bool OpenSlice(const Plan& plan, int32_t k, ReaderSpace& space, SliceRows& rows, Failure& failure)
 {
     const SliceDestination& d = plan.job.destination;
+    const int32_t slices = d.volume != nullptr ? d.volume->slices : d.store->pageCount;
+    if (k < 0 || k >= slices) {
+        failure = {WorkerStatus::kEndNotReady, NotReadyText(d)};
+        return false;
+    }
     if (d.volume != nullptr) {
-        if (k < 0 || k >= d.volume->slices) {
-            failure = {WorkerStatus::kEndNotReady, NotReadyText(d)};
-            return false;
-        }
         rows = {d.volume->Row8(k, 0), static_cast<size_t>(d.volume->stride)};
         return true;
     }
-    char error[512] = {};
-    if (k < 0 || k >= d.store->pageCount || !space.page.AttachPage(d.store, k, 0, 0, 0, error)) {
-        failure = {WorkerStatus::kEndNotReady, error[0] != 0 ? error : NotReadyText(d)};
-        return false;
-    }
-    rows = {static_cast<uint8_t*>(space.page.viewBase), d.store->stride};
+    if (space.page.empty())
+        space.page.resize(d.store->pageSize);
+    rows = {space.page.data(), d.store->stride};
     return true;
 }
 
-bool CloseSlice(const Plan& plan, ReaderSpace& space, Failure& failure)
+bool CloseSlice(const Plan& plan, int32_t k, ReaderSpace& space, Failure& failure)
 {
-    if (plan.job.destination.store == nullptr)
+    MemManager* store = plan.job.destination.store;
+    if (store == nullptr)
         return true;
     char error[512] = {};
-    if (space.page.Detach(error))
+    if (store->TransferPage(k, 0, 0, space.page.data(), 1, error))
         return true;
     failure = {WorkerStatus::kEndNotReady, error};
     return false;
@@ -183,13 +184,13 @@ bool HandleSlice(const Plan& plan, int32_t d, const SliceLoadReport& report, Rea
     if (job.source.skipAll)
         return true;
     SliceRows out;
-    if (!OpenSlice(plan, plan.DestinationSlice(n), space, out, failure))
+    const int32_t k = plan.DestinationSlice(n);
+    if (!OpenSlice(plan, k, space, out, failure) || !FillSlice(plan, n, space, out, failure))
         return false;
-    const bool filled = FillSlice(plan, n, space, out, failure);
     space.histogram.fill(0);
-    if (filled && job.destination.histogram != nullptr && plan.destinationBytes == 2)
+    if (job.destination.histogram != nullptr && plan.destinationBytes == 2)
         CountHighBytes(out.base, out.stride, plan.columns, plan.rows, space.histogram.data());
-    return CloseSlice(plan, space, failure) && filled;
+    return CloseSlice(plan, k, space, failure);
 }
 
 void AddHistogram(const Histogram& from, uint32_t* into)
@@ -275,6 +276,7 @@ void ReaderLoop(const Plan& plan, Progress& progress, const SliceLoadReport& rep
 void ClearPastCount(const Plan& plan, const Progress& progress)
 {
     const SliceDestination& d = plan.job.destination;
+    std::vector<uint8_t> zeros;
     for (int32_t i = progress.frontier; i < plan.count; ++i) {
         if (progress.states[i] == SliceState::Pending || plan.job.source.skipAll)
             continue;
@@ -284,11 +286,10 @@ void ClearPastCount(const Plan& plan, const Progress& progress)
                 std::memset(d.volume->Row8(k, 0), 0, static_cast<size_t>(d.volume->stride) * d.volume->height);
             continue;
         }
-        MemPageView page;
-        if (k >= 0 && k < d.store->pageCount && page.AttachPage(d.store, k, 0, 0, 0, nullptr)) {
-            std::memset(page.viewBase, 0, static_cast<size_t>(d.store->stride) * d.store->height);
-            page.Detach();
-        }
+        if (zeros.empty())
+            zeros.resize(d.store->pageSize);
+        if (k >= 0 && k < d.store->pageCount)
+            d.store->TransferPage(k, 0, 0, zeros.data(), 1, nullptr);
     }
 }
 
