@@ -171,15 +171,19 @@ TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         };
         QTimer presser;
+        QString title;
         QObject::connect(&presser, &QTimer::timeout, [&] {
             if (!atForty)
                 return;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* window = qobject_cast<CSimProgDlg*>(w); window != nullptr && window->isVisible())
+                if (auto* window = qobject_cast<CSimProgDlg*>(w); window != nullptr && window->isVisible()) {
+                    title = window->windowTitle();
                     window->stopButton->click();
+                }
         });
         presser.start(1);
         EXPECT_EQ(doc.Load3D(), 40);
+        EXPECT_EQ(title, " Load image ... ");
         EXPECT_EQ(doc.nVolSlices, 40);
         EXPECT_EQ(doc.workerStatus[0].load(), 0);
         EXPECT_EQ(doc.bStopWorkers.load(), 0);
