@@ -20,7 +20,7 @@ using Histogram = std::array<uint32_t, 256>;
 // Slices of the run by their place d in it (source slice first + d x rz).
 enum class SliceState : uint8_t { Pending, Done, Failed };
 
-// One slice's rows in the destination, and what holds them open.
+// One slice's rows in the destination.
 struct SliceRows {
     uint8_t* base = nullptr;
     size_t stride = 0;
