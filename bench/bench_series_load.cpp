@@ -168,6 +168,7 @@ void BM_LoaderTif16Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFor
 void BM_LoaderTif16DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, false, 0); }
 void BM_LoaderBmp8Memory1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 1); }
 void BM_LoaderBmp8MemoryPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 0); }
+void BM_LoaderBmp8Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 1); }
 void BM_LoaderBmp8DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 0); }
 
 void BM_PlainReadTif16(benchmark::State& state) { PlainRead(state, FixtureFormat::Tif16); }
@@ -199,6 +200,7 @@ BENCHMARK(BM_LoaderTif16Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_LoaderTif16DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8Memory1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8MemoryPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderBmp8Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
