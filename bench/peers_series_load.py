@@ -25,7 +25,9 @@ def tarvel_ms(program, folder):
     out = os.path.join(folder, "tarvel.json")
     run = subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
                          capture_output=True, text=True, env=dict(os.environ, TARVEL_BENCH_SERIES_DIR=folder))
-    print(run.stdout.splitlines()[-1] if run.stdout else "")
+    for line in run.stdout.splitlines():
+        if "the plain loop" in line:
+            print(line)
     with open(out) as f:
         return {b["run_name"].split("/")[0].removeprefix("BM_"): b["real_time"]
                 for b in json.load(f)["benchmarks"] if b["time_unit"] == "ms"}
