@@ -26,6 +26,7 @@ CTarvelDoc::CTarvelDoc()
 
 CTarvelDoc::~CTarvelDoc()
 {
+    StopLoader();
     FreePlaneBuffers(1, 1, 1);
     delete[] voiList.pVoi;
     voiList = VoiList{};
