@@ -9,21 +9,27 @@
 #include "document/CommandState.h"
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
+#include "document/engine/link_session.h"
 #include "document/engine/pixel_units.h"
 
+class DistancePanel;
 class DocumentFrame;
+class DocumentView;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
     ID_UNIT_ATTENUATION = 32819,
     ID_UNIT_HOUNSFIELD = 32821,
     ID_UNIT_GREY = 32823,
+    ID_ADD_DIST_POINT = 32844,
+    ID_VIEW_DIST_POINTS = 32863,
+    ID_VOI_VIEWING_MODE = 32781,
 };
 
 class CTarvelDoc : public DocumentState {
 public:
     CTarvelDoc();
-    ~CTarvelDoc();
+    virtual ~CTarvelDoc();
 
     void SetFrame(DocumentFrame* frame) { frame_ = frame; }
     DocumentFrame* Frame() const { return frame_; }
@@ -78,7 +84,32 @@ public:
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
 
+    // The link session between running copies (document/engine/link_session.h). SetLinkMode:
+    // 1, or 0 with "Invalid mode. " when the view cannot be linked. TerminateLinkSession: 0
+    // when no session is left, 1 when the person chose to keep it.
+    int SetLinkMode(std::string& message, int code, int leave, int noBroadcast);
+    int TerminateLinkSession(int ask);
+    int MakeLinkSessionCode() const;
+    void SetLinkClock(LinkClock clock) { linkClock_ = std::move(clock); }
+    // A peer's record as it arrived; linkPeerState takes it only when it decodes.
+    bool TakePeerLinkRecord(const uint8_t* bytes, size_t size);
+
+    // 3D-distance reference points and VOI viewing (the View menu).
+    void OnAddDistPoint();
+    void OnViewDistPoints();
+    void OnUpdateDistPoints(CommandState& state) const;
+    void OnVoiViewingMode();
+    void OnUpdateVoiViewingMode(CommandState& state) const;
+    // Reads bin `bin` of the VOI into the VOI viewing buffers; the slices read.
+    virtual int LoadBin(int bin);
+
 private:
+    bool DistPointsAllowed() const;
+    bool LoadSavedDistPoints(DistancePanel& panel);
+    bool VolumeDownsampled() const;
+    void EnterVoiViewing(DocumentView& view);
+    void CloseVoiBuffers();
+    void MoveNavigationTo(int x, int y, int z);
     ImageReadContext ReadContext() const;
     UnitInputs UnitContext() const;
     void SetImageUnit(int unit);
@@ -86,4 +117,5 @@ private:
     bool TwoDWindowShowsColour() const;
 
     DocumentFrame* frame_ = nullptr;
+    LinkClock linkClock_ = LocalClockTime;
 };
