@@ -15,6 +15,7 @@
 class DistancePanel;
 class DocumentFrame;
 class DocumentView;
+class QWidget;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -75,6 +76,9 @@ public:
     // Preferences in the settings store, and the folder for temporary files.
     void LoadPreferences();
     void SavePreferences(int keepInMemory);
+    // The Options command's loading preferences: the dialog filled from the document, and after
+    // OK the values, folders and registry updated. IDOK or IDCANCEL.
+    int EditLoadingPreferences(QWidget* owner);
     // Until the scan tools exist: the constructor's gating values.
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
