@@ -47,6 +47,7 @@ void COpenDialog::BuildControls()
     fileDialog_->setFileMode(QFileDialog::ExistingFile);
     fileDialog_->setAcceptMode(QFileDialog::AcceptOpen);
     fileDialog_->setSizeGripEnabled(false);
+    fileDialog_->setViewMode(QFileDialog::List);
     place(fileDialog_, "1119", 0, 0, 300, kHeight);
 
     previewCheck_ = new QCheckBox("Preview", this);
