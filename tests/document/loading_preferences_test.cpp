@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "core/settings.h"
+#include "document/BrowseForFileOrFolder.h"
 #include "document/CTQPrefDlg.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/loading_preferences.h"
@@ -99,6 +100,24 @@ TEST(LoadingPreferencesDialog, FolderButtonsShowTheChoiceAtOnceAndKeepOtherEdits
     user.AnswerFolder("").AnswerFolder(QString::fromStdString(dir.path().string()));
     doc.EditLoadingPreferences(nullptr);
     EXPECT_EQ(user.shown()[1].caption, "Select a folder for temporary files");
+}
+
+TEST(LoadingPreferencesDialog, BrowseForAFile)
+{
+    ScriptedUser user;
+    user.AnswerOpenFile("").AnswerOpenFile("/data/a.bmp");
+    std::string path = "/data";
+    EXPECT_EQ(BrowseForFileOrFolder(path, nullptr, false, nullptr), 1);
+    EXPECT_EQ(path, "/data");
+    EXPECT_EQ(BrowseForFileOrFolder(path, "scan.tif", false, "Pick"), 0);
+    EXPECT_EQ(path, "/data/a.bmp");
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].caption, "Select a file");
+    EXPECT_EQ(user.shown()[0].text, "/data/AnyFile");
+    EXPECT_EQ(user.shown()[0].details,
+              (QStringList{"TIFF-Shadow Images (*.tif)", "BMP-Shadow Images (*.bmp)"}));
+    EXPECT_EQ(user.shown()[1].caption, "Pick");
+    EXPECT_EQ(user.shown()[1].text, "/data/scan.tif");
 }
 
 TEST(LoadingPreferences, AfterOkFoldersValuesAndStore)
