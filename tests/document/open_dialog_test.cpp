@@ -116,6 +116,15 @@ TEST(OpenDialog, LargeSeriesGetsAProposalThatAnotherFileOfItKeeps)
     EXPECT_EQ(t.NewSize(), "");
     EXPECT_EQ(t.dialog.GetResizeFactors(&fx, &fy, &fz), 1);
     EXPECT_EQ(t.Get<QComboBox>("1051")->currentText(), "2D view");  // no automatic 3D
+
+    // Limits beyond 32 bits (50000 million voxels and more) are kept whole: 8192 voxels are
+    // within 4 Gi + 4096, though not within its low 32 bits.
+    Shown u;
+    u.dialog.nVoxelLimit = (1ull << 32) + 4096;
+    ASSERT_EQ(u.dialog.CheckSelection(QString::fromStdString(files[0])), 1);
+    EXPECT_FALSE(u.Get<QCheckBox>("1055")->isChecked());
+    EXPECT_EQ(u.dialog.nFactor, 2);  // nothing proposed: the spin's start value
+    EXPECT_EQ(u.NewSize(), "");
 }
 
 TEST(OpenDialog, RefusedSelectionsResetTheDialog)
