@@ -11,12 +11,14 @@
 #include "document/CommandState.h"
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
+#include "document/engine/link_session.h"
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
 #include "document/engine/worker_thread.h"
 
 class CSimProgDlg;
+class DistancePanel;
 class DocumentFrame;
 class DocumentView;
 class QWidget;
@@ -26,12 +28,15 @@ enum DocumentCommand : int {
     ID_UNIT_ATTENUATION = 32819,
     ID_UNIT_HOUNSFIELD = 32821,
     ID_UNIT_GREY = 32823,
+    ID_ADD_DIST_POINT = 32844,
+    ID_VIEW_DIST_POINTS = 32863,
+    ID_VOI_VIEWING_MODE = 32781,
 };
 
 class CTarvelDoc : public DocumentState {
 public:
     CTarvelDoc();
-    ~CTarvelDoc();
+    virtual ~CTarvelDoc();
 
     void SetFrame(DocumentFrame* frame) { frame_ = frame; }
     DocumentFrame* Frame() const { return frame_; }
@@ -77,6 +82,9 @@ public:
     // Preferences in the settings store, and the folder for temporary files.
     void LoadPreferences();
     void SavePreferences(int keepInMemory);
+    // The Options command's loading preferences: the dialog filled from the document, and after
+    // OK the values, folders and registry updated. IDOK or IDCANCEL.
+    int EditLoadingPreferences(QWidget* owner);
     // Until the scan tools exist: the constructor's gating values.
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
@@ -107,7 +115,7 @@ public:
     int CopyMemoryToDisk(std::string& message, MemManager* disk, const VolumeBuffer* volume8,
                          const VolumeBuffer* volume16, const std::string& folder);
     // One time bin of the VOI into the VOI's page stores; the slices read (0: refused or failed).
-    int LoadBin(int bin);
+    virtual int LoadBin(int bin);  // virtual: a test answers for the loader
 
     // Fills the 3D registration's volume `img3D` from the dataset of `fileName` (document/engine/
     // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
@@ -156,6 +164,23 @@ public:
     // Called by a reader just before it reads source slice n (tests hold the loader there).
     std::function<void(int32_t n)> beforeLoadSlice;
 
+    // The link session between running copies (document/engine/link_session.h). SetLinkMode:
+    // 1, or 0 with "Invalid mode. " when the view cannot be linked. TerminateLinkSession: 0
+    // when no session is left, 1 when the person chose to keep it.
+    int SetLinkMode(std::string& message, int code, int leave, int noBroadcast);
+    int TerminateLinkSession(int ask);
+    int MakeLinkSessionCode() const;
+    void SetLinkClock(LinkClock clock) { linkClock_ = std::move(clock); }
+    // A peer's record as it arrived; linkPeerState takes it only when it decodes.
+    bool TakePeerLinkRecord(const uint8_t* bytes, size_t size);
+
+    // 3D-distance reference points and VOI viewing (the View menu).
+    void OnAddDistPoint();
+    void OnViewDistPoints();
+    void OnUpdateDistPoints(CommandState& state) const;
+    void OnVoiViewingMode();
+    void OnUpdateVoiViewingMode(CommandState& state) const;
+
 private:
     // What the storage step of a load is asked to hold.
     struct VolumeStorageRequest {
@@ -179,8 +204,12 @@ private:
     // The load of Load3D between its start and its record: the slices read, or -1 with `message`.
     int LoadVolume(std::string& message, int& reducedWidth, int& reducedHeight, bool& colour);
     QWidget* OwnerWindow() const;
-
-
+    bool DistPointsAllowed() const;
+    bool LoadSavedDistPoints(DistancePanel& panel);
+    bool VolumeDownsampled() const;
+    void EnterVoiViewing(DocumentView& view);
+    void CloseVoiBuffers();
+    void MoveNavigationTo(int x, int y, int z);
     ImageReadContext ReadContext() const;
     UnitInputs UnitContext() const;
     void SetImageUnit(int unit);
@@ -194,4 +223,5 @@ private:
 
     DocumentFrame* frame_ = nullptr;
     WorkerThread loader_;
+    LinkClock linkClock_ = LocalClockTime;
 };
