@@ -92,6 +92,7 @@ void CCurveWin::Draw(QPainter& dc) {
 
     const int32_t markHalf = static_cast<int32_t>(0.03 * (r.bottom - r.top));
     std::vector<QPoint> points;
+    std::vector<QRect> marks;
     for (size_t k = 0; k < curveSet.curves.size(); ++k) {
         const CCurve& c = curveSet.curves[k];
         if (c.n < 1 || !c.x || !c.y) continue;
@@ -110,11 +111,13 @@ void CCurveWin::Draw(QPainter& dc) {
         dc.setPen(PenOf(colour, dashed ? Qt::DashLine : Qt::SolidLine));
         dc.drawPolyline(points.data(), static_cast<int>(points.size()));
         dc.setPen(PenOf(colour));
-        for (const QPoint& p : points) {
-            if (dashed)
-                dc.drawEllipse(QRect(p.x() - 1, p.y() - 1, 2, 2));
-            else
-                dc.drawRect(QRect(p.x() - 1, p.y() - 1, 1, 1));
+        if (dashed) {
+            for (const QPoint& p : points) dc.drawEllipse(QRect(p.x() - 1, p.y() - 1, 2, 2));
+        } else {
+            // One call for all the squares: a call per point costs more than its pixels.
+            marks.resize(points.size());
+            for (size_t i = 0; i < points.size(); ++i) marks[i] = QRect(points[i].x() - 1, points[i].y() - 1, 1, 1);
+            dc.drawRects(marks.data(), static_cast<int>(marks.size()));
         }
         for (const HighLightSection& s : c.sections) {
             const int32_t a = std::max(s.iFirst, first), b = std::min(s.iLast, last);
