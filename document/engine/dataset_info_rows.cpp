@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <locale.h>
 
 #include "platform/c_locale.h"
 
@@ -142,12 +141,7 @@ std::string StudyDateText(int year, int month, int day, int hour, int minute, in
     const std::time_t when = std::mktime(&t);
     std::tm local{};
     if (when == static_cast<std::time_t>(-1) || !localtime_r(&when, &local)) return {};
-    const locale_t c = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-    if (!c) return {};
-    char text[64];
-    const size_t n = strftime_l(text, sizeof text, "%b %d, %Y  %H:%M:%S", &local, c);
-    freelocale(c);
-    return std::string(text, n);
+    return FormatTimeC("%b %d, %Y  %H:%M:%S", local);
 }
 
 bool AppendAcquisitionRows(const AcqInfo& acq, int32_t totalSeq, std::vector<InfoRow>& rows) {
