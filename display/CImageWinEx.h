@@ -20,4 +20,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Painting (CImageWinExPaint.cpp): everything but the line ROI is drawn off screen and
+    // copied once; the line ROI is drawn on the screen afterwards.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
+    bool RenderPicture(QPainter& dc);
+    void DrawMarkedRegion(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawCrossHair(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawLabelAndCaptions(QPainter& dc, const RECT& image) const;
+    void DrawLineRoi(QPainter& screen);
 };
