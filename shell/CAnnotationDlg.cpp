@@ -107,8 +107,8 @@ CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
                        "At top of COR(X-Z)", "At top of SAG(Z-Y)"});
     viewLevel_ = list({"1055", 16, 67, 134, 12}, levels);
     twoD_ = check({"1066", 14, 89, 140, 10}, "Annotation on 2D viewing");
-    twoDLevel_ = list({"1056", 16, 101, 66, 12}, levels);
-    twoDPlace_ = list({"1057", 86, 101, 66, 12}, {"Show at bottom", "Show at top"});
+    twoDLevel_ = list({"1056", 16, 101, 58, 12}, levels);
+    twoDPlace_ = list({"1057", 78, 101, 76, 12}, {"Show at bottom", "Show at top"});
     colorBar_ = check({"1204", 14, 120, 62, 10}, "Color bar (1)");
     barOption_ = list({"1058", 78, 118, 76, 12},
                       {"Matched range", "Unmatched range", "Matched, no label", "Unmatched, no label"});

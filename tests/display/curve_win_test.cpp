@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -312,6 +313,15 @@ TEST_F(CurveWin, SavedBitmapEqualsThePaintedPicture) {
     EXPECT_EQ(solid, win.MapX(95) - win.MapX(55));
     EXPECT_GT(dashedOn, 10);
     EXPECT_GT(dashedOff, 10);
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) {
+        SetGates();
+        win.bLegend = 1;
+        win.strTitle = "Profile";
+        win.strCurveName[0] = "line";
+        win.strCurveName[1] = "channel 2";
+        win.resize(480, 260);
+        win.grab().save(QString(out) + "/curve_window.png");
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/message_params.h"
 #include "display/CDataRangeDlg.h"
@@ -154,6 +155,7 @@ TEST_F(DataRange, DiskVolumeEdgeDraggedAppliesTheWindowAndDoubleClickTogglesLogY
     EXPECT_TRUE(h.bLogY);
     send(QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(h.bLogY);
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) dlg->grab().save(QString(out) + "/data_range.png");
 }
 
 }  // namespace

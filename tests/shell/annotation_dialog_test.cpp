@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -126,6 +127,7 @@ TEST_F(AnnotationDialog, BackgroundChecksExcludeEachOther) {
         EXPECT_FALSE(back->isVisible());
         Click(d, "1068");
         EXPECT_FALSE(transparent->isChecked());
+        if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) d.grab().save(QString(out) + "/annotation.png");
         return int(QDialog::Rejected);
     });
 }

@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <cstring>
 
 #include "document/CTarvelDoc.h"
@@ -75,6 +76,10 @@ TEST(DatasetInfoDialog, GarbledDateEndsTheFillingWithTheRowsSoFar) {
     CDatasetInfoDlg whole(&doc);
     EXPECT_EQ(whole.labelReconstruction->text(), "Reconstruction information(sample_rec.log*)");
     EXPECT_GT(whole.listReconstruction->topLevelItemCount(), 10);
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) {
+        whole.show();
+        whole.grab().save(QString(out) + "/dataset_info.png");
+    }
 }
 
 }  // namespace
