@@ -16,18 +16,13 @@ namespace {
 
 // Template 143 in dialog units.
 constexpr int kWidth = 312, kHeight = 186;
-struct Place {
-    int x, y, width, height;
-};
-constexpr Place kOk{255, 165, 50, 14};
-constexpr Place kHistogram{7, 7, 298, 148};
-constexpr Place kLeftLabel{7, 167, 32, 8};
-constexpr Place kLeftEdit{40, 165, 60, 12};
-constexpr Place kRightLabel{110, 167, 36, 8};
-constexpr Place kRightEdit{147, 165, 60, 12};
-constexpr Place kReset{214, 165, 36, 14};
-
-QRect RectOf(const DialogUnits& du, const Place& p) { return du.Rect(p.x, p.y, p.width, p.height); }
+constexpr DialogPlace kOk{255, 165, 50, 14};
+constexpr DialogPlace kHistogram{7, 7, 298, 148};
+constexpr DialogPlace kLeftLabel{7, 167, 32, 8};
+constexpr DialogPlace kLeftEdit{40, 165, 60, 12};
+constexpr DialogPlace kRightLabel{110, 167, 36, 8};
+constexpr DialogPlace kRightEdit{147, 165, 60, 12};
+constexpr DialogPlace kReset{214, 165, 36, 14};
 
 }  // namespace
 
@@ -41,23 +36,23 @@ CDataRangeDlg::CDataRangeDlg(const CTarvelDoc& doc, RangeApplier setDisplayRange
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("1"));
     ok->setDefault(true);
-    ok->setGeometry(RectOf(du, kOk));
+    ok->setGeometry(du.Rect(kOk));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     histogram = new CCurveWin(this);
     histogram->setObjectName(QStringLiteral("1013"));
-    histogram->setGeometry(RectOf(du, kHistogram));
+    histogram->setGeometry(du.Rect(kHistogram));
     connect(histogram, &CCurveWin::doubleClicked, this, &CDataRangeDlg::OnHistogramDblClk);
-    (new QLabel(QStringLiteral("Left limit"), this))->setGeometry(RectOf(du, kLeftLabel));
+    (new QLabel(QStringLiteral("Left limit"), this))->setGeometry(du.Rect(kLeftLabel));
     leftEdit = new QLineEdit(this);
     leftEdit->setObjectName(QStringLiteral("1014"));
-    leftEdit->setGeometry(RectOf(du, kLeftEdit));
-    (new QLabel(QStringLiteral("Right limit"), this))->setGeometry(RectOf(du, kRightLabel));
+    leftEdit->setGeometry(du.Rect(kLeftEdit));
+    (new QLabel(QStringLiteral("Right limit"), this))->setGeometry(du.Rect(kRightLabel));
     rightEdit = new QLineEdit(this);
     rightEdit->setObjectName(QStringLiteral("1015"));
-    rightEdit->setGeometry(RectOf(du, kRightEdit));
+    rightEdit->setGeometry(du.Rect(kRightEdit));
     auto* reset = new QPushButton(QStringLiteral("Reset"), this);
     reset->setObjectName(QStringLiteral("1017"));
-    reset->setGeometry(RectOf(du, kReset));
+    reset->setGeometry(du.Rect(kReset));
     connect(reset, &QPushButton::clicked, this, &CDataRangeDlg::OnReset);
     // Only what the person types counts; the dialog's own writes of the limits do not.
     connect(leftEdit, &QLineEdit::textEdited, this, &CDataRangeDlg::OnEditChange);

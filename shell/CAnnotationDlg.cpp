@@ -27,7 +27,7 @@ namespace {
 constexpr int kWidth = 330, kHeight = 270;
 struct Place {
     const char* id;
-    int x, y, width, height;
+    DialogPlace at;
 };
 
 COLORREF RefOf(const uint8_t (&rgb)[3]) { return MakeColorRef(rgb[0], rgb[1], rgb[2]); }
@@ -71,7 +71,7 @@ CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
     setFixedSize(du.X(kWidth), du.Y(kHeight));
     auto at = [&](QWidget* w, const Place& p) {
         if (p.id) w->setObjectName(QString::fromLatin1(p.id));
-        w->setGeometry(du.Rect(p.x, p.y, p.width, p.height));
+        w->setGeometry(du.Rect(p.at));
     };
     auto check = [&](const Place& p, const char* text) {
         auto* box = new QCheckBox(QString::fromLatin1(text), this);

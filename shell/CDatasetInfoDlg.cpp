@@ -17,14 +17,12 @@ namespace {
 constexpr int kWidth = 260, kHeight = 298;
 struct Place {
     const char* id;
-    int x, y, width, height;
+    DialogPlace at;
 };
-constexpr Place kClose{"1", 203, 277, 50, 14};
-constexpr Place kLabels[3] = {{"1018", 7, 7, 246, 8}, {"1020", 7, 97, 246, 8}, {"1022", 7, 187, 246, 8}};
-constexpr Place kLists[3] = {{"1019", 7, 17, 246, 76}, {"1021", 7, 107, 246, 76}, {"1023", 7, 197, 246, 74}};
-constexpr Place kHint{"1024", 7, 280, 190, 8};
-
-QRect RectOf(const DialogUnits& du, const Place& p) { return du.Rect(p.x, p.y, p.width, p.height); }
+constexpr Place kClose{"1", {203, 277, 50, 14}};
+constexpr Place kLabels[3] = {{"1018", {7, 7, 246, 8}}, {"1020", {7, 97, 246, 8}}, {"1022", {7, 187, 246, 8}}};
+constexpr Place kLists[3] = {{"1019", {7, 17, 246, 76}}, {"1021", {7, 107, 246, 76}}, {"1023", {7, 197, 246, 74}}};
+constexpr Place kHint{"1024", {7, 280, 190, 8}};
 
 QTreeWidget* MakeList(QWidget* parent, const DialogUnits& du, const Place& p) {
     auto* list = new QTreeWidget(parent);
@@ -35,14 +33,14 @@ QTreeWidget* MakeList(QWidget* parent, const DialogUnits& du, const Place& p) {
     list->header()->setStretchLastSection(false);
     list->setColumnWidth(0, 120);
     list->setColumnWidth(1, 300);
-    list->setGeometry(RectOf(du, p));
+    list->setGeometry(du.Rect(p.at));
     return list;
 }
 
 QLabel* MakeLabel(QWidget* parent, const DialogUnits& du, const Place& p, const char* text) {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setObjectName(QString::fromLatin1(p.id));
-    label->setGeometry(RectOf(du, p));
+    label->setGeometry(du.Rect(p.at));
     return label;
 }
 
@@ -63,7 +61,7 @@ CDatasetInfoDlg::CDatasetInfoDlg(const CTarvelDoc* doc, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("close"), this);
     close->setObjectName(QString::fromLatin1(kClose.id));
     close->setDefault(true);
-    close->setGeometry(RectOf(du, kClose));
+    close->setGeometry(du.Rect(kClose.at));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     labelCurrent = MakeLabel(this, du, kLabels[0], "Current dataset:");
     listCurrent = MakeList(this, du, kLists[0]);
