@@ -7,8 +7,12 @@
 #include <cstring>
 
 #include "document/CTarvelDoc.h"
+#include "formats/recon_info.h"
+#include "formats/scan_log.h"
 #include "shell/CDatasetInfoDlg.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
 
 namespace {
 
@@ -80,6 +84,37 @@ TEST(DatasetInfoDialog, GarbledDateEndsTheFillingWithTheRowsSoFar) {
         whole.show();
         whole.grab().save(QString(out) + "/dataset_info.png");
     }
+}
+
+TEST(DatasetInfoDialog, CrossSectionsWithTheirScanLog) {
+    tq::test::TempDir dir;
+    DatasetFixture fixture;
+    fixture.folder = dir.file("d");
+    fixture.prefix = "tooth_rec";
+    fixture.count = 5;
+    fixture.scanLog = true;
+    fixture.reconstruction = true;
+    const std::vector<std::string> images = WriteDataset(fixture);
+    CTarvelDoc doc;
+    doc.strFilePath = images[0];
+    doc.iViewMode = kView2D;
+    doc.dsInfo.iType = DatasetKind(20);
+    doc.dsInfo.iTotalSeq = 5;
+    doc.dsInfo.iSeqStep = 1;
+    doc.dsInfo.iFilesFound = 5;
+    const std::string log = fixture.folder + "/tooth_rec.log";
+    std::string report;
+    ASSERT_EQ(ReadScanLog(log.c_str(), doc.acqInfo, report), 1) << report;
+    ASSERT_EQ(ReadReconInfo(log.c_str(), doc.recInfo), 1);
+    CDatasetInfoDlg dlg(&doc);
+    EXPECT_EQ(dlg.labelAcquisition->text(), "Acquisition information(tooth_rec.log*)");
+    EXPECT_EQ(dlg.labelReconstruction->text(), "Reconstruction information(tooth_rec.log*)");
+    EXPECT_EQ(Column(dlg.listCurrent, 1)[2], "[0---4], step: 1");
+    const QStringList keys = Column(dlg.listAcquisition, 0), values = Column(dlg.listAcquisition, 1);
+    ASSERT_TRUE(keys.contains("Rotation step"));
+    EXPECT_EQ(values[keys.indexOf("Rotation step")], "1.000 deg");
+    EXPECT_EQ(values[keys.indexOf("Rotation range")], "180 deg");
+    EXPECT_FALSE(dlg.hint->isHidden());
 }
 
 }  // namespace
