@@ -1,5 +1,7 @@
 // The curve window's painting, over the frame CurvePlot::Layout computes.
+#include <QImage>
 #include <QPainter>
+#include <array>
 #include <QPalette>
 #include <cmath>
 
@@ -25,6 +27,61 @@ std::string YLabel(double value, int decimals) {
     case 1: return FormatC("%.1f", value);
     default: return FormatC("%d", static_cast<int>(std::lround(value)));
     }
+}
+
+// The pixels around a point that its mark sets (a 2 x 2 square, or the small circle of the
+// dashed curves), found once by drawing the mark into a small picture.
+const std::vector<QPoint>& MarkPixels(bool circle) {
+    static const std::array<std::vector<QPoint>, 2> pixels = [] {
+        std::vector<QPoint> found[2];
+        for (int shape = 0; shape < 2; ++shape) {
+            QImage stamp(8, 8, QImage::Format_ARGB32_Premultiplied);
+            stamp.fill(Qt::transparent);
+            QPainter p(&stamp);
+            p.setPen(QPen(Qt::black, 1));
+            if (shape)
+                p.drawEllipse(QRect(3, 3, 2, 2));
+            else
+                p.drawRect(QRect(3, 3, 1, 1));
+            p.end();
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (qAlpha(stamp.pixel(x, y))) found[shape].emplace_back(x - 4, y - 4);
+        }
+        return std::array<std::vector<QPoint>, 2>{found[0], found[1]};
+    }();
+    return pixels[circle ? 1 : 0];
+}
+
+// Each point's mark in the current pen. A mark is a few pixels, so a shape per point costs many
+// times its pixels: into a plain 32-bit picture (no transform, clip, smoothing or scaling) the
+// marks' pixels are written straight into the rows; elsewhere they are the shapes themselves.
+void DrawPointMarks(QPainter& dc, const std::vector<QPoint>& points, bool circle) {
+    QImage* picture = dc.device() && dc.device()->devType() == QInternal::Image ? static_cast<QImage*>(dc.device()) : nullptr;
+    const bool plain = picture && dc.transform().isIdentity() && !dc.hasClipping() &&
+                       !dc.testRenderHint(QPainter::Antialiasing) && picture->devicePixelRatio() == 1 &&
+                       dc.compositionMode() == QPainter::CompositionMode_SourceOver && dc.pen().color().alpha() == 255 &&
+                       (picture->format() == QImage::Format_ARGB32_Premultiplied || picture->format() == QImage::Format_RGB32 ||
+                        picture->format() == QImage::Format_ARGB32);
+    if (!plain) {
+        for (const QPoint& p : points) {
+            if (circle)
+                dc.drawEllipse(QRect(p.x() - 1, p.y() - 1, 2, 2));
+            else
+                dc.drawRect(QRect(p.x() - 1, p.y() - 1, 1, 1));
+        }
+        return;
+    }
+    const QRgb colour = dc.pen().color().rgba();
+    const int width = picture->width(), height = picture->height();
+    const qsizetype stride = picture->bytesPerLine() / 4;
+    QRgb* bits = reinterpret_cast<QRgb*>(picture->bits());
+    const std::vector<QPoint>& offsets = MarkPixels(circle);
+    for (const QPoint& p : points)
+        for (const QPoint& o : offsets) {
+            const int x = p.x() + o.x(), y = p.y() + o.y();
+            if (x >= 0 && y >= 0 && x < width && y < height) bits[y * stride + x] = colour;
+        }
 }
 
 }  // namespace
@@ -92,7 +149,6 @@ void CCurveWin::Draw(QPainter& dc) {
 
     const int32_t markHalf = static_cast<int32_t>(0.03 * (r.bottom - r.top));
     std::vector<QPoint> points;
-    std::vector<QRect> marks;
     for (size_t k = 0; k < curveSet.curves.size(); ++k) {
         const CCurve& c = curveSet.curves[k];
         if (c.n < 1 || !c.x || !c.y) continue;
@@ -111,14 +167,7 @@ void CCurveWin::Draw(QPainter& dc) {
         dc.setPen(PenOf(colour, dashed ? Qt::DashLine : Qt::SolidLine));
         dc.drawPolyline(points.data(), static_cast<int>(points.size()));
         dc.setPen(PenOf(colour));
-        if (dashed) {
-            for (const QPoint& p : points) dc.drawEllipse(QRect(p.x() - 1, p.y() - 1, 2, 2));
-        } else {
-            // One call for all the squares: a call per point costs more than its pixels.
-            marks.resize(points.size());
-            for (size_t i = 0; i < points.size(); ++i) marks[i] = QRect(points[i].x() - 1, points[i].y() - 1, 1, 1);
-            dc.drawRects(marks.data(), static_cast<int>(marks.size()));
-        }
+        DrawPointMarks(dc, points, dashed);
         for (const HighLightSection& s : c.sections) {
             const int32_t a = std::max(s.iFirst, first), b = std::min(s.iLast, last);
             if (a > b) continue;

@@ -14,6 +14,7 @@
 #include "core/window_messages.h"
 #include "display/CCurveWin.h"
 #include "display/engine/CDib.h"
+#include "display/gdi_text.h"
 #include "platform/c_locale.h"
 #include "tests/display/message_receiver.h"
 #include "tests/support/temp_dir.h"
@@ -321,6 +322,40 @@ TEST_F(CurveWin, SavedBitmapEqualsThePaintedPicture) {
         win.strCurveName[1] = "channel 2";
         win.resize(480, 260);
         win.grab().save(QString(out) + "/curve_window.png");
+    }
+}
+
+TEST_F(CurveWin, PointMarksAreTheShapesPixels) {
+    // One solid curve with squares, then one dashed curve (index 1) with circles.
+    for (int dashed = 0; dashed < 2; ++dashed) {
+        SCOPED_TRACE(dashed ? "circles" : "squares");
+        win.curveSet.curves.clear();
+        if (dashed) win.curveSet.curves.emplace_back();
+        CCurve c(5, "x", "y");
+        const float ys[] = {10, 80, 35, 60, 95};
+        for (int i = 0; i < 5; ++i) {
+            c.x[i] = 25.0f * i;
+            c.y[i] = ys[i];
+        }
+        win.curveSet.curves.push_back(std::move(c));
+        win.curveSet.SetFixedRange(0, 0, 100, 0, 100);
+        QImage painted(win.size(), QImage::Format_RGB32);
+        QPainter p(&painted);
+        win.Draw(p);
+        p.end();
+        // Drawing each mark again as its shape must find every pixel set already.
+        QImage again = painted.copy();
+        QPainter q(&again);
+        q.setPen(QPen(ColorFromRef(win.curveSet.PenColor(dashed)), 1));
+        for (int i = 0; i < 5; ++i) {
+            const QPoint at(win.MapX(25.0f * i), win.MapY(ys[i]));
+            if (dashed)
+                q.drawEllipse(QRect(at.x() - 1, at.y() - 1, 2, 2));
+            else
+                q.drawRect(QRect(at.x() - 1, at.y() - 1, 1, 1));
+        }
+        q.end();
+        EXPECT_EQ(again, painted);
     }
 }
 
