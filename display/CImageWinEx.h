@@ -27,6 +27,8 @@ protected:
 private:
     // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
     bool RenderPicture(QPainter& dc);
+    // The main view's annotation window draws the annotation pane instead of a picture.
+    bool ShowsAnnotationPane() const;
     void DrawMarkedRegion(QPainter& dc, const RECT& image, SIZE size) const;
     void DrawCrossHair(QPainter& dc, const RECT& image, SIZE size) const;
     void DrawLabelAndCaptions(QPainter& dc, const RECT& image) const;

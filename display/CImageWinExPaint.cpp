@@ -54,13 +54,17 @@ void CImageWinEx::paintEvent(QPaintEvent* event) {
         }
     }
     screen.drawImage(area.topLeft(), picture);
-    if (shown) DrawLineRoi(screen);
+    if (shown && !ShowsAnnotationPane()) DrawLineRoi(screen);
+}
+
+bool CImageWinEx::ShowsAnnotationPane() const {
+    return iViewType == 4 && pAnnotation && pAnnotation->nPaneMode == 1;
 }
 
 bool CImageWinEx::RenderPicture(QPainter& dc) {
     const RECT client{0, 0, width(), height()};
     dc.fillRect(rect(), palette().color(QPalette::Base));
-    if (iViewType == 4 && pAnnotation && pAnnotation->nPaneMode == 1) {
+    if (ShowsAnnotationPane()) {
         DrawAnnotationPane(dc, *pAnnotation, client);
         return true;
     }

@@ -12,6 +12,7 @@
 #include "display/engine/color_ref.h"
 #include "display/engine/image_window_marks.h"
 #include "display/engine/matrix_mapping.h"
+#include "document/engine/AnnotationSettings.h"
 #include "formats/bmp_file.h"
 #include "tests/display/message_receiver.h"
 #include "tests/support/temp_dir.h"
@@ -242,6 +243,15 @@ TEST_F(ImageWinPaint, OneCurveNoticeAfterAPaintWithALineRoi) {
     ASSERT_EQ(parent.log.size(), 1u);
     EXPECT_EQ(parent.log[0], std::make_tuple(msgUpdateCurveWindow, WPARAM{21}, LPARAM{0}));
     EXPECT_GT(curve.n, 60);
+
+    AnnotationSettings pane{};  // the annotation pane shows no line ROI
+    pane.nPaneMode = 1;
+    win.SetAnnotation(&pane);
+    win.iViewType = 4;
+    parent.log.clear();
+    win.repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(parent.log.empty());
 }
 
 }  // namespace
