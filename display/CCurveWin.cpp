@@ -1,6 +1,5 @@
 #include "display/CCurveWin.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -35,13 +34,12 @@ CCurveWin::CCurveWin(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-CCurveWin::~CCurveWin() { delete tooltip_; }
+CCurveWin::~CCurveWin() = default;
 
 void CCurveWin::EnableTooltip() {
     bTooltip = 1;
-    if (tooltip_) return;
-    tooltip_ = new QLabel(nullptr, Qt::ToolTip);
-    tooltip_->setStyleSheet(QStringLiteral("QLabel { background-color: #00FF00; color: black; padding: 2px; }"));
+    tooltip.Create(this);
+    tooltip.SetBkColor(QColor(0, 0xFF, 0));
 }
 
 void CCurveWin::Notify(const CurveNotice& notice) {
@@ -55,16 +53,9 @@ void CCurveWin::Notify(const CurveNotice& notice) {
 }
 
 void CCurveWin::ShowReadOut(const QPoint& globalPos) {
-    if (!bTooltip || !tooltip_ || globalPos == lastTooltipPos) return;
+    if (!bTooltip || globalPos == lastTooltipPos) return;
     lastTooltipPos = globalPos;
-    if (strReadOut.empty()) {
-        tooltip_->hide();
-        return;
-    }
-    tooltip_->setText(QString::fromStdString(strReadOut));
-    tooltip_->adjustSize();
-    tooltip_->move(globalPos + QPoint(12, 16));
-    tooltip_->show();
+    tooltip.SetText(strReadOut);
 }
 
 void CCurveWin::paintEvent(QPaintEvent*) {
@@ -79,18 +70,19 @@ void CCurveWin::resizeEvent(QResizeEvent* event) {
 }
 
 void CCurveWin::mouseMoveEvent(QMouseEvent* event) {
+    if (bTooltip) tooltip.bActive = 1;
     const bool left = event->buttons() & Qt::LeftButton;
     MouseMove(PointOf(event->position()), left);
     if (!bSelection && bMarkers && bMarkersEditable && !left) ShowReadOut(event->globalPosition().toPoint());
 }
 
 void CCurveWin::mousePressEvent(QMouseEvent* event) {
-    if (tooltip_) tooltip_->hide();
+    tooltip.Hide();
     if (event->button() == Qt::LeftButton) LButtonDown(PointOf(event->position()));
 }
 
 void CCurveWin::mouseReleaseEvent(QMouseEvent* event) {
-    if (tooltip_) tooltip_->hide();
+    tooltip.Hide();
     const POINT point = PointOf(event->position());
     if (event->button() == Qt::LeftButton) {
         LButtonUp(point);
@@ -107,10 +99,6 @@ void CCurveWin::mouseDoubleClickEvent(QMouseEvent* event) {
     emit doubleClicked();
 }
 
-void CCurveWin::leaveEvent(QEvent* event) {
-    if (tooltip_) tooltip_->hide();
-    QWidget::leaveEvent(event);
-}
 
 int CCurveWin::SaveAsBitmap(const char* path) {
     if (curveSet.curves.empty()) return 0;

@@ -8,9 +8,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "display/CTrackTooltip.h"
 #include "display/engine/CurvePlot.h"
 
-class QLabel;
 class QPainter;
 
 class CCurveWin : public QWidget, public CurvePlot {
@@ -28,6 +28,7 @@ public:
     void Draw(QPainter& dc);
 
     QPointer<QObject> pOwner;
+    CTrackTooltip tooltip;
 
 signals:
     // A double-click anywhere on the control (the static control's notification).
@@ -43,10 +44,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void ShowReadOut(const QPoint& globalPos);
-
-    QLabel* tooltip_ = nullptr;
 };

@@ -252,6 +252,28 @@ TEST_F(CurveWin, HitTestReadsOutTheNearestPointAndTheMarker) {
     EXPECT_EQ(marker, 3);
 }
 
+TEST_F(CurveWin, TooltipReadsOutThePointOnceForAPositionSharedByAllCurveWindows) {
+    SetGates();
+    win.EnableTooltip();
+    const QPoint atPoint(win.MapX(30), win.MapY(30) + 1);
+    Move(atPoint);
+    EXPECT_STREQ(win.tooltip.Text(), "Point 30: (30.000000, 30.000000)");
+    // A second window under the same screen position: the position was seen, its tip stays.
+    CCurveWin other;
+    other.setGeometry(win.geometry());
+    other.curveSet.curves.push_back(Diagonal(101));
+    other.SetMarkerCount(1, 2, 1, 0, 0);
+    other.EnableTooltip();
+    other.Layout(300, 132);
+    QMouseEvent e(QEvent::MouseMove, QPointF(atPoint), win.mapToGlobal(QPointF(atPoint)), Qt::NoButton, Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&other, &e);
+    EXPECT_EQ(other.strReadOut, "Point 30: (30.000000, 30.000000)");
+    EXPECT_STREQ(other.tooltip.Text(), "");
+    Move(atPoint + QPoint(0, 40));
+    EXPECT_STREQ(win.tooltip.Text(), "");
+}
+
 TEST_F(CurveWin, EmptySetShowsItsTextAndSavesNoBitmap) {
     win.curveSet.curves.clear();
     tq::test::TempDir dir;
