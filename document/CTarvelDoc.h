@@ -4,12 +4,14 @@
 // functions of document/engine, which its methods call with its fields. It asks a person only
 // through the seams of platform/qt, and reaches the frame, view and panels through the frame
 // the application hands it (none: each step that needs one is skipped).
+#include <cstdint>
 #include <string>
 
 #include "document/CommandState.h"
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
 #include "document/engine/pixel_units.h"
+#include "document/engine/worker_thread.h"
 
 class DocumentFrame;
 
@@ -52,6 +54,49 @@ public:
     void AllocPlaneBuffers(int xy, int xz, int zy);
     void FreePlaneBuffers(int xy, int xz, int zy);
 
+    // Navigation (CTarvelDocNavigate.cpp): the three orthogonal planes through (x, y, z) of the
+    // loaded volume (negative: the current value), a bin (not below nBins: the current one) and
+    // the displays that show the position. 1 when the planes were produced.
+    int NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast);
+    int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
+    void SetDisplayRange(float low, float high, int force);
+    // Sets the colours of the windows: scheme (-10 keeps), sub-range ends (-1 keeps), gamma
+    // (kept unless 1 to 99).
+    void SetSlicePositions(int scheme, int low, int high, int gamma);
+    void SetStatusText(const char* text);
+    void SetBusy(int flag);
+    void SetProcessing(int flag, const char* text);
+    // Up to `count` waits of 100 ms while a navigation runs; 1 when none runs at the end.
+    int WaitWhileBusy(int count, int raiseStop);
+
+    // Reslicing (CTarvelDocReslice.cpp): cuts the chosen planes on the worker while events are
+    // dispatched, then loads them into the windows. 1 when they were cut and loaded.
+    int ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin);
+    int ClearViewBuffers(int xy, int xz, int zy);
+    // Clearing and the framework's hooks (CTarvelDocClear.cpp).
+    void ClearDocument(int releaseVolume, int resetView, int keepVois);
+    // Stops the worker thread: waits a while for it, then joins it.
+    void DeleteContents();
+    // A file handed over by the shell: 1 when it went to the frame's loader, 0 when refused.
+    int OnOpenDocument(const std::string& path);
+    void AnimationStep(int axis, int step, int passOn, int reset);
+    // Ends the link session; nonzero when the person chose to keep it. Until links exist the
+    // session ends without a question.
+    int TerminateLinkSession(int ask);
+    // The VOIs of `source` into `target` (whose factors are set), starts and sizes scaled from
+    // the source's down-sample factors to the target's; the number copied.
+    static int CopyVoiList(const VoiList& source, VoiList& target);
+    void FreeGatingRoiTrack();
+    // Until the export subsystem exists: shows no navigation image.
+    void ShowSprImage(int flag);
+    // Until the overlay exists: fails with its text.
+    int SetupOverlayDisplay(int image, std::string& report);
+
+    // Raises the stop word and waits for a running reslicing worker. Whatever frees or replaces
+    // the volume or the plane buffers calls this first; a navigation waiting meanwhile then
+    // gives up without touching them.
+    void StopReslicing();
+
     // Pixel-value units (document/engine/pixel_units.h) of the current dataset and window.
     int GetAttenuationScale(float* scale, float* offset) const;
     int GetHounsfieldScale(float* scale, float* offset) const;
@@ -85,5 +130,13 @@ private:
     // Whether the 2D window shows colour: a 24-bit dataset read without a grey method.
     bool TwoDWindowShowsColour() const;
 
+    // The distance of the position from the first 3D-distance point; empty without one.
+    std::string DistanceText() const;
+    // The position and textures of the 3D slice view.
+    void ShowPositionInSliceView();
+
     DocumentFrame* frame_ = nullptr;
+    WorkerThread reslicer_;
+    // Counts the times the volume or the plane buffers may have been freed or replaced.
+    uint64_t volumeEpoch_ = 0;
 };
