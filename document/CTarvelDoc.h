@@ -5,6 +5,7 @@
 // through the seams of platform/qt, and reaches the frame, view and panels through the frame
 // the application hands it (none: each step that needs one is skipped).
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/CommandState.h"
@@ -96,6 +97,8 @@ public:
     // the volume or the plane buffers calls this first; a navigation waiting meanwhile then
     // gives up without touching them.
     void StopReslicing();
+    // Called on the reslicing worker before it cuts (tests hold the worker there).
+    std::function<void()> beforeReslice;
 
     // Pixel-value units (document/engine/pixel_units.h) of the current dataset and window.
     int GetAttenuationScale(float* scale, float* offset) const;

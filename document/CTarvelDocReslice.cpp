@@ -108,7 +108,9 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
 
     const uint64_t epoch = volumeEpoch_;
     ResliceWait wait(bStopWorkers, WatchedWindows(*view));
-    if (!reslicer_.Start([request, &wait] {
+    if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
+            if (hold)
+                hold();
             const int result = ResliceRotatedPart(request, 0);
             wait.Finish();
             return result;

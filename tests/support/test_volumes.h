@@ -25,9 +25,9 @@ inline void FillVolume8(VolumeBuffer& volume, int width, int height, int slices,
                     volume.Row8(z, y)[x * samples + k] = static_cast<uint8_t>(Value8(x, y, z) + k);
 }
 
-// A page store of `bytes`-byte samples: Value16, or Value8 for one byte.
+// A page store of `bytes`-byte samples: Value16, or Value8 for one byte, of slice z + zOffset.
 inline bool FillPages(MemManager& pages, int width, int height, int slices, uint32_t bytes,
-                      const std::string& folder)
+                      const std::string& folder, int zOffset = 0)
 {
     if (!pages.Create(slices, SIZE{width, height}, 4, bytes, folder.c_str()))
         return false;
@@ -37,9 +37,9 @@ inline bool FillPages(MemManager& pages, int width, int height, int slices, uint
             uint8_t* row = page.data() + size_t(y) * pages.stride;
             for (int x = 0; x < width; ++x) {
                 if (bytes == 1) {
-                    row[x] = Value8(x, y, z);
+                    row[x] = Value8(x, y, z + zOffset);
                 } else {
-                    const uint16_t v = Value16(x, y, z);
+                    const uint16_t v = Value16(x, y, z + zOffset);
                     std::memcpy(row + 2 * x, &v, 2);
                 }
             }
