@@ -135,7 +135,12 @@ TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutT
 TEST_F(NavigationTest, DeleteContentsJoinsTheWorker)
 {
     LoadInMemory();
-    HoldWorkerUntilStopped();
+    // The worker goes on for longer than DeleteContents waits after the stop.
+    doc.beforeReslice = [this] {
+        while (doc.bStopWorkers.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    };
     int stateAfter = -1;
     QTimer::singleShot(0, [this, &stateAfter] {
         doc.DeleteContents();
