@@ -15,6 +15,8 @@
 #include "document/engine/worker_thread.h"
 
 class DocumentFrame;
+class DocumentView;
+class ImageWindowModel;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -59,6 +61,10 @@ public:
     // loaded volume (negative: the current value), a bin (not below nBins: the current one) and
     // the displays that show the position. 1 when the planes were produced.
     int NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast);
+    // Makes image n (below 0: the current one) of bin `bin` (below 0: the current one) the 2D
+    // window's image; a missing file is searched for in the direction of `step` (0: none), through
+    // the bins with `binSearch`. Nonzero on success; the failure texts go to `report`.
+    int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
     int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
     void SetDisplayRange(float low, float high, int force);
     // Sets the colours of the windows: scheme (-10 keeps), sub-range ends (-1 keeps), gamma
@@ -133,6 +139,10 @@ private:
     // Whether the 2D window shows colour: a 24-bit dataset read without a grey method.
     bool TwoDWindowShowsColour() const;
 
+    // LoadCurrentImage from the header of the file on: the checks, the bitmap, the pixels and
+    // their display.
+    int ShowCurrentImage(int n, const std::string& name, std::string& report, int bin, int binTotal,
+                         float turn, uint8_t takePixelSize, DocumentView& view, ImageWindowModel& window);
     // The distance of the position from the first 3D-distance point; empty without one.
     std::string DistanceText() const;
     // The position and textures of the 3D slice view.
