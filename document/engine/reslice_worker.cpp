@@ -10,6 +10,7 @@
 #include "core/oblique_plane.h"
 #include "core/point_rotation.h"
 #include "document/engine/reslice_request.h"
+#include "document/engine/slice_rows.h"
 #include "document/engine/worker_status.h"
 
 namespace {
@@ -31,58 +32,6 @@ struct Source {
     int32_t samples = 1;
 
     size_t RowBytes() const { return size_t(rowSamples) * size_t(bytes); }
-};
-
-// Where one slice's rows lie: the volume's own rows, or a page read into a buffer. One per band,
-// so the page buffer and row table are made once per band, never per slice.
-class SliceRows {
-public:
-    explicit SliceRows(const Source& source) : source_(source), table_(size_t(source.height))
-    {
-        if (source.volume == nullptr) {
-            // Left uncleared: every read fills the whole page.
-            page_.reset(new uint8_t[source.pages->pageSize]);
-            for (int32_t r = 0; r < source.height; ++r)
-                table_[size_t(r)] = page_.get() + size_t(r) * source.pages->stride;
-        }
-    }
-
-    // The row table of slice i; null when its page cannot be read.
-    uint8_t** Load(int32_t i)
-    {
-        if (source_.volume != nullptr) {
-            // The volume's table holds untyped pointers; their bytes are the same pointers.
-            std::memcpy(table_.data(), source_.volume->rows + int64_t(i) * source_.height,
-                        table_.size() * sizeof(void*));
-        } else if (!source_.pages->TransferPage(i, 0, 0, page_.get(), 0, nullptr)) {
-            return nullptr;
-        }
-        return table_.data();
-    }
-
-private:
-    const Source& source_;
-    std::vector<uint8_t*> table_;
-    std::unique_ptr<uint8_t[]> page_;
-};
-
-// A CImg over a row table it does not own; the table is handed back before the image is freed.
-template <class T>
-class BorrowedImage {
-public:
-    BorrowedImage(uint8_t** rows, const Source& source)
-    {
-        image.rows = reinterpret_cast<T**>(rows);
-        image.width = source.rowSamples;
-        image.height = source.height;
-        image.stride = int32_t(source.RowBytes());
-        image.notOwned = 1;
-    }
-    ~BorrowedImage() { image.rows = nullptr; }
-    BorrowedImage(const BorrowedImage&) = delete;
-    BorrowedImage& operator=(const BorrowedImage&) = delete;
-
-    CImg<T, float> image;
 };
 
 // Samples of slice rows `rows` through column x: the sagittal row of the slice.
@@ -126,7 +75,7 @@ void CutSliceProfiles(const ResliceRequest& request, const Source& source, uint8
     }
     int x = request.x, y = request.y;
     RotatePointInImage(&x, &y, request.x, request.y, angle, request.sliceWidth, request.sliceHeight);
-    const BorrowedImage<T> slice(rows, source);
+    const BorrowedImage<T> slice(rows, source.rowSamples, source.height);
     const auto samples = static_cast<unsigned char>(source.samples);
     if (request.slabThickness < 2)
         slice.image.GetRotatedRowColumn(angle, x, y, rowOut, columnOut, 1, samples, false);
@@ -144,7 +93,7 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
     std::atomic<int> code{kFinished};
     std::atomic<uint32_t> cut{0};
     BandPool::Shared().Run(last - first, kSlicesPerBand, [&](int b0, int b1) {
-        SliceRows slices(source);
+        SliceRows slices(source.volume, source.pages, source.height);
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {
                 code.store(kStopped);
@@ -218,7 +167,7 @@ int CutTransaxial(const ResliceRequest& request, const Source& source)
     int32_t first = request.z, last = request.z + 1;
     if (request.slabThickness >= 2)
         SlabRange(request.z, request.slabThickness, source.slices, first, last);
-    SliceRows slices(source);
+    SliceRows slices(source.volume, source.pages, source.height);
     const size_t count = size_t(source.rowSamples) * size_t(source.height);
     std::vector<float> sums;
     const bool mean = request.slabMethod != 1 && request.slabMethod != 2 && last - first > 1;

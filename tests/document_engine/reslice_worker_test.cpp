@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/CImg.h"
 #include "core/oblique_plane.h"
 #include "core/point_rotation.h"
 #include "document/engine/reslice_request.h"
+#include "document/engine/reslice_rotated.h"
 #include "document/engine/worker_status.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_volumes.h"
@@ -283,6 +286,80 @@ TEST_F(ResliceWorkerTest, TransaxialSlabFromPagesIsTheMaximumMinimumOrRoundedMea
                 ASSERT_EQ(xy[size_t(y) * kW + x], want) << method;
             }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreFromEitherSource)
+{
+    std::string message;
+    std::vector<uint8_t> packed(size_t(kW) * kH * kS);
+    for (int z = 0; z < kS; ++z)
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(&packed[(size_t(z) * kH + y) * kW], volume.Row8(z, y), kW);
+    ResliceVolume memory;
+    memory.width = kW;
+    memory.height = kH;
+    memory.slices = kS;
+    memory.centreX = (kW - 1) / 2.0f;
+    memory.centreY = (kH - 1) / 2.0f;
+    memory.data = packed.data();
+    Planes m(kW, 1);
+    int progress = -1;
+    ASSERT_EQ(ResliceRotated(memory, message, vec3(memory.centreX, memory.centreY, 6), RegPose(),
+                             RigidTransParams{}, m.xy.data(), nullptr, nullptr, &progress, nullptr, nullptr), 1)
+        << message;
+    EXPECT_EQ(progress, 100);
+    // The same plane sampled directly from a volume with the same centre.
+    volume.centreX = memory.centreX;
+    volume.centreY = memory.centreY;
+    volume.centreZ = kS * 0.5f;
+    Planes direct(kW, 1);
+    const SIZE size{kW, kH};
+    SampleObliquePlane8(&volume, vec3(memory.centreX, memory.centreY, 6), vec3(1, 0, 0), vec3(0, 1, 0),
+                        direct.xy.data(), &size, nullptr, nullptr, 1, 1, 1, nullptr);
+    EXPECT_EQ(m.xy, direct.xy);
+
+    ResliceVolume disk = memory;
+    disk.data = nullptr;
+    disk.samples = 2;
+    disk.pages = &pages16;
+    Planes d(kW, 2);
+    ASSERT_EQ(ResliceRotated(disk, message, vec3(12, 20, 9), RegPose(), RigidTransParams{}, d.xy.data(),
+                             d.xz.data(), d.zy.data(), &progress, nullptr, nullptr), 1) << message;
+    EXPECT_EQ(progress, 100);
+    const auto* xy = reinterpret_cast<const uint16_t*>(d.xy.data());
+    const auto* xz = reinterpret_cast<const uint16_t*>(d.xz.data());
+    const auto* zy = reinterpret_cast<const uint16_t*>(d.zy.data());
+    EXPECT_EQ(xy[size_t(3) * kW + 4], Value16(4, 3, 9));
+    EXPECT_EQ(xz[size_t(15) * kW + 4], Value16(4, 20, 15));
+    EXPECT_EQ(zy[size_t(15) * kH + 4], Value16(12, 4, 15));
+}
+
+TEST_F(ResliceWorkerTest, RegistrationResliceRefusals)
+{
+    std::string message;
+    ResliceVolume disk;
+    disk.width = kW;
+    disk.height = kH;
+    disk.slices = kS;
+    disk.samples = 2;
+    disk.pages = &pages16;
+    Planes planes(kW, 2);
+    RigidTransParams turned;
+    turned.angle[1] = 10;
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), turned, planes.xy.data(), nullptr, nullptr,
+                             nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(message, "Not implemented: 3D rotation/shift required, but data is kept in a memory-mapped file. \n");
+    const int cancel = 1;
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{}, planes.xy.data(),
+                             nullptr, nullptr, nullptr, &cancel, nullptr), 0);
+    disk.pages = nullptr;
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{}, planes.xy.data(),
+                             nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(message, "Image volume is not initialized properly: no image found. \n");
 }
 
 }  // namespace
