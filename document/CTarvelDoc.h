@@ -76,6 +76,10 @@ public:
     // Up to `count` waits of 100 ms while a navigation runs; 1 when none runs at the end.
     int WaitWhileBusy(int count, int raiseStop);
 
+    // After a 16-bit volume came into memory as 8 bits: the windows' display images become 8-bit,
+    // the gamma schemes' colour tables are rebuilt when asked, and the planes are cut again.
+    void ShowVolumeAsEightBit(int refreshColours);
+
     // Reslicing (CTarvelDocReslice.cpp): cuts the chosen planes on the worker while events are
     // dispatched, then loads them into the windows. 1 when they were cut and loaded.
     int ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin);

@@ -225,3 +225,22 @@ void CTarvelDoc::ShowPositionInSliceView()
     else
         slices->SetTexturesFromImages(0, 1);
 }
+
+void CTarvelDoc::ShowVolumeAsEightBit(int refreshColours)
+{
+    DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
+    if (view != nullptr) {
+        for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal}) {
+            ImageWindowModel* window = view->ImageWindow(id);
+            if (window == nullptr)
+                continue;
+            window->CreateDisplayImage(1);
+            if (refreshColours && (iColorScheme == 20 || iColorScheme == 21))
+                window->dib.SetColorTable(iSchemeLow, iSchemeHigh, iColorScheme, iGammaPercent, nullptr);
+        }
+        view->UpdateColorScales(1);
+    }
+    iUpdateMask = 7;
+    bStopWorkers.exchange(1);
+    NavigateTo(iCurX, iCurY, iCurZ, 0, 255, 0);
+}

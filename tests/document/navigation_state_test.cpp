@@ -168,3 +168,52 @@ TEST_F(NavigationStateTest, DisplayRangeStoresTheClampedWindowAndColoursKeepWhat
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationStateTest, SixteenBitPagesShownFromMemoryAsEightBitsGetEightBitWindowsAndNewPlanes)
+{
+    LoadInPages();
+    ASSERT_EQ(doc.NavigateTo(4, 5, 6, 0, 255, 0), 1);
+    ASSERT_NE(windows[0].pImg16, nullptr);
+    // As the move into memory leaves it: the volume's 8-bit copy.
+    doc.pImg3D = std::make_unique<VolumeBuffer>();
+    tq::test::FillVolume8(*doc.pImg3D, kW, kH, kS);
+    doc.bImg3DInRam = 1;
+    frame.log.clear();
+    doc.ShowVolumeAsEightBit(1);
+    EXPECT_EQ(windows[0].pImg16, nullptr);
+    EXPECT_TRUE(Logged("UpdateColorScales(1)"));
+    EXPECT_EQ(doc.iUpdateMask, 0) << "navigated";
+    EXPECT_EQ(Bit(0, 3, 2), tq::test::Value8(3, 2, 6));
+    EXPECT_EQ(Bit(2, 6, 2), tq::test::Value8(4, 2, 6));
+}
+
+TEST_F(NavigationStateTest, TitleOfTheTwoDImageByItsSeries)
+{
+    doc.iViewMode = kView2D;
+    doc.strFilePath = "/data/scan_0012.tif";
+    const struct {
+        int image, indexLength;
+        const char* title;
+    } cases[] = {{12, 4, "Tarvel - scan_0012.tif"}, {-1, 4, "Tarvel - scan_0012.tif"}};
+    for (const auto& c : cases) {
+        doc.iCurImage = c.image;
+        doc.nIndexLength = uint8_t(c.indexLength);
+        frame.log.clear();
+        ASSERT_EQ(doc.UpdateImageAndTitle(0, c.image, 0, 0, -1, 1), 1);
+        EXPECT_TRUE(Logged(CallText("SetFrameTitle", c.title))) << c.title;
+        EXPECT_TRUE(Logged(CallText("SetPosition", 1, -1, -1, c.image, -1, 0)));
+    }
+    doc.nImageBins = 2;
+    doc.iCurBin = -1;
+    doc.iCurImage = 12;
+    frame.log.clear();
+    ASSERT_EQ(doc.UpdateImageAndTitle(0, 12, 0, 0, -1, 1), 1);
+    EXPECT_TRUE(Logged(CallText("SetFrameTitle", "Tarvel - scan_0012.tif(?)")));
+    frame.activeView = nullptr;
+    EXPECT_EQ(doc.UpdateImageAndTitle(0, 12, 0, 0, -1, 1), 0);
+    EXPECT_TRUE(Logged(CallText("SetPaneText", 0, "Failed updating image", 0)));
+}
+
+}  // namespace
