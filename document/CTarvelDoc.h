@@ -147,6 +147,9 @@ private:
     // their display.
     int ShowCurrentImage(int n, const std::string& name, std::string& report, int bin, int binTotal,
                          float turn, uint8_t takePixelSize, DocumentView& view, ImageWindowModel& window);
+    // Passes a busy state to the panels, the view (with the flags EnableInput takes after the
+    // enable flag) and the frame.
+    void ShowBusyState(int busy, int showWait, int reason1, int reason2, int reason3);
     // The distance of the position from the first 3D-distance point; empty without one.
     std::string DistanceText() const;
     // The position and textures of the 3D slice view.

@@ -119,15 +119,20 @@ void CTarvelDoc::SetStatusText(const char* text)
 void CTarvelDoc::SetBusy(int flag)
 {
     bBusy.exchange(flag);
+    ShowBusyState(flag, 1, 1, 1, 1);
+}
+
+void CTarvelDoc::ShowBusyState(int busy, int showWait, int reason1, int reason2, int reason3)
+{
     if (frame_ == nullptr)
         return;
     if (NavigationPanel* panel = frame_->Navigation())
-        panel->SetBusy(flag);
+        panel->SetBusy(busy);
     if (SliceView3D* slices = frame_->SliceView())
-        slices->SetBusy(flag);
+        slices->SetBusy(busy);
     if (DocumentView* view = frame_->ActiveView())
-        view->EnableInput(!flag, 1, 1, 1, 1);
-    frame_->DragAcceptFiles(!flag);
+        view->EnableInput(!busy, showWait, reason1, reason2, reason3);
+    frame_->DragAcceptFiles(!busy);
 }
 
 void CTarvelDoc::SetProcessing(int flag, const char* text)

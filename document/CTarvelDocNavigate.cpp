@@ -18,20 +18,6 @@ bool IsRotated(const RegPose& pose)
     return std::fabs(double{pose.rotation.w} - 1.0) > 1e-7;
 }
 
-// Passes the busy state of a navigation to the panels, the view and the frame.
-void ShowNavigationBusy(DocumentFrame* frame, int busy)
-{
-    if (frame == nullptr)
-        return;
-    if (NavigationPanel* panel = frame->Navigation())
-        panel->SetBusy(busy);
-    if (SliceView3D* slices = frame->SliceView())
-        slices->SetBusy(busy);
-    if (DocumentView* view = frame->ActiveView())
-        view->EnableInput(!busy, 1, 0, 1, 1);
-    frame->DragAcceptFiles(!busy);
-}
-
 // Whether `value` lies strictly between the two edges.
 bool StrictlyBetween(int value, int a, int b)
 {
@@ -85,7 +71,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
     }
 
     bWorkerBusy.exchange(1);
-    ShowNavigationBusy(frame_, 1);
+    ShowBusyState(1, 1, 0, 1, 1);
     const uint64_t epoch = volumeEpoch_;
 
     auto holdsImage = [view](ImageWindowId id) {
@@ -105,7 +91,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
     if (epoch != volumeEpoch_) {
         // Cleared or reloaded during the wait: nothing of this navigation applies any more.
         bWorkerBusy.exchange(0);
-        ShowNavigationBusy(frame_, 0);
+        ShowBusyState(0, 1, 0, 1, 1);
         return 0;
     }
     if (produced) {
@@ -158,7 +144,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
             ShowSprImage(0);
     }
     bWorkerBusy.exchange(0);
-    ShowNavigationBusy(frame_, 0);
+    ShowBusyState(0, 1, 0, 1, 1);
     if (produced)
         iUpdateMask = 0;
 

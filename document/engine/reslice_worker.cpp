@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/CImg.h"
@@ -34,19 +35,46 @@ struct Source {
     size_t RowBytes() const { return size_t(rowSamples) * size_t(bytes); }
 };
 
-// Samples of slice rows `rows` through column x: the sagittal row of the slice.
+// Where row i of the coronal plane and of the sagittal plane go; null when not wanted.
 template <class T>
-void CopyColumn(uint8_t* const* rows, int32_t height, int32_t x, int32_t samples, T* out)
-{
-    const size_t at = size_t(x) * size_t(samples);
-    if (samples == 1) {
-        for (int32_t r = 0; r < height; ++r)
-            out[r] = reinterpret_cast<const T*>(rows[r])[at];
-        return;
+struct ProfileOut {
+    ProfileOut(const ResliceRequest& request, const Source& source, int32_t i)
+    {
+        if (request.planes & kPlaneCoronal)
+            row = reinterpret_cast<T*>(request.planeXZ + size_t(i) * source.RowBytes());
+        if (request.planes & kPlaneSagittal)
+            column = reinterpret_cast<T*>(request.planeZY) + size_t(i) * size_t(source.height) * size_t(source.samples);
     }
-    for (int32_t r = 0; r < height; ++r)
-        for (int32_t k = 0; k < samples; ++k)
-            out[size_t(r) * size_t(samples) + size_t(k)] = reinterpret_cast<const T*>(rows[r])[at + size_t(k)];
+    T* row = nullptr;
+    T* column = nullptr;
+};
+
+// The row and the column through the cursor of an unturned slice, as they lie (as the turned cut
+// gives them at 0). rowAt(r) is where row r of the slice starts.
+template <class T, class RowAt>
+void CopyStraightProfiles(const ResliceRequest& request, const Source& source, const RowAt& rowAt,
+                          const ProfileOut<T>& out)
+{
+    const int32_t pixels = source.rowSamples / source.samples;
+    if (request.x < 0 || request.y < 0 || request.y >= source.height || request.x >= pixels)
+        return;
+    if (out.row != nullptr)
+        std::memcpy(out.row, rowAt(request.y), source.RowBytes());
+    if (out.column == nullptr)
+        return;
+    const int32_t samples = source.samples;
+    const size_t at = size_t(request.x) * size_t(samples) * sizeof(T);
+    // Every sample lies on another cache line: asking for lines well ahead keeps many in flight.
+    constexpr int32_t kAhead = 16;
+    for (int32_t r = 0; r < source.height; ++r) {
+        if (r + kAhead < source.height)
+            __builtin_prefetch(rowAt(r + kAhead) + at);
+        const uint8_t* from = rowAt(r) + at;
+        if (samples == 1)
+            std::memcpy(out.column + r, from, sizeof(T));
+        else
+            std::memcpy(out.column + size_t(r) * size_t(samples), from, size_t(samples) * sizeof(T));
+    }
 }
 
 // Row i of the coronal plane and of the sagittal plane from slice rows `rows`, turned by `angle`
@@ -55,22 +83,9 @@ template <class T>
 void CutSliceProfiles(const ResliceRequest& request, const Source& source, uint8_t** rows,
                       int32_t i, float angle)
 {
-    T* rowOut = request.planes & kPlaneCoronal
-                    ? reinterpret_cast<T*>(request.planeXZ + size_t(i) * source.RowBytes())
-                    : nullptr;
-    const size_t columnSamples = size_t(source.height) * size_t(source.samples);
-    T* columnOut = request.planes & kPlaneSagittal
-                       ? reinterpret_cast<T*>(request.planeZY) + size_t(i) * columnSamples
-                       : nullptr;
-    const int32_t pixels = source.rowSamples / source.samples;
+    const ProfileOut<T> out(request, source, i);
     if (angle == 0.0f && request.slabThickness < 2) {
-        // Unturned: the row and the column as they lie, as the turned cut gives them at 0.
-        if (request.x < 0 || request.y < 0 || request.y >= source.height || request.x >= pixels)
-            return;
-        if (rowOut != nullptr)
-            std::memcpy(rowOut, rows[request.y], source.RowBytes());
-        if (columnOut != nullptr)
-            CopyColumn(rows, source.height, request.x, source.samples, columnOut);
+        CopyStraightProfiles(request, source, [rows](int32_t r) { return rows[r]; }, out);
         return;
     }
     int x = request.x, y = request.y;
@@ -78,9 +93,9 @@ void CutSliceProfiles(const ResliceRequest& request, const Source& source, uint8
     const BorrowedImage<T> slice(rows, source.rowSamples, source.height);
     const auto samples = static_cast<unsigned char>(source.samples);
     if (request.slabThickness < 2)
-        slice.image.GetRotatedRowColumn(angle, x, y, rowOut, columnOut, 1, samples, false);
+        slice.image.GetRotatedRowColumn(angle, x, y, out.row, out.column, 1, samples, false);
     else
-        slice.image.GetRotatedBandProfiles(angle, x, y, rowOut, columnOut, 1, samples, false,
+        slice.image.GetRotatedBandProfiles(angle, x, y, out.row, out.column, 1, samples, false,
                                            request.slabThickness,
                                            static_cast<unsigned>(request.slabMethod));
 }
@@ -92,8 +107,12 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
 {
     std::atomic<int> code{kFinished};
     std::atomic<uint32_t> cut{0};
+    // Straight from memory the rows are read where they lie: no row table is copied.
+    const bool inPlace = source.volume != nullptr && angle == 0.0f && request.slabThickness < 2;
     BandPool::Shared().Run(last - first, kSlicesPerBand, [&](int b0, int b1) {
-        SliceRows slices(source.volume, source.pages, source.height);
+        std::optional<SliceRows> slices;
+        if (!inPlace)
+            slices.emplace(source.volume, source.pages, source.height);
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {
                 code.store(kStopped);
@@ -101,7 +120,14 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
             }
             if (code.load(std::memory_order_relaxed) != kFinished)
                 return;
-            uint8_t** rows = slices.Load(i);
+            if (inPlace) {
+                void* const* rows = source.volume->rows + int64_t(i) * source.height;
+                CopyStraightProfiles(request, source,
+                                     [rows](int32_t r) { return static_cast<const uint8_t*>(rows[r]); },
+                                     ProfileOut<uint8_t>(request, source, i));
+                continue;
+            }
+            uint8_t** rows = slices->Load(i);
             if (rows == nullptr) {
                 code.store(kFailed);
                 return;
