@@ -109,7 +109,9 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
     std::atomic<uint32_t> cut{0};
     // Straight from memory the rows are read where they lie: no row table is copied.
     const bool inPlace = source.volume != nullptr && angle == 0.0f && request.slabThickness < 2;
-    BandPool::Shared().Run(last - first, kSlicesPerBand, [&](int b0, int b1) {
+    // Rows copied whole cost less than waking the pool: they stay on this thread.
+    const int band = inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;
+    BandPool::Shared().Run(last - first, band, [&](int b0, int b1) {
         std::optional<SliceRows> slices;
         if (!inPlace)
             slices.emplace(source.volume, source.pages, source.height);
