@@ -159,4 +159,5 @@ private:
     WorkerThread reslicer_;
     // Counts the times the volume or the plane buffers may have been freed or replaced.
     uint64_t volumeEpoch_ = 0;
+    bool resliceWaiting_ = false;  // a navigation dispatches events while its worker cuts
 };

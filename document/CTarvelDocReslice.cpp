@@ -36,7 +36,9 @@ struct PlaneWindow {
 
 void CTarvelDoc::StopReslicing()
 {
-    ++volumeEpoch_;
+    // Only a navigation that waits now can find its volume or buffers gone.
+    if (resliceWaiting_)
+        ++volumeEpoch_;
     if (!reslicer_.Running())
         return;
     bStopWorkers.exchange(1);
@@ -116,8 +118,10 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
             return result;
         }))
         return 0;
+    resliceWaiting_ = true;
     wait.Run();
     const int workerResult = reslicer_.Join();
+    resliceWaiting_ = false;
     // The document was cleared or reloaded while events were dispatched: the planes and the
     // volume this navigation cut from are gone.
     if (epoch != volumeEpoch_)
