@@ -26,6 +26,7 @@ CTarvelDoc::CTarvelDoc()
 
 CTarvelDoc::~CTarvelDoc()
 {
+    StopLoader();
     ClearDocument(1, 1, 0);
     ResetOverlay();
     pPalette.reset();

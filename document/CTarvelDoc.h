@@ -12,11 +12,15 @@
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
 #include "document/engine/pixel_units.h"
+#include "document/engine/registration_volume.h"
+#include "platform/available_memory.h"
 #include "document/engine/worker_thread.h"
 
+class CSimProgDlg;
 class DocumentFrame;
 class DocumentView;
 class ImageWindowModel;
+class QWidget;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -132,16 +136,115 @@ public:
     // Until the overlay exists: releases the overlay state.
     void ResetOverlay();
 
+    // The first status pane's text between operations.
+    void ShowIdleStatus();
+
+    // A block of the dataset on disk into a caller's 8-bit (or else 16-bit) volume, voxels
+    // averaged from the source pixels and slices they cover (document/engine/slice_block_reader.h).
+    // 1 on success; 0 on failure or Stop, with the reasons in `message`.
+    int ReadSlicesInto3D(std::string& message, const std::string& fileName, int maxSlices,
+                         int startSequence, int firstSlice, VolumeBuffer* volume8,
+                         VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
+                         int averageSlices, CSimProgDlg* progress, int passOn,
+                         const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
+                         int rgbToGrey);
+
+    // Volumes between the page store and memory (document/engine/volume_moves.h). Each empties
+    // `message` and fills it with the reason of a failure; none shows a box.
+    // The current bin's page store into pImg3D as 8 bits; returns bImg3DInRam.
+    int MoveVolumeToMemory(std::string& message, int refreshColours);
+    // Any page store into the caller's 8-bit (else 16-bit) volume, allocated here.
+    int CopyDiskToMemory(std::string& message, MemManager* disk, VolumeBuffer* volume8,
+                         VolumeBuffer* volume16, int samplesPerPixel, uint16_t windowLow,
+                         uint16_t windowHigh);
+    // The caller's 8-bit (else 16-bit) volume into a page store made here in `folder`.
+    int CopyMemoryToDisk(std::string& message, MemManager* disk, const VolumeBuffer* volume8,
+                         const VolumeBuffer* volume16, const std::string& folder);
+    // One time bin of the VOI into the VOI's page stores; the slices read (0: refused or failed).
+    int LoadBin(int bin);
+
+    // Fills the 3D registration's volume `img3D` from the dataset of `fileName` (document/engine/
+    // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
+    // `message`. The free memory is asked of `availableMemory`.
+    static int LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
+                            const DatasetInfo& dsInfoOrig, Img3DRecord& img3D,
+                            std::string& message, int zAveraging, int histogram, int flip,
+                            const BITMAPINFOHEADER* resolution, int rgbToGrey, uint8_t keepStart,
+                            uint64_t (*availableMemory)() = AvailablePhysicalMemory);
+
+    // The annotation settings file and the per-image part of the annotation record.
+    int LoadAnnotationSettings(std::string& message, const char* file, AnnotationSettings* settings, int force);
+    bool SaveAnnotationSettings(std::string& message, const char* file, int writeRemarks);
+    int PrepareAnnotation(int clear, int keepRemarks);
+
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
 
+    // Volume loading: the whole stack for 3D viewing, in memory or in page files, read by the
+    // threaded loader (CTarvelDocLoad3D.cpp, CTarvelDocVolumeStorage.cpp, CTarvelDocSliceLoader.cpp).
+    // Load3D returns the slices loaded, 0 after a failure it has shown.
+    int Load3D();
+    // The VOI saver's output volume, reused when its block is large enough: 1 when ready.
+    static int AllocVolume8(VolumeBuffer* volume, int slices, int width, int height, int alignment,
+                            float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
+                            int displayZ, uint8_t samples, float limitMB);
+    static int AllocVolume16(VolumeBuffer* volume, int slices, int width, int height, int alignment,
+                             float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
+                             int displayZ, uint8_t samples, float limitMB);
+    // Reads source slices first ... last of a bin (255: none) on the loader's worker, with the
+    // progress window when `progress` is set; the slices handled.
+    int ReadVolumeThreaded(int first, int last, int progress, uint8_t bin);
+    // The worker bodies: nonzero on success; they report through workerStatus and strWorkerMsg.
+    int LoadSlices(int worker, uint32_t* histogram);
+    int LoadOverlaidSlices(int worker);
+    // The overlay of primary image `first` (up to `last`) into `destination`; until the export
+    // writer exists it makes nothing and fails with `message`.
+    int SaveOverlaidImages(int first, int last, uint8_t* destination, std::string& message);
+    void SetAnimationState(int width, int height, int slices, int orthoViews, int rgbVolume);
+    // Raises the stop flag and waits for the loader's worker: whatever frees or replaces the
+    // volume calls this first.
+    void StopLoader();
+
+    int32_t nLoadReaders = 0;  // reader threads inside the loader's worker; 0: one per core
+    // Called by a reader just before it reads source slice n (tests hold the loader there).
+    std::function<void(int32_t n)> beforeLoadSlice;
+
 private:
+    // What the storage step of a load is asked to hold.
+    struct VolumeStorageRequest {
+        int slices = 0;
+        int rowWidth = 0;  // samples: three times the width for colour
+        int height = 0;
+        int alignment = 1;
+        int bytesPerPixel = 1;
+        bool colour = false;
+        bool rotated = false;
+    };
+    bool IsViewRotated() const;
+    // Colour pictures (three samples a pixel), and the bytes a grey sample of the series has.
+    bool IsColourData() const;
+    int SourceBytesPerPixel() const;
+    bool AllocateVolumeStorage(const VolumeStorageRequest& request, std::string& message);
+    bool AllocateVolumeInMemory(int slices, int width, int height, int alignment, uint8_t samples);
+    // The memory question: false (with its text as the message) after Cancel.
+    bool AskDiskInstead(std::string question, bool rotated, std::string& message);
+    bool AskPixelSizes(float& x, float& y);
+    // The load of Load3D between its start and its record: the slices read, or -1 with `message`.
+    int LoadVolume(std::string& message, int& reducedWidth, int& reducedHeight, bool& colour);
+    QWidget* OwnerWindow() const;
+
+
     ImageReadContext ReadContext() const;
     UnitInputs UnitContext() const;
     void SetImageUnit(int unit);
     // Whether the 2D window shows colour: a 24-bit dataset read without a grey method.
     bool TwoDWindowShowsColour() const;
+    // The annotation's data name and record choice by view mode.
+    std::string AnnotationDataName() const;
+    void PrepareSingleAnnotation(DocumentView* view, std::string& dataName, std::string& logPath);
+    void PrepareRegistration2DAnnotation(std::string& dataName);
+    void PrepareRegistration3DAnnotation(std::string& dataName, std::string& logPath);
 
     // LoadCurrentImage from the header of the file on: the checks, the bitmap, the pixels and
     // their display.
@@ -156,6 +259,7 @@ private:
     void ShowPositionInSliceView();
 
     DocumentFrame* frame_ = nullptr;
+    WorkerThread loader_;
     WorkerThread reslicer_;
     // Counts the times the volume or the plane buffers may have been freed or replaced.
     uint64_t volumeEpoch_ = 0;

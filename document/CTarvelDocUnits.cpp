@@ -1,4 +1,6 @@
 #include "document/CTarvelDoc.h"
+
+#include "display/engine/ImageWindowModel.h"
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
@@ -22,7 +24,13 @@ UnitInputs CTarvelDoc::UnitContext() const
 
 bool CTarvelDoc::TwoDWindowShowsColour() const
 {
-    return imgHeader.biBitCount == 24 && wRgbToGrayCur == 0;
+    DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
+    const ImageWindowModel* window = view != nullptr ? view->ImageWindow(ImageWindowId::TwoD) : nullptr;
+    // Before the view exists, what the 2D window would show follows from the image and the
+    // colour-to-grey method.
+    if (window == nullptr)
+        return imgHeader.biBitCount == 24 && wRgbToGrayCur == 0;
+    return window->bRgb != 0;
 }
 
 int CTarvelDoc::GetAttenuationScale(float* scale, float* offset) const

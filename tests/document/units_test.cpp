@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings.h"
+#include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
 #include "tests/support/RecordingDocumentFrame.h"
 
@@ -94,6 +95,25 @@ TEST(DocumentUnits, UpdateHandlers)
             doc.OnUpdateCommand(id, state);
             EXPECT_EQ(state.checked, id == unitAndId.second);
         }
+    }
+}
+
+TEST(DocumentUnits, GreyUnitFollowsWhatTheTwoDWindowShows)
+{
+    // The 2D window shows a grey picture of a colour file when a colour-to-grey method is set;
+    // the window, not the file, decides.
+    tq::test::RecordingFrame frame;
+    ImageWindowModel twoD;
+    frame.view.windows[ImageWindowId::TwoD] = &twoD;
+    CTarvelDoc doc;
+    MakeCrossSections(doc);
+    doc.SetFrame(&frame);
+    doc.imgHeader.biBitCount = 24;
+    for (int shown : {0, 1}) {
+        twoD.bRgb = shown;
+        CommandState state;
+        ASSERT_TRUE(doc.OnUpdateCommand(ID_UNIT_GREY, state));
+        EXPECT_EQ(state.enabled, shown == 0);
     }
 }
 

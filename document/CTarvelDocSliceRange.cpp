@@ -1,0 +1,35 @@
+#include <optional>
+
+#include "document/CTarvelDoc.h"
+#include "document/ProgressWindowRelay.h"
+#include "document/engine/slice_block_reader.h"
+
+int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileName,
+                                 int maxSlices, int startSequence, int firstSlice,
+                                 VolumeBuffer* volume8, VolumeBuffer* volume16, uint16_t windowLow,
+                                 uint16_t windowHigh, int averageSlices, CSimProgDlg* progress,
+                                 int passOn, const int32_t* extraOffset,
+                                 const BITMAPINFOHEADER* resolution, int rgbToGrey)
+{
+    SliceBlockRequest request;
+    request.fileName = fileName;
+    request.maxSlices = maxSlices;
+    request.startSequence = startSequence;
+    request.firstSlice = firstSlice;
+    request.volume8 = volume8;
+    request.volume16 = volume16;
+    request.windowLow = windowLow;
+    request.windowHigh = windowHigh;
+    request.averageSlices = averageSlices;
+    request.passOn = passOn;
+    request.extraOffset = extraOffset;
+    request.resolution = resolution;
+    request.rgbToGrey = rgbToGrey;
+    request.digits = nIndexLength;
+    std::optional<ProgressWindowRelay> relay;
+    if (progress != nullptr)
+        relay.emplace(*progress);
+    const int result = ReadSliceBlock(request, ReadContext(), relay ? &*relay : nullptr, message);
+    ShowIdleStatus();
+    return result;
+}

@@ -1,0 +1,269 @@
+#include "document/engine/slice_block_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/engine/window_tables.h"
+#include "formats/failure_reasons.h"
+#include "formats/file_names.h"
+#include "platform/c_locale.h"
+#include "platform/file_finder.h"
+
+namespace {
+
+struct Failed {};
+
+int32_t Rounded(double value) { return static_cast<int32_t>(value + 0.5); }
+
+// Adds the f x f blocks of one read region to the sums of one volume slice. The sums are 64-bit:
+// a voxel of 300 x 300 16-bit pixels passes 32 bits.
+template <class T>
+void AddBlocks(const T* region, int32_t w, int32_t f, int32_t outWidth, int32_t outHeight,
+               uint64_t* sums)
+{
+    for (int32_t r = 0; r < outHeight; ++r) {
+        uint64_t* sumRow = sums + size_t(r) * size_t(outWidth);
+        for (int32_t dy = 0; dy < f; ++dy) {
+            const T* src = region + (size_t(r) * size_t(f) + size_t(dy)) * size_t(w);
+            for (int32_t c = 0; c < outWidth; ++c, src += f) {
+                uint64_t sum = 0;
+                for (int32_t dx = 0; dx < f; ++dx)
+                    sum += src[dx];
+                sumRow[c] += sum;
+            }
+        }
+    }
+}
+
+class BlockReader {
+public:
+    BlockReader(const SliceBlockRequest& request, const ImageReadContext& context,
+                BlockReadProgress* progress, std::string& message)
+        : request_(request), context_(context), progress_(progress), message_(message),
+          volume_(request.volume8 != nullptr ? request.volume8 : request.volume16),
+          to8_(request.volume8 != nullptr)
+    {
+    }
+
+    void Run()
+    {
+        if (volume_ == nullptr || volume_->rows == nullptr)
+            return;
+        ZeroVolume();
+        BITMAPINFOHEADER header{};
+        int32_t count = 0, first = 0, step = 0;
+        std::string report;
+        if (!GetImageFileInfo(request_.fileName, report, &header, &count, &first, &step, nullptr,
+                              nullptr, nullptr, nullptr, request_.digits, request_.rgbToGrey,
+                              context_)) {
+            message_ = report;
+            throw Failed{};
+        }
+        step_ = std::max(step, 1);
+        file16_ = header.biBitCount == 16;
+        // Without a grey method a colour file keeps its three bytes a pixel, which the one-value
+        // buffers cannot take.
+        colourUnread_ = header.biBitCount == 24;
+        g_ = PlanSliceBlock(request_, *volume_, header, step_);
+        const int32_t slices =
+            std::min(request_.maxSlices, volume_->slices - std::max(request_.firstSlice, 0));
+        if (request_.firstSlice < 0 || slices < 1 || g_.outWidth < 1 || g_.outHeight < 1)
+            return;
+        const int32_t extraZ = request_.extraOffset != nullptr ? request_.extraOffset[2] : 0;
+        s0_ = request_.startSequence + extraZ * step_;
+        const int64_t advance = int64_t(g_.fz) * step_;
+        last_ = std::min<int64_t>(int64_t(count - 1) * step_ + first, s0_ + (slices - 1) * advance);
+        region_.assign(size_t(g_.w) * size_t(g_.h) * (file16_ ? 2 : 1), 0);
+        if (g_.window)
+            table_ = ReadWindowTable(file16_, request_.windowLow, request_.windowHigh);
+        if (g_.averaging)
+            sums_.assign(size_t(g_.outWidth) * size_t(g_.outHeight), 0);
+        int32_t slice = request_.firstSlice;
+        for (int64_t s = s0_; s <= last_; s += advance, ++slice) {
+            Progress(s);
+            if (g_.averaging)
+                AverageGroup(s, slice);
+            else if (Read(s))
+                StoreRegion(slice);
+        }
+    }
+
+private:
+    void ZeroVolume()
+    {
+        const size_t bytes = size_t(volume_->stride) * size_t(volume_->height);
+        for (int32_t z = 0; z < volume_->slices; ++z)
+            std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
+    }
+
+    void Progress(int64_t s)
+    {
+        if (progress_ == nullptr)
+            return;
+        if (progress_->Stopped()) {
+            message_ += "\nUser interruption. ";
+            throw Failed{};
+        }
+        const int64_t span = last_ - request_.startSequence + 1;
+        progress_->SetPos(span != 0 ? int((s - request_.startSequence) * 100 / span) : 0);
+    }
+
+    // Reads the region of sequence number s into region_; false when the file does not exist.
+    bool Read(int64_t s)
+    {
+        const std::string name = FindSeriesFile(request_.fileName, int(s), int8_t(request_.digits));
+        if (!FileExists(name))
+            return false;
+        int error = kErrorCorruptFile;
+        const POINT origin{g_.x0, g_.y0};
+        const SIZE size{g_.w, g_.h};
+        const int bytes = file16_ ? 2 : 1;
+        if (colourUnread_ ||
+            !ReadImageFile(name, bytes, region_.data(), g_.w, g_.h, nullptr, &origin, &size, &error,
+                           g_.w * bytes, int(s), nullptr, 1, request_.passOn, request_.rgbToGrey,
+                           context_)) {
+            message_ += FormatC("\nFailed reading %s.\nPossible reason: %s.", name.c_str(),
+                                FailureReason(error));
+            throw Failed{};
+        }
+        return true;
+    }
+
+    template <class T>
+    const T* RegionRow(int32_t r) const
+    {
+        return reinterpret_cast<const T*>(region_.data()) + size_t(r) * size_t(g_.w);
+    }
+
+    void StoreRegion(int32_t slice)
+    {
+        const size_t n = size_t(g_.outWidth);
+        for (int32_t r = 0; r < g_.outHeight; ++r) {
+            if (to8_) {
+                uint8_t* dst = volume_->Row8(slice, r);
+                if (!g_.window) {
+                    std::memcpy(dst, RegionRow<uint8_t>(r), n);
+                } else if (file16_) {
+                    const uint16_t* src = RegionRow<uint16_t>(r);
+                    for (size_t c = 0; c < n; ++c) dst[c] = table_[src[c]];
+                } else {
+                    const uint8_t* src = RegionRow<uint8_t>(r);
+                    for (size_t c = 0; c < n; ++c) dst[c] = table_[src[c]];
+                }
+            } else {
+                uint16_t* dst = volume_->Row16(slice, r);
+                if (file16_) {
+                    std::memcpy(dst, RegionRow<uint16_t>(r), n * 2);
+                } else {
+                    const uint8_t* src = RegionRow<uint8_t>(r);
+                    for (size_t c = 0; c < n; ++c) dst[c] = src[c];
+                }
+            }
+        }
+    }
+
+    void AverageGroup(int64_t start, int32_t slice)
+    {
+        const int32_t n = request_.averageSlices ? g_.fz : 1;
+        std::fill(sums_.begin(), sums_.end(), uint64_t{0});
+        for (int32_t i = 0; i < n; ++i) {
+            const int64_t s = n == 1 && g_.fz > 1 ? start + (g_.fz / 2) * step_ : start + i * step_;
+            if (!Read(s))
+                continue;
+            if (file16_)
+                AddBlocks(RegionRow<uint16_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight, sums_.data());
+            else
+                AddBlocks(RegionRow<uint8_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight, sums_.data());
+        }
+        StoreSums(slice, double(n) * g_.f * g_.f);
+    }
+
+    void StoreSums(int32_t slice, double d)
+    {
+        const double low = request_.windowLow * d, high = request_.windowHigh * d;
+        for (int32_t r = 0; r < g_.outHeight; ++r) {
+            const uint64_t* sum = sums_.data() + size_t(r) * size_t(g_.outWidth);
+            if (!to8_) {
+                uint16_t* dst = volume_->Row16(slice, r);
+                for (int32_t c = 0; c < g_.outWidth; ++c)
+                    dst[c] = static_cast<uint16_t>(sum[c] / d + 0.5);
+                continue;
+            }
+            uint8_t* dst = volume_->Row8(slice, r);
+            for (int32_t c = 0; c < g_.outWidth; ++c) {
+                const double v = double(sum[c]);
+                if (!g_.window)
+                    dst[c] = static_cast<uint8_t>(v / d + 0.5);
+                else if (v <= low)
+                    dst[c] = 0;
+                else if (v >= high)
+                    dst[c] = 255;
+                else
+                    dst[c] = static_cast<uint8_t>((v - low) * 255 / (high - low) + 0.5);
+            }
+        }
+    }
+
+    const SliceBlockRequest& request_;
+    const ImageReadContext& context_;
+    BlockReadProgress* progress_;
+    std::string& message_;
+    VolumeBuffer* volume_;
+    const bool to8_;
+    bool file16_ = false;
+    bool colourUnread_ = false;
+    int32_t step_ = 1;
+    int64_t s0_ = 0, last_ = 0;
+    SliceBlockGeometry g_;
+    std::vector<uint8_t> region_;
+    std::vector<uint8_t> table_;
+    std::vector<uint64_t> sums_;
+};
+
+}  // namespace
+
+SliceBlockGeometry PlanSliceBlock(const SliceBlockRequest& request, const VolumeBuffer& volume,
+                                  const BITMAPINFOHEADER& header, int32_t step)
+{
+    const BITMAPINFOHEADER& resolution = request.resolution != nullptr ? *request.resolution : header;
+    double ppmX = resolution.biXPelsPerMeter;
+    if (ppmX < 1)
+        ppmX = resolution.biYPelsPerMeter > 0 ? resolution.biYPelsPerMeter : 1000;
+    const double pixelUm = 1000000.0 / ppmX;
+    SliceBlockGeometry g;
+    // A voxel smaller than a pixel (or a series without spacing) is read one pixel, one
+    // sequence step per voxel rather than dividing by zero.
+    g.f = std::max(1, Rounded(volume.scaleX * 1000.0 / pixelUm));
+    g.fz = std::max(1, Rounded(double(g.f) * volume.scaleZ / std::max(step, 1)));
+    const int32_t extraX = request.extraOffset != nullptr ? request.extraOffset[0] : 0;
+    const int32_t extraY = request.extraOffset != nullptr ? request.extraOffset[1] : 0;
+    g.x0 = std::max(0, Rounded(double(g.f) * volume.offsetX) + extraX);
+    g.y0 = std::max(0, Rounded(double(g.f) * volume.offsetY) + extraY);
+    g.w = std::max(0, std::min(g.f * volume.width, header.biWidth - g.x0));
+    g.h = std::max(0, std::min(g.f * volume.height, std::abs(header.biHeight) - g.y0));
+    if (header.biBitCount == 8 || header.biBitCount == 24)
+        g.w -= g.w % 4;
+    g.outWidth = std::min(volume.width, g.w / g.f);
+    g.outHeight = std::min(volume.height, g.h / g.f);
+    g.averaging = g.f > 1 || (g.fz > 1 && request.averageSlices);
+    g.window = request.volume8 != nullptr &&
+               (header.biBitCount == 16 ||
+                (request.windowLow < request.windowHigh && request.windowHigh <= 255));
+    return g;
+}
+
+int ReadSliceBlock(const SliceBlockRequest& request, const ImageReadContext& context,
+                   BlockReadProgress* progress, std::string& message)
+{
+    message.clear();
+    try {
+        BlockReader(request, context, progress, message).Run();
+        return 1;
+    } catch (const Failed&) {
+        return 0;
+    } catch (...) {
+        message += "\nUnknown exception caught.";
+        return 0;
+    }
+}
