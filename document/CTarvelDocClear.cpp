@@ -35,7 +35,8 @@ void FreeVoiRecords(VoiList& list)
 
 void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
 {
-    // The worker reads the volume and writes the plane buffers freed below.
+    // The workers read or write the volume and the plane buffers freed below.
+    StopLoader();
     StopReslicing();
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     TerminateLinkSession(0);
@@ -59,6 +60,7 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
     }
     FreePlaneBuffers(1, 1, 1);
     if (!keepVois) {
+        PrepareAnnotation(1, 0);
         if (view != nullptr)
             view->RedrawWindow(ImageWindowId::Annotation);
         ResetOverlay();

@@ -42,6 +42,22 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
         bin = static_cast<uint8_t>(iCurBin);
     } else {
         binChange = true;
+        if (bImg3DInRam && pImg3D && pImg3D->slices > 0) {
+            // The new bin comes into memory; the current bin is the new one for that call only.
+            const int32_t current = iCurBin;
+            iCurBin = bin;
+            std::string message;
+            int moved = 0;
+            try {
+                moved = MoveVolumeToMemory(message, 1);
+            } catch (...) {
+                iCurBin = current;
+                throw;
+            }
+            iCurBin = current;
+            if (!moved)
+                poseView.Reset();
+        }
         iUpdateMask = 7;
         bStopWorkers.exchange(1);
     }

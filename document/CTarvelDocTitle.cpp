@@ -36,6 +36,7 @@ int CTarvelDoc::UpdateImageAndTitle(int reload, int image, int step, int binSear
         if (!loaded)
             return fail();
     }
+    PrepareAnnotation(0, 1);
     if (updateTitle) {
         view->RedrawWindow(ImageWindowId::TwoD);
         const std::filesystem::path path(strFilePath);
