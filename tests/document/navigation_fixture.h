@@ -41,7 +41,13 @@ protected:
         doc.iViewMode = kView3D;
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.iUpdateMask = 7;
-        const SIZE sizes[] = {{kW, kH}, {kW, kS}, {kS, kH}};
+        LayOutWindows(kW, kH, kS, bytes);
+    }
+
+    // The windows sized for the planes of a width x height x slices volume.
+    void LayOutWindows(int width, int height, int slices, int bytes)
+    {
+        const SIZE sizes[] = {{width, height}, {width, slices}, {slices, height}};
         for (int i = 0; i < 3; ++i) {
             windows[i].bExtended = 1;
             windows[i].dib.Create(sizes[i], 8, 0, 0, 255, -1, -1, 50, bytes == 2, nullptr);
