@@ -253,6 +253,8 @@ private:
     // Passes a busy state to the panels, the view (with the flags EnableInput takes after the
     // enable flag) and the frame.
     void ShowBusyState(int busy, int showWait, int reason1, int reason2, int reason3);
+    // The annotation's colour-bar labels for the display window, in the pixel-value unit.
+    void RebuildColourBarLabels();
     // The distance of the position from the first 3D-distance point; empty without one.
     std::string DistanceText() const;
     // The position and textures of the 3D slice view.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "display/engine/ImageWindowModel.h"
@@ -39,6 +40,9 @@ void CTarvelDoc::SetDisplayRange(float low, float high, int force)
     const int gamma = gammaScheme ? iGammaPercent : 50;
     if (!force && !gammaScheme)
         return;
+    const AnnotationSettings& annotation = annotSettings;
+    if (annotation.b2DAnnotation || annotation.bViewAnnotation || annotation.nPaneMode == 1)
+        RebuildColourBarLabels();
     float applyLow = low, applyHigh = high;
     if (gammaScheme && (iSchemeLow != 0 || iSchemeHigh < 255)) {
         const float span = fWindowMax - fWindowMin;
@@ -59,11 +63,26 @@ void CTarvelDoc::SetDisplayRange(float low, float high, int force)
         }
         return;
     }
+    if (annotation.nPaneMode == 1)
+        view->RedrawWindow(ImageWindowId::Annotation);
     for (ImageWindowId id : kOrthogonal) {
         ImageWindowModel* window = view->ImageWindow(id);
         if (HoldsImage16(window) && window->SetDisplayWindow(windowLow, windowHigh, gammaByte, 0))
             view->RedrawWindow(id);
     }
+}
+
+void CTarvelDoc::RebuildColourBarLabels()
+{
+    AnnotationSettings& annotation = annotSettings;
+    std::string lower, upper, third, fourth;
+    const int option = annotation.iColorBarOption;
+    if (!FormatUnitRange(lower, upper, third, fourth, option == 0 || option == 2))
+        lower = upper = third = fourth = "";
+    std::snprintf(annotation.szBarLow, sizeof(annotation.szBarLow), "%s", lower.c_str());
+    std::snprintf(annotation.szBarHigh, sizeof(annotation.szBarHigh), "%s", upper.c_str());
+    std::snprintf(annotation.szBarLow2, sizeof(annotation.szBarLow2), "%s", third.c_str());
+    std::snprintf(annotation.szBarHigh2, sizeof(annotation.szBarHigh2), "%s", fourth.c_str());
 }
 
 void CTarvelDoc::SetSlicePositions(int scheme, int low, int high, int gamma)
@@ -93,6 +112,8 @@ void CTarvelDoc::SetSlicePositions(int scheme, int low, int high, int gamma)
     };
     if (bVolumeLoaded) {
         SetDisplayRange(fWindowMin, fWindowMax, 1);
+        if (annotSettings.nPaneMode == 1)
+            RebuildColourBarLabels();
         if (view != nullptr) {
             for (ImageWindowId id : kOrthogonal)
                 applyColours(view->ImageWindow(id));

@@ -150,6 +150,13 @@ TEST_F(NavigationStateTest, DisplayRangeStoresTheClampedWindowAndColoursKeepWhat
     doc.SetDisplayRange(-5, 70000, 1);
     EXPECT_EQ(doc.fWindowMin, 0);
     EXPECT_EQ(doc.fWindowMax, 65535);
+    EXPECT_STREQ(doc.annotSettings.szBarHigh, "") << "no annotation shown: labels untouched";
+    doc.annotSettings.nPaneMode = 1;
+    doc.SetDisplayRange(100, 200, 1);
+    std::string low, high, low2, high2;
+    ASSERT_TRUE(doc.FormatUnitRange(low, high, low2, high2, 1));
+    EXPECT_EQ(doc.annotSettings.szBarHigh, high);
+    EXPECT_NE(high, "");
     doc.iColorScheme = 3;
     doc.iGammaPercent = 40;
     doc.SetSlicePositions(-10, -1, -1, -1);
