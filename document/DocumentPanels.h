@@ -52,6 +52,8 @@ public:
     virtual int DisplayImage(std::string& message, int mode, int a, int b) = 0;
     virtual void UpdateViewRoi(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    // Whether images are loaded for registration (a session is open).
+    virtual bool ImagesLoaded() = 0;
 };
 
 // The "3D registration" panel.
@@ -66,6 +68,7 @@ public:
     virtual void UpdateViews(int a, int b, int c, int d, int e) = 0;
     virtual void RedrawMainView(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    virtual bool ImagesLoaded() = 0;
 };
 
 // The "Image-based sorting" panel.
