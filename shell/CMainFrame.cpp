@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QLayout>
 #include <QMimeData>
 #include <QStatusTipEvent>
 #include <QUrl>
@@ -38,6 +39,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     resize(static_cast<int>(screen.cx * 0.8), static_cast<int>(screen.cy * 0.8));
     // The main view comes with its own subsystem; until then the centre is an empty widget.
     setCentralWidget(new QWidget);
+    // The frame may be made as small as the person likes; panes that do not fit are cut off.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setAcceptDrops(true);
 
     toolBar_.setObjectName("59392");

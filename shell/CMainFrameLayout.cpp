@@ -120,7 +120,10 @@ void CMainFrame::SaveWindowRect() {
         const QSize border = FrameBorder(*this);
         r.adjust(border.width(), border.height(), -border.width(), -border.height());
     } else if (isMinimized()) {
-        r = normalGeometry();
+        // The normal place of the client area, with the window's own frame around it.
+        const QRect inner = geometry();
+        r = normalGeometry().marginsAdded(QMargins(inner.left() - r.left(), inner.top() - r.top(),
+                                                   r.right() - inner.right(), r.bottom() - inner.bottom()));
     }
     WriteRegInt(kAppName, kSettingsSection, "LeftWindowPosition", r.left());
     WriteRegInt(kAppName, kSettingsSection, "TopWindowPosition", r.top());
