@@ -43,6 +43,7 @@ void CMainFrame::PlaceBars() {
     } else {
         addDockWidget(Qt::BottomDockWidgetArea, &navGLBar_);
     }
+    resizeDocks({&navBar_}, {navBar_.sizeVert.cx}, Qt::Horizontal);
     CSizingControlBar* floatOnly[] = {&profileBar_, &reg2DBar_, &reg3DBar_, &distBar_, &roiBar_, &gatingBar_};
     for (size_t i = 0; i < std::size(floatOnly); ++i) {
         CSizingControlBar* bar = floatOnly[i];
