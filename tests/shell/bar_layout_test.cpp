@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QTest>
 
 #include "core/settings.h"
 #include "shell/BarState.h"
+#include "shell/CBarCaption.h"
 #include "shell/CMonitorInfo.h"
 #include "platform/qt/ScreenSize.h"
 #include "tests/shell/frame_fixture.h"
@@ -135,6 +139,27 @@ TEST(BarLayout, ADockedBarRunsTheHookOnlyAfterItsOwnCloseButton) {
     bar->CloseByButton();
     EXPECT_EQ(bar->hidden, 1);
     EXPECT_TRUE(bar->isHidden());
+}
+
+TEST(BarLayout, TheTitleStripTurnsActiveWithTheFocusAndADoubleClickFloatsTheBar) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    CSizingControlBar* nav = frame.Bar(CMainFrame::kNavBar);
+    auto* caption = dynamic_cast<CBarCaption*>(nav->titleBarWidget());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_FALSE(caption->IsActive());
+    auto* field = new QLineEdit(nav->widget());
+    field->show();
+    field->setFocus();
+    EXPECT_TRUE(caption->IsActive());
+    frame.centralWidget()->setFocusPolicy(Qt::StrongFocus);
+    frame.centralWidget()->setFocus();
+    EXPECT_FALSE(caption->IsActive());
+
+    QTest::mouseDClick(caption, Qt::LeftButton, Qt::NoModifier, QPoint(20, 6));
+    EXPECT_TRUE(nav->IsFloating());
 }
 
 TEST(Monitors, OneMonitorKeepsRectanglesInsideItsWorkArea) {
