@@ -115,6 +115,17 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // A registration session as the clears close it: its bar, questions and panel calls.
+    struct RegistrationSession {
+        CSizingControlBar& bar;
+        const char* question;
+        const char* busyQuestion;
+        std::function<int()> running;
+        std::function<void()> stop;
+        std::function<void()> clear;
+        std::function<void()> refresh;
+    };
+    bool CloseRegistration(const RegistrationSession& session, int ask);
     void CreateBars();
     void PlaceBars();
     void RestoreLayout();

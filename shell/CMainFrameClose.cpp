@@ -61,29 +61,13 @@ bool CMainFrame::Clear2DRegistration(int ask) {
     RegistrationPanel2D* panel = registration2D_;
     if (panel == nullptr || !panel->ImagesLoaded()) return true;
     std::string message;
-    auto keep = [&] {
-        if (reg2DBar_.isHidden()) reg2DBar_.show();
-        panel->DisplayImage(message, 4, 0, 1);
-        return false;
-    };
-    if (ask != 0 &&
-        MessageBox(this,
-                   QStringLiteral("Images have been loaded for 2D registration. \nClear it first before proceeding for "
-                                  "other task? "),
-                   QStringLiteral("Attention!"), MB_OKCANCEL) == IDCANCEL)
-        return keep();
-    for (int poll = 0; poll < kStopPolls && panel->RunningRegistrations() != 0; ++poll) {
-        panel->SetStopFlag(1);
-        Sleep(kStopPollWait);
-    }
-    if (panel->RunningRegistrations() != 0 &&
-        MessageBox(this, QStringLiteral("2D registration seems to be busy. Failed to stop it. \nClear it anyway? "),
-                   QStringLiteral("Attention!"), MB_YESNO) == IDNO)
-        return keep();
-    panel->ClearAll();
-    panel->DisplayImage(message, 4, 0, 1);
-    if (!reg2DBar_.isHidden()) reg2DBar_.hide();
-    return true;
+    return CloseRegistration(
+        {reg2DBar_,
+         "Images have been loaded for 2D registration. \nClear it first before proceeding for other task? ",
+         "2D registration seems to be busy. Failed to stop it. \nClear it anyway? ",
+         [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetStopFlag(1); },
+         [panel] { panel->ClearAll(); }, [panel, &message] { panel->DisplayImage(message, 4, 0, 1); }},
+        ask);
 }
 
 // Without ask a loaded 3D session is closed as the 2D one is, so that callers that go on as if
@@ -91,27 +75,32 @@ bool CMainFrame::Clear2DRegistration(int ask) {
 bool CMainFrame::Clear3DRegistration(int ask) {
     RegistrationPanel3D* panel = registration3D_;
     if (panel == nullptr || !panel->ImagesLoaded()) return true;
+    return CloseRegistration(
+        {reg3DBar_, "Images have been loaded for 3D registration. \nClear it first before proceeding for other task?",
+         "3D registration seems to be busy. Failed to stop it. \nClear it anyway? ",
+         [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetBusy(1); },
+         [panel] { panel->ResetState(); }, [panel] { panel->UpdateViews(4, -1, 0, 1, 1); }},
+        ask);
+}
+
+bool CMainFrame::CloseRegistration(const RegistrationSession& session, int ask) {
     auto keep = [&] {
-        if (reg3DBar_.isHidden()) reg3DBar_.show();
-        panel->UpdateViews(4, -1, 0, 1, 1);
+        if (session.bar.isHidden()) session.bar.show();
+        session.refresh();
         return false;
     };
-    if (ask != 0 &&
-        MessageBox(this,
-                   QStringLiteral("Images have been loaded for 3D registration. \nClear it first before proceeding for "
-                                  "other task?"),
-                   QStringLiteral("Attention!"), MB_OKCANCEL) == IDCANCEL)
+    if (ask != 0 && MessageBox(this, QString::fromUtf8(session.question), QStringLiteral("Attention!"), MB_OKCANCEL) ==
+                        IDCANCEL)
         return keep();
-    for (int poll = 0; poll < kStopPolls && panel->RunningRegistrations() != 0; ++poll) {
-        panel->SetBusy(1);
+    for (int poll = 0; poll < kStopPolls && session.running() != 0; ++poll) {
+        session.stop();
         Sleep(kStopPollWait);
     }
-    if (panel->RunningRegistrations() != 0 &&
-        MessageBox(this, QStringLiteral("3D registration seems to be busy. Failed to stop it. \nClear it anyway? "),
-                   QStringLiteral("Attention!"), MB_YESNO) == IDNO)
+    if (session.running() != 0 &&
+        MessageBox(this, QString::fromUtf8(session.busyQuestion), QStringLiteral("Attention!"), MB_YESNO) == IDNO)
         return keep();
-    panel->ResetState();
-    panel->UpdateViews(4, -1, 0, 1, 1);
-    if (!reg3DBar_.isHidden()) reg3DBar_.hide();
+    session.clear();
+    session.refresh();
+    if (!session.bar.isHidden()) session.bar.hide();
     return true;
 }
