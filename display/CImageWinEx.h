@@ -20,4 +20,17 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Painting (CImageWinExPaint.cpp): everything but the line ROI is drawn off screen and
+    // copied once; the line ROI is drawn on the screen afterwards.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
+    bool RenderPicture(QPainter& dc);
+    // The main view's annotation window draws the annotation pane instead of a picture.
+    bool ShowsAnnotationPane() const;
+    void DrawMarkedRegion(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawCrossHair(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawLabelAndCaptions(QPainter& dc, const RECT& image) const;
+    void DrawLineRoi(QPainter& screen);
 };

@@ -49,6 +49,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     BuildToolBar();
     setStatusBar(&statusBar_);
     statusBar_.RestorePaneWidths();
+    SetMainStatusBar(&statusBar_);
+    statusBar_.Pane(6)->installEventFilter(this);
     CreateBars();
     PlaceBars();
     RestoreLayout();
@@ -65,6 +67,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     if (document_ != nullptr && document_->Frame() == this) document_->SetFrame(nullptr);
+    if (GetMainStatusBar() == &statusBar_) SetMainStatusBar(nullptr);
+    statusBar_.Pane(6)->removeEventFilter(this);
     if (iAnimationTimer != 0) {
         killTimer(iAnimationTimer);
         iAnimationTimer = 0;
@@ -136,6 +140,25 @@ void CMainFrame::SetPaneText(int pane, const std::string& text, bool update) {
     if (update) statusBar_.repaint();
 }
 
+void CMainFrame::SetScaleBarPane(float zoom, float pixelSize, int off) {
+    paneStatic_.CreateInPane(6, std::string());
+    const bool shown = off == 0 && zoom > 0 && pixelSize > 0;
+    if (paneStatic_.bCreated != 0) {
+        if (shown) {
+            paneStatic_.fZoom = zoom;
+            paneStatic_.fPixelSize = pixelSize;
+        }
+        paneStatic_.bShown = shown ? 1 : 0;
+        paneStatic_.repaint();
+    }
+    if (document_ == nullptr) return;
+    AnnotationSettings& annotation = document_->annotSettings;
+    if (annotation.nPaneMode != 0 || annotation.bViewAnnotation != 0 || annotation.b2DAnnotation != 0) {
+        annotation.fZoom = off != 0 ? 0.0f : zoom;
+        annotation.fPixelSize = off != 0 ? 0.0f : pixelSize;
+    }
+}
+
 int CMainFrame::ShowShiftStatus(int, int) {
     statusBar_.SetPaneText(2, QString());
     return 0;
@@ -148,6 +171,13 @@ void CMainFrame::ShowWelcomePage() {
 }
 
 int CMainFrame::OpenDataset(const std::string&, int) { return 0; }
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The scale bar follows its pane when the status bar lays its panes out again.
+    if (watched == statusBar_.Pane(6) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        paneStatic_.Reposition();
+    return QMainWindow::eventFilter(watched, event);
+}
 
 bool CMainFrame::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {

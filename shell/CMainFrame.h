@@ -10,6 +10,7 @@
 #include <string>
 
 #include "document/CommandState.h"
+#include "display/CPaneStatic.h"
 #include "document/DocumentFrame.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
@@ -53,6 +54,7 @@ public:
     CSizingControlBar* Bar(int id);
     CSizingControlBar* Bar(ControlBar bar);
     CFrameStatusBar& StatusBarPanes() { return statusBar_; }
+    CPaneStatic& ScaleBarPane() { return paneStatic_; }
     QToolBar& ToolBar() { return toolBar_; }
     QAction* CommandAction(int id);
     CTarvelDoc* Document() { return document_; }
@@ -95,7 +97,7 @@ public:
     void SetPaneText(int pane, const std::string& text, bool update) override;
     void SetShiftValues(float, float) override {}
     void ShowShiftStatus() override { ShowShiftStatus(0, 0); }
-    void SetScaleBarPane(float, float, int) override {}
+    void SetScaleBarPane(float zoom, float pixelSize, int off) override;
     void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
     bool IsBarVisible(ControlBar bar) override;
     void ShowControlBar(ControlBar bar, bool show) override;
@@ -109,6 +111,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -159,6 +162,8 @@ private:
     CSizingControlBar gatingBar_;
     CSizingControlBar navGLBar_;
     CFrameStatusBar statusBar_;
+    // After the status bar it sits on, so that it goes first.
+    CPaneStatic paneStatic_;
     QToolBar toolBar_;
     int iAnimationTimer = 0;
     std::atomic<int32_t> bTimerBusy{0};

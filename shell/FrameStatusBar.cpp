@@ -73,3 +73,5 @@ bool CFrameStatusBar::GetItemRect(int pane, QRect* rect) const {
 void CFrameStatusBar::ShowPrompt(const QString& prompt) {
     panes_[0]->setText(prompt.isEmpty() ? messageText_ : prompt);
 }
+
+QWidget* CFrameStatusBar::Pane(int pane) const { return panes_.at(pane); }

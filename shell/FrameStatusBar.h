@@ -7,9 +7,11 @@
 #include <QString>
 #include <array>
 
+#include "display/MainStatusBar.h"
+
 class QLabel;
 
-class CFrameStatusBar : public QStatusBar {
+class CFrameStatusBar : public QStatusBar, public MainStatusBar {
 public:
     static constexpr int kPaneCount = 7;
     static constexpr std::array<int, kPaneCount> kDefaultWidths{0, 160, 200, 140, 140, 100, 120};
@@ -24,10 +26,13 @@ public:
     // Sets the width of pane 1..6 and stores it.
     void StorePaneWidth(int pane, int width);
 
-    void SetPaneText(int pane, const QString& text);
+    // MainStatusBar
+    QWidget* BarWidget() override { return this; }
+    bool GetItemRect(int pane, QRect* rect) const override;
+    void SetPaneText(int pane, const QString& text) override;
+
     QString PaneText(int pane) const;
-    // Pane `pane`'s rectangle in the bar's coordinates; false without such a pane.
-    bool GetItemRect(int pane, QRect* rect) const;
+    QWidget* Pane(int pane) const;
 
     // The menu and toolbar prompts show in pane 0; an empty prompt brings back its own text.
     void ShowPrompt(const QString& prompt);

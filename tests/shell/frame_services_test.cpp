@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "display/MainStatusBar.h"
 #include "platform/program_path.h"
 #include "tests/shell/frame_fixture.h"
 
@@ -103,6 +105,33 @@ TEST(FrameServices, PromptsShowInPaneZeroAndItsOwnTextComesBack) {
     EXPECT_EQ(frame.StatusBarPanes().PaneText(0), "Open dataset (Ctrl+O)");
     frame.ShowStatusPrompt(QString());
     EXPECT_EQ(frame.StatusBarPanes().PaneText(0), "Ready");
+}
+
+TEST(FrameServices, TheScaleBarSitsOnPaneSixAndTellsTheAnnotation) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.show();
+    EXPECT_EQ(GetMainStatusBar(), &frame.StatusBarPanes());
+    f.doc.annotSettings.nPaneMode = 1;
+    frame.SetScaleBarPane(2.0f, 9.5f, 0);
+    CPaneStatic& pane = frame.ScaleBarPane();
+    EXPECT_EQ(pane.bCreated, 1);
+    EXPECT_EQ(pane.bShown, 1);
+    EXPECT_EQ(pane.parentWidget(), &frame.StatusBarPanes());
+    QRect paneRect;
+    ASSERT_TRUE(frame.StatusBarPanes().GetItemRect(6, &paneRect));
+    EXPECT_EQ(pane.geometry(), paneRect.adjusted(1, 1, -1, 0));
+    EXPECT_EQ(f.doc.annotSettings.fZoom, 2.0f);
+    EXPECT_EQ(f.doc.annotSettings.fPixelSize, 9.5f);
+    frame.SetScaleBarPane(2.0f, 9.5f, 1);
+    EXPECT_EQ(pane.bShown, 0);
+    EXPECT_EQ(f.doc.annotSettings.fZoom, 0.0f);
+    EXPECT_EQ(f.doc.annotSettings.fPixelSize, 0.0f);
+    // A pane laid out again carries the scale bar with it.
+    frame.StatusBarPanes().StorePaneWidth(5, 60);
+    QApplication::processEvents();
+    ASSERT_TRUE(frame.StatusBarPanes().GetItemRect(6, &paneRect));
+    EXPECT_EQ(pane.geometry(), paneRect.adjusted(1, 1, -1, 0));
 }
 
 }  // namespace

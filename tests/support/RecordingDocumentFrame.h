@@ -11,6 +11,7 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "document/engine/AnnotationSettings.h"
 
 namespace tq::test {
 
@@ -81,6 +82,7 @@ public:
     void QuickNavigate(int field) override;
     void Invalidate() override;
     bool ColorScaleMarkers(int& lower, int& upper) override;
+    CColorScale* ColorScale() override { return nullptr; }
 };
 
 class RecordingSliceView : public SliceView3D, Recorder {
@@ -130,6 +132,18 @@ public:
     void UpdateViewRoi(int redraw) override;
     int RunningRegistrations() override;
     bool ImagesLoaded() override { return loaded; }
+
+    // The display selection and the image file names the annotation reads.
+    RegDisplaySelection selection{};
+    CColorScale* colorScale = nullptr;
+    std::string targetFile, referenceFile;
+    RegDisplaySelection* DisplaySelection() override { return &selection; }
+    CColorScale* ColorScale() override { return colorScale; }
+    void ImageFileNames(std::string& target, std::string& reference) override
+    {
+        target = targetFile;
+        reference = referenceFile;
+    }
 };
 
 class RecordingRegistration3D : public RegistrationPanel3D, Recorder {
@@ -149,6 +163,26 @@ public:
     void RedrawMainView(int redraw) override;
     int RunningRegistrations() override;
     bool ImagesLoaded() override { return loaded; }
+
+    // The display selection, colour scales and dataset records the annotation reads.
+    RegDisplaySelection selection{};
+    CColorScale* colorScale = nullptr;
+    CColorScale* twoDColorScale = nullptr;
+    bool twoDActive = false;
+    AcqInfo* acq[2] = {};
+    RecInfo* rec[2] = {};
+    RegDisplaySelection* DisplaySelection() override { return &selection; }
+    CColorScale* ColorScale() override { return colorScale; }
+    CColorScale* TwoDColorScale() override { return twoDColorScale; }
+    bool TwoDColorScaleActive() override { return twoDActive; }
+    void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
+                        RecInfo*& referenceRec) override
+    {
+        targetAcq = acq[0];
+        targetRec = rec[0];
+        referenceAcq = acq[1];
+        referenceRec = rec[1];
+    }
 };
 
 class RecordingGatingPanel : public GatingPanel, Recorder {
