@@ -35,6 +35,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       gatingBar_(QStringLiteral("Image-based sorting"), kGatingBar, PlaceholderPanel()),
       navGLBar_(QStringLiteral("3D navigation"), kNavGLBar, PlaceholderPanel()) {
     setObjectName("Korvane Tarvel");
+    wheelAnywhere_.Enable(true);
     const SIZE screen = PrimaryScreenSize();
     resize(static_cast<int>(screen.cx * 0.8), static_cast<int>(screen.cy * 0.8));
     // The main view comes with its own subsystem; until then the centre is an empty widget.

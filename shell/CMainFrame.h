@@ -11,6 +11,7 @@
 
 #include "document/CommandState.h"
 #include "display/CPaneStatic.h"
+#include "display/CWheelAnywhere.h"
 #include "document/DocumentFrame.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
@@ -30,7 +31,7 @@ public:
         ID_ADD_3D_POINT = 32844, ID_ZOOM_IN = 32777, ID_ZOOM_OUT = 32778, ID_FIT = 32779,
         ID_ACTUAL_SIZE = 32780, ID_HAND_MODE = 32846, ID_ABOUT_DATASET = 32811, ID_CONTEXT_HELP = 57669,
         ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_PROFILING_WINDOW = 32793,
-        ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934,
+        ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934, ID_PREF_LOADING = 32795,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -69,6 +70,9 @@ public:
     void OnAnimation();
     void OnAnimationReverse();
     void OnPrefLayout();
+    void OnPrefLoading();
+    // Stops a running animation and lets its last tick settle (a second).
+    void SettleAnimation();
     void OnProfilingWindow();
 
     // Seams: the document's image road for animation ticks, the main view, the registration
@@ -167,5 +171,7 @@ private:
     QToolBar toolBar_;
     int iAnimationTimer = 0;
     std::atomic<int32_t> bTimerBusy{0};
+    // Wheel events go to the window under the pointer.
+    CWheelAnywhere wheelAnywhere_;
     int animationPeriod_ = 0;
 };

@@ -26,6 +26,12 @@ void CMainFrame::StopAnimation(int milliseconds) {
     bTimerBusy.exchange(0);
 }
 
+void CMainFrame::SettleAnimation() {
+    if (iAnimationTimer == 0) return;
+    StopAnimation(0);
+    Sleep(1000);
+}
+
 void CMainFrame::OnAnimation() {
     if (iAnimationTimer != 0)
         StopAnimation(0);

@@ -16,10 +16,7 @@ constexpr int kStopPollWait = 2000;  // milliseconds between them
 }  // namespace
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (iAnimationTimer != 0) {
-        StopAnimation(0);
-        Sleep(1000);
-    }
+    SettleAnimation();
     if (document_ != nullptr) {
         for (int poll = 0; poll < 6 && (document_->bBusy != 0 || document_->bWorkerBusy != 0); ++poll) {
             document_->bStopWorkers.exchange(1);
@@ -42,6 +39,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 void CMainFrame::OnClearWindows() {
     if (document_ == nullptr || document_->bBusy > 0) return;
+    document_->TerminateLinkSession(0);
     StopAnimation(0);
     Clear2DRegistration(0);
     Clear3DRegistration(0);

@@ -42,6 +42,7 @@ constexpr CommandText kCommands[] = {
      "right mouse button"},
     {59393, "&Status Bar", ""},
     {59392, "&Toolbar", ""},
+    {32795, "Preferences at Loading", "Define customed behavor when loading a dataset"},
     {32934, "Preferences Layout", "Modify windows layout, such as status bar "},
     {32819, "Attenuation Coefficient(1/mm)", ""},
     {32821, "Hounsfield Unit(HU)", ""},
@@ -107,7 +108,7 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
     AddMenu(QStringLiteral("&View"), {ID_PROFILING_WINDOW, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR});
-    QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LAYOUT});
+    QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_LAYOUT});
     QMenu* units = options->addMenu(QStringLiteral("Change image unit to ..."));
     for (int id : {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)}) units->addAction(CommandAction(id));
     connect(units, &QMenu::aboutToShow, this, [this, units] { UpdateActions(units->actions()); });
@@ -140,6 +141,9 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_ANIMATION_REVERSE: state.enabled = iAnimationTimer != 0; return true;
     case ID_APP_EXIT:
     case ID_PREF_LAYOUT: state.enabled = true; return true;
+    case ID_PREF_LOADING: state.enabled = document_ != nullptr; return true;
+    // The point goes into the "3D dist" panel's list, which does not exist yet.
+    case ID_ADD_3D_POINT: return false;
     case ID_PROFILING_WINDOW:
         state.enabled = true;
         state.checked = !profileBar_.isHidden();
@@ -171,6 +175,7 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_STATUS_BAR: statusBar_.setVisible(statusBar_.isHidden()); return true;
     case ID_VIEW_TOOLBAR: toolBar_.setVisible(toolBar_.isHidden()); return true;
     case ID_PREF_LAYOUT: OnPrefLayout(); return true;
+    case ID_PREF_LOADING: OnPrefLoading(); return true;
     default: return document_ != nullptr && document_->OnCommand(id);
     }
 }
@@ -179,6 +184,12 @@ void CMainFrame::OnProfilingWindow() {
     const bool show = document_ != nullptr && document_->iViewMode != kViewNothing && profileBar_.isHidden() &&
                       document_->bWorkerBusy == 0;
     profileBar_.setVisible(show);
+}
+
+void CMainFrame::OnPrefLoading() {
+    if (document_ == nullptr) return;
+    SettleAnimation();
+    document_->EditLoadingPreferences(this);
 }
 
 void CMainFrame::OnPrefLayout() {

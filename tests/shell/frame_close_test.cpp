@@ -153,7 +153,9 @@ TEST(ClearWindows, BusyDocumentKeepsEverythingIdleOneIsEmptied) {
     EXPECT_EQ(frame.windowTitle(), "Tarvel - scan");
 
     f.doc.bBusy = 0;
+    f.doc.bLinkActive = 1;
     frame.OnClearWindows();
+    EXPECT_EQ(f.doc.bLinkActive, 0);
     EXPECT_EQ(f.doc.voiList.nVoi, 0);
     EXPECT_EQ(f.doc.voiList.pVoi, nullptr);
     EXPECT_EQ(f.doc.bShowVoi, 0);

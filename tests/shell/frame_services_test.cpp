@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include "display/MainStatusBar.h"
 #include "platform/program_path.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/ScriptedUser.h"
 
 namespace tq::test {
 namespace {
@@ -132,6 +134,24 @@ TEST(FrameServices, TheScaleBarSitsOnPaneSixAndTellsTheAnnotation) {
     QApplication::processEvents();
     ASSERT_TRUE(frame.StatusBarPanes().GetItemRect(6, &paneRect));
     EXPECT_EQ(pane.geometry(), paneRect.adjusted(1, 1, -1, 0));
+}
+
+TEST(FrameServices, LoadingPreferencesSettleTheAnimationThenRunTheirDialog) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    f.doc.iViewMode = kView2D;
+    f.doc.dsInfo.iFilesFound = 5;
+    frame.StartAnimation();
+    ScriptedUser user;
+    QString shown;
+    user.AnswerDialog([&](QDialog& dialog) {
+        shown = dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_PREF_LOADING));
+    EXPECT_EQ(frame.AnimationTimer(), 0);
+    EXPECT_EQ(f.sleeps, (std::vector<int>{0, 1000}));
+    EXPECT_FALSE(shown.isEmpty());
 }
 
 }  // namespace
