@@ -35,14 +35,6 @@ struct TickingFrame : FrameFixture {
     }
 };
 
-void MakeSeries(CTarvelDoc& doc) {
-    doc.iViewMode = kView2D;
-    doc.dsInfo.iFilesFound = 10;
-    doc.dsInfo.iFirstFound = 0;
-    doc.dsInfo.iLastFound = 9;
-    doc.dsInfo.iSeqStep = 1;
-}
-
 TEST(Animation, PeriodFollowsTheSpeedAndZeroRunsOncePerSecond) {
     for (auto [speed, period] : {std::pair{15, 66}, std::pair{30, 33}, std::pair{1, 1000}, std::pair{0x100, 1000}}) {
         FrameFixture f;
@@ -60,8 +52,7 @@ TEST(Animation, PeriodFollowsTheSpeedAndZeroRunsOncePerSecond) {
 TEST(Animation, NothingToAnimateStartsNoTimer) {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    f.doc.iViewMode = kView2D;
-    f.doc.dsInfo.iFilesFound = 1;
+    MakeSeries(f.doc, 1);
     frame.StartAnimation();
     EXPECT_EQ(frame.AnimationTimer(), 0);
 }

@@ -10,6 +10,15 @@
 
 namespace tq::test {
 
+// A 2D series of `count` images numbered from 0 with step 1, shown in 2D.
+inline void MakeSeries(CTarvelDoc& doc, int count = 10) {
+    doc.iViewMode = kView2D;
+    doc.dsInfo.iFilesFound = count;
+    doc.dsInfo.iFirstFound = 0;
+    doc.dsInfo.iLastFound = count - 1;
+    doc.dsInfo.iSeqStep = 1;
+}
+
 struct FrameFixture {
     CTarvelDoc doc;
     CallLog log;

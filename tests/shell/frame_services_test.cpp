@@ -139,8 +139,7 @@ TEST(FrameServices, TheScaleBarSitsOnPaneSixAndTellsTheAnnotation) {
 TEST(FrameServices, LoadingPreferencesSettleTheAnimationThenRunTheirDialog) {
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    f.doc.iViewMode = kView2D;
-    f.doc.dsInfo.iFilesFound = 5;
+    MakeSeries(f.doc);
     frame.StartAnimation();
     ScriptedUser user;
     QString shown;
