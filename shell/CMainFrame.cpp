@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/window_messages.h"
 #include "document/CTarvelDoc.h"
 #include "platform/program_path.h"
 #include "platform/qt/ScreenSize.h"
@@ -62,6 +63,10 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     RestoreWindowRect();
     KeepOnMonitor();
     BuildMenus();
+    messages_.Add(msgTqClearWindows, [this](WPARAM, LPARAM) {
+        OnClearWindows();
+        return LRESULT{0};
+    });
     if (document_ != nullptr) document_->SetFrame(this);
     ShowLinkStatus();
 }
@@ -181,6 +186,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool CMainFrame::event(QEvent* event) {
+    if (messages_.Dispatch(event)) return true;
     if (event->type() == QEvent::StatusTip) {
         statusBar_.ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
         return true;

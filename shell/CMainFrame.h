@@ -13,6 +13,7 @@
 #include "display/CPaneStatic.h"
 #include "display/CWheelAnywhere.h"
 #include "document/DocumentFrame.h"
+#include "platform/qt/RegisteredMessageMap.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -155,6 +156,7 @@ private:
     AnimationTarget* animationTarget_ = nullptr;
     std::function<void(int)> sleep_;
     std::map<int, QAction*> actions_;
+    RegisteredMessageMap messages_;
 
     // The bars in the order the frame builds them.
     CSizingControlBar navBar_;

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 
 #include "core/settings.h"
+#include "core/window_messages.h"
+#include "platform/qt/RegisteredMessageEvent.h"
 #include "shell/BarState.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/ScriptedUser.h"
@@ -154,7 +156,7 @@ TEST(ClearWindows, BusyDocumentKeepsEverythingIdleOneIsEmptied) {
 
     f.doc.bBusy = 0;
     f.doc.bLinkActive = 1;
-    frame.OnClearWindows();
+    EXPECT_EQ(SendRegisteredMessage(&frame, msgTqClearWindows, 0, 0), 0);
     EXPECT_EQ(f.doc.bLinkActive, 0);
     EXPECT_EQ(f.doc.voiList.nVoi, 0);
     EXPECT_EQ(f.doc.voiList.pVoi, nullptr);
