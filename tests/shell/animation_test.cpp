@@ -113,6 +113,15 @@ TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
     EXPECT_EQ(target.images, (std::vector<int>{1, 2}));
 }
 
+TEST(Animation, DestroyingTheFrameWhileItRunsStopsTheTimerAndWaitsASecond) {
+    FrameFixture f;
+    MakeSeries(f.doc);
+    f.Make().StartAnimation();
+    ASSERT_NE(f.frame->AnimationTimer(), 0);
+    f.frame.reset();
+    EXPECT_EQ(f.sleeps, (std::vector<int>{0, 1000}));
+}
+
 TEST(LinkStatus, TheCaptionIsTheTitleFollowedByTheLinkOrProcessingText) {
     FrameFixture f;
     CMainFrame& frame = f.Make();
