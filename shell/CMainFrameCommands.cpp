@@ -37,6 +37,7 @@ constexpr CommandText kCommands[] = {
      "Show detailed information of current dataset/image\nShow detailed information of current dataset/image"},
     {57669, "Help", ""},
     {57665, "E&xit", ""},
+    {32781, "VOI Viewing Mode", ""},
     {32793, "Show/Hide Profiling Window",
      "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling window: draw profile with "
      "right mouse button"},
@@ -107,7 +108,8 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
-    AddMenu(QStringLiteral("&View"), {ID_PROFILING_WINDOW, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR});
+    AddMenu(QStringLiteral("&View"),
+            {int(ID_VOI_VIEWING_MODE), ID_PROFILING_WINDOW, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR});
     QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_LAYOUT});
     QMenu* units = options->addMenu(QStringLiteral("Change image unit to ..."));
     for (int id : {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)}) units->addAction(CommandAction(id));

@@ -93,6 +93,9 @@ TEST(FrameServices, ToolbarButtonsAreActionsByIdAndThoseWithoutHandlerStayDisabl
     CommandState state;
     EXPECT_FALSE(frame.UpdateCommand(32844, state));
     EXPECT_FALSE(frame.RunCommand(32844));
+    // The document's own commands are routed to it: VOI viewing needs a volume.
+    EXPECT_TRUE(frame.UpdateCommand(ID_VOI_VIEWING_MODE, state));
+    EXPECT_FALSE(state.enabled);
     // A shortcut runs the update handler first: no reverse while no animation runs.
     f.doc.bAnimationCyclic = 1;
     EXPECT_FALSE(frame.RunCommand(CMainFrame::ID_ANIMATION_REVERSE));
