@@ -1,10 +1,13 @@
 #include <QApplication>
 
+#include "document/CTarvelDoc.h"
 #include "shell/CMainFrame.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    CMainFrame frame;
+    CTarvelDoc document;
+    document.LoadPreferences();
+    CMainFrame frame(&document);
     frame.show();
     return app.exec();
 }
