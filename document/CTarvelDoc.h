@@ -15,6 +15,8 @@
 
 class CSimProgDlg;
 class DocumentFrame;
+class VoiStore;
+struct VoiDefinition;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -30,6 +32,8 @@ public:
 
     void SetFrame(DocumentFrame* frame) { frame_ = frame; }
     DocumentFrame* Frame() const { return frame_; }
+    // The keeper of the VOI records (document/VoiStore.h); not owned.
+    void SetVoiStore(VoiStore* store) { voiStore_ = store; }
 
     // Commands of the document's message map: false for an id it does not handle.
     bool OnCommand(int id);
@@ -116,6 +120,13 @@ public:
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
+    // VOI records through the VOI store: 0 with a reason while none is set.
+    int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason);
+    int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);
+    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason);
+    int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason);
+    // Nothing while no VOI store is set.
+    void UpdateVoiFromView(int voi, int redraw);
 
 private:
     ImageReadContext ReadContext() const;
@@ -125,4 +136,5 @@ private:
     bool TwoDWindowShowsColour() const;
 
     DocumentFrame* frame_ = nullptr;
+    VoiStore* voiStore_ = nullptr;
 };

@@ -141,7 +141,7 @@ uint32_t RecordingOverlayDialog::ChannelColour(int index) { return index >= 0 &&
 int RecordingOverlayDialog::Choose3D() { return choose3D; }
 int RecordingOverlayDialog::ShownSlice() { return shownSlice; }
 
-RecordingFrame::RecordingFrame() : Recorder(log) {}
+RecordingFrame::RecordingFrame() : Recorder(log) { profileCurves.curves.emplace_back(0, "", ""); }
 
 void RecordingFrame::SetFrameTitle(const std::string& title) { Record("SetFrameTitle", title); }
 void RecordingFrame::ShowLinkStatus() { Record("ShowLinkStatus"); }
@@ -176,5 +176,8 @@ int RecordingFrame::OpenDataset(const std::string& path, int digits)
     Record("OpenDataset", path, digits);
     return openResult;
 }
+
+void RecordingFrame::RedrawProfile() { Record("RedrawProfile"); }
+void RecordingFrame::SetProfileLengthText(const std::string& text) { Record("SetProfileLengthText", text); }
 
 }  // namespace tq::test

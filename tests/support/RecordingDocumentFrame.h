@@ -11,6 +11,7 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "display/engine/CCurveSet.h"
 
 namespace tq::test {
 
@@ -214,6 +215,8 @@ public:
     TaskbarOwner* taskbar = nullptr;
     std::map<ControlBar, bool> barsVisible;
     int openResult = 1;
+    CCurveSet profileCurves;  // one curve, as the profile panel starts
+    int profileRangeOption = 0;
 
     DocumentView* ActiveView() override { return activeView; }
     NavigationPanel* Navigation() override { return navigationPanel; }
@@ -241,6 +244,10 @@ public:
     void Clear2DRegistration(int ask) override;
     void Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
+    CCurveSet* ProfileCurveSet() override { return &profileCurves; }
+    int ProfileRangeOption() override { return profileRangeOption; }
+    void RedrawProfile() override;
+    void SetProfileLengthText(const std::string& text) override;
 };
 
 }  // namespace tq::test

@@ -1,0 +1,102 @@
+// Typing a region's exact position and size: the 2D window's ROI, or the VOI box of the three
+// orthogonal views.
+#include "document/CTarvelDoc.h"
+#include "document/DocumentFrame.h"
+#include "document/DocumentPanels.h"
+#include "platform/dialog_codes.h"
+#include "platform/qt/CAskValueDlg.h"
+#include "platform/qt/UserDialogs.h"
+#include "shell/CTarvelView.h"
+#include "shell/engine/gating_roi.h"
+#include "shell/engine/region_prompt.h"
+
+namespace {
+
+void Fill(CAskValueDlg& dlg, const RegionPrompt& prompt) {
+    dlg.titleText = QString::fromStdString(prompt.title);
+    dlg.messageText = QString::fromStdString(prompt.message);
+    for (int i = 0; i < 2; ++i) {
+        dlg.valueShown[i] = 1;
+        dlg.labelText[i] = QString::fromStdString(prompt.label[i]);
+        dlg.valueText[i] = QString::fromStdString(prompt.text[i]);
+    }
+}
+
+// "Try again?" after the complaints: true for OK.
+bool TryAgain(QWidget* owner, const std::string& reply) {
+    return MessageBox(owner, QString::fromStdString(reply + "\nTry again?"), "Attention!", MB_OKCANCEL) == IDOK;
+}
+
+}  // namespace
+
+LRESULT CTarvelView::OnModifyVoiAll(WPARAM /*wParam*/, LPARAM /*lParam*/) {
+    if (!Ready()) return 0;
+    const int32_t mode = doc_->iViewMode;
+    if ((mode == 1 || mode == 4 || mode == 6) && windows_[kWin2D]->roi.iSign >= 1) EditRoi2D();
+    else if ((mode == 2 || mode == 5 || mode == 7) && windows_[kWinTransaxial]->roi.iSign != 0) EditVoiBox();
+    return 0;
+}
+
+void CTarvelView::EditRoi2D() {
+    CImageWinEx* win = windows_[kWin2D];
+    SIZE size{0, 0};
+    win->GetImageSize(&size);
+    const bool gating = doc_->bGatingActive && doc_->gatingRoiTrack.nBenchmarks > 0;
+    const RegionPrompt prompt = RoiPrompt(size.cx, size.cy, win->roi.rcBound, gating);
+    QWidget* owner = Frame()->OwnerWindow();
+    CAskValueDlg dlg(owner);
+    Fill(dlg, prompt);
+    for (;;) {
+        if (dlg.DoModal() != IDOK) return;
+        const TypedRegion typed =
+            ReadTypedRoi(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
+        if (typed.reply.empty()) {
+            RECT r = RoiFromTyped(typed, size.cy);
+            win->roi.rcBound = r;
+            if (doc_->iViewMode == 1) {
+                Invalidate(true);
+                win->repaint();
+                if (doc_->bGatingActive) StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, r, size.cy);
+            } else if (RegistrationPanel2D* panel = Frame()->Registration2D()) {
+                panel->UpdateViewRoi(1);
+            }
+            ShowRoiStatus(0);
+            return;
+        }
+        if (!TryAgain(owner, typed.reply)) return;
+    }
+}
+
+void CTarvelView::EditVoiBox() {
+    SIZE ts{0, 0}, cs{0, 0};
+    windows_[kWinTransaxial]->GetImageSize(&ts);
+    windows_[kWinCoronal]->GetImageSize(&cs);
+    const int32_t H = ts.cy, D = cs.cy;
+    const int32_t resize[3] = {doc_->iResizeX, doc_->iResizeY, doc_->iResizeZ};
+    const RegionPrompt prompt = VoiPrompt(ts.cx, H, D, CurrentVoiRects(), resize);
+    QWidget* owner = Frame()->OwnerWindow();
+    CAskValueDlg dlg(owner);
+    Fill(dlg, prompt);
+    for (;;) {
+        if (dlg.DoModal() != IDOK) return;
+        const TypedRegion typed =
+            ReadTypedVoi(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
+        if (typed.reply.empty()) {
+            VoiRects r = CurrentVoiRects();
+            ApplyTypedVoi(typed, resize, H, D, r);
+            windows_[kWinTransaxial]->roi.rcBound = r.t;
+            windows_[kWinCoronal]->roi.rcBound = r.c;
+            windows_[kWinSagittal]->roi.rcBound = r.s;
+            if (doc_->iViewMode == 5 || doc_->iViewMode == 7) {
+                if (RegistrationPanel3D* panel = Frame()->Registration3D()) panel->RedrawMainView(1);
+            } else {
+                SetVoiSigns();
+                RedrawThree();
+                doc_->UpdateVoiFromView(-1, 0);
+            }
+            ShowRoiStatus(0);
+            return;
+        }
+        if (!TryAgain(owner, typed.reply)) return;
+    }
+}
