@@ -49,6 +49,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The wheel is the embedder's: it zooms or scrolls the windows together.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     LRESULT Notify(uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -2,6 +2,7 @@
 // the read-out under the pointer, and the notices that tell the embedder what the person did.
 #include <QApplication>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "core/message_params.h"
@@ -427,3 +428,16 @@ void CImageWinEx::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CImageWinEx::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(KeyFlags(event), PointOf(event)); }
+
+void CImageWinEx::wheelEvent(QWheelEvent* event) {
+    QObject* target = Embedder();
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent handed(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                       event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    handed.ignore();
+    QCoreApplication::sendEvent(target, &handed);
+    event->setAccepted(handed.isAccepted());
+}

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWheelEvent>
 
 #include "core/window_messages.h"
 #include "display/engine/CCurveSet.h"
@@ -84,6 +85,10 @@ bool CTarvelView::event(QEvent* event) {
         if (type == QEvent::MouseMove) OnMouseMove(point);
         else if (type == QEvent::MouseButtonPress) OnLButtonDown(point);
         else OnLButtonUp(point);
+        return true;
+    }
+    if (type == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }
     return QScrollArea::event(event);
