@@ -52,6 +52,9 @@ public:
     virtual int DisplayImage(std::string& message, int mode, int a, int b) = 0;
     virtual void UpdateViewRoi(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    // Manual turns and shifts from the main view's 2D window (degrees, pixels), and their reset.
+    virtual void AddTransform(float angle, float dx, float dy) = 0;
+    virtual void OnReset() = 0;
 };
 
 // The "3D registration" panel.
@@ -66,6 +69,11 @@ public:
     virtual void UpdateViews(int a, int b, int c, int d, int e) = 0;
     virtual void RedrawMainView(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    // Manual turns and shifts in one of the three views (degrees, pixels), and their reset.
+    virtual void ApplyManualTransform(int view, float angle, float dx, float dy) = 0;
+    virtual void OnReset() = 0;
+    // Shows its views through a point picked in the main view.
+    virtual void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) = 0;
 };
 
 // The "Image-based sorting" panel.

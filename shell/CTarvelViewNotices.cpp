@@ -27,7 +27,12 @@ LRESULT CTarvelView::OnUpdateImageView(WPARAM wParam, LPARAM lParam) {
             Frame()->StopAnimation(0);
             return navigateTo ? navigateTo(xy[0], xy[1], z, 1, 255, 1) : 0;
         }
-        // View modes 5 and 7 go to the 3D registration panel once it retrieves views by point.
+        if (mode == 5 || mode == 7) {
+            if (RegistrationPanel3D* panel = Frame()->Registration3D()) {
+                std::string message;
+                panel->RetrieveViews(message, xy[0], xy[1], z, 0, 0, 1);
+            }
+        }
     } catch (const std::exception&) {
     }
     return 0;
@@ -188,8 +193,16 @@ LRESULT CTarvelView::OnUpdateRoiView(WPARAM wParam, LPARAM /*lParam*/) {
     return 0;
 }
 
-LRESULT CTarvelView::OnShiftImageView(WPARAM /*wParam*/, LPARAM /*lParam*/) {
-    // The registration panels take manual shifts once they exist; other view modes ignore them.
+LRESULT CTarvelView::OnShiftImageView(WPARAM wParam, LPARAM lParam) {
+    if (!Ready()) return 0;
+    const ShiftNotice shift = DecodeShiftNotice(wParam, lParam);
+    const auto dx = static_cast<float>(shift.dx), dy = static_cast<float>(shift.dy);
+    DocumentFrame* frame = Frame();
+    if (doc_->iViewMode == 4 && shift.view == 0 && frame->IsBarVisible(ControlBar::Registration2D)) {
+        if (RegistrationPanel2D* panel = frame->Registration2D()) panel->AddTransform(0, dx, dy);
+    } else if (doc_->iViewMode == 5 && frame->IsBarVisible(ControlBar::Registration3D)) {
+        if (RegistrationPanel3D* panel = frame->Registration3D()) panel->ApplyManualTransform(shift.view, 0, dx, dy);
+    }
     return 0;
 }
 

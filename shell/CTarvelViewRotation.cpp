@@ -33,10 +33,24 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
     frame->StopAnimation(0);
     const RotateNotice notice = DecodeRotateNotice(wParam, lParam);
     if (notice.dragStart) return 0;
-    // View modes 4 and 5 turn the registration panels' transforms once those take manual turns.
-    if (mode == 4 || mode == 5) return 0;
     float angle = static_cast<float>(notice.angleDegrees);
-    int view = notice.axis;
+    const int view = notice.axis;
+    if (mode == 4) {
+        RegistrationPanel2D* panel = frame->Registration2D();
+        if (view == 0 && panel && frame->IsBarVisible(ControlBar::Registration2D)) {
+            if (notice.reset) panel->OnReset();
+            else panel->AddTransform(angle, 0, 0);
+        }
+        return 0;
+    }
+    if (mode == 5) {
+        RegistrationPanel3D* panel = frame->Registration3D();
+        if (panel && frame->IsBarVisible(ControlBar::Registration3D)) {
+            if (notice.reset) panel->OnReset();
+            else panel->ApplyManualTransform(view, angle, 0, 0);
+        }
+        return 0;
+    }
     if (notice.reset) {
         angle = -doc_->fRotAngle2D;
     } else if ((view == 1 || view == 2) && !doc_->bImg3DInRam) {
@@ -112,14 +126,28 @@ int CTarvelView::RotateCommand(int thousandths) {
 
 void CTarvelView::OnResetRotation() {
     if (!Ready()) return;
-    Frame()->StopAnimation(100);
-    if (doc_->iViewMode >= 1 && doc_->iViewMode <= 3) OnRotateImageView(0, 1);
+    DocumentFrame* frame = Frame();
+    frame->StopAnimation(100);
+    const int32_t mode = doc_->iViewMode;
+    if (mode == 5 || mode == 7) {
+        if (RegistrationPanel3D* panel = frame->Registration3D()) panel->OnReset();
+    } else if (mode == 4 || mode == 6) {
+        if (RegistrationPanel2D* panel = frame->Registration2D()) panel->OnReset();
+    } else if (mode >= 1 && mode <= 3) {
+        OnRotateImageView(0, 1);
+    }
 }
 
 void CTarvelView::OnRotate90Left() {
     if (!Ready()) return;
-    Frame()->StopAnimation(100);
-    if (doc_->iViewMode >= 1 && doc_->iViewMode <= 3 && doc_->bBusy.load()) return;
+    DocumentFrame* frame = Frame();
+    frame->StopAnimation(100);
+    const int32_t mode = doc_->iViewMode;
+    if (mode >= 1 && mode <= 3 && doc_->bBusy.load()) return;
+    RegistrationPanel2D* panel2D = frame->Registration2D();
+    RegistrationPanel3D* panel3D = frame->Registration3D();
+    if ((mode == 4 || mode == 6) && panel2D && panel2D->RunningRegistrations()) return;
+    if ((mode == 5 || mode == 7) && panel3D && panel3D->RunningRegistrations()) return;
     RotateCommand(90000);
 }
 
@@ -179,13 +207,15 @@ void CTarvelView::OnUpdateRotate(CommandState& state) {
     state.enabled = false;
     if (!doc_) return;
     const int32_t mode = doc_->iViewMode;
-    if (mode == 2 || mode == 3) {
-        const bool highlighted = windows_[kWinTransaxial]->bHighlighted || windows_[kWinCoronal]->bHighlighted ||
-                                 windows_[kWinSagittal]->bHighlighted;
-        state.enabled = highlighted && !doc_->bBusy.load();
-    } else if (mode == 1) {
-        state.enabled = !doc_->bBusy.load();
-    }
+    const bool highlighted = windows_[kWinTransaxial]->bHighlighted || windows_[kWinCoronal]->bHighlighted ||
+                             windows_[kWinSagittal]->bHighlighted;
+    DocumentFrame* frame = Frame();
+    RegistrationPanel2D* panel2D = frame ? frame->Registration2D() : nullptr;
+    RegistrationPanel3D* panel3D = frame ? frame->Registration3D() : nullptr;
+    if (mode == 2 || mode == 3) state.enabled = highlighted && !doc_->bBusy.load();
+    else if (mode == 5 || mode == 7) state.enabled = highlighted && !(panel3D && panel3D->RunningRegistrations());
+    else if (mode == 1) state.enabled = !doc_->bBusy.load();
+    else if (mode == 4 || mode == 6) state.enabled = !(panel2D && panel2D->RunningRegistrations());
 }
 
 void CTarvelView::OnUpdateRotateAny(CommandState& state) {

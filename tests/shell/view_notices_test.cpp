@@ -123,3 +123,30 @@ TEST(MainViewNotices, ZoomByMessage) {
     Send(f.view, msgModifyZoomAll, 0, 3);
     EXPECT_EQ(f.doc.iZoomPercent, 90);
 }
+
+TEST(MainViewNotices, RegistrationModesTakeShiftsTurnsAndPoints) {
+    ViewFixture f;
+    f.LoadVolume();
+    f.frame.barsVisible[ControlBar::Registration2D] = true;
+    f.frame.barsVisible[ControlBar::Registration3D] = true;
+    f.doc.iViewMode = 4;
+    const MessageParams shift = ShiftParams(0, -1.5, -0.25);
+    Send(f.view, msgShiftImageView, shift.wParam, shift.lParam);
+    EXPECT_NE(f.IndexOf("AddTransform(0.000000, -1.499000, -0.249000)"), -1);
+    Send(f.view, msgRotateImageView, WParamOf(2500), 0);
+    EXPECT_NE(f.IndexOf("AddTransform(2.500000, 0.000000, 0.000000)"), -1);
+    Send(f.view, msgRotateImageView, 0, 1);
+    EXPECT_NE(f.IndexOf("OnReset2D()"), -1);
+
+    f.doc.iViewMode = 5;
+    Send(f.view, msgRotateImageView, WParamOf(-90000), 100);
+    EXPECT_NE(f.IndexOf("ApplyManualTransform(1, -90.000000, 0.000000, 0.000000)"), -1);
+    const int32_t xy[2] = {31, 23};
+    Send(f.view, msgUpdateImageView, WParamOf(7), PointParam(xy));
+    EXPECT_NE(f.IndexOf("RetrieveViews(, 31, 23, 7, 0, 0, 1)"), -1);
+
+    f.doc.iViewMode = 2;  // other modes ignore shifts
+    f.frame.log.clear();
+    Send(f.view, msgShiftImageView, shift.wParam, shift.lParam);
+    EXPECT_TRUE(f.frame.log.empty());
+}

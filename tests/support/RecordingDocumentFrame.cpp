@@ -88,6 +88,8 @@ int RecordingRegistration2D::DisplayImage(std::string& message, int mode, int a,
 }
 void RecordingRegistration2D::UpdateViewRoi(int redraw) { Record("UpdateViewRoi", redraw); }
 int RecordingRegistration2D::RunningRegistrations() { return running; }
+void RecordingRegistration2D::AddTransform(float angle, float dx, float dy) { Record("AddTransform", angle, dx, dy); }
+void RecordingRegistration2D::OnReset() { Record("OnReset2D"); }
 
 void RecordingRegistration3D::GetDisplayRangeText(std::string& low, std::string& high,
                                                   std::string& low2, std::string& high2, int useMarkers)
@@ -107,6 +109,15 @@ int RecordingRegistration3D::GetTitle(std::string& name, std::string& second, in
 void RecordingRegistration3D::UpdateViews(int a, int b, int c, int d, int e) { Record("UpdateViews", a, b, c, d, e); }
 void RecordingRegistration3D::RedrawMainView(int redraw) { Record("RedrawMainView", redraw); }
 int RecordingRegistration3D::RunningRegistrations() { return running; }
+void RecordingRegistration3D::ApplyManualTransform(int view, float angle, float dx, float dy)
+{
+    Record("ApplyManualTransform", view, angle, dx, dy);
+}
+void RecordingRegistration3D::OnReset() { Record("OnReset3D"); }
+void RecordingRegistration3D::RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c)
+{
+    Record("RetrieveViews", message, x, y, z, a, b, c);
+}
 
 void RecordingGatingPanel::ResetCurves(int clearConstraints) { Record("ResetCurves", clearConstraints); }
 

@@ -128,6 +128,8 @@ public:
     int DisplayImage(std::string& message, int mode, int a, int b) override;
     void UpdateViewRoi(int redraw) override;
     int RunningRegistrations() override;
+    void AddTransform(float angle, float dx, float dy) override;
+    void OnReset() override;
 };
 
 class RecordingRegistration3D : public RegistrationPanel3D, Recorder {
@@ -145,6 +147,9 @@ public:
     void UpdateViews(int a, int b, int c, int d, int e) override;
     void RedrawMainView(int redraw) override;
     int RunningRegistrations() override;
+    void ApplyManualTransform(int view, float angle, float dx, float dy) override;
+    void OnReset() override;
+    void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) override;
 };
 
 class RecordingGatingPanel : public GatingPanel, Recorder {
