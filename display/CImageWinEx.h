@@ -5,8 +5,6 @@
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-#include <string>
 
 #include "display/engine/ImageWindowModel.h"
 #include "platform/registered_messages.h"
@@ -29,8 +27,6 @@ public:
     // Where notices and forwarded mouse events go: the embedder set, else the parent widget.
     void SetEmbedder(QObject* embedder) { embedder_ = embedder; }
     QObject* Embedder() const;
-    // The pixel read-out under the pointer goes here (the main frame's pane 3); none: dropped.
-    std::function<void(const std::string&)> showReadout;
 
     // The mouse as plain calls: key flags (MouseKeyFlag) and client points.
     void OnMouseMove(uint32_t flags, POINT point);
@@ -51,8 +47,19 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     // The wheel is the embedder's: it zooms or scrolls the windows together.
     void wheelEvent(QWheelEvent* event) override;
+    // Painting (CImageWinExPaint.cpp): everything but the line ROI is drawn off screen and
+    // copied once; the line ROI is drawn on the screen afterwards.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
+    bool RenderPicture(QPainter& dc);
+    // The main view's annotation window draws the annotation pane instead of a picture.
+    bool ShowsAnnotationPane() const;
+    void DrawMarkedRegion(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawCrossHair(QPainter& dc, const RECT& image, SIZE size) const;
+    void DrawLabelAndCaptions(QPainter& dc, const RECT& image) const;
+    void DrawLineRoi(QPainter& screen);
     LRESULT Notify(uint32_t message, WPARAM wParam, LPARAM lParam);
     // Passes a left-button or move message on to the embedder in its coordinates.
     void Forward(int eventType, uint32_t flags, POINT point);

@@ -8,6 +8,7 @@
 #include "core/message_params.h"
 #include "core/window_messages.h"
 #include "display/CImageWinEx.h"
+#include "display/MainStatusBar.h"
 #include "display/engine/CROILine.h"
 #include "display/engine/matrix_mapping.h"
 #include "platform/qt/RegisteredMessageEvent.h"
@@ -199,7 +200,8 @@ void CImageWinEx::OnMouseMove(uint32_t flags, POINT point) {
         const POINT local{point.x - rect.left, point.y - rect.top};
         CursorForHandle(roi.HitTest(local, s, nullptr, nullptr));
     }
-    if (iViewType != 3 && showReadout) showReadout(readout);
+    if (iViewType != 3)
+        if (MainStatusBar* bar = GetMainStatusBar()) bar->SetPaneText(3, QString::fromStdString(readout));
 }
 
 void CImageWinEx::OnLButtonDown(uint32_t flags, POINT point) {

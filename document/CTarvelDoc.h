@@ -17,6 +17,7 @@ class CSimProgDlg;
 class DocumentFrame;
 class VoiStore;
 struct VoiDefinition;
+class DocumentView;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -117,6 +118,11 @@ public:
                             const BITMAPINFOHEADER* resolution, int rgbToGrey, uint8_t keepStart,
                             uint64_t (*availableMemory)() = AvailablePhysicalMemory);
 
+    // The annotation settings file and the per-image part of the annotation record.
+    int LoadAnnotationSettings(std::string& message, const char* file, AnnotationSettings* settings, int force);
+    bool SaveAnnotationSettings(std::string& message, const char* file, int writeRemarks);
+    int PrepareAnnotation(int clear, int keepRemarks);
+
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
@@ -134,6 +140,11 @@ private:
     void SetImageUnit(int unit);
     // Whether the 2D window shows colour: a 24-bit dataset read without a grey method.
     bool TwoDWindowShowsColour() const;
+    // The annotation's data name and record choice by view mode.
+    std::string AnnotationDataName() const;
+    void PrepareSingleAnnotation(DocumentView* view, std::string& dataName, std::string& logPath);
+    void PrepareRegistration2DAnnotation(std::string& dataName);
+    void PrepareRegistration3DAnnotation(std::string& dataName, std::string& logPath);
 
     DocumentFrame* frame_ = nullptr;
     VoiStore* voiStore_ = nullptr;

@@ -7,6 +7,11 @@
 
 #include "core/OverlaySetup.h"
 
+struct AcqInfo;
+struct RecInfo;
+class CColorScale;
+struct RegDisplaySelection;
+
 // The "Image control" bar's navigation panel.
 class NavigationPanel {
 public:
@@ -19,6 +24,8 @@ public:
     virtual void Invalidate() = 0;
     // The colour scale's lower and upper markers (0..255); false when its marker range is off.
     virtual bool ColorScaleMarkers(int& lower, int& upper) = 0;
+    // The colour scale the annotation's colour bar reproduces; null while there is none.
+    virtual CColorScale* ColorScale() = 0;
 };
 
 // The "3D navigation" bar's slice view.
@@ -55,6 +62,11 @@ public:
     // Manual turns and shifts from the main view's 2D window (degrees, pixels), and their reset.
     virtual void AddTransform(float angle, float dx, float dy) = 0;
     virtual void OnReset() = 0;
+    // What the panel shows in the main view, and its colour scale (null while there is none).
+    virtual RegDisplaySelection* DisplaySelection() = 0;
+    virtual CColorScale* ColorScale() = 0;
+    // The file names of the target and reference images.
+    virtual void ImageFileNames(std::string& target, std::string& reference) = 0;
 };
 
 // The "3D registration" panel.
@@ -74,6 +86,14 @@ public:
     virtual void OnReset() = 0;
     // Shows its views through a point picked in the main view.
     virtual void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) = 0;
+    // What the panel shows in the main view; its ordinary and two-dimensional colour scales.
+    virtual RegDisplaySelection* DisplaySelection() = 0;
+    virtual CColorScale* ColorScale() = 0;
+    virtual CColorScale* TwoDColorScale() = 0;
+    virtual bool TwoDColorScaleActive() = 0;
+    // The scan-log records of the target and reference datasets.
+    virtual void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
+                                RecInfo*& referenceRec) = 0;
 };
 
 // The "Image-based sorting" panel.

@@ -195,3 +195,17 @@ int WritePrivateProfileStringA(const char* section, const char* key, const char*
     });
     return done ? 1 : 0;
 }
+
+int WritePrivateProfileSectionA(const char* section, const char* pairs, const char* fileName) {
+    if (!section || !pairs || !fileName) return 0;
+    std::string body = std::string("[") + section + "]" + std::string(kLineBreak);
+    for (const char* pair = pairs; *pair; pair += std::strlen(pair) + 1)
+        body += std::string(pair) + std::string(kLineBreak);
+    const bool done = EditFileLocked(fileName, [&](std::string& contents) {
+        RemoveLines(contents, section, nullptr);
+        if (!contents.empty() && contents.back() != '\n') contents += kLineBreak;
+        contents += body;
+        return true;
+    });
+    return done ? 1 : 0;
+}

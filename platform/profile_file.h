@@ -22,3 +22,8 @@ int GetPrivateProfileIntA(const char* section, const char* key, int defaultValue
 // `text` deletes the key, a null `key` the whole section. Returns 1 on success, 0 on failure.
 int WritePrivateProfileStringA(const char* section, const char* key, const char* text,
                                const char* fileName);
+
+// Replaces the whole of `section` by `pairs`, "key=value" texts each ended by a NUL and the list
+// by a second NUL, in one replacement of the file: the section moves to the end of the file, and
+// a failure leaves the file as it was. Returns 1 on success, 0 on failure.
+int WritePrivateProfileSectionA(const char* section, const char* pairs, const char* fileName);

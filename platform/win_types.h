@@ -55,6 +55,25 @@ struct RGBQUAD {
     uint8_t rgbReserved;
 };
 
+// A font as the scanner's settings files describe it: a negative height is the character
+// height in pixels.
+struct LOGFONT {
+    int32_t lfHeight;
+    int32_t lfWidth;
+    int32_t lfEscapement;
+    int32_t lfOrientation;
+    int32_t lfWeight;
+    uint8_t lfItalic;
+    uint8_t lfUnderline;
+    uint8_t lfStrikeOut;
+    uint8_t lfCharSet;
+    uint8_t lfOutPrecision;
+    uint8_t lfClipPrecision;
+    uint8_t lfQuality;
+    uint8_t lfPitchAndFamily;
+    char lfFaceName[32];
+};
+
 #pragma pack(pop)
 
 static_assert(sizeof(SIZE) == 8);
@@ -63,6 +82,7 @@ static_assert(sizeof(RECT) == 16);
 static_assert(sizeof(BITMAPFILEHEADER) == 14);
 static_assert(sizeof(BITMAPINFOHEADER) == 40);
 static_assert(sizeof(RGBQUAD) == 4);
+static_assert(sizeof(LOGFONT) == 60);
 
 constexpr uint32_t BI_RGB = 0;
 constexpr uint32_t BI_RLE8 = 1;

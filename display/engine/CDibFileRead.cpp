@@ -130,8 +130,11 @@ int CDib::LoadJpgPng(const char* path) {
     const int bitCount = GetHeader()->biBitCount;
     const int greyMode = bitCount == 32 ? -1 : present ? 1 : bForceGrey;
     DecodedPicture picture;
-    const int written =
-        DecodePicture(path, true, picture) == 0 ? DecodedBytesPerPixel(picture, greyMode) : 0;
+    if (DecodePicture(path, true, picture) != 0) {
+        Free();
+        return 0;
+    }
+    const int written = DecodedBytesPerPixel(picture, greyMode);
     const size_t packed = static_cast<size_t>(written) * info.biWidth;
     const size_t padded = GetBytesPerLine();
     // A decoded picture that would write more a row than the bitmap holds is not written.

@@ -13,6 +13,7 @@
 #include "core/OverlaySetup.h"
 #include "core/RegPose.h"
 #include "core/VolumeBuffer.h"
+#include "document/engine/AnnotationSettings.h"
 #include "document/engine/dist_point.h"
 #include "document/engine/gating_roi_track.h"
 #include "document/engine/link_view_state.h"
@@ -57,6 +58,8 @@ struct DocumentState {
     uint32_t crGLBackground = 8421504;  // COLORREF, grey 128
     std::string strAnnotationFile;
     std::string strProgramPath;
+    AnnotationSettings annotSettings{};
+    LOGFONT annotFont{};
     std::string strSystemFolder;
     int32_t iFileType[2] = {0, 0};  // [0] for the scan tools, [1] for the 3D load and 2D reader
     std::string strLatestDataType;

@@ -4,7 +4,7 @@
 #include <memory>
 #include <ostream>
 
-#include "display/engine/CColorScale.h"
+#include "display/engine/color_scheme_list.h"
 #include "display/engine/CDib.h"
 #include "display/engine/color_schemes.h"
 
@@ -78,19 +78,19 @@ TEST(ColorSchemes, SchemeListPairsPlainAndInvertedCodes) {
     const int plain[] = {-2, 0, 2, 4, 12, 6, 20};
     const int inverted[] = {-1, 1, 5, 3, 13, 11, 21};
     for (int i = 0; i < kSchemeListSize; ++i) {
-        EXPECT_EQ(CColorScale::SchemeFromIndex(i, false), plain[i]);
-        EXPECT_EQ(CColorScale::SchemeFromIndex(i, true), inverted[i]);
-        EXPECT_EQ(CColorScale::IndexFromScheme(plain[i]), i);
-        EXPECT_EQ(CColorScale::IndexFromScheme(inverted[i]), i);
-        EXPECT_TRUE(CColorScale::IsInvertedScheme(inverted[i])) << inverted[i];
+        EXPECT_EQ(SchemeFromListIndex(i, false), plain[i]);
+        EXPECT_EQ(SchemeFromListIndex(i, true), inverted[i]);
+        EXPECT_EQ(SchemeListIndex(plain[i]), i);
+        EXPECT_EQ(SchemeListIndex(inverted[i]), i);
+        EXPECT_TRUE(IsInvertedScheme(inverted[i])) << inverted[i];
     }
-    EXPECT_EQ(CColorScale::SchemeFromIndex(7, false), kSchemeKeep);
-    EXPECT_EQ(CColorScale::SchemeFromIndex(-1, true), kSchemeKeep);
-    EXPECT_EQ(CColorScale::IndexFromScheme(7), -1);
+    EXPECT_EQ(SchemeFromListIndex(7, false), kSchemeKeep);
+    EXPECT_EQ(SchemeFromListIndex(-1, true), kSchemeKeep);
+    EXPECT_EQ(SchemeListIndex(7), -1);
     // "Color 2" is the one pair whose plain code is the even one of the two.
-    EXPECT_FALSE(CColorScale::IsInvertedScheme(4));
-    EXPECT_TRUE(CColorScale::IsInvertedScheme(3));
-    EXPECT_FALSE(CColorScale::IsInvertedScheme(-2));
+    EXPECT_FALSE(IsInvertedScheme(4));
+    EXPECT_TRUE(IsInvertedScheme(3));
+    EXPECT_FALSE(IsInvertedScheme(-2));
     EXPECT_STREQ(kSchemeListNames[3], "Color 2");
 }
 

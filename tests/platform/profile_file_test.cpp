@@ -191,3 +191,15 @@ TEST_F(ProfileFile, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+TEST(ProfileSection, ReplacesTheWholeSectionAndKeepsOtherLines) {
+    tq::test::TempDir dir;
+    const std::string file = dir.file("a.ini");
+    tq::test::WriteFileBytes(file, "[Keep]\r\nA=1\r\n[Sec]\r\nOld=x\r\nB=2\r\n[After]\r\nC=3");
+    ASSERT_EQ(WritePrivateProfileSectionA("sec", "B=9\0New=n\0", file.c_str()), 1);
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
+              "[Keep]\r\nA=1\r\n[After]\r\nC=3\r\n[sec]\r\nB=9\r\nNew=n\r\n");
+    ASSERT_EQ(WritePrivateProfileSectionA("Sec", "", file.c_str()), 1);
+    EXPECT_EQ(tq::test::ReadFileBytes(file), "[Keep]\r\nA=1\r\n[After]\r\nC=3\r\n[Sec]\r\n");
+    EXPECT_EQ(WritePrivateProfileSectionA("Sec", "A=1\0", dir.file("no/such/folder.ini").c_str()), 0);
+}

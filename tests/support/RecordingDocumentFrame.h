@@ -12,6 +12,7 @@
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
 #include "display/engine/CCurveSet.h"
+#include "document/engine/AnnotationSettings.h"
 
 namespace tq::test {
 
@@ -81,6 +82,7 @@ public:
     void QuickNavigate(int field) override;
     void Invalidate() override;
     bool ColorScaleMarkers(int& lower, int& upper) override;
+    CColorScale* ColorScale() override { return nullptr; }
 };
 
 class RecordingSliceView : public SliceView3D, Recorder {
@@ -130,6 +132,18 @@ public:
     int RunningRegistrations() override;
     void AddTransform(float angle, float dx, float dy) override;
     void OnReset() override;
+
+    // The display selection and the image file names the annotation reads.
+    RegDisplaySelection selection{};
+    CColorScale* colorScale = nullptr;
+    std::string targetFile, referenceFile;
+    RegDisplaySelection* DisplaySelection() override { return &selection; }
+    CColorScale* ColorScale() override { return colorScale; }
+    void ImageFileNames(std::string& target, std::string& reference) override
+    {
+        target = targetFile;
+        reference = referenceFile;
+    }
 };
 
 class RecordingRegistration3D : public RegistrationPanel3D, Recorder {
@@ -150,6 +164,26 @@ public:
     void ApplyManualTransform(int view, float angle, float dx, float dy) override;
     void OnReset() override;
     void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) override;
+
+    // The display selection, colour scales and dataset records the annotation reads.
+    RegDisplaySelection selection{};
+    CColorScale* colorScale = nullptr;
+    CColorScale* twoDColorScale = nullptr;
+    bool twoDActive = false;
+    AcqInfo* acq[2] = {};
+    RecInfo* rec[2] = {};
+    RegDisplaySelection* DisplaySelection() override { return &selection; }
+    CColorScale* ColorScale() override { return colorScale; }
+    CColorScale* TwoDColorScale() override { return twoDColorScale; }
+    bool TwoDColorScaleActive() override { return twoDActive; }
+    void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
+                        RecInfo*& referenceRec) override
+    {
+        targetAcq = acq[0];
+        targetRec = rec[0];
+        referenceAcq = acq[1];
+        referenceRec = rec[1];
+    }
 };
 
 class RecordingGatingPanel : public GatingPanel, Recorder {

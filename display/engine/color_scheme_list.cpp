@@ -1,4 +1,4 @@
-#include "display/engine/CColorScale.h"
+#include "display/engine/color_scheme_list.h"
 
 namespace {
 
@@ -11,15 +11,15 @@ constexpr ListEntry kList[kSchemeListSize] = {{-2, -1}, {0, 1}, {2, 5}, {4, 3}, 
 
 }  // namespace
 
-int32_t CColorScale::IndexFromScheme(ColorScheme code) {
+int32_t SchemeListIndex(ColorScheme code) {
     for (int32_t i = 0; i < kSchemeListSize; ++i)
         if (kList[i].plain == code || kList[i].inverted == code) return i;
     return -1;
 }
 
-ColorScheme CColorScale::SchemeFromIndex(int32_t index, bool inverted) {
+ColorScheme SchemeFromListIndex(int32_t index, bool inverted) {
     if (index < 0 || index >= kSchemeListSize) return kSchemeKeep;
     return inverted ? kList[index].inverted : kList[index].plain;
 }
 
-bool CColorScale::IsInvertedScheme(ColorScheme code) { return code == -1 || (code > 0 && code % 2 == 1); }
+bool IsInvertedScheme(ColorScheme code) { return code == -1 || (code > 0 && code % 2 == 1); }

@@ -1,0 +1,11 @@
+#include "display/MainStatusBar.h"
+
+namespace {
+
+MainStatusBar* mainStatusBar = nullptr;  // user-interface thread only
+
+}  // namespace
+
+MainStatusBar* GetMainStatusBar() { return mainStatusBar; }
+
+void SetMainStatusBar(MainStatusBar* bar) { mainStatusBar = bar; }
