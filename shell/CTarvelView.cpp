@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <cstdio>
 #include <QWheelEvent>
 
 #include "core/window_messages.h"
@@ -47,6 +48,8 @@ CTarvelView::CTarvelView(QWidget* parent) : QScrollArea(parent) {
 CTarvelView::~CTarvelView() = default;
 
 DocumentFrame* CTarvelView::Frame() const { return doc_ ? doc_->Frame() : nullptr; }
+
+bool CTarvelView::AnnotationPane() const { return doc_ && doc_->annotSettings.nPaneMode == 1; }
 
 SIZE CTarvelView::ClientSize() const { return SIZE{viewport()->width(), viewport()->height()}; }
 
@@ -137,7 +140,7 @@ void CTarvelView::LayoutWindows(int /*fit*/) {
     CImageWinEx* twoD = windows_[kWin2D];
     SIZE image2D{0, 0};
     twoD->GetImageSize(&image2D);
-    LayoutInput in = LayoutInputFrom(*doc_, bAnnotationPane, image2D, twoD->fPixelSize[0], twoD->fPixelSize[1]);
+    LayoutInput in = LayoutInputFrom(*doc_, AnnotationPane(), image2D, twoD->fPixelSize[0], twoD->fPixelSize[1]);
     in.client = ClientSize();
     in.scroll = ScrollPosition();
     const LayoutResult r = ComputeLayout(in);
@@ -174,7 +177,7 @@ void CTarvelView::UpdateWindowVisibility(int redraw) {
     if (!doc_) return;
     const WindowVisibility v =
         VisibilityFor(doc_->iViewMode, doc_->bVolumeLoaded != 0, doc_->bBusy.load() != 0, doc_->bShowCoronal != 0,
-                      doc_->bShowSagittal != 0, bAnnotationPane, doc_->strFilePath.size() > 3);
+                      doc_->bShowSagittal != 0, AnnotationPane(), doc_->strFilePath.size() > 3);
     for (int i = 0; i < kViewWindows; ++i) {
         windows_[i]->setVisible(v.shown[i]);
         if (redraw && v.shown[i]) windows_[i]->repaint();
@@ -237,6 +240,18 @@ void CTarvelView::UpdateColorScales(int redraw) {
     if (!valid) {
         scale = 1;
         offset = 0;
+    }
+    AnnotationSettings& a = doc_->annotSettings;
+    if (a.nPaneMode == 1 || a.bViewAnnotation || a.b2DAnnotation) {
+        std::string texts[4];
+        const int markers = a.iColorBarOption == 0 || a.iColorBarOption == 2;
+        const bool written = doc_->FormatUnitRange(texts[0], texts[1], texts[2], texts[3], markers) != 0;
+        char* fields[4] = {a.szBarLow, a.szBarHigh, a.szBarLow2, a.szBarHigh2};
+        for (int i = 0; i < 4; ++i) {
+            // Each field holds 15 characters and its end.
+            const std::string text = written ? texts[i].substr(0, 15) : std::string();
+            std::snprintf(fields[i], 16, "%s", text.c_str());
+        }
     }
     if (doc_->iViewMode == 1) {
         windows_[kWin2D]->SetUnitConversion(valid, scale, offset);

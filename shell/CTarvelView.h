@@ -96,8 +96,6 @@ public:
 
     int iHandMode = 0;
     int bWaitCursor = 0;
-    // Until the annotation settings live in the document: whether the annotation has a pane.
-    bool bAnnotationPane = false;
     // Until the document navigates itself: CTarvelDoc::NavigateTo (x, y, z, redraw, bin, link).
     std::function<int(int, int, int, int, int, int)> navigateTo;
 
@@ -110,6 +108,8 @@ protected:
 private:
     DocumentFrame* Frame() const;
     bool Ready() const { return doc_ && Frame(); }
+    // The annotation has a window of its own.
+    bool AnnotationPane() const;
     void RegisterHandlers();
     void MoveWindow(ViewWindow which, const RECT& client);
     void SetZoomStatus(const std::string& zoom, const std::string& rotation, bool scaleBar, float px);

@@ -26,6 +26,7 @@ void CTarvelView::RefreshAll() {
         windows_[w]->bExtended = 1;
     }
     if (mode != 3) ApplyDisplayOptions();
+    if (mode == 1) windows_[kWin2D]->SetAnnotation(&doc_->annotSettings);
     if (mode != 1 && (doc_->bVolumeLoaded || doc_->bBusy.load())) {
         const int depth = doc_->bImg3DInRam ? 1 : static_cast<int>(doc_->memMgr.bytesPerPixel);
         const bool colour = doc_->bRgbVolume != 0;
@@ -64,6 +65,8 @@ void CTarvelView::RefreshAll() {
             c.iViewType = 1;
             s.iViewType = 2;
             windows_[kWinAnnotation]->iViewType = 4;
+            for (ViewWindow w : {kWinAnnotation, kWinTransaxial, kWinCoronal, kWinSagittal})
+                windows_[w]->SetAnnotation(&doc_->annotSettings);
             prepare(c, SIZE{doc_->nVolWidth, doc_->nVolSlicesTotal});
             prepare(s, SIZE{doc_->nVolSlicesTotal, doc_->nVolHeight});
             SetResolution(c, px, pz);

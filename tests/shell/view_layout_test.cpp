@@ -10,7 +10,7 @@ void ExpectPlacedAsComputed(ViewFixture& f) {
     CImageWinEx* twoD = f.view.Window(kWin2D);
     SIZE image2D{0, 0};
     twoD->GetImageSize(&image2D);
-    LayoutInput in = LayoutInputFrom(f.doc, f.view.bAnnotationPane, image2D, 1, 1);
+    LayoutInput in = LayoutInputFrom(f.doc, f.doc.annotSettings.nPaneMode == 1, image2D, 1, 1);
     in.client = f.view.ClientSize();
     in.fit = true;
     const LayoutResult r = ComputeLayout(in);

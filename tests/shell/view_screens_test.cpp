@@ -1,6 +1,5 @@
 // Grabs of the main view in its arrangements, to be looked at beside their description: written
-// into $TARVEL_SCREENSHOT_DIR when it is set. The windows are tinted by kind so that the
-// placement shows without the painting of their pictures.
+// into $TARVEL_SCREENSHOT_DIR when it is set.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,15 +11,17 @@
 
 namespace {
 
-void Tint(CTarvelView& view) {
-    const QColor colours[kViewWindows] = {QColor(70, 110, 160), QColor(90, 150, 90), QColor(160, 120, 60),
-                                          QColor(120, 80, 140), QColor(200, 200, 170)};
-    for (int i = 0; i < kViewWindows; ++i) {
-        CImageWinEx* w = view.Window(static_cast<ViewWindow>(i));
-        QPalette p = w->palette();
-        p.setColor(QPalette::Button, colours[i]);  // the role the windows take from the content
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
+// Ramps in the volume windows' bitmaps, so that each picture shows its orientation.
+void FillRamps(CTarvelView& view) {
+    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal, kWin2D}) {
+        CDib& dib = view.Window(w)->dib;
+        const SIZE size = dib.GetDimensions(false);
+        uint8_t* bits = dib.GetBits();
+        if (!bits) continue;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                bits[static_cast<size_t>(y) * dib.GetBytesPerLine() + x] =
+                    static_cast<uint8_t>(255 * (x + 2 * y) / (size.cx + 2 * size.cy));
     }
 }
 
@@ -37,9 +38,9 @@ void Grab(CTarvelView& view, const char* name) {
 
 TEST(MainViewScreens, ArrangementsTwoDAndZoomed) {
     ViewFixture f;
-    Tint(f.view);
-    f.view.bAnnotationPane = true;
+    f.doc.annotSettings.nPaneMode = 1;
     f.LoadVolume();
+    FillRamps(f.view);
     for (int layout : {0, 1, 2}) {
         f.doc.iAlt3DLayout = layout;
         f.view.LayoutWindows(0);
@@ -58,6 +59,8 @@ TEST(MainViewScreens, ArrangementsTwoDAndZoomed) {
     f.doc.bFitToScreen = 1;
     f.doc.nCurImageWidth = 200;
     f.doc.nCurImageHeight = 120;
+    f.view.Window(kWin2D)->dib.Create({200, 120}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    FillRamps(f.view);
     f.view.resize(640, 480);
     f.view.LayoutWindows(0);
     Grab(f.view, "twoD");
