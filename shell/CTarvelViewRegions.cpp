@@ -27,6 +27,21 @@ bool TryAgain(QWidget* owner, const std::string& reply) {
     return MessageBox(owner, QString::fromStdString(reply + "\nTry again?"), "Attention!", MB_OKCANCEL) == IDOK;
 }
 
+using ReadTyped = TypedRegion (*)(const RegionPrompt&, const std::string&, const std::string&);
+
+// Shows the prompt, again after each refusal the person wants to correct, until the typed
+// values apply (true, with them in `typed`) or the person gives up.
+bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, TypedRegion& typed) {
+    CAskValueDlg dlg(owner);
+    Fill(dlg, prompt);
+    for (;;) {
+        if (dlg.DoModal() != IDOK) return false;
+        typed = read(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
+        if (typed.reply.empty()) return true;
+        if (!TryAgain(owner, typed.reply)) return false;
+    }
+}
+
 }  // namespace
 
 LRESULT CTarvelView::OnModifyVoiAll(WPARAM /*wParam*/, LPARAM /*lParam*/) {
@@ -43,28 +58,18 @@ void CTarvelView::EditRoi2D() {
     win->GetImageSize(&size);
     const bool gating = doc_->bGatingActive && doc_->gatingRoiTrack.nBenchmarks > 0;
     const RegionPrompt prompt = RoiPrompt(size.cx, size.cy, win->roi.rcBound, gating);
-    QWidget* owner = Frame()->OwnerWindow();
-    CAskValueDlg dlg(owner);
-    Fill(dlg, prompt);
-    for (;;) {
-        if (dlg.DoModal() != IDOK) return;
-        const TypedRegion typed =
-            ReadTypedRoi(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
-        if (typed.reply.empty()) {
-            RECT r = RoiFromTyped(typed, size.cy);
-            win->roi.rcBound = r;
-            if (doc_->iViewMode == 1) {
-                Invalidate(true);
-                win->repaint();
-                if (doc_->bGatingActive) StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, r, size.cy);
-            } else if (RegistrationPanel2D* panel = Frame()->Registration2D()) {
-                panel->UpdateViewRoi(1);
-            }
-            ShowRoiStatus(0);
-            return;
-        }
-        if (!TryAgain(owner, typed.reply)) return;
+    TypedRegion typed;
+    if (!AskRegion(Frame()->OwnerWindow(), prompt, ReadTypedRoi, typed)) return;
+    const RECT r = RoiFromTyped(typed, size.cy);
+    win->roi.rcBound = r;
+    if (doc_->iViewMode == 1) {
+        Invalidate(true);
+        win->repaint();
+        if (doc_->bGatingActive) StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, r, size.cy);
+    } else if (RegistrationPanel2D* panel = Frame()->Registration2D()) {
+        panel->UpdateViewRoi(1);
     }
+    ShowRoiStatus(0);
 }
 
 void CTarvelView::EditVoiBox() {
@@ -74,29 +79,19 @@ void CTarvelView::EditVoiBox() {
     const int32_t H = ts.cy, D = cs.cy;
     const int32_t resize[3] = {doc_->iResizeX, doc_->iResizeY, doc_->iResizeZ};
     const RegionPrompt prompt = VoiPrompt(ts.cx, H, D, CurrentVoiRects(), resize);
-    QWidget* owner = Frame()->OwnerWindow();
-    CAskValueDlg dlg(owner);
-    Fill(dlg, prompt);
-    for (;;) {
-        if (dlg.DoModal() != IDOK) return;
-        const TypedRegion typed =
-            ReadTypedVoi(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
-        if (typed.reply.empty()) {
-            VoiRects r = CurrentVoiRects();
-            ApplyTypedVoi(typed, resize, H, D, r);
-            windows_[kWinTransaxial]->roi.rcBound = r.t;
-            windows_[kWinCoronal]->roi.rcBound = r.c;
-            windows_[kWinSagittal]->roi.rcBound = r.s;
-            if (doc_->iViewMode == 5 || doc_->iViewMode == 7) {
-                if (RegistrationPanel3D* panel = Frame()->Registration3D()) panel->RedrawMainView(1);
-            } else {
-                SetVoiSigns();
-                RedrawThree();
-                doc_->UpdateVoiFromView(-1, 0);
-            }
-            ShowRoiStatus(0);
-            return;
-        }
-        if (!TryAgain(owner, typed.reply)) return;
+    TypedRegion typed;
+    if (!AskRegion(Frame()->OwnerWindow(), prompt, ReadTypedVoi, typed)) return;
+    VoiRects r = CurrentVoiRects();
+    ApplyTypedVoi(typed, resize, H, D, r);
+    windows_[kWinTransaxial]->roi.rcBound = r.t;
+    windows_[kWinCoronal]->roi.rcBound = r.c;
+    windows_[kWinSagittal]->roi.rcBound = r.s;
+    if (doc_->iViewMode == 5 || doc_->iViewMode == 7) {
+        if (RegistrationPanel3D* panel = Frame()->Registration3D()) panel->RedrawMainView(1);
+    } else {
+        SetVoiSigns();
+        RedrawThree();
+        doc_->UpdateVoiFromView(-1, 0);
     }
+    ShowRoiStatus(0);
 }

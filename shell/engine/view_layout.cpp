@@ -31,6 +31,18 @@ void Aspect(const LayoutInput& in, int32_t& w0, int32_t& h0, int32_t& d0) {
     d0 = RoundHalfUp(r * static_cast<float>(in.depth));
 }
 
+// The scale of the layout: the fitted one with fit on (which becomes the zoom), else the zoom.
+float LayoutScale(const LayoutInput& in, float fitted, LayoutResult& out) {
+    if (in.fit) {
+        out.zoomPercent = RoundHalfUp(100.0f * fitted);
+        return fitted;
+    }
+    out.zoomPercent = in.zoomPercent;
+    return static_cast<float>(in.zoomPercent) / 100.0f;
+}
+
+int32_t Scaled(int32_t size, float z) { return static_cast<int32_t>(static_cast<float>(size) * z); }
+
 void PlaceThreeViews(const LayoutInput& in, const ViewPlacement& p, LayoutResult& out) {
     int32_t w0, h0, d0;
     Aspect(in, w0, h0, d0);
@@ -38,21 +50,12 @@ void PlaceThreeViews(const LayoutInput& in, const ViewPlacement& p, LayoutResult
     const bool layout2 = in.altLayout == 2;
     const bool rightColumn = p.sagittal || (p.annotation && p.coronal);
     const bool secondRow = p.coronal || p.annotation;
-    float z;
-    if (in.fit) {
-        float hz = rightColumn ? static_cast<float>(cw - 15) / static_cast<float>(w0 + (layout2 ? h0 : d0))
-                               : static_cast<float>(cw - 10) / static_cast<float>(w0);
-        float vz = (layout2 || secondRow) ? static_cast<float>(ch - 15) / static_cast<float>(h0 + d0)
-                                          : static_cast<float>(ch - 10) / static_cast<float>(h0);
-        z = std::min(hz, vz);
-        out.zoomPercent = RoundHalfUp(100.0f * z);
-    } else {
-        z = static_cast<float>(in.zoomPercent) / 100.0f;
-        out.zoomPercent = in.zoomPercent;
-    }
-    const int32_t W = static_cast<int32_t>(static_cast<float>(w0) * z);
-    const int32_t H = static_cast<int32_t>(static_cast<float>(h0) * z);
-    const int32_t D = static_cast<int32_t>(static_cast<float>(d0) * z);
+    const float hz = rightColumn ? static_cast<float>(cw - 15) / static_cast<float>(w0 + (layout2 ? h0 : d0))
+                                 : static_cast<float>(cw - 10) / static_cast<float>(w0);
+    const float vz = (layout2 || secondRow) ? static_cast<float>(ch - 15) / static_cast<float>(h0 + d0)
+                                            : static_cast<float>(ch - 10) / static_cast<float>(h0);
+    const float z = LayoutScale(in, std::min(hz, vz), out);
+    const int32_t W = Scaled(w0, z), H = Scaled(h0, z), D = Scaled(d0, z);
     int32_t E = 0;
     if (in.fit) {
         out.content = in.client;
@@ -116,18 +119,10 @@ void PlaceSingle2D(const LayoutInput& in, LayoutResult& out) {
     int32_t w0, h0, d0;
     Aspect(in, w0, h0, d0);
     const int32_t cw = in.client.cx, ch = in.client.cy;
-    float z;
+    const float z = LayoutScale(in, std::min(static_cast<float>(cw - 10) / static_cast<float>(w0),
+                                             static_cast<float>(ch - 10) / static_cast<float>(h0)), out);
+    const int32_t W = Scaled(w0, z), H = Scaled(h0, z);
     int32_t E = 0;
-    if (in.fit) {
-        z = std::min(static_cast<float>(cw - 10) / static_cast<float>(w0),
-                     static_cast<float>(ch - 10) / static_cast<float>(h0));
-        out.zoomPercent = RoundHalfUp(100.0f * z);
-    } else {
-        z = static_cast<float>(in.zoomPercent) / 100.0f;
-        out.zoomPercent = in.zoomPercent;
-    }
-    const int32_t W = static_cast<int32_t>(static_cast<float>(w0) * z);
-    const int32_t H = static_cast<int32_t>(static_cast<float>(h0) * z);
     if (in.fit) {
         out.content = in.client;
         if (H < ch) E = (ch - H) / 2;

@@ -10,24 +10,31 @@ bool IsEnd(const DistPoint& p) { return p.x < 0 || p.y < 0 || p.z < 0; }
 
 }  // namespace
 
-VoxelPosition UnturnedPosition(const RegPose& pose, VoxelPosition p, int32_t width, int32_t height,
-                               int32_t slices, float r) {
+namespace {
+
+// The position as a vector from the volume's centre (z in x voxels) through one of the pose's two
+// mappings, and back into voxels.
+VoxelPosition Through(const RegPose& pose, bool toPose, VoxelPosition p, int32_t width, int32_t height,
+                      int32_t slices, float r) {
     const float cx = (static_cast<float>(width) - 1) / 2, cy = (static_cast<float>(height) - 1) / 2;
     const float cz = (static_cast<float>(slices) * r - 1) / 2;
     const vec3 v(static_cast<float>(p.x) - cx, static_cast<float>(p.y) - cy, static_cast<float>(p.z) * r - cz);
     vec3 u;
-    pose.FromPoseCoords(u, v);
+    if (toPose) pose.ToPoseCoords(u, v);
+    else pose.FromPoseCoords(u, v);
     return {Rnd(u.x + cx), Rnd(u.y + cy), Rnd((u.z + cz) / r)};
+}
+
+}  // namespace
+
+VoxelPosition UnturnedPosition(const RegPose& pose, VoxelPosition p, int32_t width, int32_t height,
+                               int32_t slices, float r) {
+    return Through(pose, false, p, width, height, slices, r);
 }
 
 VoxelPosition TurnedPosition(const RegPose& pose, VoxelPosition p, int32_t width, int32_t height,
                              int32_t slices, float r) {
-    const float cx = (static_cast<float>(width) - 1) / 2, cy = (static_cast<float>(height) - 1) / 2;
-    const float cz = (static_cast<float>(slices) * r - 1) / 2;
-    const vec3 v(static_cast<float>(p.x) - cx, static_cast<float>(p.y) - cy, static_cast<float>(p.z) * r - cz);
-    vec3 t;
-    pose.ToPoseCoords(t, v);
-    return {Rnd(t.x + cx), Rnd(t.y + cy), Rnd((t.z + cz) / r)};
+    return Through(pose, true, p, width, height, slices, r);
 }
 
 void RemapDistancePoints(std::vector<DistPoint>& points, const RegPose& oldPose, const RegPose& newPose,

@@ -57,6 +57,20 @@ struct ViewFixture {
         frame.log.clear();
     }
 
+    // Turns the three ROIs on around the box x 10..30, y 20..40, z 5..15, about the point
+    // (20, 30, 10).
+    void SetBox() {
+        for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) {
+            view.Window(w)->roi.nShape = 1;
+            view.Window(w)->roi.SetState(1, 1, nullptr, nullptr);
+        }
+        doc.bShowVoi = 1;
+        doc.iCurX = 20;
+        doc.iCurY = 30;
+        doc.iCurZ = 10;
+        view.UpdateRoiWindows(10, 30, 20, 40, 5, 15);
+    }
+
     // Logged calls whose text starts with `prefix`.
     std::vector<std::string> Calls(const std::string& prefix) const {
         std::vector<std::string> out;

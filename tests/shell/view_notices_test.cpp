@@ -9,18 +9,6 @@ namespace {
 
 LRESULT Send(CTarvelView& view, uint32_t id, WPARAM w, LPARAM l) { return SendRegisteredMessage(&view, id, w, l); }
 
-// Turns the three ROIs on around the box x 10..30, y 20..40, z 5..15.
-void SetBox(ViewFixture& f) {
-    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) {
-        f.view.Window(w)->roi.nShape = 1;
-        f.view.Window(w)->roi.SetState(1, 1, nullptr, nullptr);
-    }
-    f.doc.bShowVoi = 1;
-    f.doc.iCurX = 20;
-    f.doc.iCurY = 30;
-    f.doc.iCurZ = 10;
-    f.view.UpdateRoiWindows(10, 30, 20, 40, 5, 15);
-}
 
 }  // namespace
 
@@ -83,7 +71,7 @@ TEST(MainViewNotices, VoiBoxCouplingAndTexts) {
     ViewFixture f;
     f.LoadVolume();
     f.doc.iResizeX = f.doc.iResizeY = 2;
-    SetBox(f);
+    f.SetBox();
     EXPECT_NE(f.IndexOf("SetPaneText(2, VOI (40x40x10)@(20,40,5), 0)"), -1);
     const RECT s = f.view.Window(kWinSagittal)->roi.rcBound;
     EXPECT_EQ(s.left, 5);

@@ -19,25 +19,13 @@ ScriptedUser::PromptAnswer Cancelled() {
     return a;
 }
 
-void SetBox(ViewFixture& f) {
-    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) {
-        f.view.Window(w)->roi.nShape = 1;
-        f.view.Window(w)->roi.SetState(1, 1, nullptr, nullptr);
-    }
-    f.doc.bShowVoi = 1;
-    f.doc.iCurX = 20;
-    f.doc.iCurY = 30;
-    f.doc.iCurZ = 10;
-    f.view.UpdateRoiWindows(10, 30, 20, 40, 5, 15);
-    f.frame.log.clear();
-}
 
 }  // namespace
 
 TEST(MainViewPrompts, VoiOffsetWithTwoNumbersIsRefused) {
     ViewFixture f;
     f.LoadVolume();
-    SetBox(f);
+    f.SetBox();
     ScriptedUser user;
     user.AnswerPrompt(Typed("10 20", "20  20  10")).AnswerMessageBox(IDCANCEL);
     SendRegisteredMessage(&f.view, msgModifyVoiAll, 0, 0);
@@ -55,7 +43,7 @@ TEST(MainViewPrompts, VoiOffsetWithTwoNumbersIsRefused) {
 TEST(MainViewPrompts, UnchangedVoiAsksAgainThenTypedValuesApply) {
     ViewFixture f;
     f.LoadVolume();
-    SetBox(f);
+    f.SetBox();
     ScriptedUser user;
     user.AnswerPrompt(Typed("10  20  5", "20  20  10"))
         .AnswerMessageBox(IDOK)
