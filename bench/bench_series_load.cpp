@@ -2,13 +2,15 @@
 // BMP, through the format readers, against a plain loop that preads each file's bytes into one
 // buffer, in the same run. The files are written by the fixture library into a temporary folder
 // just before their first benchmark, written back and read once, so both sides read from the page
-// cache; allocation is included on both sides.
+// cache; allocation is included on both sides. The loader's worker runs the same series into a
+// volume in memory and into a page store, with one reader and with the pool.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "core/MemManager.h"
+#include "core/VolumeBuffer.h"
+#include "document/engine/slice_loader.h"
 #include "formats/bmp_file.h"
 #include "formats/tif_file.h"
 #include "platform/virtual_memory.h"
@@ -122,6 +127,50 @@ void ReaderLoad(benchmark::State& state, FixtureFormat format)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
 }
 
+// The loader's worker over the whole series, as Load3D runs it without a progress window: into
+// an 8-bit volume in memory (16-bit samples through the full window) or into a page store of the
+// source's own sample size, allocation included; `readers` 1 or 0 (one per core).
+void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, int readers)
+{
+    const Series& s = Written(format);
+    const int bytes = format == FixtureFormat::Tif16 ? 2 : 1;
+    SliceLoadJob job;
+    job.source.path = s.paths.front();
+    job.source.seqImages = kSlices;
+    job.source.width = job.source.height = kSize;
+    job.source.bytes = bytes;
+    job.last = kSlices - 1;
+    job.windowMax = 65535;
+    job.readers = readers;
+    std::atomic<int32_t> stop{0}, status{0};
+    std::string message;
+    const char* folder = std::getenv("TMPDIR");
+    for (auto _ : state) {
+        VolumeBuffer volume;
+        MemManager store;
+        const int made = inMemory ? AllocateVolume8(&volume, kSlices, kSize, kSize, 1, 0, 0, 0, 0, 0, 0, 1)
+                                  : store.Create(kSlices, SIZE{kSize, kSize}, 1, static_cast<uint32_t>(bytes),
+                                                 folder != nullptr && *folder ? folder : "/tmp");
+        job.destination.volume = inMemory ? &volume : nullptr;
+        job.destination.store = inMemory ? nullptr : &store;
+        if (!made || !LoadSliceRange(job, SliceLoadReport{&stop, &status, &message}) ||
+            (status.load() & 0xFFFF) != kSlices) {
+            state.SkipWithError(("load failed: " + message).c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
+}
+
+void BM_LoaderTif16Memory1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, true, 1); }
+void BM_LoaderTif16MemoryPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, true, 0); }
+void BM_LoaderTif16Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, false, 1); }
+void BM_LoaderTif16DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, false, 0); }
+void BM_LoaderBmp8Memory1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 1); }
+void BM_LoaderBmp8MemoryPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 0); }
+void BM_LoaderBmp8Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 1); }
+void BM_LoaderBmp8DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 0); }
+
 void BM_PlainReadTif16(benchmark::State& state) { PlainRead(state, FixtureFormat::Tif16); }
 void BM_ReadTif16Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Tif16); }
 void BM_PlainReadBmp8(benchmark::State& state) { PlainRead(state, FixtureFormat::Bmp8); }
@@ -145,13 +194,25 @@ BENCHMARK(BM_PlainReadTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 BENCHMARK(BM_ReadTif16Series)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PlainReadBmp8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadBmp8Series)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoaderTif16Memory1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderTif16MemoryPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderTif16Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderTif16DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderBmp8Memory1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderBmp8MemoryPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderBmp8Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderBmp8DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    // The peers script names a folder to keep the series in, so that it reads the same files.
+    const char* kept = std::getenv("TARVEL_BENCH_SERIES_DIR");
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
+    if (kept != nullptr && *kept)
+        pattern = kept;
+    else if (mkdtemp(pattern.data()) == nullptr)
         return 1;
     g_folder = pattern;
     RatioReporter reporter;
@@ -163,8 +224,16 @@ int main(int argc, char** argv)
     std::printf("series load, %d slices of %d x %d: 16-bit TIFF %.2fx the plain loop, 8-bit BMP %.2fx the plain loop\n",
                 kSlices, kSize, kSize, ratio("BM_PlainReadTif16", "BM_ReadTif16Series"),
                 ratio("BM_PlainReadBmp8", "BM_ReadBmp8Series"));
+    for (const char* side : {"Tif16", "Bmp8"})
+        for (const char* road : {"Memory1", "MemoryPool", "Disk1", "DiskPool"}) {
+            const std::string loader = std::string("BM_Loader") + side + road;
+            if (reporter.msPerIteration.count(loader))
+                std::printf("loader %s %s: %.2fx the plain loop\n", side, road,
+                            ratio((std::string("BM_PlainRead") + side).c_str(), loader.c_str()));
+        }
     std::error_code ignored;
-    std::filesystem::remove_all(g_folder, ignored);
+    if (kept == nullptr || !*kept)
+        std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

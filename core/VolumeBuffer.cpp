@@ -50,19 +50,8 @@ int Allocate(VolumeBuffer* v, int32_t slices, int32_t width, int32_t height, int
     v->totalBytes = static_cast<int64_t>(total);
     auto* bytes = static_cast<uint8_t*>(block);
     for (size_t k = 0; k < rowCount; ++k) table[k] = bytes + k * size_t(stride);
-    v->width = width;
-    v->height = height;
-    v->slices = slices;
-    v->gridWidth = gridWidth >= 1 ? gridWidth : width;
-    v->gridHeight = gridHeight >= 1 ? gridHeight : height;
-    v->gridSlices = gridSlices >= 1 ? gridSlices : slices;
-    v->centreX = v->gridWidth * 0.5f;
-    v->centreY = v->gridHeight * 0.5f;
-    v->centreZ = v->gridSlices * 0.5f;
-    v->offsetX = offsetX;
-    v->offsetY = offsetY;
-    v->offsetZ = offsetZ;
-    v->samplesPerVoxel = samplesPerVoxel;
+    v->SetGeometry(slices, width, height, offsetX, offsetY, offsetZ, gridWidth, gridHeight, gridSlices,
+                   samplesPerVoxel);
     return 1;
 }
 
@@ -122,6 +111,21 @@ int VolumeBuffer::Wrap(void* memory, int32_t width_, int32_t height_, int32_t sl
     return notOwned;
 }
 
+int VolumeBuffer::RelayRows(int32_t slices_, int32_t height_, int32_t stride_) {
+    size_t rowCount = 0;
+    if (!data || slices_ <= 0 || height_ <= 0 || stride_ <= 0 ||
+        !CheckedMultiply(size_t(slices_), size_t(height_), rowCount))
+        return 0;
+    void** table = NewRowTable(rowCount);
+    if (!table) return 0;
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (size_t k = 0; k < rowCount; ++k) table[k] = bytes + k * size_t(stride_);
+    VirtualFreeBlock(rows);
+    rows = table;
+    stride = stride_;
+    return 1;
+}
+
 void VolumeBuffer::LayRows() {
     auto* bytes = static_cast<uint8_t*>(data);
     const size_t rowCount = size_t(slices) * size_t(height);
@@ -136,6 +140,24 @@ int VolumeBuffer::Wrap8(uint8_t* memory, int32_t w, int32_t h, int32_t s, uint8_
 int VolumeBuffer::Wrap16(uint16_t* memory, int32_t w, int32_t h, int32_t s, uint8_t samples,
                          int32_t align) {
     return Wrap(memory, w, h, s, samples, align, 2);
+}
+
+void VolumeBuffer::SetGeometry(int32_t slices_, int32_t width_, int32_t height_, float offsetX_,
+                               float offsetY_, float offsetZ_, int32_t gridWidth_, int32_t gridHeight_,
+                               int32_t gridSlices_, uint8_t samplesPerVoxel_) {
+    width = width_;
+    height = height_;
+    slices = slices_;
+    gridWidth = gridWidth_ >= 1 ? gridWidth_ : width_;
+    gridHeight = gridHeight_ >= 1 ? gridHeight_ : height_;
+    gridSlices = gridSlices_ >= 1 ? gridSlices_ : slices_;
+    centreX = gridWidth * 0.5f;
+    centreY = gridHeight * 0.5f;
+    centreZ = gridSlices * 0.5f;
+    offsetX = offsetX_;
+    offsetY = offsetY_;
+    offsetZ = offsetZ_;
+    samplesPerVoxel = samplesPerVoxel_;
 }
 
 void VolumeBuffer::CopyGeometry(const VolumeBuffer& other) {

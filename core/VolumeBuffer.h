@@ -49,6 +49,15 @@ public:
     // Releases the record, then takes the other record's dimensions, grid, offsets, centre and
     // scales, not its voxels: the caller allocates or wraps next.
     void CopyGeometry(const VolumeBuffer& other);
+    // Describes the volume now laid over the block: dimensions, the grid (a grid dimension below
+    // 1 is the volume's own), the rotation centre at the grid's middle, offsets and samples.
+    void SetGeometry(int32_t slices, int32_t width, int32_t height, float offsetX, float offsetY,
+                     float offsetZ, int32_t gridWidth, int32_t gridHeight, int32_t gridSlices,
+                     uint8_t samplesPerVoxel);
+
+    // Lays a new row table over the block the record holds: slices x height rows, `stride` bytes
+    // apart from the block's start. 0, with the record unchanged, when the table cannot be had.
+    int RelayRows(int32_t slices, int32_t height, int32_t stride);
 
     float GetScaleZ() const { return scaleZ; }
 

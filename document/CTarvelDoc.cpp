@@ -26,6 +26,7 @@ CTarvelDoc::CTarvelDoc()
 
 CTarvelDoc::~CTarvelDoc()
 {
+    StopLoader();
     FreePlaneBuffers(1, 1, 1);
     delete[] voiList.pVoi;
     voiList = VoiList{};
@@ -45,6 +46,9 @@ bool CTarvelDoc::OnCommand(int id)
     case ID_UNIT_GREY: OnUnitGrey(); return true;
     case ID_UNIT_ATTENUATION: OnUnitAttenuation(); return true;
     case ID_UNIT_HOUNSFIELD: OnUnitHounsfield(); return true;
+    case ID_ADD_DIST_POINT: OnAddDistPoint(); return true;
+    case ID_VIEW_DIST_POINTS: OnViewDistPoints(); return true;
+    case ID_VOI_VIEWING_MODE: OnVoiViewingMode(); return true;
     default: return false;
     }
 }
@@ -55,6 +59,9 @@ bool CTarvelDoc::OnUpdateCommand(int id, CommandState& state) const
     case ID_UNIT_GREY: OnUpdateUnitGrey(state); return true;
     case ID_UNIT_ATTENUATION: OnUpdateUnitAttenuation(state); return true;
     case ID_UNIT_HOUNSFIELD: OnUpdateUnitHounsfield(state); return true;
+    case ID_ADD_DIST_POINT:
+    case ID_VIEW_DIST_POINTS: OnUpdateDistPoints(state); return true;
+    case ID_VOI_VIEWING_MODE: OnUpdateVoiViewingMode(state); return true;
     default: return false;
     }
 }

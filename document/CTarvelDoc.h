@@ -4,32 +4,41 @@
 // functions of document/engine, which its methods call with its fields. It asks a person only
 // through the seams of platform/qt, and reaches the frame, view and panels through the frame
 // the application hands it (none: each step that needs one is skipped).
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "document/CommandState.h"
 #include "document/engine/DocumentState.h"
 #include "document/engine/image_files.h"
+#include "document/engine/link_session.h"
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
+#include "document/engine/worker_thread.h"
 
 class CSimProgDlg;
+class DistancePanel;
 class DocumentFrame;
 class VoiStore;
 struct VoiDefinition;
 class DocumentView;
+class QWidget;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
     ID_UNIT_ATTENUATION = 32819,
     ID_UNIT_HOUNSFIELD = 32821,
     ID_UNIT_GREY = 32823,
+    ID_ADD_DIST_POINT = 32844,
+    ID_VIEW_DIST_POINTS = 32863,
+    ID_VOI_VIEWING_MODE = 32781,
 };
 
 class CTarvelDoc : public DocumentState {
 public:
     CTarvelDoc();
-    ~CTarvelDoc();
+    virtual ~CTarvelDoc();
 
     void SetFrame(DocumentFrame* frame) { frame_ = frame; }
     DocumentFrame* Frame() const { return frame_; }
@@ -77,6 +86,9 @@ public:
     // Preferences in the settings store, and the folder for temporary files.
     void LoadPreferences();
     void SavePreferences(int keepInMemory);
+    // The Options command's loading preferences: the dialog filled from the document, and after
+    // OK the values, folders and registry updated. IDOK or IDCANCEL.
+    int EditLoadingPreferences(QWidget* owner);
     // Until the scan tools exist: the constructor's gating values.
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
@@ -107,7 +119,7 @@ public:
     int CopyMemoryToDisk(std::string& message, MemManager* disk, const VolumeBuffer* volume8,
                          const VolumeBuffer* volume16, const std::string& folder);
     // One time bin of the VOI into the VOI's page stores; the slices read (0: refused or failed).
-    int LoadBin(int bin);
+    virtual int LoadBin(int bin);  // virtual: a test answers for the loader
 
     // Fills the 3D registration's volume `img3D` from the dataset of `fileName` (document/engine/
     // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
@@ -134,7 +146,81 @@ public:
     // Nothing while no VOI store is set.
     void UpdateVoiFromView(int voi, int redraw);
 
+    // Volume loading: the whole stack for 3D viewing, in memory or in page files, read by the
+    // threaded loader (CTarvelDocLoad3D.cpp, CTarvelDocVolumeStorage.cpp, CTarvelDocSliceLoader.cpp).
+    // Load3D returns the slices loaded, 0 after a failure it has shown.
+    int Load3D();
+    // The VOI saver's output volume, reused when its block is large enough: 1 when ready.
+    static int AllocVolume8(VolumeBuffer* volume, int slices, int width, int height, int alignment,
+                            float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
+                            int displayZ, uint8_t samples, float limitMB);
+    static int AllocVolume16(VolumeBuffer* volume, int slices, int width, int height, int alignment,
+                             float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
+                             int displayZ, uint8_t samples, float limitMB);
+    // Reads source slices first ... last of a bin (255: none) on the loader's worker, with the
+    // progress window when `progress` is set; the slices handled.
+    int ReadVolumeThreaded(int first, int last, int progress, uint8_t bin);
+    // The worker bodies: nonzero on success; they report through workerStatus and strWorkerMsg.
+    int LoadSlices(int worker, uint32_t* histogram);
+    int LoadOverlaidSlices(int worker);
+    // The overlay of primary image `first` (up to `last`) into `destination`; until the export
+    // writer exists it makes nothing and fails with `message`.
+    int SaveOverlaidImages(int first, int last, uint8_t* destination, std::string& message);
+    void SetAnimationState(int width, int height, int slices, int orthoViews, int rgbVolume);
+    // Raises the stop flag and waits for the loader's worker: whatever frees or replaces the
+    // volume calls this first.
+    void StopLoader();
+
+    int32_t nLoadReaders = 0;  // reader threads inside the loader's worker; 0: one per core
+    // Called by a reader just before it reads source slice n (tests hold the loader there).
+    std::function<void(int32_t n)> beforeLoadSlice;
+
+    // The link session between running copies (document/engine/link_session.h). SetLinkMode:
+    // 1, or 0 with "Invalid mode. " when the view cannot be linked. TerminateLinkSession: 0
+    // when no session is left, 1 when the person chose to keep it.
+    int SetLinkMode(std::string& message, int code, int leave, int noBroadcast);
+    int TerminateLinkSession(int ask);
+    int MakeLinkSessionCode() const;
+    void SetLinkClock(LinkClock clock) { linkClock_ = std::move(clock); }
+    // A peer's record as it arrived; linkPeerState takes it only when it decodes.
+    bool TakePeerLinkRecord(const uint8_t* bytes, size_t size);
+
+    // 3D-distance reference points and VOI viewing (the View menu).
+    void OnAddDistPoint();
+    void OnViewDistPoints();
+    void OnUpdateDistPoints(CommandState& state) const;
+    void OnVoiViewingMode();
+    void OnUpdateVoiViewingMode(CommandState& state) const;
+
 private:
+    // What the storage step of a load is asked to hold.
+    struct VolumeStorageRequest {
+        int slices = 0;
+        int rowWidth = 0;  // samples: three times the width for colour
+        int height = 0;
+        int alignment = 1;
+        int bytesPerPixel = 1;
+        bool colour = false;
+        bool rotated = false;
+    };
+    bool IsViewRotated() const;
+    // Colour pictures (three samples a pixel), and the bytes a grey sample of the series has.
+    bool IsColourData() const;
+    int SourceBytesPerPixel() const;
+    bool AllocateVolumeStorage(const VolumeStorageRequest& request, std::string& message);
+    bool AllocateVolumeInMemory(int slices, int width, int height, int alignment, uint8_t samples);
+    // The memory question: false (with its text as the message) after Cancel.
+    bool AskDiskInstead(std::string question, bool rotated, std::string& message);
+    bool AskPixelSizes(float& x, float& y);
+    // The load of Load3D between its start and its record: the slices read, or -1 with `message`.
+    int LoadVolume(std::string& message, int& reducedWidth, int& reducedHeight, bool& colour);
+    QWidget* OwnerWindow() const;
+    bool DistPointsAllowed() const;
+    bool LoadSavedDistPoints(DistancePanel& panel);
+    bool VolumeDownsampled() const;
+    void EnterVoiViewing(DocumentView& view);
+    void CloseVoiBuffers();
+    void MoveNavigationTo(int x, int y, int z);
     ImageReadContext ReadContext() const;
     UnitInputs UnitContext() const;
     void SetImageUnit(int unit);
@@ -148,4 +234,6 @@ private:
 
     DocumentFrame* frame_ = nullptr;
     VoiStore* voiStore_ = nullptr;
+    WorkerThread loader_;
+    LinkClock linkClock_ = LocalClockTime;
 };

@@ -2,7 +2,6 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentView.h"
 #include "document/WaitCursor.h"
-#include "document/VoiBinRead.h"
 #include "document/engine/volume_moves.h"
 #include "platform/c_locale.h"
 
@@ -161,7 +160,7 @@ int CTarvelDoc::LoadBin(int bin)
         !target.Create(nVoiSlices, SIZE{nVoiWidth, nVoiHeight}, memMgr.alignment,
                        memMgr.bytesPerPixel, strTempDir.c_str()))
         return 0;
-    const int read = ReadVoiBinSlices(*this, voiOrigin[2], voiOrigin[2] + nVoiSlices - 1, bin);
+    const int read = ReadVolumeThreaded(voiOrigin[2], voiOrigin[2] + nVoiSlices - 1, 1, uint8_t(bin));
     if (read == 0)
         target.Close();
     return read;

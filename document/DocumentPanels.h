@@ -110,6 +110,8 @@ public:
     virtual void UpdatePointList(int row) = 0;
     virtual void GoToPoint(int index) = 0;
     virtual int LoadPointList(int replace, const std::string& file) = 0;
+    // The points of a point list file without taking them; 0 when it is missing or invalid.
+    virtual int ReadPointListFile(std::string& message, const std::string& file) = 0;
 };
 
 // The modal image overlay dialog: filled, run, read back.

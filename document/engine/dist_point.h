@@ -1,6 +1,6 @@
 #pragma once
 // One reference point of the 3D-distance tool, in full-resolution dataset coordinates; z is the
-// slice's sequence number. Writers keep each coordinate within a signed 16-bit value.
+// slice's sequence number. 32-bit, so sequence numbers above 32767 are kept as they are.
 #include <cstdint>
 
 struct DistPoint {

@@ -8,6 +8,7 @@
 #include "document/CTarvelDoc.h"
 #include "platform/temp_folder.h"
 #include "tests/support/RecordingDocumentFrame.h"
+#include "tests/support/ScriptedUser.h"
 
 namespace {
 
@@ -218,7 +219,12 @@ TEST(DocumentVolumeMoves, LoadBinRefusalsAndEmptyRead)
     doc.nVoiWidth = 5;
     doc.nVoiHeight = 4;
     doc.strTempDir = TarvelTempFolder();
+    // No file of the bin can be read: the loader's warning, then the empty store is closed.
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
     EXPECT_EQ(doc.LoadBin(0), 0);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, "Warning!");
     EXPECT_EQ(doc.memMgr2.hMapping, -1);
 }
 

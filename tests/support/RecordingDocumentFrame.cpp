@@ -129,6 +129,13 @@ int RecordingDistancePanel::LoadPointList(int replace, const std::string& file)
     return pointsAfterLoad;
 }
 
+int RecordingDistancePanel::ReadPointListFile(std::string& message, const std::string& file)
+{
+    Record("ReadPointListFile", file);
+    message.clear();
+    return pointsInFile;
+}
+
 void RecordingOverlayDialog::SetPrimary(const std::string& path, uint16_t low, uint16_t high, uint32_t colour)
 {
     Record("SetPrimary", path, low, high, colour);

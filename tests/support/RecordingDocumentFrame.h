@@ -196,10 +196,12 @@ class RecordingDistancePanel : public DistancePanel, Recorder {
 public:
     using Recorder::Recorder;
     int pointsAfterLoad = 0;
+    int pointsInFile = 0;
 
     void UpdatePointList(int row) override;
     void GoToPoint(int index) override;
     int LoadPointList(int replace, const std::string& file) override;
+    int ReadPointListFile(std::string& message, const std::string& file) override;
 };
 
 class RecordingOverlayDialog : public OverlayDialog, Recorder {
