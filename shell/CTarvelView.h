@@ -121,6 +121,8 @@ private:
     int RotateCommand(int thousandths);
     void EditRoi2D();
     void EditVoiBox();
+    void LoadVoiFile();
+    void SaveVoiFile();
 
     CTarvelDoc* doc_ = nullptr;
     QWidget* content_ = nullptr;

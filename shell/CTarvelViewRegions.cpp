@@ -31,11 +31,24 @@ using ReadTyped = TypedRegion (*)(const RegionPrompt&, const std::string&, const
 
 // Shows the prompt, again after each refusal the person wants to correct, until the typed
 // values apply (true, with them in `typed`) or the person gives up.
-bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, TypedRegion& typed) {
+// With `files`, the prompt also offers to load and save the VOI; a ticked box ends the prompt
+// with the ticks in `load` and `save`, the typed values unread.
+bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, TypedRegion& typed, bool files = false,
+               bool* load = nullptr, bool* save = nullptr) {
     CAskValueDlg dlg(owner);
     Fill(dlg, prompt);
+    if (files) {
+        dlg.checkShown[0] = dlg.checkShown[1] = 1;
+        dlg.checkText[0] = "Load VOI from a file";
+        dlg.checkText[1] = "Save VOI in a file";
+    }
     for (;;) {
         if (dlg.DoModal() != IDOK) return false;
+        if (files && (dlg.checkState1 || dlg.checkState2)) {
+            *load = dlg.checkState1 != 0;
+            *save = dlg.checkState2 != 0;
+            return false;
+        }
         typed = read(prompt, dlg.valueText[0].toStdString(), dlg.valueText[1].toStdString());
         if (typed.reply.empty()) return true;
         if (!TryAgain(owner, typed.reply)) return false;
@@ -79,8 +92,16 @@ void CTarvelView::EditVoiBox() {
     const int32_t H = ts.cy, D = cs.cy;
     const int32_t resize[3] = {doc_->iResizeX, doc_->iResizeY, doc_->iResizeZ};
     const RegionPrompt prompt = VoiPrompt(ts.cx, H, D, CurrentVoiRects(), resize);
+    const int32_t mode = doc_->iViewMode;
+    const bool files = mode == 5 || mode == 7 || !Frame()->IsBarVisible(ControlBar::MultipleVoi);
     TypedRegion typed;
-    if (!AskRegion(Frame()->OwnerWindow(), prompt, ReadTypedVoi, typed)) return;
+    bool load = false, save = false;
+    if (!AskRegion(Frame()->OwnerWindow(), prompt, ReadTypedVoi, typed, files, &load, &save)) {
+        // The 3D registration panel keeps its VOI with its transform; it loads and saves both.
+        if (load && mode == 2) LoadVoiFile();
+        if (save && mode == 2) SaveVoiFile();
+        return;
+    }
     VoiRects r = CurrentVoiRects();
     ApplyTypedVoi(typed, resize, H, D, r);
     windows_[kWinTransaxial]->roi.rcBound = r.t;

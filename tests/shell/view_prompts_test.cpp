@@ -95,3 +95,27 @@ TEST(MainViewPrompts, TwoDRoiShownFromTheImageBottom) {
     f.doc.iViewMode = 3;
     SendRegisteredMessage(&f.view, msgModifyVoiAll, 0, 0);
 }
+
+TEST(MainViewPrompts, BothBoxesTickedLoadThenSave) {
+    ViewFixture f;
+    f.LoadVolume();
+    f.SetBox();
+    ScriptedUser user;
+    ScriptedUser::PromptAnswer ticked;
+    ticked.checks = {true, true, std::nullopt, std::nullopt};
+    user.AnswerPrompt(ticked)
+        .AnswerOpenFile("/data/scan/voi.vlf")
+        .AnswerMessageBox(IDOK)
+        .AnswerSaveFile("/data/scan/scan_rec.LOG")
+        .AnswerMessageBox(IDOK);
+    SendRegisteredMessage(&f.view, msgModifyVoiAll, 0, 0);
+    ASSERT_EQ(user.shown().size(), 5u);
+    EXPECT_EQ(user.shown()[1].caption, "Load VOI definition from a log or a VLF file (*.vlf)");
+    EXPECT_EQ(user.shown()[1].text, "/data/scan/scan_rec.log");
+    EXPECT_EQ(user.shown()[2].caption, "Error!");
+    EXPECT_EQ(user.shown()[2].text, "Failed to load VOI from file: voi.vlf. \nPossible reason: .\n");
+    EXPECT_EQ(user.shown()[3].caption, "Keep VOI in a log file or save in a VLF file (*.vlf)");
+    EXPECT_EQ(user.shown()[4].text, "Failed saving voi in the given log file. Possible reason: \n\n");
+    const RECT t = f.view.Window(kWinTransaxial)->roi.rcBound;
+    EXPECT_EQ(t.left, 10);  // a failed load changes nothing
+}

@@ -2,6 +2,7 @@
 
 #include "shell/engine/region_prompt.h"
 #include "shell/engine/voi_box.h"
+#include "shell/engine/voi_files.h"
 
 namespace {
 
@@ -125,4 +126,45 @@ TEST(RegionPrompt, RoiTextsAndReplies) {
     TypedRegion typed = ReadTypedRoi(p, "5 2", "8 6");
     ASSERT_EQ(typed.reply, "");
     EXPECT_TRUE(Same(RoiFromTyped(typed, 50), RECT{5, 42, 13, 48}));
+}
+
+TEST(VoiFiles, ProposedLogAndLoadedBoxes) {
+    EXPECT_EQ(ProposedVoiLog("/data/scan/scan_rec0012.bmp", 4), "/data/scan/scan_rec.log");
+    EXPECT_EQ(ProposedVoiLog("a.bmp", 4), ".log");
+
+    VoiDefinition voi;
+    voi.start[0] = 10;
+    voi.start[1] = 20;
+    voi.start[2] = 5;
+    voi.size[0] = 20;
+    voi.size[1] = 20;
+    voi.size[2] = 10;
+    float scale[3];
+    // A difference of 1 in each axis is used as it is; 2 asks to resize.
+    voi.imageSize[0] = 65;
+    voi.imageSize[1] = 47;
+    voi.imageSize[2] = 17;
+    EXPECT_EQ(LoadedVoiReply(voi, false, 64, 48, 16, scale), "");
+    EXPECT_FLOAT_EQ(scale[0], 1);
+    voi.imageSize[0] = 32;
+    voi.imageSize[1] = 24;
+    voi.imageSize[2] = 8;
+    EXPECT_EQ(LoadedVoiReply(voi, true, 64, 48, 16, scale),
+              "No rotation is contained in the loaded VOI. However, the current image is rotated. The rotation will be "
+              "reset.\nThe loaded VOI has different global dimensions (32 x 24 x 8 instead of 64 x 48 x 16. Will be "
+              "proportionally resized.  \n");
+    EXPECT_FLOAT_EQ(scale[2], 2);
+    const VoiRects r = RectsFromLoadedVoi(voi, scale, 48, 16);
+    EXPECT_TRUE(Same(r.t, RECT{20, -32, 60, 8}));
+    EXPECT_TRUE(Same(r.s, RECT{10, -32, 30, 8}));
+    EXPECT_TRUE(Same(r.c, RECT{20, -14, 60, 6}));
+
+    const float voxel[3] = {10, 10, 20};
+    VoiRects ordered = Box();
+    ordered.t = RECT{10, 40, 30, 60};
+    ordered.s = RECT{5, 40, 15, 60};
+    const VoiDefinition back = VoiFromRects(ordered, 64, 80, 40, voxel, RegPose());
+    EXPECT_EQ(back.start[1], 20);
+    EXPECT_EQ(back.size[1], 20);
+    EXPECT_EQ(back.size[2], 10);
 }
