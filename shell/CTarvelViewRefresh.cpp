@@ -1,5 +1,6 @@
 // The full refresh after a dataset was loaded or replaced: fresh bitmaps and read-out settings
 // for the windows of the view mode, then the layout.
+#include <algorithm>
 #include <cmath>
 
 #include "document/CTarvelDoc.h"
@@ -57,6 +58,11 @@ void CTarvelView::RefreshAll() {
         };
         CImageWinEx& t = *windows_[kWinTransaxial];
         prepare(t, SIZE{doc_->nVolWidth, doc_->nVolHeight});
+        if (!doc_->pOverlaySetup && doc_->strBinLabel[0].size() > 1) {
+            const int bin = doc_->nBins > 1 ? std::clamp(doc_->iCurBin, 0, 7) : 0;
+            t.SetCaptionCount(1);
+            t.SetCaptionLine(0, 0xB4B4B4, doc_->strBinLabel[bin]);
+        }
         SetResolution(t, px, py);
         if (doc_->bOrthoViews) {
             doc_->AllocPlaneBuffers(1, 1, 1);

@@ -90,3 +90,19 @@ TEST(MainView, TheHistogramIsNeverTakenForColours) {
     EXPECT_EQ(table[0].rgbRed, 0);
     EXPECT_GE(table[255].rgbRed, 250);
 }
+
+TEST(MainView, RefreshLabelsTheTransaxialWindowWithTheBin) {
+    ViewFixture f;
+    f.doc.strBinLabel[0] = "gate 1";
+    f.doc.strBinLabel[1] = "gate 2";
+    f.doc.nBins = 2;
+    f.doc.iCurBin = 1;
+    f.LoadVolume();
+    const CImageWinEx* t = f.view.Window(kWinTransaxial);
+    ASSERT_EQ(t->nCaptionLines, 1);
+    EXPECT_EQ(t->strCaption[0], "gate 2");
+    EXPECT_EQ(t->pCaptionValue[0], 0xB4B4B4);
+    EXPECT_EQ(t->iCoordFactor[0], 1);
+    EXPECT_EQ(f.view.Window(kWinSagittal)->iViewType, 2);
+    EXPECT_NE(f.view.Window(kWinCoronal)->pImg8, nullptr);
+}
