@@ -107,7 +107,12 @@ void CTarvelView::OnLButtonDown(POINT point) {
 }
 
 void CTarvelView::OnMouseMove(POINT point) {
-    if (iHandMode % 100 == kHandGrabbing && dragging_) ScrollTo(DragScroll(dragScroll_, dragStart_, point));
+    if (iHandMode % 100 == kHandGrabbing && dragging_) {
+        ScrollTo(DragScroll(dragScroll_, dragStart_, point));
+        return;
+    }
+    if (iHandMode == kHandOpen) content_->setCursor(Qt::OpenHandCursor);
+    if (bWaitCursor) content_->setCursor(Qt::WaitCursor);
 }
 
 void CTarvelView::OnLButtonUp(POINT /*point*/) {
