@@ -66,8 +66,11 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
         ResetOverlay();
         poseView.Reset();
         fRotAngle2D = 0;
-        if (frame_ != nullptr)
+        if (frame_ != nullptr) {
             frame_->SetShiftValues(0, 0);
+            if (NavigationPanel* panel = frame_->Navigation())
+                panel->ResetImageWindow();
+        }
         acqInfo = AcqInfo{};
         recInfo = RecInfo{};
         dsInfo = DatasetInfo{};

@@ -22,6 +22,8 @@ public:
     virtual void UpdateNavImage() = 0;
     virtual void QuickNavigate(int field) = 0;
     virtual void Invalidate() = 0;
+    // Resets the panel's image window, keeping its ROI, and repaints it (a new dataset comes).
+    virtual void ResetImageWindow() = 0;
     // The colour scale's lower and upper markers (0..255); false when its marker range is off.
     virtual bool ColorScaleMarkers(int& lower, int& upper) = 0;
     // The colour scale the annotation's colour bar reproduces; null while there is none.

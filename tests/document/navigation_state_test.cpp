@@ -115,7 +115,9 @@ TEST_F(NavigationStateTest, ClearingKeepsVoisForTheSameDatasetScaledToNewFactors
         EXPECT_EQ(doc.pImg3D, nullptr);
         EXPECT_EQ(doc.bVolumeLoaded, 0);
     }
+    frame.log.clear();
     doc.ClearDocument(1, 1, 0);
+    EXPECT_NE(std::find(frame.log.begin(), frame.log.end(), "ResetImageWindow()"), frame.log.end());
     EXPECT_EQ(doc.voiList.nVoi, 0);
     EXPECT_EQ(doc.voiList.pVoi, nullptr);
     EXPECT_EQ(doc.bShowVoi, 0);

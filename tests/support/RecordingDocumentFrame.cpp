@@ -40,6 +40,7 @@ void RecordingNavigationPanel::UpdateRangeText() { Record("UpdateRangeText"); }
 void RecordingNavigationPanel::UpdateNavImage() { Record("UpdateNavImage"); }
 void RecordingNavigationPanel::QuickNavigate(int field) { Record("QuickNavigate", field); }
 void RecordingNavigationPanel::Invalidate() { Record("Invalidate"); }
+void RecordingNavigationPanel::ResetImageWindow() { Record("ResetImageWindow"); }
 bool RecordingNavigationPanel::ColorScaleMarkers(int& lower, int& upper)
 {
     Record("ColorScaleMarkers");

@@ -82,6 +82,7 @@ public:
     void UpdateNavImage() override;
     void QuickNavigate(int field) override;
     void Invalidate() override;
+    void ResetImageWindow() override;
     bool ColorScaleMarkers(int& lower, int& upper) override;
     CColorScale* ColorScale() override { return nullptr; }
 };
