@@ -423,7 +423,11 @@ int CAnnotationDlg::ApplyChanges() {
 
 void CAnnotationDlg::OnApply() {
     ApplyChanges();
-    if (DocumentView* view = doc_ && doc_->Frame() ? doc_->Frame()->ActiveView() : nullptr) view->Invalidate(true);
+    if (DocumentView* view = doc_ && doc_->Frame() ? doc_->Frame()->ActiveView() : nullptr) {
+        // The windows are drawn again with the colours they have, now with the new annotation.
+        doc_->SetSlicePositions(-10, -1, -1, -1);
+        view->Invalidate(true);
+    }
     nModifications = 0;
     apply_->setEnabled(false);
 }
