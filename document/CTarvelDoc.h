@@ -73,6 +73,10 @@ public:
     // Makes image n (below 0: the current one) of bin `bin` (below 0: the current one) the 2D
     // window's image; a missing file is searched for in the direction of `step` (0: none), through
     // the bins with `binSearch`. Nonzero on success; the failure texts go to `report`.
+    // Opens the dataset of `path` (LoadDataset.cpp): open mode -1 2D, 1 3D, 0 by the preferences;
+    // 0 loaded, 100 partial or failed after its message, 1 refused or failed silently.
+    int LoadDataset(const std::string& path, int openMode, int keepVois, uint8_t digits,
+                    uint8_t keepWindow, uint8_t interactive);
     int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
     int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
     void SetDisplayRange(float low, float high, int force);
@@ -283,6 +287,15 @@ private:
     std::string DistanceText() const;
     // The position and textures of the 3D slice view.
     void ShowPositionInSliceView();
+
+    // The steps of LoadDataset between its busy marks; false with the report filled.
+    bool RecogniseDataset(std::string& workingPath, std::string& report, int interactive);
+    bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
+                          int interactive, bool oneBinRule);
+    bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
+                           std::string& report, std::string& status, std::string& title, int& result);
+    bool CheckIntegrity(std::string& report);
+    void FinishLoadDataset(bool loaded, int keepVois);
 
     DocumentFrame* frame_ = nullptr;
     WorkerThread loader_;

@@ -65,6 +65,7 @@ public:
     void EnableInput(int enable, int showWait, int reason1, int reason2, int reason3) override;
     void ShowRoiStatus(int which) override;
     void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
+    void UpdateImageView(int x, int y, int z) override;
 };
 
 class RecordingNavigationPanel : public NavigationPanel, Recorder {
