@@ -156,6 +156,38 @@ TEST_F(LoadDatasetTest, IntegrityCheckNamesAnUnreadableFile)
               "Failed to read for 3D viewing. \nFailed to retrieve info in file scan_rec0020.bmp. \n");
 }
 
+TEST_F(LoadDatasetTest, GatedDatasetWithAMissingBin)
+{
+    std::string opened;
+    for (int bin : {0, 1})  // bin 2 of 3 is missing
+        opened = WriteSeries(4, "gate~#0" + std::to_string(bin) + "03~_rec").front();
+    const QString incomplete = "This multi-gate/bin dataset is incomplete. 2 gates found instead of 3.";
+    struct Case {
+        int answer;
+        int32_t viewMode;
+        uint16_t bins;
+    };
+    for (const Case c : {Case{IDYES, kView3D, 2}, Case{IDNO, kView3D, 1}, Case{IDCANCEL, kView2D, 2}}) {
+        ScriptedUser user;
+        // The bins counted while recognising are not counted again for the question.
+        user.AnswerMessageBox(IDOK).AnswerMessageBox(c.answer);
+        EXPECT_EQ(doc.LoadDataset(opened, 1, 0, 4, 0, 1), 0) << c.answer;
+        ASSERT_EQ(user.shown().size(), 2u);
+        EXPECT_TRUE(user.shown()[0].text.startsWith(incomplete)) << user.shown()[0].text.toStdString();
+        EXPECT_EQ(user.shown()[0].caption, "Error!");
+        EXPECT_TRUE(user.shown()[1].text.startsWith("Gated data with 2 bins. \n"));
+        EXPECT_EQ(user.shown()[1].caption, "Attention");
+        EXPECT_EQ(user.beeps(), 1);
+        EXPECT_EQ(doc.iViewMode, c.viewMode) << c.answer;
+        EXPECT_EQ(doc.nBins, c.bins) << c.answer;
+    }
+    // Without a person: one bin in 3D, no box.
+    ScriptedUser quiet;
+    EXPECT_EQ(doc.LoadDataset(opened, 1, 0, 4, 0, 0), 0);
+    EXPECT_EQ(doc.iViewMode, kView3D);
+    EXPECT_EQ(doc.nBins, 1);
+}
+
 TEST_F(LoadDatasetTest, SkippingTheCheckOfMoreThanTwentyFilesCountsAsPassed)
 {
     auto paths = WriteSeries(21);
