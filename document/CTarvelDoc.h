@@ -77,6 +77,8 @@ public:
     // 0 loaded, 100 partial or failed after its message, 1 refused or failed silently.
     int LoadDataset(const std::string& path, int openMode, int keepVois, uint8_t digits,
                     uint8_t keepWindow, uint8_t interactive);
+    // The Open command's dialog, then LoadDataset with its choices (CTarvelDocOpenDialog.cpp).
+    void OpenDatasetWithDialog();
     int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
     int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
     void SetDisplayRange(float low, float high, int force);
