@@ -146,6 +146,8 @@ public:
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
     void ResetOverlay();
+    // Takes the overlay dialog's set-up through the overlay subsystem; 1 when it took it.
+    int InitOverlay(const OverlaySetup& setup);
 
     // The first status pane's text between operations.
     void ShowIdleStatus();
@@ -297,6 +299,11 @@ private:
     bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
                            std::string& report, std::string& status, std::string& title, int& result);
     bool CheckIntegrity(std::string& report);
+    // The micro-XRF channel choice (CTarvelDocOverlayChoice.cpp); false when the opened file's
+    // header cannot be read.
+    bool ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive);
+    // AnalyseDataset of strFilePath into the records again, zeroed on failure.
+    void ReanalyseDataset();
     void FinishLoadDataset(bool loaded, int keepVois);
 
     DocumentFrame* frame_ = nullptr;

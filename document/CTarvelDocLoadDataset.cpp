@@ -123,6 +123,9 @@ bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report,
     }
     if (wRgbToGrayCur != 0 && dsInfo.iType == DatasetKind::ColourRgb)
         dsInfo.iType = DatasetKind::ColourAsGrey;
+    const int kind = static_cast<int>(dsInfo.iType);
+    if (acqInfo.microXrf && kind >= 19 && kind <= 40 && !ChooseOverlayChannels(workingPath, report, interactive))
+        return false;
     if (bOverlayMode == 0 && binPartNumber[1] == 0) {
         uint16_t index = 0, count = 1;
         StampKind kind = 0;
@@ -136,7 +139,6 @@ bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report,
             CountDatasetBins(workingPath, reason, report, interactive, true);
         }
     }
-    (void)interactive;
     return true;
 }
 

@@ -190,4 +190,10 @@ int RecordingFrame::OpenDataset(const std::string& path, int digits)
     return openResult;
 }
 
+int RecordingOverlayDialog::InitOverlay(const OverlaySetup& setup)
+{
+    Record("InitOverlay", int(setup.secondaryCount));
+    return initResult;
+}
+
 }  // namespace tq::test
