@@ -77,6 +77,9 @@ public:
     // 0 loaded, 100 partial or failed after its message, 1 refused or failed silently.
     int LoadDataset(const std::string& path, int openMode, int keepVois, uint8_t digits,
                     uint8_t keepWindow, uint8_t interactive);
+    // The headers of the opened series against imgHeader before a 3D load; false with the
+    // failure in `report`. A person's Skip counts as passed.
+    bool CheckIntegrity(std::string& report);
     // The Open command's dialog, then LoadDataset with its choices (CTarvelDocOpenDialog.cpp).
     void OpenDatasetWithDialog();
     int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
@@ -298,7 +301,6 @@ private:
                           int interactive, bool oneBinRule);
     bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
                            std::string& report, std::string& status, std::string& title, int& result);
-    bool CheckIntegrity(std::string& report);
     // The micro-XRF channel choice (CTarvelDocOverlayChoice.cpp); false when the opened file's
     // header cannot be read.
     bool ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive);

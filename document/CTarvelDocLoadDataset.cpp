@@ -9,6 +9,7 @@
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
 #include "document/engine/count_bins.h"
+#include "document/engine/raw_value_range.h"
 #include "document/engine/view_mode_choice.h"
 #include "formats/dataset_stamps.h"
 #include "formats/file_names.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kUnknownFileType = 12;
 constexpr int kInterfileType = 9;
+constexpr int kFloatStackType = 7;
 
 void ShowError(QWidget* owner, const std::string& text)
 {
@@ -177,6 +179,26 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
     imgHeader = header;
     if (imgHeader.biBitCount == 24)
         dsInfo.iType = DatasetKind::ColourRgb;
+    if (!keepVois && (pInterfileHeader || (imgHeader.biBitCount == 32 && iFileType[1] == kFloatStackType))) {
+        RawRangeSource source;
+        source.interfile = pInterfileHeader.get();
+        source.dataPath = workingPath;
+        source.width = imgHeader.biWidth;
+        source.height = imgHeader.biHeight;
+        source.slices = imgHeader.biPlanes;
+        if (!pInterfileHeader) {
+            const std::string base = GetAdjacentFileName(strFilePath, false, nIndexLength);
+            for (int i = 0; i < dsInfo.iTotalSeq; ++i)
+                source.stackFiles.push_back(MakeSeriesFileName(base, GetFileExt(strFilePath),
+                                                               dsInfo.iFirstSeq + i * dsInfo.iSeqStep, kNoStamp, 0,
+                                                               1, nIndexLength));
+        }
+        if (!FindRawValueRange(source, fRawMin, fRawMax, report))
+            return false;
+        recInfo.conversionMinimum = fRawMin;
+        recInfo.conversionMaximum = fRawMax;
+        recInfo.huSlope = 0;
+    }
 
     if (!bOverlayMode) {
         uint16_t part = 0, parts = 1;
