@@ -297,6 +297,8 @@ private:
 
     // The steps of LoadDataset between its busy marks; false with the report filled.
     bool RecogniseDataset(std::string& workingPath, std::string& report, int interactive);
+    // The bin stamp of the working path and, with more than one bin, the bins on disk.
+    void FindStampedBins(const std::string& workingPath, std::string& report, int interactive, bool oneBinRule);
     bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
                           int interactive, bool oneBinRule);
     bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,

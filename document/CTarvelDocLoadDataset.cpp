@@ -128,20 +128,25 @@ bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report,
     const int kind = static_cast<int>(dsInfo.iType);
     if (acqInfo.microXrf && kind >= 19 && kind <= 40 && !ChooseOverlayChannels(workingPath, report, interactive))
         return false;
-    if (bOverlayMode == 0 && binPartNumber[1] == 0) {
-        uint16_t index = 0, count = 1;
-        StampKind kind = 0;
-        ParseSequenceNumber(workingPath, &index, &count, &kind, nIndexLength);
-        if (kind != kStampNotAsked && count > 1 && count < 10000 && index < count) {
-            nImageBins = nBins = count;
-            iStampCode = kind;
-        }
-        if (nImageBins > 1) {
-            std::string reason;
-            CountDatasetBins(workingPath, reason, report, interactive, true);
-        }
-    }
+    if (bOverlayMode == 0 && binPartNumber[1] == 0)
+        FindStampedBins(workingPath, report, interactive, true);
     return true;
+}
+
+void CTarvelDoc::FindStampedBins(const std::string& workingPath, std::string& report, int interactive,
+                                 bool oneBinRule)
+{
+    uint16_t index = 0, count = 1;
+    StampKind kind = 0;
+    ParseSequenceNumber(workingPath, &index, &count, &kind, nIndexLength);
+    if (kind != kStampNotAsked && count > 1 && count < 10000 && index < count) {
+        nImageBins = nBins = count;
+        iStampCode = kind;
+    }
+    if (nImageBins > 1) {
+        std::string reason;
+        CountDatasetBins(workingPath, reason, report, interactive, oneBinRule);
+    }
 }
 
 bool CTarvelDoc::CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,

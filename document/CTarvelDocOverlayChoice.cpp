@@ -54,17 +54,7 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
     OverlayDialog* dialog = frame_->Overlay();
     const std::string opened = strFilePath;
     nBins = 1;
-    uint16_t index = 0, count = 1;
-    StampKind kind = 0;
-    ParseSequenceNumber(workingPath, &index, &count, &kind, nIndexLength);
-    if (kind != kStampNotAsked && count > 1 && count < 10000 && index < count) {
-        nImageBins = nBins = count;
-        iStampCode = kind;
-    }
-    if (nImageBins > 1) {
-        std::string reason;
-        CountDatasetBins(workingPath, reason, report, interactive, false);
-    }
+    FindStampedBins(workingPath, report, interactive, false);
     BITMAPINFOHEADER header{};
     std::string headerReport;
     if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "display/CImageWinEx.h"
 #include "platform/qt/CSimProgDlg.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
+#include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
@@ -31,9 +31,6 @@ class LoadDatasetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (auto id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal,
-                        ImageWindowId::TwoD})
-            frame.view.windows[id] = &windows[static_cast<int>(id)];
         doc.SetFrame(&frame);
         doc.bKeepInMemory = 0;
     }
@@ -53,7 +50,7 @@ protected:
 
     tq::test::TempDir folder;
     tq::test::RecordingFrame frame;
-    CImageWinEx windows[4];
+    tq::test::DocumentWindows windows{frame};
     CTarvelDoc doc;
 };
 
@@ -100,7 +97,7 @@ TEST_F(LoadDatasetTest, ThreeDSuccessTitlesStatusAndCentre)
     EXPECT_TRUE(Logged(frame.log, "SetPaneText(1, 3D(disk), 0)"));
     EXPECT_TRUE(Logged(frame.log, "UpdateImageView(15, 11, 3)"));
     // The central 80 % of the transaxial image: margins of 3 and 2 pixels.
-    const RECT box = windows[0].roi.rcBound;
+    const RECT box = windows.windows[0].roi.rcBound;
     EXPECT_EQ(box.left, 3);
     EXPECT_EQ(box.top, 2);
     EXPECT_EQ(box.right, 29);

@@ -3,10 +3,10 @@
 
 #include <QFileDialog>
 
-#include "display/CImageWinEx.h"
 #include "document/COpenDialog.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
+#include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
@@ -18,9 +18,6 @@ class OpenWithDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (auto id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal,
-                        ImageWindowId::TwoD})
-            frame.view.windows[id] = &windows[static_cast<int>(id)];
         doc.SetFrame(&frame);
         DatasetFixture fixture;
         fixture.folder = folder.path().string();
@@ -31,7 +28,7 @@ protected:
 
     tq::test::TempDir folder;
     tq::test::RecordingFrame frame;
-    CImageWinEx windows[4];
+    tq::test::DocumentWindows windows{frame};
     CTarvelDoc doc;
     std::vector<std::string> paths;
 };

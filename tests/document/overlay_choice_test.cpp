@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
+#include "tests/document/document_windows.h"
 #include "platform/profile_file.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
@@ -19,9 +19,6 @@ class OverlayChoiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (auto id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal,
-                        ImageWindowId::TwoD})
-            frame.view.windows[id] = &windows[static_cast<int>(id)];
         doc.SetFrame(&frame);
     }
 
@@ -50,7 +47,7 @@ protected:
 
     tq::test::TempDir folder;
     tq::test::RecordingFrame frame;
-    CImageWinEx windows[4];
+    tq::test::DocumentWindows windows{frame};
     CTarvelDoc doc;
 };
 
