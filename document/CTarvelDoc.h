@@ -77,6 +77,15 @@ public:
     // Makes image n (below 0: the current one) of bin `bin` (below 0: the current one) the 2D
     // window's image; a missing file is searched for in the direction of `step` (0: none), through
     // the bins with `binSearch`. Nonzero on success; the failure texts go to `report`.
+    // Opens the dataset of `path` (LoadDataset.cpp): open mode -1 2D, 1 3D, 0 by the preferences;
+    // 0 loaded, 100 partial or failed after its message, 1 refused or failed silently.
+    int LoadDataset(const std::string& path, int openMode, int keepVois, uint8_t digits,
+                    uint8_t keepWindow, uint8_t interactive);
+    // The headers of the opened series against imgHeader before a 3D load; false with the
+    // failure in `report`. A person's Skip counts as passed.
+    bool CheckIntegrity(std::string& report);
+    // The Open command's dialog, then LoadDataset with its choices (CTarvelDocOpenDialog.cpp).
+    void OpenDatasetWithDialog();
     int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
     int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
     void SetDisplayRange(float low, float high, int force);
@@ -144,6 +153,8 @@ public:
     void LoadGatingPreferences();
     // Until the overlay exists: releases the overlay state.
     void ResetOverlay();
+    // Takes the overlay dialog's set-up through the overlay subsystem; 1 when it took it.
+    int InitOverlay(const OverlaySetup& setup);
 
     // The first status pane's text between operations.
     void ShowIdleStatus();
@@ -296,6 +307,21 @@ private:
     std::string DistanceText() const;
     // The position and textures of the 3D slice view.
     void ShowPositionInSliceView();
+
+    // The steps of LoadDataset between its busy marks; false with the report filled.
+    bool RecogniseDataset(std::string& workingPath, std::string& report, int interactive);
+    // The bin stamp of the working path and, with more than one bin, the bins on disk.
+    void FindStampedBins(const std::string& workingPath, std::string& report, int interactive, bool oneBinRule);
+    bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
+                          int interactive, bool oneBinRule);
+    bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
+                           std::string& report, std::string& status, std::string& title, int& result);
+    // The micro-XRF channel choice (CTarvelDocOverlayChoice.cpp); false when the opened file's
+    // header cannot be read.
+    bool ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive);
+    // AnalyseDataset of strFilePath into the records again, zeroed on failure.
+    void ReanalyseDataset();
+    void FinishLoadDataset(bool loaded, int keepVois);
 
     DocumentFrame* frame_ = nullptr;
     VoiStore* voiStore_ = nullptr;

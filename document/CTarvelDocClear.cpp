@@ -38,6 +38,8 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
     // The workers read or write the volume and the plane buffers freed below.
     StopLoader();
     StopReslicing();
+    if (releaseVolume)
+        StopLoader();
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     TerminateLinkSession(0);
     nIndexLength = 4;

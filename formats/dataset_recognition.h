@@ -41,6 +41,7 @@ struct DatasetInfo {
     int32_t iFirstFound;
     int32_t iLastFound;
     int32_t i3DRefused;   // set by the document when it refuses 3D viewing
+    int32_t iIntegrityChecked;  // set by the document once its check for 3D viewing ran
     int16_t nParts;       // parts or time bins, else 1; 0 without the full analysis
     int16_t nFrames;      // frames of a DICOM file that form the series
     float fSliceRatio;    // DICOM only: slice-to-pixel ratio per index step

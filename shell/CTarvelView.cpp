@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <QWheelEvent>
 
+#include "core/message_params.h"
 #include "core/window_messages.h"
 #include "display/engine/CCurveSet.h"
 #include "document/CTarvelDoc.h"
@@ -107,6 +108,12 @@ ImageWindowModel* CTarvelView::ImageWindow(ImageWindowId window) { return window
 void CTarvelView::RedrawWindow(ImageWindowId window) { windows_[ToViewWindow(window)]->repaint(); }
 
 void CTarvelView::CancelTracking(ImageWindowId window) { windows_[ToViewWindow(window)]->CancelTracking(); }
+
+// As an image window tells a position: sent, since the point lives on this stack.
+void CTarvelView::UpdateImageView(int x, int y, int z) {
+    const int32_t xy[2] = {x, y};
+    SendRegisteredMessage(this, msgUpdateImageView, WParamOf(z), PointParam(xy));
+}
 
 void CTarvelView::Invalidate(bool /*erase*/) {
     content_->update();

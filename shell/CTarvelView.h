@@ -36,6 +36,7 @@ public:
     // DocumentView.
     ImageWindowModel* ImageWindow(ImageWindowId window) override;
     void CancelTracking(ImageWindowId window) override;
+    void UpdateImageView(int x, int y, int z) override;
     void RedrawWindow(ImageWindowId window) override;
     void Invalidate(bool erase) override;
     void LayoutWindows(int fit) override;

@@ -26,6 +26,14 @@ TEST(MainViewNotices, ImageViewNavigatesOnlyInTheVolumeModes) {
     EXPECT_GT(f.IndexOf("NavigateTo(31, 23, 7, 1, 255, 1)"), stop);
 }
 
+TEST(MainViewNotices, TheDocumentsPositionArrivesAsAWindowsWould) {
+    ViewFixture f;
+    f.LoadVolume();
+    f.doc.iViewMode = 2;
+    f.view.UpdateImageView(31, 23, 7);
+    EXPECT_NE(f.IndexOf("NavigateTo(31, 23, 7, 1, 255, 1)"), -1);
+}
+
 TEST(MainViewNotices, HighlightFollowsTheViewUnderTheMouse) {
     ViewFixture f;
     f.LoadVolume();

@@ -31,6 +31,11 @@ void RecordingView::UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int
 }
 void RecordingView::CancelTracking(ImageWindowId window) { Record("CancelTracking", Number(window)); }
 
+void RecordingView::UpdateImageView(int x, int y, int z)
+{
+    Record("UpdateImageView", x, y, z);
+}
+
 void RecordingNavigationPanel::SetBusy(int busy) { Record("SetBusy", busy); }
 void RecordingNavigationPanel::SetPosition(int mode, int x, int y, int z, int bin, int load)
 {
@@ -206,5 +211,11 @@ int RecordingFrame::OpenDataset(const std::string& path, int digits)
 
 void RecordingFrame::RedrawProfile() { Record("RedrawProfile"); }
 void RecordingFrame::SetProfileLengthText(const std::string& text) { Record("SetProfileLengthText", text); }
+
+int RecordingOverlayDialog::InitOverlay(const OverlaySetup& setup)
+{
+    Record("InitOverlay", int(setup.secondaryCount));
+    return initResult;
+}
 
 }  // namespace tq::test

@@ -67,6 +67,7 @@ public:
     void ShowRoiStatus(int which) override;
     void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
     void CancelTracking(ImageWindowId window) override;
+    void UpdateImageView(int x, int y, int z) override;
 };
 
 class RecordingNavigationPanel : public NavigationPanel, Recorder {
@@ -233,6 +234,8 @@ public:
     uint32_t ChannelColour(int index) override;
     int Choose3D() override;
     int ShownSlice() override;
+    int initResult = 1;
+    int InitOverlay(const OverlaySetup& setup) override;
 };
 
 // The frame with every stand-in attached; a test removes one by setting its pointer to null.

@@ -1,0 +1,79 @@
+// The Open command's dialog run through the scripted person, then the opening road.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+
+#include "document/COpenDialog.h"
+#include "document/CTarvelDoc.h"
+#include "platform/dialog_codes.h"
+#include "tests/document/document_windows.h"
+#include "tests/support/RecordingDocumentFrame.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+class OpenWithDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.SetFrame(&frame);
+        DatasetFixture fixture;
+        fixture.folder = folder.path().string();
+        fixture.count = 4;
+        paths = WriteDataset(fixture);
+        doc.strLatestDirectory = folder.path().string();
+    }
+
+    tq::test::TempDir folder;
+    tq::test::RecordingFrame frame;
+    tq::test::DocumentWindows windows{frame};
+    CTarvelDoc doc;
+    std::vector<std::string> paths;
+};
+
+TEST_F(OpenWithDialogTest, CancelPutsBackTheColourMethod)
+{
+    doc.wRgbToGrayCur = 3;
+    doc.wRgbToGray = 1;
+    int shownMethod = -1;
+    ScriptedUser user;
+    user.AnswerDialog([&](QDialog& dialog) {
+        shownMethod = *static_cast<COpenDialog&>(dialog).pRgbToGray;
+        return IDCANCEL;
+    });
+    doc.OpenDatasetWithDialog();
+    EXPECT_EQ(shownMethod, 1);
+    EXPECT_EQ(doc.wRgbToGrayCur, 3);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, " Load image/dataset");
+    EXPECT_TRUE(doc.strFilePath.empty());
+}
+
+TEST_F(OpenWithDialogTest, EmptyOkShowsTheDialogAgainThenOpens)
+{
+    const QString chosen = QString::fromStdString(paths[2]);
+    ScriptedUser user;
+    user.AnswerDialog([](QDialog&) { return IDOK; });
+    user.AnswerDialog([&](QDialog& dialog) {
+        auto& open = static_cast<COpenDialog&>(dialog);
+        open.FileDialog()->selectFile(chosen);
+        emit open.FileDialog()->fileSelected(chosen);
+        return open.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    doc.OpenDatasetWithDialog();
+    EXPECT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(doc.strFilePath, paths[2]);
+    EXPECT_NE(doc.iViewMode, kViewNothing);
+}
+
+TEST_F(OpenWithDialogTest, NothingWhileBusy)
+{
+    doc.bBusy = 1;
+    ScriptedUser user;  // a dialog would fail the test
+    doc.OpenDatasetWithDialog();
+    doc.bBusy = 0;
+}
+
+}  // namespace

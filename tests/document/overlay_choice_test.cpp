@@ -1,0 +1,110 @@
+// A micro-XRF dataset opened: its channels and logged primary offered to the overlay dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "document/CTarvelDoc.h"
+#include "platform/dialog_codes.h"
+#include "tests/document/document_windows.h"
+#include "platform/profile_file.h"
+#include "tests/support/RecordingDocumentFrame.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+class OverlayChoiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        doc.SetFrame(&frame);
+    }
+
+    // Channel series "xrf~#BBCC~_rec" with a micro-XRF log naming its colour and lines.
+    std::string WriteChannel(int bin, int count, const char* colour, const char* lines)
+    {
+        DatasetFixture fixture;
+        fixture.folder = folder.path().string();
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, "xrf~#%02d%02d~_rec", bin, count);
+        fixture.prefix = count > 1 ? prefix : "xrf_rec";
+        fixture.count = 3;
+        fixture.scanLog = fixture.reconstruction = true;
+        const std::string first = WriteDataset(fixture).front();
+        const std::string log = folder.file(fixture.prefix + ".log");
+        WritePrivateProfileStringA("Acquisition", "Mode", "micro-XRF", log.c_str());
+        WritePrivateProfileStringA("Acquisition", "Color Mark (RGB)", colour, log.c_str());
+        WritePrivateProfileStringA("Acquisition", "Characteristic Lines", lines, log.c_str());
+        return first;
+    }
+
+    bool Logged(const std::string& call) const
+    {
+        return std::find(frame.log.begin(), frame.log.end(), call) != frame.log.end();
+    }
+
+    tq::test::TempDir folder;
+    tq::test::RecordingFrame frame;
+    tq::test::DocumentWindows windows{frame};
+    CTarvelDoc doc;
+};
+
+TEST_F(OverlayChoiceTest, ChannelsColoursLabelsAndAPrimaryFoundBesideTheDataset)
+{
+    const std::string opened = WriteChannel(0, 3, "255 0 0", "Fe K");
+    WriteChannel(1, 3, "0 255", "Cu K");  // two numbers: the dialog's own colour stays
+    WriteChannel(2, 3, "0 0 255", "Zn K");
+    const std::string log = folder.file("xrf~#0003~_rec.log");
+    WritePrivateProfileStringA("Viewing options", "Last-used primary image", "C:\\x\\optical.bmp", log.c_str());
+    std::filesystem::copy_file(opened, folder.file("optical.bmp"));
+    frame.overlay.colours[1] = 0x123456;
+
+    ScriptedUser user;  // Cancel: the plain road
+    EXPECT_EQ(doc.LoadDataset(opened, -1, 0, 4, 0, 1), 0);
+    const std::string f = folder.path().string() + "/";
+    EXPECT_TRUE(Logged("SetPrimary(" + f + "optical.bmp, 0, 255, 16777215)"));
+    EXPECT_TRUE(Logged("SetChannel(0, " + f + "xrf~#0003~_rec0000.bmp, 0, 255, 16711680, Fe K)"));
+    EXPECT_TRUE(Logged("SetChannel(1, " + f + "xrf~#0103~_rec0000.bmp, 0, 255, 1193046, Cu K)"));
+    EXPECT_TRUE(Logged("SetChannel(2, " + f + "xrf~#0203~_rec0000.bmp, 0, 255, 255, Zn K)"));
+    EXPECT_TRUE(Logged("SetChannelCount(3)"));
+    EXPECT_TRUE(Logged("DoModal()"));
+    EXPECT_FALSE(Logged("InitOverlay(3)"));
+    EXPECT_EQ(doc.bOverlayMode, 0);
+    EXPECT_EQ(doc.iViewMode, kView2D);
+    EXPECT_EQ(doc.strFilePath, opened);
+}
+
+TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels)
+{
+    const std::string single = WriteChannel(0, 1, "1 2 3", "Fe K");
+    frame.overlay.result = IDOK;
+    ScriptedUser user;
+    doc.LoadDataset(single, -1, 0, 4, 0, 1);
+    EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(),
+                             [](const std::string& call) { return call.rfind("InitOverlay", 0) == 0; }));
+
+    const std::string opened = WriteChannel(0, 2, "255 0 0", "Fe K");
+    WriteChannel(1, 2, "0 255 0", "Cu K");
+    frame.log.clear();
+    frame.overlay.names[0] = "/chosen/channel0.bmp";
+    frame.overlay.setup.secondaryCount = 2;
+    user.AnswerMessageBox(IDOK);  // the overlay display itself comes with its subsystem
+    doc.LoadDataset(opened, -1, 0, 4, 0, 1);
+    EXPECT_TRUE(Logged("InitOverlay(2)"));
+    EXPECT_EQ(doc.strOverlayFile[0], "/chosen/channel0.bmp");
+}
+
+TEST_F(OverlayChoiceTest, NoOverlayDialogIsACancel)
+{
+    const std::string opened = WriteChannel(0, 2, "255 0 0", "Fe K");
+    WriteChannel(1, 2, "0 255 0", "Cu K");
+    frame.overlayDialog = nullptr;
+    ScriptedUser user;
+    EXPECT_EQ(doc.LoadDataset(opened, -1, 0, 4, 0, 1), 0);
+    EXPECT_EQ(doc.bOverlayMode, 0);
+    EXPECT_EQ(doc.iViewMode, kView2D);
+}
+
+}  // namespace
