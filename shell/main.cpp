@@ -1,10 +1,11 @@
 #include <QApplication>
 
-#include "shell/CMainFrame.h"
+#include "shell/CTarvelApp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    CMainFrame frame;
-    frame.show();
-    return app.exec();
+    CTarvelApp tarvel;
+    if (!tarvel.InitInstance(QCoreApplication::arguments())) return tarvel.ExitInstance();
+    QApplication::exec();
+    return tarvel.ExitInstance();
 }
