@@ -15,6 +15,8 @@ CTarvelApp::CTarvelApp() = default;
 
 CTarvelApp::~CTarvelApp() { ExitInstance(); }
 
+CMainFrame* CTarvelApp::MainFrame() { return frame_.data(); }
+
 DocumentFrame* CTarvelApp::Frame() const { return dynamic_cast<DocumentFrame*>(frame_.data()); }
 
 bool CTarvelApp::InitInstance(const QStringList& arguments) {

@@ -29,7 +29,7 @@ public:
     void OnAppAbout();
 
     CTarvelDoc* Document() { return document_.get(); }
-    CMainFrame* MainFrame() { return frame_; }
+    CMainFrame* MainFrame();
     // The multi-VOI loading the automatic task runs; tests put their own in.
     void SetMultiVoiLoader(MultiVoiLoader* loader) { loader_ = loader; }
 
