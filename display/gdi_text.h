@@ -8,6 +8,7 @@
 #include <string>
 
 #include "display/engine/color_ref.h"
+#include "platform/qt/log_font.h"
 #include "platform/win_types.h"
 
 class QPainter;
@@ -15,9 +16,6 @@ class QPainter;
 // A font of `points` at the design's resolution.
 QFont PointFont(const char* face, int points);
 
-// The LOGFONT's face and size: the pixel height is -lfHeight (13 without a font or a height);
-// a face the system does not have gives the default sans face.
-QFont FontFromLogFont(const LOGFONT* font);
 
 inline QColor ColorFromRef(COLORREF c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 inline QRect RectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }

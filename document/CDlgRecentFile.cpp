@@ -15,16 +15,11 @@ namespace {
 // Template 193 in dialog units: the list is wide enough for its two 300-pixel columns at the
 // usual font.
 constexpr int kWidth = 340, kHeight = 196;
-struct Place {
-    int x, y, width, height;
-};
-constexpr Place kList{7, 7, 326, 156};
-constexpr Place kOpenInLabel{7, 174, 28, 8};
-constexpr Place kOpenIn{38, 172, 110, 60};
-constexpr Place kOk{222, 172, 50, 14};
-constexpr Place kCancel{283, 172, 50, 14};
-
-QRect RectOf(const DialogUnits& du, const Place& p) { return du.Rect(p.x, p.y, p.width, p.height); }
+constexpr DialogPlace kList{7, 7, 326, 156};
+constexpr DialogPlace kOpenInLabel{7, 174, 28, 8};
+constexpr DialogPlace kOpenIn{38, 172, 110, 60};
+constexpr DialogPlace kOk{222, 172, 50, 14};
+constexpr DialogPlace kCancel{283, 172, 50, 14};
 
 }  // namespace
 
@@ -44,22 +39,22 @@ CDlgRecentFile::CDlgRecentFile(QWidget* parent)
     list_->header()->setStretchLastSection(false);
     list_->setColumnWidth(0, 300);
     list_->setColumnWidth(1, 300);
-    list_->setGeometry(RectOf(du, kList));
+    list_->setGeometry(du.Rect(kList));
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { accept(); });
     openInLabel_ = new QLabel(QStringLiteral("Open in"), this);
-    openInLabel_->setGeometry(RectOf(du, kOpenInLabel));
+    openInLabel_->setGeometry(du.Rect(kOpenInLabel));
     openIn_ = new QComboBox(this);
     openIn_->setObjectName(QStringLiteral("1054"));
-    openIn_->setGeometry(RectOf(du, kOpenIn).adjusted(0, 0, 0, -(du.Y(kOpenIn.height) - du.Y(12))));
+    openIn_->setGeometry(du.Rect(kOpenIn).adjusted(0, 0, 0, -(du.Y(kOpenIn.height) - du.Y(12))));
     openIn_->setVisible(false);
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("1"));
     okButton_->setDefault(true);
-    okButton_->setGeometry(RectOf(du, kOk));
+    okButton_->setGeometry(du.Rect(kOk));
     connect(okButton_, &QPushButton::clicked, this, &CDlgRecentFile::accept);
     cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
     cancelButton_->setObjectName(QStringLiteral("2"));
-    cancelButton_->setGeometry(RectOf(du, kCancel));
+    cancelButton_->setGeometry(du.Rect(kCancel));
     connect(cancelButton_, &QPushButton::clicked, this, &CDlgRecentFile::reject);
 }
 

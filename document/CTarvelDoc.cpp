@@ -27,13 +27,7 @@ CTarvelDoc::CTarvelDoc()
 CTarvelDoc::~CTarvelDoc()
 {
     StopLoader();
-    FreePlaneBuffers(1, 1, 1);
-    delete[] voiList.pVoi;
-    voiList = VoiList{};
-    delete[] gatingRoiTrack.pRoiX;
-    delete[] gatingRoiTrack.pRoiY;
-    delete[] gatingRoiTrack.pBenchmarkStep;
-    gatingRoiTrack = GatingRoiTrack{};
+    ClearDocument(1, 1, 0);
     ResetOverlay();
     pPalette.reset();
     nPaletteEntries = 0;

@@ -21,6 +21,7 @@ class CSimProgDlg;
 class DistancePanel;
 class DocumentFrame;
 class DocumentView;
+class ImageWindowModel;
 class QWidget;
 
 // Command ids of the document's own commands.
@@ -64,6 +65,56 @@ public:
     // zero size leaves it null), or freed.
     void AllocPlaneBuffers(int xy, int xz, int zy);
     void FreePlaneBuffers(int xy, int xz, int zy);
+
+    // Navigation (CTarvelDocNavigate.cpp): the three orthogonal planes through (x, y, z) of the
+    // loaded volume (negative: the current value), a bin (not below nBins: the current one) and
+    // the displays that show the position. 1 when the planes were produced.
+    int NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast);
+    // Makes image n (below 0: the current one) of bin `bin` (below 0: the current one) the 2D
+    // window's image; a missing file is searched for in the direction of `step` (0: none), through
+    // the bins with `binSearch`. Nonzero on success; the failure texts go to `report`.
+    int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
+    int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
+    void SetDisplayRange(float low, float high, int force);
+    // Sets the colours of the windows: scheme (-10 keeps), sub-range ends (-1 keeps), gamma
+    // (kept unless 1 to 99).
+    void SetSlicePositions(int scheme, int low, int high, int gamma);
+    void SetStatusText(const char* text);
+    void SetBusy(int flag);
+    void SetProcessing(int flag, const char* text);
+    // Up to `count` waits of 100 ms while a navigation runs; 1 when none runs at the end.
+    int WaitWhileBusy(int count, int raiseStop);
+
+    // After a 16-bit volume came into memory as 8 bits: the windows' display images become 8-bit,
+    // the gamma schemes' colour tables are rebuilt when asked, and the planes are cut again.
+    void ShowVolumeAsEightBit(int refreshColours);
+
+    // Reslicing (CTarvelDocReslice.cpp): cuts the chosen planes on the worker while events are
+    // dispatched, then loads them into the windows. 1 when they were cut and loaded.
+    int ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin);
+    int ClearViewBuffers(int xy, int xz, int zy);
+    // Clearing and the framework's hooks (CTarvelDocClear.cpp).
+    void ClearDocument(int releaseVolume, int resetView, int keepVois);
+    // Stops the worker thread: waits a while for it, then joins it.
+    void DeleteContents();
+    // A file handed over by the shell: 1 when it went to the frame's loader, 0 when refused.
+    int OnOpenDocument(const std::string& path);
+    void AnimationStep(int axis, int step, int passOn, int reset);
+    // The VOIs of `source` into `target` (whose factors are set), starts and sizes scaled from
+    // the source's down-sample factors to the target's; the number copied.
+    static int CopyVoiList(const VoiList& source, VoiList& target);
+    void FreeGatingRoiTrack();
+    // Until the export subsystem exists: shows no navigation image.
+    void ShowSprImage(int flag);
+    // Until the overlay exists: fails with its text.
+    int SetupOverlayDisplay(int image, std::string& report);
+
+    // Raises the stop word and waits for a running reslicing worker. Whatever frees or replaces
+    // the volume or the plane buffers calls this first; a navigation waiting meanwhile then
+    // gives up without touching them.
+    void StopReslicing();
+    // Called on the reslicing worker before it cuts (tests hold the worker there).
+    std::function<void()> beforeReslice;
 
     // Pixel-value units (document/engine/pixel_units.h) of the current dataset and window.
     int GetAttenuationScale(float* scale, float* offset) const;
@@ -221,7 +272,25 @@ private:
     void PrepareRegistration2DAnnotation(std::string& dataName);
     void PrepareRegistration3DAnnotation(std::string& dataName, std::string& logPath);
 
+    // LoadCurrentImage from the header of the file on: the checks, the bitmap, the pixels and
+    // their display.
+    int ShowCurrentImage(int n, const std::string& name, std::string& report, int bin, int binTotal,
+                         float turn, uint8_t takePixelSize, DocumentView& view, ImageWindowModel& window);
+    // Passes a busy state to the panels, the view (with the flags EnableInput takes after the
+    // enable flag) and the frame.
+    void ShowBusyState(int busy, int showWait, int reason1, int reason2, int reason3);
+    // The annotation's colour-bar labels for the display window, in the pixel-value unit.
+    void RebuildColourBarLabels();
+    // The distance of the position from the first 3D-distance point; empty without one.
+    std::string DistanceText() const;
+    // The position and textures of the 3D slice view.
+    void ShowPositionInSliceView();
+
     DocumentFrame* frame_ = nullptr;
     WorkerThread loader_;
     LinkClock linkClock_ = LocalClockTime;
+    WorkerThread reslicer_;
+    // Counts the times the volume or the plane buffers may have been freed or replaced.
+    uint64_t volumeEpoch_ = 0;
+    bool resliceWaiting_ = false;  // a navigation dispatches events while its worker cuts
 };

@@ -84,6 +84,7 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
 {
     const std::string path = pInterfileHeader ? InterfileDataPath(strFilePath, *pInterfileHeader) : strFilePath;
     StopLoader();
+    StopReslicing();
     memMgr.Close();
     pImg3D.reset();
     bImg3DInRam = 0;

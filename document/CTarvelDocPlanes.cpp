@@ -15,6 +15,7 @@ std::unique_ptr<uint8_t[]> Uncleared(size_t bytes)
 
 void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy)
 {
+    StopReslicing();
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
     if (xy) {
         pPlaneXY.reset();
@@ -32,6 +33,7 @@ void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy)
 
 void CTarvelDoc::FreePlaneBuffers(int xy, int xz, int zy)
 {
+    StopReslicing();
     if (xy) pPlaneXY.reset();
     if (xz) pPlaneXZ.reset();
     if (zy) pPlaneZY.reset();

@@ -24,8 +24,7 @@ private:
 
 }  // namespace
 
-int CTarvelDoc::MoveVolumeToMemory(std::string& message, int /*refreshColours: with the windows'
-                                   colour tables, which the navigation rebuilds*/)
+int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours)
 {
     message.clear();
     const int bin = nBins > 1 && iCurBin >= 0 && iCurBin < nBins ? iCurBin : 0;
@@ -41,6 +40,8 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int /*refreshColours: w
         message = "No valid temporary file. ";
         return 0;
     }
+    // The reslicing worker may be cutting from the volume replaced here.
+    StopReslicing();
     pImg3D = std::make_unique<VolumeBuffer>();
     bImg3DInRam = 0;
     const uint8_t samples = bRgbVolume ? 3 : 1;
@@ -63,13 +64,8 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int /*refreshColours: w
         bImg3DInRam = 1;
         SetVoxelScales(*pImg3D, iResizeX, iResizeY, iResizeZ, fPixelSizeX, fPixelSizeY,
                        fPixelSizeZ);
-        if (sixteen) {
-            // The shown data changed from 16 to 8 bits.
-            if (frame_ != nullptr && frame_->ActiveView() != nullptr)
-                frame_->ActiveView()->UpdateColorScales(1);
-            iUpdateMask = 7;
-            bStopWorkers.store(1);
-        }
+        if (sixteen)
+            ShowVolumeAsEightBit(refreshColours);
     } else {
         pImg3D->Release();
     }

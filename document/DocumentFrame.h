@@ -47,6 +47,9 @@ public:
     virtual void DragAcceptFiles(bool accept) = 0;
     virtual bool IsBarVisible(ControlBar bar) = 0;
     virtual void ShowControlBar(ControlBar bar, bool show) = 0;
+    // Enables or disables the eight docking panels and the view, as a long processing task
+    // starts or ends.
+    virtual void EnablePanels(bool enable) = 0;
     virtual void StartAnimation() = 0;
     virtual void StopAnimation(int milliseconds) = 0;
     virtual void Clear2DRegistration(int ask) = 0;

@@ -137,7 +137,7 @@ int CDib::LoadJpgPng(const char* path) {
     const int written = DecodedBytesPerPixel(picture, greyMode);
     const size_t packed = static_cast<size_t>(written) * info.biWidth;
     const size_t padded = GetBytesPerLine();
-    // A decoded picture that would write more a row than the bitmap holds is not written.
+    // A decoder that would write more a row than the bitmap holds must not run.
     if (written < 1 || packed > padded ||
         !ReadDecodedPicture(picture, bits.data(), nullptr, nullptr, &error, greyMode, 0) ||
         !SpreadRows(bits.data(), info.biHeight, packed, padded)) {

@@ -169,11 +169,18 @@ int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height
     if (!ReadBmpHeader(fileName.c_str(), &h, nullptr, scratch, error))
         return 0;
     const int delivered = BmpDeliveredBytes(h, method);
-    // The BMP rows are packed: the whole picture must fit the caller's packed rows.
+    // The BMP reader writes packed rows: the whole picture must fit the caller's packed rows,
+    // which are then moved to the caller's stride.
     if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height,
                   std::min(stride, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel))))
         return Fail(error, kErrorCorruptFile);
-    return ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);
+    const int result = ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);
+    if (result) {
+        const int rows = cropSize != nullptr ? cropSize->cy : h.biHeight;
+        const int columns = cropSize != nullptr ? cropSize->cx : h.biWidth;
+        SpreadRows(out, static_cast<size_t>(columns) * delivered, stride, rows);
+    }
+    return result;
 }
 
 // The TIFF reader reads whole pictures at the size it is given: a picture larger than the

@@ -5,6 +5,11 @@
 #include <QFont>
 #include <QRect>
 
+// A control's place in a dialog template, in dialog units.
+struct DialogPlace {
+    int x, y, width, height;
+};
+
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
@@ -16,6 +21,7 @@ public:
     QRect Rect(int x, int y, int width, int height) const {
         return QRect(QPoint(X(x), Y(y)), QPoint(X(x + width) - 1, Y(y + height) - 1));
     }
+    QRect Rect(const DialogPlace& p) const { return Rect(p.x, p.y, p.width, p.height); }
     int cx() const { return cx_; }
     int cy() const { return cy_; }
 

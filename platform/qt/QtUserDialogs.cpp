@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QColorDialog>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -11,6 +13,7 @@
 
 #include "platform/message_box_buttons.h"
 #include "platform/qt/CAskValueDlg.h"
+#include "platform/qt/log_font.h"
 
 namespace {
 
@@ -106,6 +109,25 @@ int QtUserDialogs::AskValue(CAskValueDlg& prompt) { return prompt.RunOnScreen();
 int QtUserDialogs::RunModal(QDialog& dialog) { return dialog.exec(); }
 
 void QtUserDialogs::Beep() { QApplication::beep(); }
+
+bool QtUserDialogs::ChooseColor(QWidget* owner, uint32_t& color) {
+    const QColor start(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, owner);
+    if (!chosen.isValid()) return false;
+    color = static_cast<uint32_t>(chosen.red()) | static_cast<uint32_t>(chosen.green()) << 8 |
+            static_cast<uint32_t>(chosen.blue()) << 16;
+    return true;
+}
+
+bool QtUserDialogs::ChooseFont(QWidget* owner, FontChoice& choice) {
+    // Qt's chooser has no colour; the text colour stays what it was.
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(&choice.font), owner, QString(),
+                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+    if (!ok) return false;
+    choice.font = LogFontFromFont(chosen);
+    return true;
+}
 
 QString QtUserDialogs::ChooseOpenFile(const FileDialogRequest& request) {
     QFileDialog dialog(request.owner, request.caption, request.path);

@@ -13,4 +13,6 @@ public:
     QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) override;
     int RunModal(QDialog& dialog) override;
     void Beep() override;
+    bool ChooseColor(QWidget* owner, uint32_t& color) override;
+    bool ChooseFont(QWidget* owner, FontChoice& choice) override;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/dialog_codes.h"
+#include "platform/win_types.h"
 
 class CAskValueDlg;
 class QDialog;
@@ -22,6 +23,12 @@ struct FileDialogRequest {
     QString defaultExtension; // added to a name typed without one ("log")
     bool mustExist = false;        // open: only an existing file is accepted
     bool overwritePrompt = false;  // save: asks before replacing an existing file
+};
+
+// The font chooser's start and, after OK, what the person chose; colours are 0x00BBGGRR.
+struct FontChoice {
+    LOGFONT font{};
+    uint32_t color = 0;
 };
 
 class UserDialogs {
@@ -44,6 +51,12 @@ public:
     virtual int RunModal(QDialog& dialog) = 0;
     // The short warning sound of a refused input.
     virtual void Beep() = 0;
+    // The colour chooser, fully open, starting from `color` (0x00BBGGRR); true with the chosen
+    // colour in it, false (unchanged) when the person cancelled.
+    virtual bool ChooseColor(QWidget* owner, uint32_t& color) = 0;
+    // The font chooser over screen fonts with effects, sizes 8 to 20 points, no script choice,
+    // starting from `choice`; true with the chosen font and colour in it.
+    virtual bool ChooseFont(QWidget* owner, FontChoice& choice) = 0;
 };
 
 // The seam in use: the innermost UserDialogsScope's, else the Qt dialogs.
@@ -76,3 +89,5 @@ inline QString ChooseFolder(QWidget* owner, const QString& caption, const QStrin
 }
 inline int RunModal(QDialog& dialog) { return CurrentUser().RunModal(dialog); }
 inline void Beep() { CurrentUser().Beep(); }
+inline bool ChooseColor(QWidget* owner, uint32_t& color) { return CurrentUser().ChooseColor(owner, color); }
+inline bool ChooseFont(QWidget* owner, FontChoice& choice) { return CurrentUser().ChooseFont(owner, choice); }

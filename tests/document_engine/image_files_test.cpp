@@ -465,3 +465,28 @@ TEST(ReadImageFile, ArgumentRules)
 }
 
 }  // namespace
+
+namespace {
+
+// Every reader lays its rows `stride` bytes apart, BMP (whose reader writes packed rows) too.
+TEST(ReadImageFile, RowsLandAtTheCallersStride)
+{
+    tq::test::TempDir dir;
+    constexpr int kWidth = 13, kHeight = 5, kStride = 16;
+    std::vector<uint16_t> pixels(kWidth * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        pixels[size_t(i)] = uint16_t(i << 8);
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Tif8, FixtureFormat::Png8}) {
+        const std::string path = dir.file(std::string("odd.") + FixtureExtension(format));
+        WriteFixtureImage(path, format, pixels.data(), kWidth, kHeight, 10, 0, 0);
+        std::vector<uint8_t> rows(kStride * kHeight, 0xEE);
+        int error = 0;
+        ASSERT_EQ(ReadImageFile(path, 1, rows.data(), kWidth, kHeight, nullptr, nullptr, nullptr, &error,
+                                kStride, 0, nullptr, 0, 0, 0, ImageReadContext{}), 1) << path;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                ASSERT_EQ(rows[size_t(y) * kStride + x], y * kWidth + x) << path << " " << x << "," << y;
+    }
+}
+
+}  // namespace

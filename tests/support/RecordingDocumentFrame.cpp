@@ -174,6 +174,7 @@ void RecordingFrame::ShowControlBar(ControlBar bar, bool show)
     Record("ShowControlBar", Number(bar), show ? 1 : 0);
     barsVisible[bar] = show;
 }
+void RecordingFrame::EnablePanels(bool enable) { Record("EnablePanels", enable ? 1 : 0); }
 void RecordingFrame::StartAnimation() { Record("StartAnimation"); }
 void RecordingFrame::StopAnimation(int milliseconds) { Record("StopAnimation", milliseconds); }
 void RecordingFrame::Clear2DRegistration(int ask) { Record("Clear2DRegistration", ask); }

@@ -272,6 +272,7 @@ public:
     void DragAcceptFiles(bool accept) override;
     bool IsBarVisible(ControlBar bar) override;
     void ShowControlBar(ControlBar bar, bool show) override;
+    void EnablePanels(bool enable) override;
     void StartAnimation() override;
     void StopAnimation(int milliseconds) override;
     void Clear2DRegistration(int ask) override;

@@ -14,17 +14,19 @@
 
 class ScriptedUser : public UserDialogs {
 public:
-    enum class Kind { MessageBox, ValuePrompt, OpenFile, SaveFile, Folder, Dialog };
+    enum class Kind { MessageBox, ValuePrompt, OpenFile, SaveFile, Folder, Dialog, Color, Font };
 
     // What one box showed: its caption and main text (message box and prompt text, proposed
     // path of a chooser, a dialog's object name), the message box type, and the prompt's labels
-    // or the chooser's filters.
+    // or the chooser's filters; the colour and font choosers' starting colour in type, and the
+    // font chooser's starting font with its face name as the text.
     struct Shown {
         Kind kind = Kind::MessageBox;
         QString caption;
         QString text;
         uint32_t type = 0;
         QStringList details;
+        LOGFONT font{};
     };
 
     // The answer to a value prompt: IDOK or IDCANCEL, and after IDOK what the person typed into
@@ -47,6 +49,9 @@ public:
     // its controls, clicks) and returns the dialog's result code.
     using DialogAction = std::function<int(QDialog&)>;
     ScriptedUser& AnswerDialog(DialogAction action);
+    // The colour or font the person picks; nothing: Cancel.
+    ScriptedUser& AnswerColor(std::optional<uint32_t> color);
+    ScriptedUser& AnswerFont(std::optional<FontChoice> choice);
 
     const std::vector<Shown>& shown() const { return shown_; }
     size_t pending() const { return answers_.size(); }
@@ -60,6 +65,8 @@ public:
     QString ChooseFolder(QWidget* owner, const QString& caption, const QString& start) override;
     int RunModal(QDialog& dialog) override;
     void Beep() override { ++beeps_; }
+    bool ChooseColor(QWidget* owner, uint32_t& color) override;
+    bool ChooseFont(QWidget* owner, FontChoice& choice) override;
 
 private:
     struct Answer {
@@ -68,6 +75,8 @@ private:
         PromptAnswer prompt;
         QString path;
         DialogAction action;
+        std::optional<uint32_t> color;
+        std::optional<FontChoice> font;
     };
     // Records what was shown and takes the next answer when it is of the same kind.
     std::optional<Answer> Take(const Shown& shown);

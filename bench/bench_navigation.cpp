@@ -1,0 +1,209 @@
+// Navigation: the reslicing engine alone and NavigateTo with three real image windows offscreen,
+// on a 1024^3 8-bit volume in memory and a 512^3 16-bit volume in a page store, beside a memcpy
+// of one plane's bytes and a pread pass over the page file. bench/peers_navigation.py adds the
+// numpy and scipy peers and prints the ratios.
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+#include "display/CImageWinEx.h"
+#include "document/CTarvelDoc.h"
+#include "document/engine/reslice_request.h"
+#include "platform/temp_folder.h"
+#include "tests/support/RecordingDocumentFrame.h"
+
+namespace {
+
+constexpr int kBig = 1024;    // the 8-bit volume in memory
+constexpr int kPaged = 512;   // the 16-bit volume in pages
+
+// One 1 GiB volume for the whole run; each slice a different pattern.
+VolumeBuffer& Volume()
+{
+    static VolumeBuffer volume;
+    static const bool made = [] {
+        if (!AllocateVolume8(&volume, kBig, kBig, kBig, 1, 0, 0, 0, 0, 0, 0, 1))
+            return false;
+        for (int z = 0; z < kBig; ++z)
+            for (int y = 0; y < kBig; ++y)
+                std::memset(volume.Row8(z, y), (z * 3 + y) & 255, kBig);
+        return true;
+    }();
+    (void)made;
+    return volume;
+}
+
+// The 16-bit page store, filled once.
+MemManager& Pages()
+{
+    static MemManager pages;
+    static const bool made = [] {
+        if (!pages.Create(kPaged, SIZE{kPaged, kPaged}, 4, 2, TarvelTempFolder().c_str()))
+            return false;
+        std::vector<uint16_t> page(pages.pageSize / 2);
+        for (int z = 0; z < kPaged; ++z) {
+            for (size_t i = 0; i < page.size(); ++i)
+                page[i] = uint16_t(i * 7 + size_t(z) * 1009);
+            pages.TransferPage(z, 0, 0, page.data(), 1, nullptr);
+        }
+        return true;
+    }();
+    (void)made;
+    return pages;
+}
+
+enum Pose { kStraight, kAboutZ, kGeneral };
+
+RegPose PoseOf(int pose)
+{
+    RegPose result;
+    if (pose == kAboutZ)
+        result.SetEulerAngles(30, 0, 0);
+    else if (pose == kGeneral)
+        result.SetEulerAngles(20, 35, 10);
+    return result;
+}
+
+// Engine alone: args plane mask, pose, source (0 memory, 1 pages).
+void BM_ResliceEngine(benchmark::State& state)
+{
+    const bool paged = state.range(2) != 0;
+    const int n = paged ? kPaged : kBig, bytes = paged ? 2 : 1;
+    std::vector<uint8_t> xy(size_t(n) * n * bytes), xz(xy.size()), zy(xy.size());
+    std::atomic<int32_t> status{0}, stop{0};
+    ResliceRequest request;
+    if (paged)
+        request.pages = &Pages();
+    else
+        request.volume = &Volume();
+    request.slicesLoaded = n;
+    request.pose = PoseOf(int(state.range(1)));
+    request.planes = int32_t(state.range(0));
+    request.sliceWidth = request.sliceHeight = n;
+    request.planeXY = xy.data();
+    request.planeXZ = xz.data();
+    request.planeZY = zy.data();
+    request.stop = &stop;
+    request.status = &status;
+    int step = 0;
+    for (auto _ : state) {
+        // A drag: the position moves every time.
+        ++step;
+        request.x = n / 2 + step % 7;
+        request.y = n / 2 - step % 5;
+        request.z = n / 2 + step % 3;
+        if (!ResliceRotatedPart(request, 0))
+            state.SkipWithError("reslicing failed");
+        benchmark::DoNotOptimize(zy.data());
+    }
+}
+BENCHMARK(BM_ResliceEngine)
+    ->ArgNames({"planes", "pose", "paged"})
+    ->Args({1, kStraight, 0})->Args({2, kStraight, 0})->Args({4, kStraight, 0})
+    ->Args({7, kStraight, 0})->Args({7, kAboutZ, 0})->Args({7, kGeneral, 0})
+    ->Args({7, kStraight, 1})->Args({7, kAboutZ, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The bytes of one 1024 x 1024 8-bit plane copied whole.
+void BM_PlaneMemcpy8(benchmark::State& state)
+{
+    std::vector<uint8_t> out(size_t(kBig) * kBig);
+    for (auto _ : state) {
+        std::memcpy(out.data(), Volume().Row8(kBig / 2, 0), out.size());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_PlaneMemcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// Every page of the page file read once, as a navigation of the paged volume reads them.
+void BM_PreadPass(benchmark::State& state)
+{
+    MemManager& pages = Pages();
+    std::unique_ptr<uint8_t[]> page(new uint8_t[pages.pageSize]);
+    for (auto _ : state)
+        for (int z = 0; z < pages.pageCount; ++z)
+            if (pread(pages.hMapping, page.get(), pages.pageSize, off_t(z) * pages.pageSize) <= 0)
+                state.SkipWithError("pread failed");
+}
+BENCHMARK(BM_PreadPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A document holding the volume (the shared one wrapped, or its own copy of the pages) with three
+// real windows of the view laid out for its planes.
+class NavigationBench {
+public:
+    explicit NavigationBench(bool paged)
+    {
+        frame.view.windows[ImageWindowId::Transaxial] = &windows[0];
+        frame.view.windows[ImageWindowId::Coronal] = &windows[1];
+        frame.view.windows[ImageWindowId::Sagittal] = &windows[2];
+        doc.SetFrame(&frame);
+        const int n = paged ? kPaged : kBig, bytes = paged ? 2 : 1;
+        if (paged) {
+            MemManager& source = Pages();
+            doc.memMgr.Create(n, SIZE{n, n}, 4, 2, TarvelTempFolder().c_str());
+            std::unique_ptr<uint8_t[]> page(new uint8_t[source.pageSize]);
+            for (int z = 0; z < n; ++z) {
+                source.TransferPage(z, 0, 0, page.get(), 0, nullptr);
+                doc.memMgr.TransferPage(z, 0, 0, page.get(), 1, nullptr);
+            }
+        } else {
+            doc.pImg3D = std::make_unique<VolumeBuffer>();
+            doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), n, n, n, 1, 1);
+            doc.bImg3DInRam = 1;
+        }
+        doc.nVolWidth = doc.nVolHeight = doc.nVolSlices = n;
+        doc.bVolumeLoaded = 1;
+        doc.iViewMode = kView3D;
+        doc.bShowCoronal = doc.bShowSagittal = 1;
+        for (auto& window : windows) {
+            window.bExtended = 1;
+            window.dib.Create(SIZE{n, n}, 8, 0, 0, 255, -1, -1, 50, bytes == 2, nullptr);
+            window.CreateDisplayImage(bytes);
+        }
+    }
+    ~NavigationBench() { doc.ClearDocument(1, 1, 0); }
+
+    tq::test::RecordingFrame frame;
+    CImageWinEx windows[3];
+    CTarvelDoc doc;
+};
+
+// NavigateTo: args pose, source (0 memory, 1 pages). All three planes are cut and shown.
+void BM_NavigateTo(benchmark::State& state)
+{
+    const bool paged = state.range(1) != 0;
+    NavigationBench bench(paged);
+    bench.doc.poseView = PoseOf(int(state.range(0)));
+    const int n = paged ? kPaged : kBig;
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        bench.doc.iUpdateMask = 7;
+        bench.frame.log.clear();
+        if (!bench.doc.NavigateTo(n / 2 + step % 7, n / 2 - step % 5, n / 2 + step % 3, 0, 255, 0))
+            state.SkipWithError("navigation failed");
+    }
+}
+BENCHMARK(BM_NavigateTo)
+    ->ArgNames({"pose", "paged"})
+    ->Args({kStraight, 0})->Args({kAboutZ, 0})->Args({kGeneral, 0})
+    ->Args({kStraight, 1})->Args({kAboutZ, 1})
+    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

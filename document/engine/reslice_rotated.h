@@ -1,0 +1,42 @@
+#pragma once
+// The three orthogonal planes of any volume through a centre, a view pose and a rigid transform:
+// how the registration shows registered volumes.
+#include <cstdint>
+#include <string>
+
+#include "core/MemManager.h"
+#include "core/RegPose.h"
+#include "core/RigidTransParams.h"
+#include "core/vec3.h"
+
+// The volume as its caller describes it: width x height x slices voxels of `samples` (1 grey,
+// 2 meaning 16-bit samples, 3 colour), the centre of its slices, its pixel sizes, and either its
+// voxels in memory (slice after slice, rows packed) or a page store.
+struct ResliceVolume {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t slices = 0;
+    int32_t samples = 1;
+    float centreX = 0;
+    float centreY = 0;
+    float pixelX = 1;
+    float pixelY = 1;
+    float pixelZ = 1;
+    void* data = nullptr;
+    MemManager* pages = nullptr;
+};
+
+// Output plane sizes replacing the volume's own: width, height, depth.
+struct ResliceOutputSize {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+};
+
+// Cuts the transaxial (X x Y), coronal (X x Z) and sagittal (Y x Z) planes given (null: not
+// wanted) through `centre` (voxels). From a page store only a view turned about z alone, without
+// transform, can be cut. Returns the last sampling's result (1); 0 with `message` after an error,
+// or when `cancel` was raised. `progress` receives percent done.
+int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centre, const RegPose& view,
+                   const RigidTransParams& transform, void* transaxial, void* coronal, void* sagittal,
+                   int* progress, const int* cancel, const ResliceOutputSize* sizes);

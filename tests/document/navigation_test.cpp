@@ -1,0 +1,196 @@
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+#include "display/engine/ImageWindowModel.h"
+#include "document/engine/worker_status.h"
+#include "tests/document/navigation_fixture.h"
+
+namespace {
+
+using tq::test::CallText;
+using tq::test::Value16;
+using tq::test::Value8;
+
+class NavigationTest : public tq::test::NavigationFixture {
+protected:
+    // Holds the worker until the stop word is raised (or a second has passed).
+    void HoldWorkerUntilStopped()
+    {
+        doc.beforeReslice = [this] {
+            for (int i = 0; i < 1000 && doc.bStopWorkers.load() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+    }
+};
+
+TEST_F(NavigationTest, PlanesFromMemoryReachTheWindowsAtEachPosition)
+{
+    LoadInMemory();
+    const int positions[][3] = {{kW / 2, kH / 2, kS / 2}, {0, 0, 0}, {kW - 1, kH - 1, kS - 1}, {3, 20, 5}};
+    for (const auto& p : positions) {
+        SCOPED_TRACE(::testing::Message() << p[0] << "," << p[1] << "," << p[2]);
+        doc.iUpdateMask = 7;
+        frame.log.clear();
+        ASSERT_EQ(doc.NavigateTo(p[0], p[1], p[2], 0, 255, 0), 1);
+        EXPECT_EQ(doc.iUpdateMask, 0);
+        EXPECT_EQ(doc.bWorkerBusy.load(), 0);
+        EXPECT_EQ(std::make_tuple(doc.iCurX, doc.iCurY, doc.iCurZ), std::make_tuple(p[0], p[1], p[2]));
+        EXPECT_TRUE(Logged(CallText("SetPosition", 1, p[0], p[1], p[2], -1, 0)));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(Bit(0, x, y), Value8(x, y, p[2]));
+        for (int i = 0; i < kS; ++i) {
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(Bit(1, x, i), Value8(x, p[1], i));
+            // The sagittal plane is shown transposed: slice i is column i.
+            for (int y = 0; y < kH; ++y)
+                ASSERT_EQ(Bit(2, i, y), Value8(p[0], y, i));
+        }
+        EXPECT_EQ(windows[2].ptCross[0], p[2]);
+        EXPECT_EQ(windows[2].ptCross[1], p[1]);
+        EXPECT_EQ(windows[1].iSlice, p[1]);
+    }
+}
+
+TEST_F(NavigationTest, SixteenBitPlanesFromPagesReachTheWindowsThroughTheDisplayWindow)
+{
+    LoadInPages();
+    doc.fWindowMin = 1000;
+    doc.fWindowMax = 20000;
+    ASSERT_EQ(doc.NavigateTo(11, 7, 13, 0, 255, 0), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(windows[i].wWindowLow, 1000);
+        EXPECT_EQ(windows[i].wWindowHigh, 20000);
+        EXPECT_EQ(windows[i].bGammaPercent, 50);
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(windows[0].pImg16->rows[y][x], Value16(x, y, 13));
+    for (int i = 0; i < kS; ++i) {
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(windows[1].pImg16->rows[i][x], Value16(x, 7, i));
+        for (int y = 0; y < kH; ++y)
+            ASSERT_EQ(windows[2].pImg16->rows[y][i], Value16(11, y, i));
+    }
+    // The bits are the images through the window, as the window renders them itself.
+    ImageWindowModel reference;
+    reference.dib.Create({kW, kH}, 8, 0, 0, 255, -1, -1, 50, 1, nullptr);
+    reference.CreateDisplayImage(2);
+    ASSERT_TRUE(reference.SetSliceData(doc.pPlaneXY.get(), kW, kH, kH, 2, 1000, 20000, 0, 50));
+    EXPECT_TRUE(std::equal(reference.dib.GetBits(), reference.dib.GetBits() + reference.dib.GetBytesPerLine() * kH,
+                           windows[0].dib.GetBits()));
+}
+
+TEST_F(NavigationTest, RefusalsAndNothingToDo)
+{
+    LoadInMemory();
+    ASSERT_EQ(doc.NavigateTo(5, 5, 5, 0, 255, 0), 1);
+    frame.log.clear();
+    EXPECT_EQ(doc.NavigateTo(5, 5, 5, 0, 255, 0), 0) << "same position, nothing forced";
+    EXPECT_TRUE(frame.log.empty());
+    doc.bWorkerBusy.store(1);
+    EXPECT_EQ(doc.NavigateTo(6, 5, 5, 0, 255, 0), 0);
+    doc.bWorkerBusy.store(0);
+    doc.bVolumeLoaded = 0;
+    EXPECT_EQ(doc.NavigateTo(6, 5, 5, 0, 255, 0), 0);
+    EXPECT_EQ(doc.iCurX, 5);
+    doc.bVolumeLoaded = 1;
+    doc.poseView.SetEulerAngles(10, 0, 0);
+    EXPECT_EQ(doc.NavigateTo(5, 5, 5, 0, 255, 0), 1) << "a rotated pose recomputes all planes";
+    EXPECT_EQ(doc.iUpdateMask, 0);
+}
+
+TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKeepTheirPlanes)
+{
+    LoadInMemory();
+    ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
+    HoldWorkerUntilStopped();
+    QTimer::singleShot(0, [this] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&windows[1], &release);
+    });
+    EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
+    EXPECT_EQ(doc.iCurZ, 7);
+    EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 7));
+    EXPECT_EQ(Bit(1, 3, 4), Value8(3, 6, 4));
+    EXPECT_EQ(doc.bWorkerBusy.load(), 0);
+}
+
+TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutTouchingAnything)
+{
+    LoadInMemory();
+    doc.beforeReslice = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    QTimer::singleShot(0, [this] { doc.ClearDocument(1, 1, 0); });
+    EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
+    EXPECT_EQ(doc.pImg3D, nullptr);
+    EXPECT_EQ(doc.pPlaneXY, nullptr);
+    EXPECT_EQ(doc.iCurZ, 0);
+    EXPECT_EQ(doc.bWorkerBusy.load(), 0);
+}
+
+TEST_F(NavigationTest, DeleteContentsJoinsTheWorker)
+{
+    LoadInMemory();
+    // The worker goes on for longer than DeleteContents waits after the stop.
+    doc.beforeReslice = [this] {
+        while (doc.bStopWorkers.load() == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    };
+    int stateAfter = -1;
+    QTimer::singleShot(0, [this, &stateAfter] {
+        doc.DeleteContents();
+        stateAfter = WorkerStatus::State(doc.workerStatus[0].load());
+    });
+    EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
+    EXPECT_EQ(stateAfter, 91);
+}
+
+TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow)
+{
+    LoadInPages();
+    doc.fWindowMin = 1000;
+    doc.fWindowMax = 2000;
+    doc.iColorScheme = 20;
+    doc.iGammaPercent = 70;
+    const struct {
+        int low, high, windowLow, windowHigh;
+    } cases[] = {{0, 255, 1000, 2000}, {64, 192, 1251, 1753}};
+    for (const auto& c : cases) {
+        doc.iSchemeLow = c.low;
+        doc.iSchemeHigh = c.high;
+        doc.iUpdateMask = 7;
+        ASSERT_EQ(doc.NavigateTo(1, 2, 3, 0, 255, 0), 1);
+        EXPECT_EQ(windows[0].wWindowLow, c.windowLow);
+        EXPECT_EQ(windows[0].wWindowHigh, c.windowHigh);
+        EXPECT_EQ(windows[0].bGammaPercent, 70);
+    }
+}
+
+TEST_F(NavigationTest, BinChangeCutsFromTheBinsPagesAndShowsItsLabel)
+{
+    LoadInPages();
+    doc.nBins = 2;
+    doc.pMemMgrBins.reset(new MemManager[1]);
+    // The second bin holds the first's values two slices on.
+    ASSERT_TRUE(tq::test::FillPages(doc.pMemMgrBins[0], kW, kH, kS, 2, folder.path().string(), 2));
+    doc.strBinLabel[1] = "Fe";
+    ASSERT_TRUE(windows[0].SetCaptionCount(1));
+    ASSERT_EQ(doc.NavigateTo(1, 2, 3, 0, 255, 0), 1);
+    EXPECT_EQ(doc.iCurBin, 0) << "bin 255 keeps the current bin";
+    ASSERT_EQ(doc.NavigateTo(-1, -1, -1, 0, 1, 0), 1);
+    EXPECT_EQ(doc.iCurBin, 1);
+    EXPECT_EQ(windows[0].pImg16->rows[4][5], Value16(5, 4, 5));
+    EXPECT_EQ(windows[1].pImg16->rows[4][5], Value16(5, 2, 6));
+    EXPECT_EQ(windows[0].strCaption[0], "Fe");
+    doc.nBins = 1;
+    doc.iUpdateMask = 7;
+    ASSERT_EQ(doc.NavigateTo(-1, -1, -1, 0, 1, 0), 1);
+    EXPECT_EQ(doc.iCurBin, 0) << "with one bin every bin is 0";
+}
+
+}  // namespace
