@@ -48,6 +48,7 @@ std::string RunAutomaticTask(CTarvelDoc& doc, DocumentFrame* frame, const CTarve
     request.removeOriginal = panel.removeOriginal;
     request.exitAfterTask = line.bExitAfterTask != 0;
     const std::string status = AutomaticTaskStatusText(request);
+    doc.SetProcessing(1, status.c_str());
     if (frame) frame->ShowLinkStatus();
     QWidget* owner = frame ? frame->OwnerWindow() : nullptr;
     const bool save = line.iMultiVoiMode == 2;
@@ -69,6 +70,7 @@ std::string RunAutomaticTask(CTarvelDoc& doc, DocumentFrame* frame, const CTarve
     } catch (const std::exception&) {
         // The task's own failures are reported by the task; start-up goes on.
     }
+    doc.SetProcessing(0, nullptr);
     if (frame) frame->ShowLinkStatus();
     return status;
 }

@@ -63,7 +63,7 @@ void OpenDataset(CTarvelDoc* doc, OpenRoadHost& host, const std::string& path, u
         }
         ShowError(host, message.size() < 2 ? "Failed to retrieve dataset information from " + path
                                            : message);
-        host.ClearDocument(1, 1, 0);
+        doc->ClearDocument(1, 1, 0);
         return;
     }
     ApplyFactors(*doc, path, header, indexLength);
@@ -81,7 +81,7 @@ bool LoadFor3DViewing(CTarvelDoc* doc, OpenRoadHost& host, std::string& report, 
     }
     try {
         host.StopAnimation();
-        host.WaitWhileBusy(3, 1);
+        doc->WaitWhileBusy(3, 1);
         if (doc->TerminateLinkSession(interactive) != 0) {
             report += "\nFailed to stop a linked session";
             return false;
@@ -100,7 +100,7 @@ bool LoadFor3DViewing(CTarvelDoc* doc, OpenRoadHost& host, std::string& report, 
                 report += std::string("\nFile not found: ") + file;
                 return false;
             }
-            host.ClearDocument(1, 1, 0);
+            doc->ClearDocument(1, 1, 0);
             host.LoadDataset(file, 1, 0, indexLength, 0, interactive);
             if (!Loaded3D(*doc)) {
                 report += std::string("\nFailed to load file for 3D viewing: ") + file;

@@ -20,11 +20,9 @@ public:
     virtual bool Clear2DRegistration(int ask) = 0;
     virtual bool Clear3DRegistration(int ask) = 0;
     virtual void ShowImageControlBar() = 0;
-    // The document's loading road.
+    // The document's loading road (CTarvelDoc::LoadDataset).
     virtual int LoadDataset(const std::string& path, int openMode, int keepVois, int digits,
                             int keepWindow, int interactive) = 0;
-    virtual void ClearDocument(int releaseVolume, int resetView, int keepVois) = 0;
-    virtual int WaitWhileBusy(int count, int raiseStop) = 0;
 };
 
 // Reads the header, decides the down-sampling factors, loads (3D only when the preferences ask)

@@ -16,9 +16,12 @@ public:
     int calls = 0;
     bool savedAsked = false;
     std::string listGiven = "(none)";
+    const CTarvelDoc* doc = nullptr;
+    std::string processingText;
     bool LoadDatasetIn3D(std::string& failure, std::string& report, bool& cancelled,
                          int interactive, const std::string* voiListFile, bool save) override {
         ++calls;
+        if (doc && doc->bProcessing) processingText = doc->strProcessingText;
         EXPECT_EQ(interactive, 0);
         savedAsked = save;
         if (voiListFile) listGiven = *voiListFile;
@@ -33,6 +36,7 @@ class AutomaticTask : public testing::Test {
 protected:
     void SetUp() override {
         doc.strFilePath = "/nowhere/scan0001.bmp";
+        loader.doc = &doc;
         SetProcessExit([this](int code) { exits.push_back(code); });
     }
     void TearDown() override { SetProcessExit(nullptr); }
@@ -59,6 +63,8 @@ TEST_F(AutomaticTask, SavingTaskWithExitEndsTheProcessSilently) {
     EXPECT_TRUE(loader.savedAsked);
     EXPECT_EQ(loader.listGiven, "/x/My.vlf");
     EXPECT_TRUE(user.shown().empty());
+    EXPECT_EQ(loader.processingText, status);  // the document is marked while the task runs
+    EXPECT_EQ(doc.bProcessing, 0);
 }
 
 TEST_F(AutomaticTask, OutcomesWithoutExit) {

@@ -40,14 +40,6 @@ public:
         if (onLoad) onLoad(path);
         return 1;
     }
-    void ClearDocument(int releaseVolume, int resetView, int keepVois) override {
-        log.push_back("ClearDocument(" + std::to_string(releaseVolume) + ", " +
-                      std::to_string(resetView) + ", " + std::to_string(keepVois) + ")");
-    }
-    int WaitWhileBusy(int count, int raiseStop) override {
-        log.push_back("WaitWhileBusy(" + std::to_string(count) + ", " + std::to_string(raiseStop) + ")");
-        return 1;
-    }
 };
 
 class OpenRoad : public testing::Test {
@@ -113,12 +105,14 @@ TEST_F(OpenRoad, UnreadableHeaderWithAndWithoutEngineeringMode) {
     const std::string garbage = dir.file("junk0001.bmp");
     tq::test::WriteFileBytes(garbage, "not a picture at all");
     user.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
+    doc.strFilePath = "/d/open0001.bmp";
     OpenDataset(&doc, host, missing, 4);
-    EXPECT_EQ(host.log, std::vector<std::string>{"ClearDocument(1, 1, 0)"});
+    EXPECT_EQ(doc.strFilePath, "");  // the document was cleared
     doc.bEngineeringMode = 1;
-    host.log.clear();
+    doc.strFilePath = "/d/open0001.bmp";
     OpenDataset(&doc, host, garbage, 4);  // exists, not empty: nothing
     OpenDataset(&doc, host, missing, 4);
+    EXPECT_EQ(doc.strFilePath, "/d/open0001.bmp");
     EXPECT_TRUE(host.log.empty());
     ASSERT_EQ(user.shown().size(), 2u);
     EXPECT_EQ(user.shown()[0].caption, "Error!");
@@ -140,8 +134,7 @@ TEST_F(OpenRoad, ReloadFailuresAndTheirTexts) {
     EXPECT_FALSE(LoadFor3DViewing(&doc, host, report, missing.c_str(), nullptr, nullptr, nullptr,
                                   nullptr, 0, 4));
     EXPECT_EQ(report, "\nFile not found: " + missing);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"StopAnimation", "WaitWhileBusy(3, 1)",
-                                                  "Clear2D(0)", "Clear3D(0)",
+    EXPECT_EQ(host.log, (std::vector<std::string>{"StopAnimation", "Clear2D(0)", "Clear3D(0)",
                                                   "ShowImageControlBar"}));
     EXPECT_EQ(doc.strFilePath, "/d/open0001.bmp");
 
@@ -181,7 +174,6 @@ TEST_F(OpenRoad, ReloadOfASeriesAndLoadOfANamedFile) {
     EXPECT_EQ(doc.bKeepInMemory, 1);
     EXPECT_EQ(doc.iResizeX, 2);
     EXPECT_EQ(host.log.back(), "LoadDataset(" + first + ", 1, 0, 4, 0, 1)");
-    EXPECT_EQ(host.log[host.log.size() - 2], "ClearDocument(1, 1, 0)");
 
     // Without a file the open series is loaded again, VOIs and window kept.
     EXPECT_TRUE(LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
