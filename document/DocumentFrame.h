@@ -52,7 +52,8 @@ public:
     virtual void EnablePanels(bool enable) = 0;
     virtual void StartAnimation() = 0;
     virtual void StopAnimation(int milliseconds) = 0;
-    virtual void Clear2DRegistration(int ask) = 0;
-    virtual void Clear3DRegistration(int ask) = 0;
+    // True when the caller may go on: no registration session, or it was closed.
+    virtual bool Clear2DRegistration(int ask) = 0;
+    virtual bool Clear3DRegistration(int ask) = 0;
     virtual int OpenDataset(const std::string& path, int digits) = 0;
 };

@@ -59,6 +59,8 @@ public:
     virtual int DisplayImage(std::string& message, int mode, int a, int b) = 0;
     virtual void UpdateViewRoi(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    // Whether images are loaded for registration (a session is open).
+    virtual bool ImagesLoaded() = 0;
     // What the panel shows in the main view, and its colour scale (null while there is none).
     virtual RegDisplaySelection* DisplaySelection() = 0;
     virtual CColorScale* ColorScale() = 0;
@@ -78,6 +80,7 @@ public:
     virtual void UpdateViews(int a, int b, int c, int d, int e) = 0;
     virtual void RedrawMainView(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
+    virtual bool ImagesLoaded() = 0;
     // What the panel shows in the main view; its ordinary and two-dimensional colour scales.
     virtual RegDisplaySelection* DisplaySelection() = 0;
     virtual CColorScale* ColorScale() = 0;

@@ -30,4 +30,6 @@ public:
     virtual void ShowRoiStatus(int which) = 0;
     // The VOI box in loaded-volume voxels.
     virtual void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) = 0;
+    // Ends the drawing of a profile line in the window.
+    virtual void CancelTracking(ImageWindowId window) = 0;
 };

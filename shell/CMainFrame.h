@@ -1,12 +1,180 @@
 #pragma once
+// The program's main window: toolbar "59392", the status bar with its seven panes, the eight
+// docking bars, the animation timer and the caption made of the title and the link status. It
+// is the document's frame (DocumentFrame).
 #include <QMainWindow>
+#include <QToolBar>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <string>
 
-// The program's main window. It holds the menus, bars and the main view as they are added.
-class CMainFrame : public QMainWindow {
+#include "document/CommandState.h"
+#include "display/CPaneStatic.h"
+#include "display/CWheelAnywhere.h"
+#include "document/DocumentFrame.h"
+#include "platform/qt/RegisteredMessageMap.h"
+#include "shell/CProfileBar.h"
+#include "shell/CSizingControlBar.h"
+#include "shell/FrameStatusBar.h"
+
+class AnimationTarget;
+class CTarvelDoc;
+class QAction;
+class QMenu;
+
+class CMainFrame : public QMainWindow, public DocumentFrame {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    // Command ids of the frame's own commands and of the toolbar's buttons.
+    enum Command : int {
+        ID_FILE_OPEN = 57601, ID_ANIMATION = 32799, ID_LOAD_3D = 32826, ID_NAVIGATOR_3D = 32814,
+        ID_ADD_3D_POINT = 32844, ID_ZOOM_IN = 32777, ID_ZOOM_OUT = 32778, ID_FIT = 32779,
+        ID_ACTUAL_SIZE = 32780, ID_HAND_MODE = 32846, ID_ABOUT_DATASET = 32811, ID_CONTEXT_HELP = 57669,
+        ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_PROFILING_WINDOW = 32793,
+        ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934, ID_PREF_LOADING = 32795,
+    };
+    // The bars' control ids.
+    enum BarId : int {
+        kNavBar = 59456, kProfileBar = 59457, kNavGLBar = 59458, kDistBar = 59459, kReg2DBar = 59460,
+        kReg3DBar = 59461, kRoiBar = 59462, kGatingBar = 59463,
+    };
 
-    // The caption of a window showing the named document ("Untitled" when none is open).
-    void UpdateTitle(const QString& documentName);
+    explicit CMainFrame(CTarvelDoc* document = nullptr, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Saves the bars' sizes and the bar state under "BarState", then closes the window.
+    bool DestroyWindow();
+    // Pane 1..6 widened or narrowed by delta when the result lies in 1..limit (half the
+    // window's width within 16..512); the width is stored. False otherwise.
+    bool SetPaneWidth(int pane, int delta);
+    bool ResetPaneWidths();
+    int ShowShiftStatus(int dx, int dy);
+    void ShowWelcomePage();
+    void ShowStatusPrompt(const QString& prompt) { statusBar_.ShowPrompt(prompt); }
+
+    CSizingControlBar* Bar(int id);
+    CSizingControlBar* Bar(ControlBar bar);
+    CFrameStatusBar& StatusBarPanes() { return statusBar_; }
+    CPaneStatic& ScaleBarPane() { return paneStatic_; }
+    QToolBar& ToolBar() { return toolBar_; }
+    QAction* CommandAction(int id);
+    CTarvelDoc* Document() { return document_; }
+
+    // Runs a command as its menu item would: its update handler first, nothing when disabled.
+    bool RunCommand(int id);
+    // The update handler of a command; false when no handler exists (the item stays disabled).
+    bool UpdateCommand(int id, CommandState& state);
+
+    // "tq_clear_windows": back to the untitled, empty state unless the document is busy.
+    void OnClearWindows();
+    void OnAnimation();
+    void OnAnimationReverse();
+    void OnPrefLayout();
+    void OnPrefLoading();
+    // Stops a running animation and lets its last tick settle (a second).
+    void SettleAnimation();
+    void OnProfilingWindow();
+
+    // Seams: the document's image road for animation ticks, the main view, the registration
+    // panels, and the pause used by closing and clearing (milliseconds).
+    void SetAnimationTarget(AnimationTarget* target) { animationTarget_ = target; }
+    void SetView(DocumentView* view) { view_ = view; }
+    void SetRegistrationPanels(RegistrationPanel2D* panel2D, RegistrationPanel3D* panel3D);
+    void SetSleep(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
+    int AnimationTimer() const { return iAnimationTimer; }
+    int AnimationPeriod() const { return animationPeriod_; }
+
+    // DocumentFrame
+    DocumentView* ActiveView() override { return view_; }
+    NavigationPanel* Navigation() override { return nullptr; }
+    SliceView3D* SliceView() override { return nullptr; }
+    RegistrationPanel2D* Registration2D() override { return registration2D_; }
+    RegistrationPanel3D* Registration3D() override { return registration3D_; }
+    GatingPanel* Gating() override { return nullptr; }
+    DistancePanel* Distances() override { return nullptr; }
+    OverlayDialog* Overlay() override { return nullptr; }
+    QWidget* OwnerWindow() override { return this; }
+    TaskbarOwner* Taskbar() override { return nullptr; }
+    void SetFrameTitle(const std::string& title) override;
+    void ShowLinkStatus() override;
+    void BroadcastLinkState() override {}
+    void SetPaneText(int pane, const std::string& text, bool update) override;
+    void SetShiftValues(float, float) override {}
+    void ShowShiftStatus() override { ShowShiftStatus(0, 0); }
+    void SetScaleBarPane(float zoom, float pixelSize, int off) override;
+    void DragAcceptFiles(bool accept) override { setAcceptDrops(accept); }
+    bool IsBarVisible(ControlBar bar) override;
+    void ShowControlBar(ControlBar bar, bool show) override;
+    void EnablePanels(bool enable) override;
+    void StartAnimation() override;
+    void StopAnimation(int milliseconds) override;
+    bool Clear2DRegistration(int ask) override;
+    bool Clear3DRegistration(int ask) override;
+    int OpenDataset(const std::string& path, int digits) override;
+
+    std::string strFrameTitle;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // A registration session as the clears close it: its bar, questions and panel calls.
+    struct RegistrationSession {
+        CSizingControlBar& bar;
+        const char* question;
+        const char* busyQuestion;
+        std::function<int()> running;
+        std::function<void()> stop;
+        std::function<void()> clear;
+        std::function<void()> refresh;
+    };
+    bool CloseRegistration(const RegistrationSession& session, int ask);
+    void CreateBars();
+    void PlaceBars();
+    void RestoreLayout();
+    void RestoreWindowRect();
+    void KeepOnMonitor();
+    void SaveWindowRect();
+    void BuildToolBar();
+    void BuildMenus();
+    QMenu* AddMenu(const QString& title, const QList<int>& ids);
+    void UpdateActions(const QList<QAction*>& actions);
+    bool OnCommand(int id);
+    void OnTimer();
+    void Sleep(int milliseconds) { sleep_(milliseconds); }
+    QList<CSizingControlBar*> AllBars();
+
+    CTarvelDoc* document_;
+    DocumentView* view_ = nullptr;
+    RegistrationPanel2D* registration2D_ = nullptr;
+    RegistrationPanel3D* registration3D_ = nullptr;
+    AnimationTarget* animationTarget_ = nullptr;
+    std::function<void(int)> sleep_;
+    std::map<int, QAction*> actions_;
+    RegisteredMessageMap messages_;
+
+    // The bars in the order the frame builds them.
+    CSizingControlBar navBar_;
+    CProfileBar profileBar_;
+    CSizingControlBar reg2DBar_;
+    CSizingControlBar reg3DBar_;
+    CSizingControlBar distBar_;
+    CSizingControlBar roiBar_;
+    CSizingControlBar gatingBar_;
+    CSizingControlBar navGLBar_;
+    CFrameStatusBar statusBar_;
+    // After the status bar it sits on, so that it goes first.
+    CPaneStatic paneStatic_;
+    QToolBar toolBar_;
+    int iAnimationTimer = 0;
+    std::atomic<int32_t> bTimerBusy{0};
+    // Wheel events go to the window under the pointer.
+    CWheelAnywhere wheelAnywhere_;
+    int animationPeriod_ = 0;
 };

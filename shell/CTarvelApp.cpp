@@ -17,8 +17,6 @@ CTarvelApp::~CTarvelApp() { ExitInstance(); }
 
 CMainFrame* CTarvelApp::MainFrame() { return frame_.data(); }
 
-DocumentFrame* CTarvelApp::Frame() const { return dynamic_cast<DocumentFrame*>(frame_.data()); }
-
 bool CTarvelApp::InitInstance(const QStringList& arguments) {
     CTarvelCommandLine line;
     std::vector<std::string> args;
@@ -29,9 +27,10 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     document_ = std::make_unique<CTarvelDoc>();
-    frame_ = new CMainFrame;
+    document_->LoadPreferences();
+    // The frame hands itself to the document.
+    frame_ = new CMainFrame(document_.get());
     frame_->setAttribute(Qt::WA_DeleteOnClose);
-    document_->SetFrame(Frame());
     frame_->show();
 
     document_->annotSettings = {};
@@ -51,8 +50,7 @@ void CTarvelApp::OpenCommandLineDataset(const CTarvelCommandLine& line) {
         MessageBox(nullptr, QString::fromStdString(warning), "Warning!", MB_OK);
         return;
     }
-    DocumentFrame* frame = Frame();
-    if (!frame) return;
+    CMainFrame* frame = frame_.data();
     const int indexLength = CommandLineIndexLength(line.nIndexLength, line.strFileName);
     frame->OpenDataset(line.strFileName, indexLength);
     CTarvelDoc& doc = *document_;
@@ -68,7 +66,9 @@ void CTarvelApp::CheckLaunchVersion() {
     if (TakeNewLaunchVersion(info.versionText)) ShowWelcomePage();
 }
 
-void CTarvelApp::ShowWelcomePage() {}
+void CTarvelApp::ShowWelcomePage() {
+    if (frame_) frame_->ShowWelcomePage();
+}
 
 int CTarvelApp::ExitInstance() {
     if (frame_) {

@@ -12,7 +12,6 @@
 class CMainFrame;
 class CTarvelCommandLine;
 class CTarvelDoc;
-class DocumentFrame;
 
 class CTarvelApp {
 public:
@@ -40,7 +39,6 @@ protected:
 private:
     void OpenCommandLineDataset(const CTarvelCommandLine& line);
     void CheckLaunchVersion();
-    DocumentFrame* Frame() const;
 
     std::unique_ptr<CTarvelDoc> document_;
     QPointer<CMainFrame> frame_;  // deletes itself when the user closes it

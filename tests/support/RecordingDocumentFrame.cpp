@@ -29,6 +29,7 @@ void RecordingView::UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int
 {
     Record("UpdateRoiWindows", x0, x1, y0, y1, z0, z1);
 }
+void RecordingView::CancelTracking(ImageWindowId window) { Record("CancelTracking", Number(window)); }
 
 void RecordingNavigationPanel::SetBusy(int busy) { Record("SetBusy", busy); }
 void RecordingNavigationPanel::SetPosition(int mode, int x, int y, int z, int bin, int load)
@@ -177,8 +178,14 @@ void RecordingFrame::ShowControlBar(ControlBar bar, bool show)
 void RecordingFrame::EnablePanels(bool enable) { Record("EnablePanels", enable ? 1 : 0); }
 void RecordingFrame::StartAnimation() { Record("StartAnimation"); }
 void RecordingFrame::StopAnimation(int milliseconds) { Record("StopAnimation", milliseconds); }
-void RecordingFrame::Clear2DRegistration(int ask) { Record("Clear2DRegistration", ask); }
-void RecordingFrame::Clear3DRegistration(int ask) { Record("Clear3DRegistration", ask); }
+bool RecordingFrame::Clear2DRegistration(int ask) {
+    Record("Clear2DRegistration", ask);
+    return true;
+}
+bool RecordingFrame::Clear3DRegistration(int ask) {
+    Record("Clear3DRegistration", ask);
+    return true;
+}
 int RecordingFrame::OpenDataset(const std::string& path, int digits)
 {
     Record("OpenDataset", path, digits);

@@ -65,6 +65,7 @@ public:
     void EnableInput(int enable, int showWait, int reason1, int reason2, int reason3) override;
     void ShowRoiStatus(int which) override;
     void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
+    void CancelTracking(ImageWindowId window) override;
 };
 
 class RecordingNavigationPanel : public NavigationPanel, Recorder {
@@ -120,6 +121,7 @@ public:
     RangeTexts rangeTexts;
     std::string title;
     int running = 0;
+    bool loaded = false;
 
     void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
                              std::string& high2, int useMarkers) override;
@@ -129,6 +131,7 @@ public:
     int DisplayImage(std::string& message, int mode, int a, int b) override;
     void UpdateViewRoi(int redraw) override;
     int RunningRegistrations() override;
+    bool ImagesLoaded() override { return loaded; }
 
     // The display selection and the image file names the annotation reads.
     RegDisplaySelection selection{};
@@ -149,6 +152,7 @@ public:
     RangeTexts rangeTexts;
     std::string title;
     int running = 0;
+    bool loaded = false;
 
     void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
                              std::string& high2, int useMarkers) override;
@@ -158,6 +162,7 @@ public:
     void UpdateViews(int a, int b, int c, int d, int e) override;
     void RedrawMainView(int redraw) override;
     int RunningRegistrations() override;
+    bool ImagesLoaded() override { return loaded; }
 
     // The display selection, colour scales and dataset records the annotation reads.
     RegDisplaySelection selection{};
@@ -275,8 +280,8 @@ public:
     void EnablePanels(bool enable) override;
     void StartAnimation() override;
     void StopAnimation(int milliseconds) override;
-    void Clear2DRegistration(int ask) override;
-    void Clear3DRegistration(int ask) override;
+    bool Clear2DRegistration(int ask) override;
+    bool Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
 };
 

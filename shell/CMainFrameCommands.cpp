@@ -1,0 +1,200 @@
+// The frame's commands: one action per command id, shared by the menus and the toolbar. Update
+// handlers run for a menu's items when it opens, for the toolbar's buttons at idle and for a
+// shortcut just before its command; a command without a handler stays disabled.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTimer>
+
+#include "document/CTarvelDoc.h"
+#include "platform/qt/UserDialogs.h"
+#include "shell/CMainFrame.h"
+#include "shell/CPrefLayoutDlg.h"
+#include "shell/ToolbarIcons.h"
+
+namespace {
+
+struct CommandText {
+    int id;
+    const char* item;    // the menu item, with its key after a tab
+    const char* prompt;  // status-bar prompt, then the tooltip after a line feed
+};
+
+constexpr CommandText kCommands[] = {
+    {57601, "&Open...\tCtrl+O", "Open dataset (Ctrl+O)\nOpen dataset  (Ctrl+O)"},
+    {32799, "Animation\tSPACE", ""},
+    {32853, "Animation Reverse\tTAB", ""},
+    {32826, "Load For 3D Viewing", "Load for 3D viewing\nLoad for 3D viewing"},
+    {32814, "Show/Hide 3D Navigator Window", "Show/Hide the 3D navigator\nShow/Hide the 3D navigator"},
+    {32844, "Add a 3D-distance Reference Point", ""},
+    {32777, "Zoom In", ""},
+    {32778, "Zoom Out", ""},
+    {32779, "Fit on Screen", ""},
+    {32780, "Actual Size", ""},
+    {32846, "Hand-mode  Scrolling\tCtrl+H", ""},
+    {32811, "About Dataset/Image",
+     "Show detailed information of current dataset/image\nShow detailed information of current dataset/image"},
+    {57669, "Help", ""},
+    {57665, "E&xit", ""},
+    {32781, "VOI Viewing Mode", ""},
+    {32793, "Show/Hide Profiling Window",
+     "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling window: draw profile with "
+     "right mouse button"},
+    {59393, "&Status Bar", ""},
+    {59392, "&Toolbar", ""},
+    {32795, "Preferences at Loading", "Define customed behavor when loading a dataset"},
+    {32934, "Preferences Layout", "Modify windows layout, such as status bar "},
+    {32819, "Attenuation Coefficient(1/mm)", ""},
+    {32821, "Hounsfield Unit(HU)", ""},
+    {32823, "Grey Value", ""},
+};
+
+const CommandText* FindCommand(int id) {
+    for (const CommandText& command : kCommands)
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
+}  // namespace
+
+QAction* CMainFrame::CommandAction(int id) {
+    if (auto found = actions_.find(id); found != actions_.end()) return found->second;
+    auto* action = new QAction(this);
+    action->setObjectName(QString::number(id));
+    if (const CommandText* text = FindCommand(id)) {
+        const QString item = QString::fromUtf8(text->item);
+        action->setText(item);
+        const QStringList prompt = QString::fromUtf8(text->prompt).split('\n');
+        const QString plain = item.section('\t', 0, 0).remove('&');
+        action->setStatusTip(prompt.front().isEmpty() ? plain : prompt.front());
+        action->setToolTip(prompt.size() > 1 ? prompt[1] : plain);
+    }
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    actions_[id] = action;
+    return action;
+}
+
+void CMainFrame::BuildToolBar() {
+    const int entries[] = {ID_FILE_OPEN, ID_ANIMATION, 0, ID_LOAD_3D, ID_NAVIGATOR_3D, ID_ADD_3D_POINT, 0,
+                           ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE, ID_HAND_MODE, 0, ID_ABOUT_DATASET, 0,
+                           ID_CONTEXT_HELP};
+    for (int id : entries) {
+        if (id == 0) {
+            toolBar_.addSeparator();
+            continue;
+        }
+        QAction* action = CommandAction(id);
+        action->setIcon(ToolbarIcon(id));
+        toolBar_.addAction(action);
+    }
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateActions(toolBar_.actions()); });
+    idle->start(200);
+}
+
+QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
+    QMenu* menu = menuBar()->addMenu(title);
+    for (int id : ids) {
+        if (id == 0)
+            menu->addSeparator();
+        else
+            menu->addAction(CommandAction(id));
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
+    return menu;
+}
+
+void CMainFrame::BuildMenus() {
+    AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
+    AddMenu(QStringLiteral("&View"),
+            {int(ID_VOI_VIEWING_MODE), ID_PROFILING_WINDOW, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR});
+    QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_LAYOUT});
+    QMenu* units = options->addMenu(QStringLiteral("Change image unit to ..."));
+    for (int id : {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)}) units->addAction(CommandAction(id));
+    connect(units, &QMenu::aboutToShow, this, [this, units] { UpdateActions(units->actions()); });
+    for (auto [key, id] : {std::pair{Qt::Key_Space, int(ID_ANIMATION)}, std::pair{Qt::Key_Tab, int(ID_ANIMATION_REVERSE)}}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+    }
+}
+
+void CMainFrame::UpdateActions(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        bool ok = false;
+        const int id = action->objectName().toInt(&ok);
+        if (!ok) continue;
+        CommandState state;
+        const bool handled = UpdateCommand(id, state);
+        action->setEnabled(handled && state.enabled);
+        action->setCheckable(handled && state.checked);
+        action->setChecked(handled && state.checked);
+    }
+}
+
+bool CMainFrame::UpdateCommand(int id, CommandState& state) {
+    state = CommandState{};
+    switch (id) {
+    case ID_ANIMATION:
+        state.enabled = document_ != nullptr;
+        state.checked = iAnimationTimer != 0;
+        return true;
+    case ID_ANIMATION_REVERSE: state.enabled = iAnimationTimer != 0; return true;
+    case ID_APP_EXIT:
+    case ID_PREF_LAYOUT: state.enabled = true; return true;
+    case ID_PREF_LOADING: state.enabled = document_ != nullptr; return true;
+    // The point goes into the "3D dist" panel's list, which does not exist yet.
+    case ID_ADD_3D_POINT: return false;
+    case ID_PROFILING_WINDOW:
+        state.enabled = true;
+        state.checked = !profileBar_.isHidden();
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        state.enabled = true;
+        state.checked = !statusBar_.isHidden();
+        return true;
+    case ID_VIEW_TOOLBAR:
+        state.enabled = true;
+        state.checked = !toolBar_.isHidden();
+        return true;
+    default: return document_ != nullptr && document_->OnUpdateCommand(id, state);
+    }
+}
+
+bool CMainFrame::RunCommand(int id) {
+    CommandState state;
+    if (!UpdateCommand(id, state) || !state.enabled) return false;
+    return OnCommand(id);
+}
+
+bool CMainFrame::OnCommand(int id) {
+    switch (id) {
+    case ID_ANIMATION: OnAnimation(); return true;
+    case ID_ANIMATION_REVERSE: OnAnimationReverse(); return true;
+    case ID_APP_EXIT: close(); return true;
+    case ID_PROFILING_WINDOW: OnProfilingWindow(); return true;
+    case ID_VIEW_STATUS_BAR: statusBar_.setVisible(statusBar_.isHidden()); return true;
+    case ID_VIEW_TOOLBAR: toolBar_.setVisible(toolBar_.isHidden()); return true;
+    case ID_PREF_LAYOUT: OnPrefLayout(); return true;
+    case ID_PREF_LOADING: OnPrefLoading(); return true;
+    default: return document_ != nullptr && document_->OnCommand(id);
+    }
+}
+
+void CMainFrame::OnProfilingWindow() {
+    const bool show = document_ != nullptr && document_->iViewMode != kViewNothing && profileBar_.isHidden() &&
+                      document_->bWorkerBusy == 0;
+    profileBar_.setVisible(show);
+}
+
+void CMainFrame::OnPrefLoading() {
+    if (document_ == nullptr) return;
+    SettleAnimation();
+    document_->EditLoadingPreferences(this);
+}
+
+void CMainFrame::OnPrefLayout() {
+    CPrefLayoutDlg dialog(this);
+    RunModal(dialog);
+}
