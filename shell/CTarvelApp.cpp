@@ -5,7 +5,6 @@
 #include "document/DocumentFrame.h"
 #include "platform/dialog_codes.h"
 #include "platform/qt/UserDialogs.h"
-#include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/engine/CTarvelCommandLine.h"
 #include "shell/engine/startup_rules.h"
@@ -78,10 +77,4 @@ int CTarvelApp::ExitInstance() {
     // The document's clean-up stops its worker before anything is freed.
     document_.reset();
     return 0;
-}
-
-void CTarvelApp::OnAppAbout() {
-    CAboutDlg dialog(document_ ? QString::fromStdString(document_->strProgramPath) : QString(),
-                     frame_);
-    RunModal(dialog);
 }

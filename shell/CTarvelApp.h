@@ -24,9 +24,6 @@ public:
     // Closes the frame, then lets the document go; the exit code.
     int ExitInstance();
 
-    // Runs the About box for the document's program path.
-    void OnAppAbout();
-
     CTarvelDoc* Document() { return document_.get(); }
     CMainFrame* MainFrame();
     // The multi-VOI loading the automatic task runs; tests put their own in.

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
 
 #include "core/settings.h"
 #include "core/version_info.h"
+#include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
@@ -109,16 +111,19 @@ TEST(AboutBox, ShowsVersionProductAndHomeFolder) {
     }
 }
 
-TEST(AboutBox, RunsThroughTheSeamFromTheApp) {
+TEST(AboutBox, TheHelpMenuRunsItThroughTheSeam) {
     CountingApp app;
     ASSERT_TRUE(app.InitInstance(Args({})));
+    app.Document()->strProgramPath = "/opt/tarvel/tarvel";
     ScriptedUser user;
     user.AnswerDialog([](QDialog& dialog) {
         EXPECT_EQ(dialog.objectName(), "100");
+        EXPECT_EQ(dialog.findChild<QLabel*>("1031")->text(), "Home dir.: /opt/tarvel/tarvel");
         return 1;
     });
-    app.OnAppAbout();
+    EXPECT_TRUE(app.MainFrame()->RunCommand(CMainFrame::ID_APP_ABOUT));
     EXPECT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(app.MainFrame()->CommandAction(CMainFrame::ID_APP_ABOUT)->text(), "&About Tarvel...");
 }
 
 TEST(PumpPendingMessages, RunsPostedEventsAndDeferredDeletes) {
