@@ -230,24 +230,26 @@ bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_
     if (start < 0) start = 0;
     if (end > slices) end = slices;
     const int32_t len = end - start;
+    // Colour rows hold three samples a voxel; each reduces on its own.
+    const int32_t samples = width * (samplesPerVoxel == 3 ? 3 : 1);
     if (len < 1) {
-        std::memset(out, 0, size_t(width));
+        std::memset(out, 0, size_t(samples));
         return true;
     }
     // Whole rows at a time, so the reductions run over contiguous bytes; per column the result is
     // that of reducing the column's run of samples.
     if (type == 1 || type == 2) {
-        std::memcpy(out, Row8(start, row), size_t(width));
+        std::memcpy(out, Row8(start, row), size_t(samples));
         for (int32_t k = 1; k < len; ++k) {
-            ByteRowsExtreme(out, Row8(start + k, row), size_t(width), type);
+            ByteRowsExtreme(out, Row8(start + k, row), size_t(samples), type);
         }
         return true;
     }
     // Sums of at most 2^16 bytes are exact in single precision, so the order does not matter.
     constexpr int32_t kChunk = 256;
     float sum[kChunk];
-    for (int32_t x0 = 0; x0 < width; x0 += kChunk) {
-        const int32_t n = width - x0 < kChunk ? width - x0 : kChunk;
+    for (int32_t x0 = 0; x0 < samples; x0 += kChunk) {
+        const int32_t n = samples - x0 < kChunk ? samples - x0 : kChunk;
         for (int32_t x = 0; x < n; ++x) sum[x] = 0;
         for (int32_t k = 0; k < len; ++k) {
             const uint8_t* src = Row8(start + k, row) + x0;

@@ -68,9 +68,10 @@ public:
         return static_cast<uint16_t*>(rows[int64_t(slice) * height + row]);
     }
 
-    // One row of a slab projection of an 8-bit grey volume along the slice axis: out receives
-    // width bytes, the maximum (type 1), minimum (2) or rounded mean of `count` slices around
-    // `slice`. The reduction works row-wise and needs no scratch buffer; callers may pass one.
+    // One row of a slab projection of an 8-bit volume along the slice axis: out receives width
+    // bytes (three a voxel for colour, each sample reduced on its own), the maximum (type 1),
+    // minimum (2) or rounded mean of `count` slices around `slice`. The reduction works row-wise
+    // and needs no scratch buffer; callers may pass one.
     bool GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_t row, int32_t type,
                     uint8_t* scratch) const;
 

@@ -55,7 +55,8 @@ RotateNotice DecodeRotateNotice(WPARAM wParam, LPARAM lParam) {
         return notice;
     }
     notice.axis = (l % 1000) / 100;
-    notice.reset = l % 100 > 0;
+    notice.reset = l % 100 != 0;
+    notice.quiet = l / 1000 != 0;
     notice.angleDegrees = Low32(wParam) / 1000.0;
     return notice;
 }

@@ -59,7 +59,7 @@ struct CurveWindowNotice {
 CurveWindowNotice DecodeCurveWindowNotice(WPARAM wParam);
 
 // "Rotate_Image_View": a drag start (0, 10001), a drag end (angle in thousandths of a degree,
-// view × 100), a reset (0, view × 100 + 1).
+// view × 100), a reset (0, view × 100 + 1); senders add thousands to lParam to navigate quietly.
 MessageParams RotateDragStartParams();
 MessageParams RotateDragEndParams(double angleDegrees, int32_t view);
 MessageParams RotateResetParams(int32_t view);
@@ -67,6 +67,7 @@ struct RotateNotice {
     bool dragStart = false;  // lParam above 10000: nothing but stopping the animation
     int32_t axis = 0;
     bool reset = false;
+    bool quiet = false;  // any thousands in lParam: navigate without the link broadcast
     double angleDegrees = 0;
 };
 RotateNotice DecodeRotateNotice(WPARAM wParam, LPARAM lParam);

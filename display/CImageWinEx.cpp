@@ -8,6 +8,7 @@ CImageWinEx::CImageWinEx(QWidget* parent)
               QCursor(Qt::SizeBDiagCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
               QCursor(Qt::SizeHorCursor)} {
     SetClientSize({width(), height()});
+    setMouseTracking(true);
 }
 
 CImageWinEx::~CImageWinEx() = default;

@@ -1,10 +1,16 @@
 #pragma once
 // The image window: a widget over the image window model. It keeps the model's client size in
-// step with its own and holds the cursors the mouse handling shows.
+// step with its own, holds the cursors, and turns the mouse into notices to its embedder
+// (CImageWinExMouse.cpp): the embedder navigates, rotates and edits regions in answer.
 #include <QCursor>
+#include <QPointer>
 #include <QWidget>
 
 #include "display/engine/ImageWindowModel.h"
+#include "platform/registered_messages.h"
+
+// Key flags of the mouse handlers, as the messages carry them.
+enum MouseKeyFlag : uint32_t { MK_LBUTTON = 1, MK_RBUTTON = 2, MK_SHIFT = 4, MK_CONTROL = 8 };
 
 class CImageWinEx : public QWidget, public ImageWindowModel {
     Q_OBJECT
@@ -18,8 +24,29 @@ public:
 
     QCursor cursors[kCursorCount];
 
+    // Where notices and forwarded mouse events go: the embedder set, else the parent widget.
+    void SetEmbedder(QObject* embedder) { embedder_ = embedder; }
+    QObject* Embedder() const;
+
+    // The mouse as plain calls: key flags (MouseKeyFlag) and client points.
+    void OnMouseMove(uint32_t flags, POINT point);
+    void OnLButtonDown(uint32_t flags, POINT point);
+    void OnLButtonUp(uint32_t flags, POINT point);
+    void OnLButtonDblClk(uint32_t flags, POINT point);
+    void OnRButtonDown(uint32_t flags, POINT point);
+    void OnRButtonUp(uint32_t flags, POINT point);
+    void SetBusyMode(int done, int wait, int blockRightUp, int blockLeft, int mark);
+    void CancelTracking();
+    bool HasCapture() const { return captured_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // The wheel is the embedder's: it zooms or scrolls the windows together.
+    void wheelEvent(QWheelEvent* event) override;
     // Painting (CImageWinExPaint.cpp): everything but the line ROI is drawn off screen and
     // copied once; the line ROI is drawn on the screen afterwards.
     void paintEvent(QPaintEvent* event) override;
@@ -33,4 +60,21 @@ private:
     void DrawCrossHair(QPainter& dc, const RECT& image, SIZE size) const;
     void DrawLabelAndCaptions(QPainter& dc, const RECT& image) const;
     void DrawLineRoi(QPainter& screen);
+    LRESULT Notify(uint32_t message, WPARAM wParam, LPARAM lParam);
+    // Passes a left-button or move message on to the embedder in its coordinates.
+    void Forward(int eventType, uint32_t flags, POINT point);
+    void Capture() { captured_ = true; }
+    void ReleaseCapture() { captured_ = false; }
+    void ShowCursorSlot(int slot);
+    void CursorForHandle(int handle);
+    bool BlendMode() const;
+    void Recompose();
+    void RotationPreview(float angle);
+    void SendImagePoint(POINT point);
+    void DragLine(POINT point);
+    void EndRoiDrag();
+    float RoiScale() const;
+
+    QPointer<QObject> embedder_;
+    bool captured_ = false;
 };

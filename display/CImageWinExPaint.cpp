@@ -80,6 +80,10 @@ bool CImageWinEx::RenderPicture(QPainter& dc) {
         const double scale = h < w ? static_cast<double>(w) / size.cx : static_cast<double>(h) / size.cy;
         const int mode = 2;
         roi.DrawAt(dc, POINT{image.left, image.top}, scale, &mode, roi.bEditable);
+        // A move or resize under way: the outline where the mouse has taken it so far.
+        RECT dragged;
+        if (iRoiHit > 0 && GetHandleRect(&dragged, POINT{image.left, image.top}, iRoiHit))
+            roi.Draw(dc, dragged, scale, &mode, 0);
     }
     DrawMarkedRegion(dc, image, size);
     DrawCrossHair(dc, image, size);
@@ -154,11 +158,14 @@ void CImageWinEx::DrawLabelAndCaptions(QPainter& dc, const RECT& I) const {
 }
 
 void CImageWinEx::DrawLineRoi(QPainter& screen) {
+    // The line still being drawn by a right drag; its profile went out with the move.
+    if (const auto* drawing = dynamic_cast<const CROILine*>(pLineRoiTemp.get()))
+        drawing->Draw(screen, iProfileHalfWidth);
     const auto* line = dynamic_cast<const CROILine*>(pLineRoi.get());
     if (!line) return;
     line->Draw(screen, iProfileHalfWidth);
     // Qt allows no synchronous repaint inside a paint: the embedder hears of the new profile
     // after this paint has ended.
     if (pCurve && UpdateLineProfile(&line->ptStart, &line->ptEnd, nullptr))
-        PostRegisteredMessage(parent(), msgUpdateCurveWindow, static_cast<WPARAM>(iViewType + kCurvePaint), 0);
+        PostRegisteredMessage(Embedder(), msgUpdateCurveWindow, static_cast<WPARAM>(iViewType + kCurvePaint), 0);
 }

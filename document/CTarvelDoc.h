@@ -20,6 +20,8 @@
 class CSimProgDlg;
 class DistancePanel;
 class DocumentFrame;
+class VoiStore;
+struct VoiDefinition;
 class DocumentView;
 class ImageWindowModel;
 class QWidget;
@@ -41,6 +43,8 @@ public:
 
     void SetFrame(DocumentFrame* frame) { frame_ = frame; }
     DocumentFrame* Frame() const { return frame_; }
+    // The keeper of the VOI records (document/VoiStore.h); not owned.
+    void SetVoiStore(VoiStore* store) { voiStore_ = store; }
 
     // Commands of the document's message map: false for an id it does not handle.
     bool OnCommand(int id);
@@ -185,6 +189,13 @@ public:
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
+    // VOI records through the VOI store: 0 with a reason while none is set.
+    int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason);
+    int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);
+    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason);
+    int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason);
+    // Nothing while no VOI store is set.
+    void UpdateVoiFromView(int voi, int redraw);
 
     // Volume loading: the whole stack for 3D viewing, in memory or in page files, read by the
     // threaded loader (CTarvelDocLoad3D.cpp, CTarvelDocVolumeStorage.cpp, CTarvelDocSliceLoader.cpp).
@@ -287,6 +298,7 @@ private:
     void ShowPositionInSliceView();
 
     DocumentFrame* frame_ = nullptr;
+    VoiStore* voiStore_ = nullptr;
     WorkerThread loader_;
     LinkClock linkClock_ = LocalClockTime;
     WorkerThread reslicer_;

@@ -5,6 +5,7 @@
 // second one.
 #include <string>
 
+class CCurveSet;
 class DocumentView;
 class DistancePanel;
 class GatingPanel;
@@ -56,4 +57,12 @@ public:
     virtual bool Clear2DRegistration(int ask) = 0;
     virtual bool Clear3DRegistration(int ask) = 0;
     virtual int OpenDataset(const std::string& path, int digits) = 0;
+
+    // The "Profile" bar's panel, which shows the line profile of the image windows: its curve set
+    // (never empty once the panel exists; null before), whether its fixed range is on, a redraw of
+    // its curve window at once, and the text of its length label.
+    virtual CCurveSet* ProfileCurveSet() = 0;
+    virtual int ProfileRangeOption() = 0;
+    virtual void RedrawProfile() = 0;
+    virtual void SetProfileLengthText(const std::string& text) = 0;
 };

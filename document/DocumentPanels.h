@@ -61,6 +61,9 @@ public:
     virtual int RunningRegistrations() = 0;
     // Whether images are loaded for registration (a session is open).
     virtual bool ImagesLoaded() = 0;
+    // Manual turns and shifts from the main view's 2D window (degrees, pixels), and their reset.
+    virtual void AddTransform(float angle, float dx, float dy) = 0;
+    virtual void OnReset() = 0;
     // What the panel shows in the main view, and its colour scale (null while there is none).
     virtual RegDisplaySelection* DisplaySelection() = 0;
     virtual CColorScale* ColorScale() = 0;
@@ -81,6 +84,11 @@ public:
     virtual void RedrawMainView(int redraw) = 0;
     virtual int RunningRegistrations() = 0;
     virtual bool ImagesLoaded() = 0;
+    // Manual turns and shifts in one of the three views (degrees, pixels), and their reset.
+    virtual void ApplyManualTransform(int view, float angle, float dx, float dy) = 0;
+    virtual void OnReset() = 0;
+    // Shows its views through a point picked in the main view.
+    virtual void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) = 0;
     // What the panel shows in the main view; its ordinary and two-dimensional colour scales.
     virtual RegDisplaySelection* DisplaySelection() = 0;
     virtual CColorScale* ColorScale() = 0;

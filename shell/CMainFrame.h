@@ -113,6 +113,11 @@ public:
     bool Clear2DRegistration(int ask) override;
     bool Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
+    // The "Profile" bar holds no panel yet: no curve set, nothing to redraw or label.
+    CCurveSet* ProfileCurveSet() override { return nullptr; }
+    int ProfileRangeOption() override { return 0; }
+    void RedrawProfile() override {}
+    void SetProfileLengthText(const std::string&) override {}
 
     std::string strFrameTitle;
 

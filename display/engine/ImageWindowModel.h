@@ -165,6 +165,17 @@ public:
 
     bool OverlayIsIdentity() const;
 
+    // Read-out (image_window_readout.cpp). Scale and offset are stored only when valid; a
+    // conversion within 0.001 of the identity counts as none.
+    void SetUnitConversion(int valid, float scale, float offset);
+    // The read-out text of a client point against the image drawn into `rect` at `size`: 1 with
+    // "(X, Y, Z)=value " (and "(q%)" for grey windows) when the point lies on the image, the
+    // image point in `imagePoint` when given.
+    int FormatPixelValue(std::string& text, POINT point, const SIZE* size, const RECT* rect,
+                         POINT* imagePoint) const;
+    // Ends every drag and removes the line ROI (the widget repaints).
+    void EndTracking();
+
 private:
     // The overlay transform back to identity; ResetOverlay also clears its drag copy and centre.
     void SetOverlayIdentity();

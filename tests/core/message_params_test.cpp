@@ -81,6 +81,30 @@ TEST(MessageParams, RotateStartEndAndReset) {
     EXPECT_EQ(DecodeRotateNotice(resetView.wParam, resetView.lParam).axis, 1);
 }
 
+TEST(MessageParams, RotateLParamTable) {
+    struct Case {
+        LPARAM lParam;
+        bool dragStart;
+        int32_t axis;
+        bool reset;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {0, false, 0, false, false},     {100, false, 1, false, false}, {201, false, 2, true, false},
+        {1100, false, 1, false, true},   {2001, false, 0, true, true},  {10000, false, 0, false, true},
+        {10001, true, 0, false, false},  {1201, false, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        RotateNotice n = DecodeRotateNotice(WParamOf(90000), c.lParam);
+        EXPECT_EQ(n.dragStart, c.dragStart) << c.lParam;
+        if (c.dragStart) continue;
+        EXPECT_EQ(n.axis, c.axis) << c.lParam;
+        EXPECT_EQ(n.reset, c.reset) << c.lParam;
+        EXPECT_EQ(n.quiet, c.quiet) << c.lParam;
+        EXPECT_DOUBLE_EQ(n.angleDegrees, 90.0);
+    }
+}
+
 TEST(MessageParams, ColorScaleSchemeLimitsAndGamma) {
     MessageParams lowest = EncodeColorScaleNotice({-2, 0, 255, 0});
     EXPECT_EQ(lowest.wParam, 0u);

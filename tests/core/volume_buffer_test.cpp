@@ -171,6 +171,19 @@ TEST(VolumeBuffer, SlabRowWindowsAndReductions) {
     EXPECT_EQ(out[0], 11);
 }
 
+TEST(VolumeBuffer, ColourSlabRowsReduceEverySample) {
+    // Two voxels of three samples: the last sample of the row must be reduced too, and each
+    // channel on its own.
+    VolumeBuffer v(4, 2, 1, 1, 0, 0, 0, 0, 0, 0, 3);
+    for (int z = 0; z < 4; ++z)
+        for (int s = 0; s < 6; ++s) v.Row8(z, 0)[s] = static_cast<uint8_t>(40 * s + z);
+    uint8_t out[6];
+    ASSERT_TRUE(v.GetSlabRow(out, 2, 4, 0, 1, nullptr));  // slices 0..3
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], 40 * s + 3) << s;
+    ASSERT_TRUE(v.GetSlabRow(out, 2, 4, 0, 3, nullptr));  // mean 1.5 rounds to 2
+    for (int s = 0; s < 6; ++s) EXPECT_EQ(out[s], 40 * s + 2) << s;
+}
+
 TEST(ByteRun, Reductions) {
     const uint8_t bytes[] = {10, 200, 3, 90};
     EXPECT_EQ(ByteRunMax(bytes, 4), 200);

@@ -89,6 +89,8 @@ int RecordingRegistration2D::DisplayImage(std::string& message, int mode, int a,
 }
 void RecordingRegistration2D::UpdateViewRoi(int redraw) { Record("UpdateViewRoi", redraw); }
 int RecordingRegistration2D::RunningRegistrations() { return running; }
+void RecordingRegistration2D::AddTransform(float angle, float dx, float dy) { Record("AddTransform", angle, dx, dy); }
+void RecordingRegistration2D::OnReset() { Record("OnReset2D"); }
 
 void RecordingRegistration3D::GetDisplayRangeText(std::string& low, std::string& high,
                                                   std::string& low2, std::string& high2, int useMarkers)
@@ -108,6 +110,15 @@ int RecordingRegistration3D::GetTitle(std::string& name, std::string& second, in
 void RecordingRegistration3D::UpdateViews(int a, int b, int c, int d, int e) { Record("UpdateViews", a, b, c, d, e); }
 void RecordingRegistration3D::RedrawMainView(int redraw) { Record("RedrawMainView", redraw); }
 int RecordingRegistration3D::RunningRegistrations() { return running; }
+void RecordingRegistration3D::ApplyManualTransform(int view, float angle, float dx, float dy)
+{
+    Record("ApplyManualTransform", view, angle, dx, dy);
+}
+void RecordingRegistration3D::OnReset() { Record("OnReset3D"); }
+void RecordingRegistration3D::RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c)
+{
+    Record("RetrieveViews", message, x, y, z, a, b, c);
+}
 
 void RecordingGatingPanel::ResetCurves(int clearConstraints) { Record("ResetCurves", clearConstraints); }
 
@@ -149,7 +160,7 @@ uint32_t RecordingOverlayDialog::ChannelColour(int index) { return index >= 0 &&
 int RecordingOverlayDialog::Choose3D() { return choose3D; }
 int RecordingOverlayDialog::ShownSlice() { return shownSlice; }
 
-RecordingFrame::RecordingFrame() : Recorder(log) {}
+RecordingFrame::RecordingFrame() : Recorder(log) { profileCurves.curves.emplace_back(0, "", ""); }
 
 void RecordingFrame::SetFrameTitle(const std::string& title) { Record("SetFrameTitle", title); }
 void RecordingFrame::ShowLinkStatus() { Record("ShowLinkStatus"); }
@@ -191,5 +202,8 @@ int RecordingFrame::OpenDataset(const std::string& path, int digits)
     Record("OpenDataset", path, digits);
     return openResult;
 }
+
+void RecordingFrame::RedrawProfile() { Record("RedrawProfile"); }
+void RecordingFrame::SetProfileLengthText(const std::string& text) { Record("SetProfileLengthText", text); }
 
 }  // namespace tq::test

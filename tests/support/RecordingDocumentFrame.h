@@ -11,6 +11,7 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "display/engine/CCurveSet.h"
 #include "document/engine/AnnotationSettings.h"
 
 namespace tq::test {
@@ -132,6 +133,8 @@ public:
     void UpdateViewRoi(int redraw) override;
     int RunningRegistrations() override;
     bool ImagesLoaded() override { return loaded; }
+    void AddTransform(float angle, float dx, float dy) override;
+    void OnReset() override;
 
     // The display selection and the image file names the annotation reads.
     RegDisplaySelection selection{};
@@ -163,6 +166,9 @@ public:
     void RedrawMainView(int redraw) override;
     int RunningRegistrations() override;
     bool ImagesLoaded() override { return loaded; }
+    void ApplyManualTransform(int view, float angle, float dx, float dy) override;
+    void OnReset() override;
+    void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) override;
 
     // The display selection, colour scales and dataset records the annotation reads.
     RegDisplaySelection selection{};
@@ -255,6 +261,8 @@ public:
     TaskbarOwner* taskbar = nullptr;
     std::map<ControlBar, bool> barsVisible;
     int openResult = 1;
+    CCurveSet profileCurves;  // one curve, as the profile panel starts
+    int profileRangeOption = 0;
 
     DocumentView* ActiveView() override { return activeView; }
     NavigationPanel* Navigation() override { return navigationPanel; }
@@ -283,6 +291,10 @@ public:
     bool Clear2DRegistration(int ask) override;
     bool Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
+    CCurveSet* ProfileCurveSet() override { return &profileCurves; }
+    int ProfileRangeOption() override { return profileRangeOption; }
+    void RedrawProfile() override;
+    void SetProfileLengthText(const std::string& text) override;
 };
 
 }  // namespace tq::test

@@ -1,0 +1,30 @@
+#pragma once
+// The VOI records of the dataset: the VOI entry of a scan log, the VOI list files, and the
+// document's current VOI taken from the main view's box. The subsystem that owns them is handed
+// to the document (CTarvelDoc::SetVoiStore); until then loads and saves fail with a reason.
+#include <cstdint>
+#include <string>
+
+#include "core/RegPose.h"
+
+// A VOI in display voxels: start, size, the display volume's size, voxel sizes in micrometres
+// and the orientation of the views it was defined in.
+struct VoiDefinition {
+    int32_t start[3] = {0, 0, 0};
+    int32_t size[3] = {0, 0, 0};
+    int32_t imageSize[3] = {0, 0, 0};
+    float voxelSize[3] = {1, 1, 1};
+    RegPose orientation;
+};
+
+class VoiStore {
+public:
+    virtual ~VoiStore() = default;
+    // 1 with the VOI read, 0 with the reason in `reason`.
+    virtual int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason) = 0;
+    virtual int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason) = 0;
+    virtual int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason) = 0;
+    virtual int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason) = 0;
+    // The view's box becomes VOI `voi` (-1: the current one) of the document's list.
+    virtual void UpdateVoiFromView(int voi, int redraw) = 0;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// A main view over a real document whose frame and panels are recording stand-ins, with a
+// volume of 64 x 48 x 16 voxels of 10 micrometres set up as loaded in memory.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "document/CTarvelDoc.h"
+#include "document/VoiStore.h"
+#include "shell/CTarvelView.h"
+#include "tests/support/RecordingDocumentFrame.h"
+
+struct RecordingVoiStore : VoiStore {
+    std::vector<std::string>& log;
+    explicit RecordingVoiStore(std::vector<std::string>& l) : log(l) {}
+    int ParseVoiFromLog(const std::string&, VoiDefinition&, std::string&) override { return 0; }
+    int ParseVoiFromFile(const std::string&, VoiDefinition&, std::string&) override { return 0; }
+    int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
+    int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
+    void UpdateVoiFromView(int voi, int redraw) override {
+        log.push_back(tq::test::CallText("UpdateVoiFromView", voi, redraw));
+    }
+};
+
+struct ViewFixture {
+    tq::test::RecordingFrame frame;
+    RecordingVoiStore voiStore{frame.log};
+    CTarvelDoc doc;
+    CTarvelView view;
+    std::vector<std::string> navigations;
+
+    ViewFixture() {
+        doc.SetFrame(&frame);
+        doc.SetVoiStore(&voiStore);
+        view.SetDocument(&doc);
+        view.navigateTo = [this](int x, int y, int z, int redraw, int bin, int link) {
+            frame.log.push_back(tq::test::CallText("NavigateTo", x, y, z, redraw, bin, link));
+            return 1;
+        };
+        view.resize(640, 480);
+        view.show();
+    }
+
+    void LoadVolume() {
+        doc.strFilePath = "/data/scan/scan_rec0000.bmp";
+        doc.iViewMode = 2;
+        doc.bVolumeLoaded = 1;
+        doc.bImg3DInRam = 1;
+        doc.bOrthoViews = 1;
+        doc.bShowCoronal = doc.bShowSagittal = 1;
+        doc.nVolWidth = 64;
+        doc.nVolHeight = 48;
+        doc.nVolSlices = doc.nVolSlicesTotal = 16;
+        doc.fPixelSizeX = doc.fPixelSizeY = doc.fPixelSizeZ = 10;
+        doc.bFitToScreen = 1;
+        view.RefreshAll();
+        frame.log.clear();
+    }
+
+    // Turns the three ROIs on around the box x 10..30, y 20..40, z 5..15, about the point
+    // (20, 30, 10).
+    void SetBox() {
+        for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) {
+            view.Window(w)->roi.nShape = 1;
+            view.Window(w)->roi.SetState(1, 1, nullptr, nullptr);
+        }
+        doc.bShowVoi = 1;
+        doc.iCurX = 20;
+        doc.iCurY = 30;
+        doc.iCurZ = 10;
+        view.UpdateRoiWindows(10, 30, 20, 40, 5, 15);
+    }
+
+    // Logged calls whose text starts with `prefix`.
+    std::vector<std::string> Calls(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const std::string& c : frame.log)
+            if (c.rfind(prefix, 0) == 0) out.push_back(c);
+        return out;
+    }
+    int IndexOf(const std::string& call) const {
+        auto it = std::find(frame.log.begin(), frame.log.end(), call);
+        return it == frame.log.end() ? -1 : static_cast<int>(it - frame.log.begin());
+    }
+};
