@@ -31,7 +31,7 @@ public:
         ID_FILE_OPEN = 57601, ID_ANIMATION = 32799, ID_LOAD_3D = 32826, ID_NAVIGATOR_3D = 32814,
         ID_ADD_3D_POINT = 32844, ID_ZOOM_IN = 32777, ID_ZOOM_OUT = 32778, ID_FIT = 32779,
         ID_ACTUAL_SIZE = 32780, ID_HAND_MODE = 32846, ID_ABOUT_DATASET = 32811, ID_CONTEXT_HELP = 57669,
-        ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_PROFILING_WINDOW = 32793,
+        ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_APP_ABOUT = 57664, ID_PROFILING_WINDOW = 32793,
         ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934, ID_PREF_LOADING = 32795,
     };
     // The bars' control ids.
@@ -71,6 +71,7 @@ public:
     void OnAnimation();
     void OnAnimationReverse();
     void OnPrefLayout();
+    void OnAppAbout();
     void OnPrefLoading();
     // Stops a running animation and lets its last tick settle (a second).
     void SettleAnimation();

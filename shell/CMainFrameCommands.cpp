@@ -9,6 +9,7 @@
 
 #include "document/CTarvelDoc.h"
 #include "platform/qt/UserDialogs.h"
+#include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPrefLayoutDlg.h"
 #include "shell/ToolbarIcons.h"
@@ -37,6 +38,7 @@ constexpr CommandText kCommands[] = {
      "Show detailed information of current dataset/image\nShow detailed information of current dataset/image"},
     {57669, "Help", ""},
     {57665, "E&xit", ""},
+    {57664, "&About Tarvel...", "Display program information, version number and copyright\nAbout"},
     {32781, "VOI Viewing Mode", ""},
     {32793, "Show/Hide Profiling Window",
      "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling window: draw profile with "
@@ -114,6 +116,7 @@ void CMainFrame::BuildMenus() {
     QMenu* units = options->addMenu(QStringLiteral("Change image unit to ..."));
     for (int id : {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)}) units->addAction(CommandAction(id));
     connect(units, &QMenu::aboutToShow, this, [this, units] { UpdateActions(units->actions()); });
+    AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
     for (auto [key, id] : {std::pair{Qt::Key_Space, int(ID_ANIMATION)}, std::pair{Qt::Key_Tab, int(ID_ANIMATION_REVERSE)}}) {
         auto* shortcut = new QShortcut(QKeySequence(key), this);
         connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
@@ -142,6 +145,7 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         return true;
     case ID_ANIMATION_REVERSE: state.enabled = iAnimationTimer != 0; return true;
     case ID_APP_EXIT:
+    case ID_APP_ABOUT:
     case ID_PREF_LAYOUT: state.enabled = true; return true;
     case ID_PREF_LOADING: state.enabled = document_ != nullptr; return true;
     // The point goes into the "3D dist" panel's list, which does not exist yet.
@@ -173,6 +177,7 @@ bool CMainFrame::OnCommand(int id) {
     case ID_ANIMATION: OnAnimation(); return true;
     case ID_ANIMATION_REVERSE: OnAnimationReverse(); return true;
     case ID_APP_EXIT: close(); return true;
+    case ID_APP_ABOUT: OnAppAbout(); return true;
     case ID_PROFILING_WINDOW: OnProfilingWindow(); return true;
     case ID_VIEW_STATUS_BAR: statusBar_.setVisible(statusBar_.isHidden()); return true;
     case ID_VIEW_TOOLBAR: toolBar_.setVisible(toolBar_.isHidden()); return true;
@@ -192,6 +197,11 @@ void CMainFrame::OnPrefLoading() {
     if (document_ == nullptr) return;
     SettleAnimation();
     document_->EditLoadingPreferences(this);
+}
+
+void CMainFrame::OnAppAbout() {
+    CAboutDlg dialog(document_ != nullptr ? QString::fromStdString(document_->strProgramPath) : QString(), this);
+    RunModal(dialog);
 }
 
 void CMainFrame::OnPrefLayout() {

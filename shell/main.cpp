@@ -1,13 +1,11 @@
 #include <QApplication>
 
-#include "document/CTarvelDoc.h"
-#include "shell/CMainFrame.h"
+#include "shell/CTarvelApp.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    CTarvelDoc document;
-    document.LoadPreferences();
-    CMainFrame frame(&document);
-    frame.show();
-    return app.exec();
+    CTarvelApp tarvel;
+    if (!tarvel.InitInstance(QCoreApplication::arguments())) return tarvel.ExitInstance();
+    QApplication::exec();
+    return tarvel.ExitInstance();
 }

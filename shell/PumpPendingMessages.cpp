@@ -1,0 +1,9 @@
+#include "shell/PumpPendingMessages.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+void PumpPendingMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QAction>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include "core/settings.h"
+#include "core/version_info.h"
+#include "document/CTarvelDoc.h"
+#include "platform/dialog_codes.h"
+#include "shell/CAboutDlg.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTarvelApp.h"
+#include "shell/PumpPendingMessages.h"
+#include "shell/engine/startup_rules.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class CountingApp : public CTarvelApp {
+public:
+    int welcomes = 0;
+
+protected:
+    void ShowWelcomePage() override { ++welcomes; }
+};
+
+QStringList Args(std::initializer_list<QString> rest) {
+    QStringList list{"tarvel"};
+    for (const QString& arg : rest) list << arg;
+    return list;
+}
+
+TEST(TarvelApp, HelpShowsOnlyTheUsageTextAndNoWindow) {
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    CountingApp app;
+    EXPECT_FALSE(app.InitInstance(Args({"/tmp/scan0001.bmp", "/?"})));
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text.toStdString(), UsageText());
+    EXPECT_EQ(user.shown()[0].caption, "Tarvel");
+    EXPECT_EQ(user.shown()[0].type, MB_OK | MB_ICONINFORMATION);
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.Document(), nullptr);
+    EXPECT_EQ(app.welcomes, 0);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST(TarvelApp, WrongExtensionWarnsAndStartUpGoesOn) {
+    WriteRegString("Tarvel", "LastLaunch", nullptr, nullptr);
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    CountingApp app;
+    ASSERT_TRUE(app.InitInstance(Args({"/tmp/scan0001.tiff"})));
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text,
+              "Invalid data file /tmp/scan0001.tiff (wrong format: invalid ext tiff)!");
+    EXPECT_EQ(user.shown()[0].caption, "Warning!");
+    ASSERT_NE(app.MainFrame(), nullptr);
+    EXPECT_TRUE(app.MainFrame()->isVisible());
+    EXPECT_NE(app.Document(), nullptr);
+    EXPECT_EQ(app.welcomes, 1);  // a first start
+    QPointer<CMainFrame> frame = app.MainFrame();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(app.Document(), nullptr);
+}
+
+TEST(TarvelApp, WelcomePageOncePerVersionAndIconStartsMinimised) {
+    WriteRegString("Tarvel", "LastLaunch", nullptr, nullptr);
+    {
+        CountingApp first;
+        ASSERT_TRUE(first.InitInstance(Args({"/Icon"})));
+        EXPECT_EQ(first.welcomes, 1);
+        EXPECT_TRUE(first.MainFrame()->isMinimized());
+    }
+    CountingApp second;
+    ASSERT_TRUE(second.InitInstance(Args({})));
+    EXPECT_EQ(second.welcomes, 0);
+    EXPECT_FALSE(second.MainFrame()->isMinimized());
+}
+
+TEST(TarvelApp, UserClosingTheFrameLeavesNothingDangling) {
+    CountingApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
+    app.MainFrame()->close();
+    PumpPendingMessages();
+    EXPECT_EQ(app.MainFrame(), nullptr);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST(AboutBox, ShowsVersionProductAndHomeFolder) {
+    FileVersionInfo info{};
+    ASSERT_EQ(GetVersionInfo(&info, nullptr, 4), 1);
+    CAboutDlg dialog("/opt/tarvel/tarvel");
+    EXPECT_EQ(dialog.windowTitle(), " About Tarvel");
+    EXPECT_EQ(dialog.objectName(), "100");
+    const auto text = [&](const char* id) { return dialog.findChild<QLabel*>(id)->text(); };
+    EXPECT_EQ(text("1027"), QString::fromLatin1(info.versionText) + " 64-bit");
+    EXPECT_EQ(text("1030"), QString::fromLatin1(info.productName));
+    EXPECT_EQ(text("1026"), QString::fromLatin1(info.legalNotice));
+    EXPECT_EQ(text("1031"), "Home dir.: /opt/tarvel/tarvel");
+    EXPECT_EQ(dialog.findChild<QLabel*>("1030")->font().family(), "System");
+    EXPECT_EQ(CAboutDlg("").findChild<QLabel*>("1031")->text(), "");
+    if (qEnvironmentVariableIsSet("TARVEL_SCREENSHOTS")) {
+        dialog.show();
+        dialog.grab().save(qEnvironmentVariable("TARVEL_SCREENSHOTS") + "/about.png");
+    }
+}
+
+TEST(AboutBox, TheHelpMenuRunsItThroughTheSeam) {
+    CountingApp app;
+    ASSERT_TRUE(app.InitInstance(Args({})));
+    app.Document()->strProgramPath = "/opt/tarvel/tarvel";
+    ScriptedUser user;
+    user.AnswerDialog([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "100");
+        EXPECT_EQ(dialog.findChild<QLabel*>("1031")->text(), "Home dir.: /opt/tarvel/tarvel");
+        return 1;
+    });
+    EXPECT_TRUE(app.MainFrame()->RunCommand(CMainFrame::ID_APP_ABOUT));
+    EXPECT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(app.MainFrame()->CommandAction(CMainFrame::ID_APP_ABOUT)->text(), "&About Tarvel...");
+}
+
+TEST(PumpPendingMessages, RunsPostedEventsAndDeferredDeletes) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    QPointer<QObject> doomed = new QObject;
+    doomed->deleteLater();
+    PumpPendingMessages();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(doomed.isNull());
+}
+
+}  // namespace
