@@ -32,9 +32,13 @@ int OpenTypeCode(const std::string& path)
 std::string NavigationFileSuffix(const std::string& path)
 {
     const std::string lower = Lower(path);
-    const std::string ext = "." + GetFileExt(path);
+    // Built by appending: GCC 12 sees a false overlap in "." + string at -O3.
+    std::string ext(1, '.');
+    ext += GetFileExt(path);
     for (const char* suffix : {"_spr", "_sp2", "_pp1", "_pp2"}) {
-        const size_t at = lower.find(suffix + ext);
+        std::string needle(suffix);
+        needle += ext;
+        const size_t at = lower.find(needle);
         if (at != std::string::npos && at > 0) return suffix;
     }
     return {};
