@@ -15,6 +15,8 @@
 #include "document/CTarvelDoc.h"
 #include "platform/program_path.h"
 #include "platform/qt/ScreenSize.h"
+#include "shell/CTarvelView.h"
+#include "shell/DocumentAnimationTarget.h"
 
 namespace {
 
@@ -39,8 +41,14 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     wheelAnywhere_.Enable(true);
     const SIZE screen = PrimaryScreenSize();
     resize(static_cast<int>(screen.cx * 0.8), static_cast<int>(screen.cy * 0.8));
-    // The main view comes with its own subsystem; until then the centre is an empty widget.
-    setCentralWidget(new QWidget);
+    mainView_ = new CTarvelView;
+    mainView_->SetDocument(document_);
+    setCentralWidget(mainView_);
+    view_ = mainView_;
+    if (document_ != nullptr) {
+        documentAnimation_ = std::make_unique<DocumentAnimationTarget>(*document_);
+        animationTarget_ = documentAnimation_.get();
+    }
     // The frame may be made as small as the person likes; panes that do not fit are cut off.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setAcceptDrops(true);
@@ -73,6 +81,10 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     if (document_ != nullptr && document_->Frame() == this) document_->SetFrame(nullptr);
+    // The view goes while the bars and panes it may reach still exist.
+    view_ = nullptr;
+    delete mainView_;
+    mainView_ = nullptr;
     if (GetMainStatusBar() == &statusBar_) SetMainStatusBar(nullptr);
     statusBar_.Pane(6)->removeEventFilter(this);
     if (iAnimationTimer != 0) {
