@@ -15,6 +15,7 @@
 #include "document/CTarvelDoc.h"
 #include "platform/program_path.h"
 #include "platform/qt/ScreenSize.h"
+#include "shell/CProfileDlg.h"
 #include "shell/CTarvelView.h"
 #include "shell/DocumentAnimationTarget.h"
 
@@ -29,8 +30,9 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     : QMainWindow(parent),
       document_(document),
       sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      profileDlg_(new CProfileDlg(document)),
       navBar_(QStringLiteral("Image control"), kNavBar, PlaceholderPanel()),
-      profileBar_(*this, PlaceholderPanel()),
+      profileBar_(*this, profileDlg_),
       reg2DBar_(QStringLiteral("2D registration"), kReg2DBar, PlaceholderPanel()),
       reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
       distBar_(QStringLiteral("3D dist"), kDistBar, PlaceholderPanel()),
@@ -121,6 +123,16 @@ CSizingControlBar* CMainFrame::Bar(ControlBar bar) {
 }
 
 bool CMainFrame::IsBarVisible(ControlBar bar) { return !Bar(bar)->isHidden(); }
+
+CCurveSet* CMainFrame::ProfileCurveSet() { return &profileDlg_->CurveWin().curveSet; }
+
+int CMainFrame::ProfileRangeOption() { return profileDlg_->bGlobalScale; }
+
+void CMainFrame::RedrawProfile() { profileDlg_->CurveWin().update(); }
+
+void CMainFrame::SetProfileLengthText(const std::string& text) {
+    profileDlg_->Info().setText(QString::fromStdString(text));
+}
 
 void CMainFrame::ShowControlBar(ControlBar bar, bool show) { Bar(bar)->setVisible(show); }
 

@@ -20,6 +20,7 @@
 #include "shell/FrameStatusBar.h"
 
 class AnimationTarget;
+class CProfileDlg;
 class CTarvelDoc;
 class CTarvelView;
 class QAction;
@@ -119,11 +120,11 @@ public:
     bool Clear2DRegistration(int ask) override;
     bool Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
-    // The "Profile" bar holds no panel yet: no curve set, nothing to redraw or label.
-    CCurveSet* ProfileCurveSet() override { return nullptr; }
-    int ProfileRangeOption() override { return 0; }
-    void RedrawProfile() override {}
-    void SetProfileLengthText(const std::string&) override {}
+    CCurveSet* ProfileCurveSet() override;
+    int ProfileRangeOption() override;
+    void RedrawProfile() override;
+    void SetProfileLengthText(const std::string& text) override;
+    CProfileDlg& ProfilePanel() { return *profileDlg_; }
 
     std::string strFrameTitle;
 
@@ -175,6 +176,8 @@ private:
     std::map<int, QAction*> actions_;
     RegisteredMessageMap messages_;
 
+    // Owned by the "Profile" bar it fills.
+    CProfileDlg* profileDlg_;
     // The bars in the order the frame builds them.
     CSizingControlBar navBar_;
     CProfileBar profileBar_;
