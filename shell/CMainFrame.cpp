@@ -15,6 +15,9 @@
 #include "document/CTarvelDoc.h"
 #include "platform/program_path.h"
 #include "platform/qt/ScreenSize.h"
+#include "shell/CProfileDlg.h"
+#include "shell/CTarvelView.h"
+#include "shell/DocumentAnimationTarget.h"
 
 namespace {
 
@@ -27,8 +30,9 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     : QMainWindow(parent),
       document_(document),
       sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      profileDlg_(new CProfileDlg(document)),
       navBar_(QStringLiteral("Image control"), kNavBar, PlaceholderPanel()),
-      profileBar_(*this, PlaceholderPanel()),
+      profileBar_(*this, profileDlg_),
       reg2DBar_(QStringLiteral("2D registration"), kReg2DBar, PlaceholderPanel()),
       reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
       distBar_(QStringLiteral("3D dist"), kDistBar, PlaceholderPanel()),
@@ -39,8 +43,14 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     wheelAnywhere_.Enable(true);
     const SIZE screen = PrimaryScreenSize();
     resize(static_cast<int>(screen.cx * 0.8), static_cast<int>(screen.cy * 0.8));
-    // The main view comes with its own subsystem; until then the centre is an empty widget.
-    setCentralWidget(new QWidget);
+    mainView_ = new CTarvelView;
+    mainView_->SetDocument(document_);
+    setCentralWidget(mainView_);
+    view_ = mainView_;
+    if (document_ != nullptr) {
+        documentAnimation_ = std::make_unique<DocumentAnimationTarget>(*document_);
+        animationTarget_ = documentAnimation_.get();
+    }
     // The frame may be made as small as the person likes; panes that do not fit are cut off.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     setAcceptDrops(true);
@@ -73,6 +83,10 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     if (document_ != nullptr && document_->Frame() == this) document_->SetFrame(nullptr);
+    // The view goes while the bars and panes it may reach still exist.
+    view_ = nullptr;
+    delete mainView_;
+    mainView_ = nullptr;
     if (GetMainStatusBar() == &statusBar_) SetMainStatusBar(nullptr);
     statusBar_.Pane(6)->removeEventFilter(this);
     if (iAnimationTimer != 0) {
@@ -109,6 +123,16 @@ CSizingControlBar* CMainFrame::Bar(ControlBar bar) {
 }
 
 bool CMainFrame::IsBarVisible(ControlBar bar) { return !Bar(bar)->isHidden(); }
+
+CCurveSet* CMainFrame::ProfileCurveSet() { return &profileDlg_->CurveWin().curveSet; }
+
+int CMainFrame::ProfileRangeOption() { return profileDlg_->bGlobalScale; }
+
+void CMainFrame::RedrawProfile() { profileDlg_->CurveWin().update(); }
+
+void CMainFrame::SetProfileLengthText(const std::string& text) {
+    profileDlg_->Info().setText(QString::fromStdString(text));
+}
 
 void CMainFrame::ShowControlBar(ControlBar bar, bool show) { Bar(bar)->setVisible(show); }
 

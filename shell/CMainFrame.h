@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "document/CommandState.h"
@@ -19,7 +20,9 @@
 #include "shell/FrameStatusBar.h"
 
 class AnimationTarget;
+class CProfileDlg;
 class CTarvelDoc;
+class CTarvelView;
 class QAction;
 class QMenu;
 
@@ -33,6 +36,8 @@ public:
         ID_ACTUAL_SIZE = 32780, ID_HAND_MODE = 32846, ID_ABOUT_DATASET = 32811, ID_CONTEXT_HELP = 57669,
         ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_APP_ABOUT = 57664, ID_PROFILING_WINDOW = 32793,
         ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934, ID_PREF_LOADING = 32795,
+        ID_NAVIGATE = 32893, ID_RESET_ROTATION = 32865, ID_ROTATE_90_LEFT = 32866, ID_ROTATE_90_RIGHT = 32944,
+        ID_ROTATE_180 = 32867, ID_ROTATE_ANY = 32869,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -60,6 +65,8 @@ public:
     QToolBar& ToolBar() { return toolBar_; }
     QAction* CommandAction(int id);
     CTarvelDoc* Document() { return document_; }
+    // The view the frame made as its central widget.
+    CTarvelView* MainView() { return mainView_; }
 
     // Runs a command as its menu item would: its update handler first, nothing when disabled.
     bool RunCommand(int id);
@@ -77,8 +84,9 @@ public:
     void SettleAnimation();
     void OnProfilingWindow();
 
-    // Seams: the document's image road for animation ticks, the main view, the registration
-    // panels, and the pause used by closing and clearing (milliseconds).
+    // Seams, set to the document's image road and the frame's own view when the frame is made:
+    // the animation ticks' target, the active view, the registration panels, and the pause used
+    // by closing and clearing (milliseconds).
     void SetAnimationTarget(AnimationTarget* target) { animationTarget_ = target; }
     void SetView(DocumentView* view) { view_ = view; }
     void SetRegistrationPanels(RegistrationPanel2D* panel2D, RegistrationPanel3D* panel3D);
@@ -113,11 +121,11 @@ public:
     bool Clear2DRegistration(int ask) override;
     bool Clear3DRegistration(int ask) override;
     int OpenDataset(const std::string& path, int digits) override;
-    // The "Profile" bar holds no panel yet: no curve set, nothing to redraw or label.
-    CCurveSet* ProfileCurveSet() override { return nullptr; }
-    int ProfileRangeOption() override { return 0; }
-    void RedrawProfile() override {}
-    void SetProfileLengthText(const std::string&) override {}
+    CCurveSet* ProfileCurveSet() override;
+    int ProfileRangeOption() override;
+    void RedrawProfile() override;
+    void SetProfileLengthText(const std::string& text) override;
+    CProfileDlg& ProfilePanel() { return *profileDlg_; }
 
     std::string strFrameTitle;
 
@@ -150,6 +158,7 @@ private:
     void BuildToolBar();
     void BuildMenus();
     QMenu* AddMenu(const QString& title, const QList<int>& ids);
+    QMenu* AddSubMenu(QMenu* parent, const QString& title, const QList<int>& ids);
     void UpdateActions(const QList<QAction*>& actions);
     bool OnCommand(int id);
     void OnTimer();
@@ -161,10 +170,15 @@ private:
     RegistrationPanel2D* registration2D_ = nullptr;
     RegistrationPanel3D* registration3D_ = nullptr;
     AnimationTarget* animationTarget_ = nullptr;
+    std::unique_ptr<AnimationTarget> documentAnimation_;
+    // Owned by the window as its central widget.
+    CTarvelView* mainView_ = nullptr;
     std::function<void(int)> sleep_;
     std::map<int, QAction*> actions_;
     RegisteredMessageMap messages_;
 
+    // Owned by the "Profile" bar it fills.
+    CProfileDlg* profileDlg_;
     // The bars in the order the frame builds them.
     CSizingControlBar navBar_;
     CProfileBar profileBar_;

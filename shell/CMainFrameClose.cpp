@@ -51,6 +51,7 @@ void CMainFrame::OnClearWindows() {
         update();
     }
     if (document_->bBusy <= 0 && !gatingBar_.isHidden()) gatingBar_.hide();
+    document_->ClearDocument(1, 1, 0);
     SetFrameTitle("Tarvel - Untitled");
     update();
 }

@@ -12,7 +12,9 @@
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPrefLayoutDlg.h"
+#include "shell/CTarvelView.h"
 #include "shell/ToolbarIcons.h"
+#include "shell/view_commands.h"
 
 namespace {
 
@@ -58,6 +60,12 @@ const CommandText* FindCommand(int id) {
     return nullptr;
 }
 
+const ViewCommand* FindViewCommand(int id) {
+    for (const ViewCommand& command : ViewCommands())
+        if (command.id == id) return &command;
+    return nullptr;
+}
+
 }  // namespace
 
 QAction* CMainFrame::CommandAction(int id) {
@@ -71,6 +79,9 @@ QAction* CMainFrame::CommandAction(int id) {
         const QString plain = item.section('\t', 0, 0).remove('&');
         action->setStatusTip(prompt.front().isEmpty() ? plain : prompt.front());
         action->setToolTip(prompt.size() > 1 ? prompt[1] : plain);
+    } else if (const ViewCommand* view = FindViewCommand(id)) {
+        action->setText(QString::fromUtf8(view->menuText));
+        action->setStatusTip(action->text().section('\t', 0, 0).trimmed());
     }
     action->setEnabled(false);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -110,17 +121,34 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
-    AddMenu(QStringLiteral("&View"),
-            {int(ID_VOI_VIEWING_MODE), ID_PROFILING_WINDOW, 0, ID_VIEW_STATUS_BAR, ID_VIEW_TOOLBAR});
+    QMenu* view = AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
+    AddSubMenu(view, QStringLiteral("Rotate/Shift Operations ..."),
+               {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
+    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_VOI_VIEWING_MODE), int(ID_PROFILING_WINDOW), 0,
+                   int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
+        if (id == 0)
+            view->addSeparator();
+        else
+            view->addAction(CommandAction(id));
     QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_LAYOUT});
-    QMenu* units = options->addMenu(QStringLiteral("Change image unit to ..."));
-    for (int id : {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)}) units->addAction(CommandAction(id));
-    connect(units, &QMenu::aboutToShow, this, [this, units] { UpdateActions(units->actions()); });
+    AddSubMenu(options, QStringLiteral("Change image unit to ..."),
+               {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)});
     AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
-    for (auto [key, id] : {std::pair{Qt::Key_Space, int(ID_ANIMATION)}, std::pair{Qt::Key_Tab, int(ID_ANIMATION_REVERSE)}}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        connect(shortcut, &QShortcut::activated, this, [this, id] { RunCommand(id); });
+    std::vector<std::pair<QKeySequence, int>> keys = {{QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
+                                                      {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)}};
+    for (const ViewCommand& command : ViewCommands())
+        if (!command.key.isEmpty()) keys.emplace_back(command.key, command.id);
+    for (const auto& [key, id] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, id = id] { RunCommand(id); });
     }
+}
+
+QMenu* CMainFrame::AddSubMenu(QMenu* parent, const QString& title, const QList<int>& ids) {
+    QMenu* menu = parent->addMenu(title);
+    for (int id : ids) menu->addAction(CommandAction(id));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
+    return menu;
 }
 
 void CMainFrame::UpdateActions(const QList<QAction*>& actions) {
@@ -162,7 +190,9 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         state.enabled = true;
         state.checked = !toolBar_.isHidden();
         return true;
-    default: return document_ != nullptr && document_->OnUpdateCommand(id, state);
+    default:
+        if (mainView_ != nullptr && UpdateViewCommand(*mainView_, id, state)) return true;
+        return document_ != nullptr && document_->OnUpdateCommand(id, state);
     }
 }
 
@@ -183,7 +213,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_TOOLBAR: toolBar_.setVisible(toolBar_.isHidden()); return true;
     case ID_PREF_LAYOUT: OnPrefLayout(); return true;
     case ID_PREF_LOADING: OnPrefLoading(); return true;
-    default: return document_ != nullptr && document_->OnCommand(id);
+    default:
+        if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
+        return document_ != nullptr && document_->OnCommand(id);
     }
 }
 

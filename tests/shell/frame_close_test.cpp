@@ -156,7 +156,11 @@ TEST(ClearWindows, BusyDocumentKeepsEverythingIdleOneIsEmptied) {
 
     f.doc.bBusy = 0;
     f.doc.bLinkActive = 1;
+    MakeSeries(f.doc);
     EXPECT_EQ(SendRegisteredMessage(&frame, msgTqClearWindows, 0, 0), 0);
+    // The dataset itself is closed too.
+    EXPECT_EQ(f.doc.dsInfo.iFilesFound, 0);
+    EXPECT_NE(std::find(f.log.begin(), f.log.end(), "ClearWindows(1)"), f.log.end());
     EXPECT_EQ(f.doc.bLinkActive, 0);
     EXPECT_EQ(f.doc.voiList.nVoi, 0);
     EXPECT_EQ(f.doc.voiList.pVoi, nullptr);
