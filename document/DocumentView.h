@@ -32,4 +32,7 @@ public:
     virtual void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) = 0;
     // Ends the drawing of a profile line in the window.
     virtual void CancelTracking(ImageWindowId window) = 0;
+    // Sends itself "Update_Image_View" for the point (x, y from the bottom, z) of the volume, as
+    // the image windows do, so that the navigation takes the windows' road.
+    virtual void SendUpdateImageView(int x, int y, int z) = 0;
 };

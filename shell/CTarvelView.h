@@ -47,6 +47,7 @@ public:
     void EnableInput(int enable, int showWait, int reason1, int reason2, int reason3) override;
     void ShowRoiStatus(int which) override;
     void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
+    void SendUpdateImageView(int x, int y, int z) override;
 
     void ResetWindows(int clear);
     // Scroll sizes and position after a layout.
@@ -97,7 +98,8 @@ public:
 
     int iHandMode = 0;
     int bWaitCursor = 0;
-    // Until the document navigates itself: CTarvelDoc::NavigateTo (x, y, z, redraw, bin, link).
+    // Takes the place of CTarvelDoc::NavigateTo (x, y, z, redraw, bin, link) where set, so that
+    // the view's own reactions can be watched without a volume behind them.
     std::function<int(int, int, int, int, int, int)> navigateTo;
 
 protected:
@@ -119,6 +121,7 @@ private:
     void ApplyVoiRects(const VoiRects& r);
     void SetVoiSigns();
     void RedrawThree();
+    int Navigate(int x, int y, int z, int redraw, int bin, int link);
     int RotateCommand(int thousandths);
     void EditRoi2D();
     void EditVoiBox();

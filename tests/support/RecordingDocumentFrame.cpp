@@ -30,6 +30,7 @@ void RecordingView::UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int
     Record("UpdateRoiWindows", x0, x1, y0, y1, z0, z1);
 }
 void RecordingView::CancelTracking(ImageWindowId window) { Record("CancelTracking", Number(window)); }
+void RecordingView::SendUpdateImageView(int x, int y, int z) { Record("SendUpdateImageView", x, y, z); }
 
 void RecordingNavigationPanel::SetBusy(int busy) { Record("SetBusy", busy); }
 void RecordingNavigationPanel::SetPosition(int mode, int x, int y, int z, int bin, int load)

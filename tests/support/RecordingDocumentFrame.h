@@ -67,6 +67,7 @@ public:
     void ShowRoiStatus(int which) override;
     void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) override;
     void CancelTracking(ImageWindowId window) override;
+    void SendUpdateImageView(int x, int y, int z) override;
 };
 
 class RecordingNavigationPanel : public NavigationPanel, Recorder {
