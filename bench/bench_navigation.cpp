@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/volume_1024.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/reslice_request.h"
@@ -18,24 +19,7 @@
 
 namespace {
 
-constexpr int kBig = 1024;    // the 8-bit volume in memory
 constexpr int kPaged = 512;   // the 16-bit volume in pages
-
-// One 1 GiB volume for the whole run; each slice a different pattern.
-VolumeBuffer& Volume()
-{
-    static VolumeBuffer volume;
-    static const bool made = [] {
-        if (!AllocateVolume8(&volume, kBig, kBig, kBig, 1, 0, 0, 0, 0, 0, 0, 1))
-            return false;
-        for (int z = 0; z < kBig; ++z)
-            for (int y = 0; y < kBig; ++y)
-                std::memset(volume.Row8(z, y), (z * 3 + y) & 255, kBig);
-        return true;
-    }();
-    (void)made;
-    return volume;
-}
 
 // The 16-bit page store, filled once.
 MemManager& Pages()
