@@ -2,7 +2,6 @@
 // on a 1024^3 8-bit volume in memory and a 512^3 16-bit volume in a page store, beside a memcpy
 // of one plane's bytes and a pread pass over the page file. bench/peers_navigation.py adds the
 // numpy and scipy peers and prints the ratios.
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "bench/volume_1024.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
@@ -182,12 +182,5 @@ BENCHMARK(BM_NavigateTo)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

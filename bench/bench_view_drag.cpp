@@ -1,13 +1,13 @@
 // One mouse move of a left drag in the main view's transaxial window, from the window's notice to
 // the three windows repainted, on the 1024^3 8-bit volume in memory; beside NavigateTo alone
 // (no redraw) and the three planes copied by plain loops, in the same run.
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
 #include "bench/volume_1024.h"
 #include "display/engine/matrix_mapping.h"
 #include "document/CTarvelDoc.h"
@@ -117,12 +117,5 @@ BENCHMARK(BM_ThreePlanesByLoops)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -15,6 +15,21 @@
 #include "tests/shell/view_fixture.h"
 #include "tests/support/ScriptedUser.h"
 
+namespace {
+
+// Loads the series of `first` in 3D through the document and refreshes the view, setting what the
+// opening road sets after a load: both views shown, fit on.
+void LoadAndRefresh(ViewFixture& f, const std::string& first, bool keep, int slices) {
+    tq::test::PrepareLoad(f.doc, first);
+    f.doc.bKeepInMemory = keep;
+    ASSERT_EQ(f.doc.Load3D(), slices);
+    f.doc.bShowCoronal = f.doc.bShowSagittal = 1;
+    f.doc.bFitToScreen = 1;
+    f.view.RefreshAll();
+}
+
+}  // namespace
+
 TEST(MainViewLoad, RefreshAfterLoad3DShowsTheThreeViews) {
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "in memory" : "on disk");
@@ -22,13 +37,8 @@ TEST(MainViewLoad, RefreshAfterLoad3DShowsTheThreeViews) {
         tq::test::TempDir dir;
         const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 64, 48, 16);
         ViewFixture f;
-        tq::test::PrepareLoad(f.doc, paths[0]);
-        f.doc.bKeepInMemory = keep;
-        ASSERT_EQ(f.doc.Load3D(), 16);
-        // What the opening road sets after a load: both views shown, fit on.
-        f.doc.bShowCoronal = f.doc.bShowSagittal = 1;
-        f.doc.bFitToScreen = 1;
-        f.view.RefreshAll();
+        LoadAndRefresh(f, paths[0], keep, 16);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         EXPECT_EQ(f.doc.iViewMode, 2);
         EXPECT_EQ(f.doc.nVolSlicesTotal, 16);
         SIZE t{}, c{}, s{};
@@ -94,12 +104,8 @@ TEST(MainViewLoad, NavigationFromTheBoxCentreAndADragShowsThePlanesOfTheFiles) {
         ViewFixture f;
         f.view.navigateTo = nullptr;  // the document navigates
         f.frame.activeView = &f.view;
-        tq::test::PrepareLoad(f.doc, paths[0]);
-        f.doc.bKeepInMemory = keep;
-        ASSERT_EQ(f.doc.Load3D(), 16);
-        f.doc.bShowCoronal = f.doc.bShowSagittal = 1;
-        f.doc.bFitToScreen = 1;
-        f.view.RefreshAll();
+        LoadAndRefresh(f, paths[0], keep, 16);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
 
         const int32_t centre[2] = {31, 23};
         SendRegisteredMessage(&f.view, msgUpdateImageView, WParamOf(7), PointParam(centre));
@@ -135,10 +141,8 @@ TEST(MainViewLoad, RefreshGivesTheFreshBitmapsTheDocumentsColourScheme) {
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 64, 48, 4);
     ViewFixture f;
     f.frame.activeView = &f.view;
-    tq::test::PrepareLoad(f.doc, paths[0]);
-    ASSERT_EQ(f.doc.Load3D(), 4);
-    f.doc.bShowCoronal = f.doc.bShowSagittal = 1;
     f.doc.iColorScheme = 3;
-    f.view.RefreshAll();
+    LoadAndRefresh(f, paths[0], true, 4);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) EXPECT_EQ(f.view.Window(w)->dib.GetScheme(), 3);
 }
