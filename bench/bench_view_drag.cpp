@@ -3,6 +3,7 @@
 // (no redraw) and the three planes copied by plain loops, in the same run.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,7 +45,12 @@ struct ViewBench {
         doc.iUpdateMask = 7;
         doc.NavigateTo(kBig / 2, kBig / 2, kBig / 2, 1, 255, 0);
     }
-    ~ViewBench() { doc.ClearDocument(1, 1, 0); }
+    // The view goes first: the document's own clearing on destruction must not reach it.
+    ~ViewBench()
+    {
+        doc.ClearDocument(1, 1, 0);
+        frame.activeView = nullptr;
+    }
 
     // The client point of image point (x, y) in the transaxial window.
     POINT ClientOf(int x, int y)
@@ -72,7 +78,8 @@ void BM_DragMoveToRepaint(benchmark::State& state)
         t.OnMouseMove(MK_LBUTTON, points[++step & 1]);
     }
     t.OnLButtonUp(0, points[step & 1]);
-    if (bench.doc.iCurX != (step & 1 ? 600 : 400))
+    // The window is zoomed below 100%: a client point lands near, not on, the image point.
+    if (std::abs(bench.doc.iCurX - (step & 1 ? 600 : 400)) > 2)
         state.SkipWithError("the drag did not navigate");
 }
 BENCHMARK(BM_DragMoveToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
