@@ -2,7 +2,6 @@
 // on a 1024^3 8-bit volume in memory and a 512^3 16-bit volume in a page store, beside a memcpy
 // of one plane's bytes and a pread pass over the page file. bench/peers_navigation.py adds the
 // numpy and scipy peers and prints the ratios.
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -10,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
+#include "bench/volume_1024.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/reslice_request.h"
@@ -18,24 +19,7 @@
 
 namespace {
 
-constexpr int kBig = 1024;    // the 8-bit volume in memory
 constexpr int kPaged = 512;   // the 16-bit volume in pages
-
-// One 1 GiB volume for the whole run; each slice a different pattern.
-VolumeBuffer& Volume()
-{
-    static VolumeBuffer volume;
-    static const bool made = [] {
-        if (!AllocateVolume8(&volume, kBig, kBig, kBig, 1, 0, 0, 0, 0, 0, 0, 1))
-            return false;
-        for (int z = 0; z < kBig; ++z)
-            for (int y = 0; y < kBig; ++y)
-                std::memset(volume.Row8(z, y), (z * 3 + y) & 255, kBig);
-        return true;
-    }();
-    (void)made;
-    return volume;
-}
 
 // The 16-bit page store, filled once.
 MemManager& Pages()
@@ -198,12 +182,5 @@ BENCHMARK(BM_NavigateTo)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

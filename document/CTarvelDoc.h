@@ -92,6 +92,10 @@ public:
     // Sets the colours of the windows: scheme (-10 keeps), sub-range ends (-1 keeps), gamma
     // (kept unless 1 to 99).
     void SetSlicePositions(int scheme, int low, int high, int gamma);
+    // Draws the VOI record as the box of the three views, its voxels scaled by a / iResizeX,
+    // b / iResizeY and c / iResizeZ, and with `navigate` moves to the box centre
+    // (CTarvelDocVoiBox.cpp). False when refused.
+    bool UpdateStatus(const VoiRecord& voi, int a, int b, int c, uint8_t navigate);
     void SetStatusText(const char* text);
     void SetBusy(int flag);
     void SetProcessing(int flag, const char* text);

@@ -28,7 +28,8 @@ public:
     virtual void ApplyDisplayOptions() = 0;
     virtual void EnableInput(int enable, int showWait, int reason1, int reason2, int reason3) = 0;
     virtual void ShowRoiStatus(int which) = 0;
-    // "Update_Image_View": the view navigates to the voxel (x, y, z) of the loaded volume.
+    // "Update_Image_View" for the voxel (x, y from the bottom, z) of the loaded volume, sent to
+    // the view as the image windows send it, so that the navigation takes the windows' road.
     virtual void UpdateImageView(int x, int y, int z) = 0;
     // The VOI box in loaded-volume voxels.
     virtual void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) = 0;

@@ -98,7 +98,8 @@ public:
 
     int iHandMode = 0;
     int bWaitCursor = 0;
-    // Until the document navigates itself: CTarvelDoc::NavigateTo (x, y, z, redraw, bin, link).
+    // Takes the place of CTarvelDoc::NavigateTo (x, y, z, redraw, bin, link) where set, so that
+    // the view's own reactions can be watched without a volume behind them.
     std::function<int(int, int, int, int, int, int)> navigateTo;
 
 protected:
@@ -120,6 +121,7 @@ private:
     void ApplyVoiRects(const VoiRects& r);
     void SetVoiSigns();
     void RedrawThree();
+    int Navigate(int x, int y, int z, int redraw, int bin, int link);
     int RotateCommand(int thousandths);
     void EditRoi2D();
     void EditVoiBox();

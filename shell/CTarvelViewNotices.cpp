@@ -4,10 +4,12 @@
 #include <exception>
 
 #include "core/message_params.h"
+#include "core/window_messages.h"
 #include "display/engine/CCurveSet.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
+#include "platform/qt/RegisteredMessageEvent.h"
 #include "shell/CTarvelView.h"
 #include "shell/engine/gating_roi.h"
 
@@ -25,7 +27,7 @@ LRESULT CTarvelView::OnUpdateImageView(WPARAM wParam, LPARAM lParam) {
     try {
         if (mode == 2 || mode == 3) {
             Frame()->StopAnimation(0);
-            return navigateTo ? navigateTo(xy[0], xy[1], z, 1, 255, 1) : 0;
+            return Navigate(xy[0], xy[1], z, 1, 255, 1);
         }
         if (mode == 5 || mode == 7) {
             if (RegistrationPanel3D* panel = Frame()->Registration3D()) {
@@ -142,6 +144,11 @@ void CTarvelView::SetVoiSigns() {
     windows_[kWinTransaxial]->roi.SetState(signs.t, 1, nullptr, nullptr);
     windows_[kWinCoronal]->roi.SetState(signs.c, 1, nullptr, nullptr);
     windows_[kWinSagittal]->roi.SetState(signs.s, 1, nullptr, nullptr);
+}
+
+int CTarvelView::Navigate(int x, int y, int z, int redraw, int bin, int link) {
+    if (navigateTo) return navigateTo(x, y, z, redraw, bin, link);
+    return doc_->NavigateTo(x, y, z, redraw, static_cast<uint8_t>(bin), link);
 }
 
 void CTarvelView::RedrawThree() {

@@ -80,6 +80,8 @@ void CTarvelView::RefreshAll() {
             else SetResolution(s, pz, py);
         }
     }
+    // The fresh bitmaps take the document's colour scheme, sub-range and gamma.
+    doc_->SetSlicePositions(doc_->iColorScheme, doc_->iSchemeLow, doc_->iSchemeHigh, doc_->iGammaPercent);
     UpdateColorScales(0);
     LayoutWindows(0);
     ShowRoiStatus(-1);

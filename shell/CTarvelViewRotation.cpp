@@ -102,9 +102,9 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
         }
         doc_->iUpdateMask = 7;
         doc_->bStopWorkers.store(1);
-        if (navigateTo) result = navigateTo(position.x, position.y, position.z, 1, 255, notice.quiet ? 0 : 1);
+        result = Navigate(position.x, position.y, position.z, 1, 255, notice.quiet ? 0 : 1);
     }
-    // View mode 1 shows the image again with its turn once the document reloads images itself.
+    if (mode == 1) doc_->UpdateImageAndTitle(1, doc_->iCurImage, 0, 0, -1, 1);
     SetZoomStatus(ZoomText(doc_->iZoomPercent), RotationText(doc_->poseView), false, 0);
     return result;
 }

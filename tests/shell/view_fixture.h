@@ -40,6 +40,8 @@ struct ViewFixture {
         view.resize(640, 480);
         view.show();
     }
+    // The view goes before the document, whose clearing on destruction must not reach it.
+    ~ViewFixture() { frame.activeView = &frame.view; }
 
     void LoadVolume() {
         doc.strFilePath = "/data/scan/scan_rec0000.bmp";

@@ -138,3 +138,14 @@ TEST(MainViewRotation, AnyOrientationPrompt) {
     ASSERT_EQ(GetRotationAngleZ(f.doc.poseView, &angle), 0);
     EXPECT_NEAR(angle, 90.0f, 1e-3f);
 }
+
+TEST(MainViewRotation, TwoDViewingShowsTheImageAgainThroughTheDocument) {
+    ViewFixture f;
+    f.doc.iViewMode = 1;
+    f.doc.strFilePath = "/data/missing/scan0000.bmp";
+    f.view.OnRotate90Left();
+    EXPECT_FLOAT_EQ(f.doc.fRotAngle2D, 90);
+    // The image is reloaded with its turn: here it is gone, and the document says so.
+    EXPECT_NE(f.IndexOf("SetPaneText(0, Failed updating image, 0)"), -1);
+    EXPECT_TRUE(f.Calls("NavigateTo").empty());
+}
