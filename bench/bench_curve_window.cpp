@@ -33,7 +33,8 @@ CCurveWin& Window() {
             CCurve c(kPoints, "x", "y");
             for (int i = 0; i < kPoints; ++i) {
                 c.x[i] = static_cast<float>(i);
-                c.y[i] = 1000.0f + 800.0f * std::sin(i * 0.01f + k) + static_cast<float>((i * 7919 + k * 104729) % 97);
+                c.y[i] = 1000.0f + 800.0f * std::sin(i * 0.01f + k) +
+                         static_cast<float>((i * 7919 + k * 104729) % 97);
             }
             w->curveSet.curves.push_back(std::move(c));
         }
@@ -70,7 +71,8 @@ void BM_Polyline(benchmark::State& state) {
     std::vector<std::vector<QPoint>> mapped(kCurves);
     for (int k = 0; k < kCurves; ++k)
         for (int i = 0; i < kPoints; ++i)
-            mapped[k].emplace_back(win.MapX(win.curveSet.curves[k].x[i]), win.MapY(win.curveSet.curves[k].y[i]));
+            mapped[k].emplace_back(win.MapX(win.curveSet.curves[k].x[i]),
+                                   win.MapY(win.curveSet.curves[k].y[i]));
     PolylineSeconds() = Run(state, [&](QPainter& p) {
         for (int k = 0; k < kCurves; ++k) {
             p.setPen(QPen(QColor::fromRgb(static_cast<QRgb>(win.curveSet.PenColor(k))), 1,
@@ -86,7 +88,10 @@ void BM_CurveWindow(benchmark::State& state) {
     const double seconds = Run(state, [&](QPainter& p) { win.Draw(p); });
     if (PolylineSeconds() > 0) state.counters["x_polyline"] = seconds / PolylineSeconds();
 }
-BENCHMARK(BM_CurveWindow)->Name("paint/curve_window")->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CurveWindow)
+    ->Name("paint/curve_window")
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -33,7 +33,8 @@ const CDib& Bitmap(int bitCount) {
     if (!dib.GetBits()) {
         dib.Create({kSide, kSide}, bitCount, 12, 0, 255, -1, -1, 50, 0, nullptr);
         std::mt19937 rng(kSide);
-        for (uint32_t i = 0; i < dib.GetImageSize(); ++i) dib.GetBits()[i] = static_cast<uint8_t>(rng());
+        for (uint32_t i = 0; i < dib.GetImageSize(); ++i)
+            dib.GetBits()[i] = static_cast<uint8_t>(rng());
     }
     return dib;
 }
@@ -115,13 +116,24 @@ void BM_Draw(benchmark::State& state, int bitCount, SIZE dest, SIZE source) {
 
 // The baseline first: each draw's ratio uses the blit measured just before it.
 BENCHMARK(BM_Blit)->Name("baseline/blit")->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FlippedBlit)->Name("reference/flipped_blit")->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FlippedBlit)
+    ->Name("reference/flipped_blit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK(BM_Blit32)->Name("reference/blit_32bit")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Draw, one_to_one_8bit, 8, SIZE{kSide, kSide}, SIZE{0, 0})
-    ->Name("draw/one_to_one_8bit")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Name("draw/one_to_one_8bit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Draw, fit_512_8bit, 8, SIZE{512, 512}, SIZE{0, 0})
-    ->Name("draw/fit_512_8bit")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Name("draw/fit_512_8bit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Draw, zoom_2x_8bit, 8, SIZE{kSide, kSide}, SIZE{512, 512})
-    ->Name("draw/zoom_2x_8bit")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Name("draw/zoom_2x_8bit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Draw, one_to_one_24bit, 24, SIZE{kSide, kSide}, SIZE{0, 0})
-    ->Name("draw/one_to_one_24bit")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Name("draw/one_to_one_24bit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();

@@ -26,10 +26,8 @@ constexpr int kFiles = 200;
 // Little-endian explicit VR element writer, enough for a CT-like slice header.
 class Writer {
 public:
-    Writer& Element(uint16_t group, uint16_t element, const char* vr, std::string value)
-    {
-        if (value.size() % 2)
-            value.push_back(vr[0] == 'U' && vr[1] == 'I' ? '\0' : ' ');
+    Writer& Element(uint16_t group, uint16_t element, const char* vr, std::string value) {
+        if (value.size() % 2) value.push_back(vr[0] == 'U' && vr[1] == 'I' ? '\0' : ' ');
         Word(group).Word(element);
         bytes.append(vr, 2);
         const std::string v(vr, 2);
@@ -41,28 +39,24 @@ public:
         return *this;
     }
 
-    Writer& US(uint16_t group, uint16_t element, uint16_t value)
-    {
+    Writer& US(uint16_t group, uint16_t element, uint16_t value) {
         return Element(group, element, "US", std::string{char(value & 0xFF), char(value >> 8)});
     }
 
-    Writer& Word(uint16_t v)
-    {
+    Writer& Word(uint16_t v) {
         bytes.push_back(static_cast<char>(v & 0xFF));
         bytes.push_back(static_cast<char>(v >> 8));
         return *this;
     }
 
-    Writer& Long(uint32_t v)
-    {
+    Writer& Long(uint32_t v) {
         return Word(static_cast<uint16_t>(v)).Word(static_cast<uint16_t>(v >> 16));
     }
 
     std::string bytes;
 };
 
-std::string SliceFile(int index)
-{
+std::string SliceFile(int index) {
     const std::string uid = "1.2.826.0.1.3680043.2.1125.1." + std::to_string(index);
     Writer meta;
     meta.Element(0x0002, 0x0001, "OB", std::string("\0\1", 2));
@@ -118,8 +112,7 @@ struct Slices {
     std::filesystem::path folder;
     std::vector<std::string> names;
 
-    Slices()
-    {
+    Slices() {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern =
             std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvel-bench-dicom-XXXXXX";
@@ -137,14 +130,12 @@ struct Slices {
     ~Slices() { std::filesystem::remove_all(folder); }
 };
 
-Slices& Files()
-{
+Slices& Files() {
     static Slices slices;
     return slices;
 }
 
-void BM_TarvelReadDicomHeader(benchmark::State& state)
-{
+void BM_TarvelReadDicomHeader(benchmark::State& state) {
     const auto& names = Files().names;
     for (auto _ : state) {
         for (const std::string& name : names) {
@@ -163,15 +154,13 @@ void BM_TarvelReadDicomHeader(benchmark::State& state)
 
 // dcmdump over all the files in one process, its output discarded, pixel data not loaded: the
 // peer doing the same job.
-void BM_PeerDcmdump(benchmark::State& state)
-{
+void BM_PeerDcmdump(benchmark::State& state) {
     const auto& names = Files().names;
     std::vector<char*> argv;
-    std::string program = "dcmdump", headersOnly = "-M"; // -M: pixel data not loaded
+    std::string program = "dcmdump", headersOnly = "-M";  // -M: pixel data not loaded
     argv.push_back(program.data());
     argv.push_back(headersOnly.data());
-    for (const std::string& name : names)
-        argv.push_back(const_cast<char*>(name.c_str()));
+    for (const std::string& name : names) argv.push_back(const_cast<char*>(name.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -195,8 +184,7 @@ void BM_PeerDcmdump(benchmark::State& state)
 // Keeps the wall time per iteration of each benchmark for the closing line.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 msPerIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
@@ -206,13 +194,12 @@ public:
     std::map<std::string, double> msPerIteration;
 };
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_TarvelReadDicomHeader)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeerDcmdump)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Files();
     RatioReporter reporter;

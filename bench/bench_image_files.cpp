@@ -28,11 +28,10 @@ struct Slices {
     std::string tif;
     std::string bmp;
 
-    Slices()
-    {
+    Slices() {
         const char* tmp = std::getenv("TMPDIR");
-        const std::filesystem::path dir =
-            std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("tarvel-bench-" + std::to_string(getpid()));
+        const std::filesystem::path dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+                                          ("tarvel-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         tif = (dir / "slice16.tif").string();
         bmp = (dir / "slice8.bmp").string();
@@ -42,22 +41,21 @@ struct Slices {
             grey16[i] = static_cast<uint16_t>(i * 37);
             grey8[i] = static_cast<uint8_t>(i * 13);
         }
-        WriteTif(tif.c_str(), grey16.data(), 2, kSide, kSide, 10, 10, 0, nullptr, nullptr, nullptr, nullptr,
-                 nullptr, 0, 0, -1, nullptr);
-        SaveBmp(bmp.c_str(), grey8.data(), kSide, kSide, 10, 10, 256, nullptr, nullptr, nullptr, 0, 0, 1, 0, 0);
+        WriteTif(tif.c_str(), grey16.data(), 2, kSide, kSide, 10, 10, 0, nullptr, nullptr, nullptr,
+                 nullptr, nullptr, 0, 0, -1, nullptr);
+        SaveBmp(bmp.c_str(), grey8.data(), kSide, kSide, 10, 10, 256, nullptr, nullptr, nullptr, 0,
+                0, 1, 0, 0);
     }
     ~Slices() { std::filesystem::remove_all(std::filesystem::path(tif).parent_path()); }
 };
 
-Slices& Files()
-{
+Slices& Files() {
     static Slices slices;
     return slices;
 }
 
 // Seconds per iteration of each baseline, measured before the readers run.
-double& BaselineSeconds(const std::string& name)
-{
+double& BaselineSeconds(const std::string& name) {
     static std::map<std::string, double> seconds;
     return seconds[name];
 }
@@ -75,8 +73,7 @@ private:
 };
 
 // Opens, preads and closes the file, as a reader of one slice must; returns seconds per iteration.
-double PlainRead(benchmark::State& state, const std::string& path)
-{
+double PlainRead(benchmark::State& state, const std::string& path) {
     const auto bytes = static_cast<size_t>(std::filesystem::file_size(path));
     Buffer buffer(bytes);
     const auto start = std::chrono::steady_clock::now();
@@ -93,40 +90,35 @@ double PlainRead(benchmark::State& state, const std::string& path)
 }
 
 void Report(benchmark::State& state, size_t pixelBytes, const std::string& name,
-            std::chrono::duration<double> elapsed)
-{
+            std::chrono::duration<double> elapsed) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pixelBytes));
     const double perIteration = elapsed.count() / static_cast<double>(state.iterations());
     if (BaselineSeconds(name) > 0)
         state.counters["vs_pread"] = BaselineSeconds(name) / perIteration;
 }
 
-void BM_PlainReadTif16(benchmark::State& state)
-{
+void BM_PlainReadTif16(benchmark::State& state) {
     BaselineSeconds("tif") = PlainRead(state, Files().tif);
 }
 
-void BM_ReadTif16(benchmark::State& state)
-{
+void BM_ReadTif16(benchmark::State& state) {
     Buffer slice(size_t{kSide} * kSide * 2);
     int error = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!ReadTif(Files().tif.c_str(), slice.data(), 2, kSide, kSide, nullptr, nullptr, nullptr, nullptr, &error,
-                     0, 0, nullptr, 0, nullptr))
+        if (!ReadTif(Files().tif.c_str(), slice.data(), 2, kSide, kSide, nullptr, nullptr, nullptr,
+                     nullptr, &error, 0, 0, nullptr, 0, nullptr))
             state.SkipWithError("ReadTif failed");
         benchmark::DoNotOptimize(slice.data());
     }
     Report(state, slice.size(), "tif", std::chrono::steady_clock::now() - start);
 }
 
-void BM_PlainReadBmp8(benchmark::State& state)
-{
+void BM_PlainReadBmp8(benchmark::State& state) {
     BaselineSeconds("bmp") = PlainRead(state, Files().bmp);
 }
 
-void BM_ReadBmp8(benchmark::State& state)
-{
+void BM_ReadBmp8(benchmark::State& state) {
     Buffer slice(size_t{kSide} * kSide);
     int error = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -139,25 +131,24 @@ void BM_ReadBmp8(benchmark::State& state)
 }
 
 // The float32 slice `name` in the peers' folder, or empty without one.
-std::string FloatSlice(const std::string& name)
-{
+std::string FloatSlice(const std::string& name) {
     const char* folder = std::getenv("TARVEL_BENCH_FLOAT_TIFS");
     return folder && *folder ? std::string(folder) + "/" + name : std::string();
 }
 
-void PlainReadFloat(benchmark::State& state, const std::string& name)
-{
+void PlainReadFloat(benchmark::State& state, const std::string& name) {
     if (FloatSlice(name).empty()) {
-        state.SkipWithError("TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
+        state.SkipWithError(
+            "TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
         return;
     }
     BaselineSeconds(name) = PlainRead(state, FloatSlice(name));
 }
 
-void ReadFloat(benchmark::State& state, const std::string& name)
-{
+void ReadFloat(benchmark::State& state, const std::string& name) {
     if (FloatSlice(name).empty()) {
-        state.SkipWithError("TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
+        state.SkipWithError(
+            "TARVEL_BENCH_FLOAT_TIFS names no folder: run bench/peers_image_files.py");
         return;
     }
     const std::string path = FloatSlice(name);
@@ -165,8 +156,8 @@ void ReadFloat(benchmark::State& state, const std::string& name)
     int error = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        if (!ReadTif(path.c_str(), slice.data(), 4, kSide, kSide, nullptr, nullptr, nullptr, nullptr, &error, 0, 0,
-                     nullptr, 0, nullptr))
+        if (!ReadTif(path.c_str(), slice.data(), 4, kSide, kSide, nullptr, nullptr, nullptr,
+                     nullptr, &error, 0, 0, nullptr, 0, nullptr))
             state.SkipWithError("ReadTif failed");
         benchmark::DoNotOptimize(slice.data());
     }
@@ -175,7 +166,9 @@ void ReadFloat(benchmark::State& state, const std::string& name)
 
 void BM_PlainReadTifFloat32(benchmark::State& state) { PlainReadFloat(state, "float32.tif"); }
 void BM_ReadTifFloat32(benchmark::State& state) { ReadFloat(state, "float32.tif"); }
-void BM_PlainReadTifFloat32Lzw(benchmark::State& state) { PlainReadFloat(state, "float32_lzw.tif"); }
+void BM_PlainReadTifFloat32Lzw(benchmark::State& state) {
+    PlainReadFloat(state, "float32_lzw.tif");
+}
 void BM_ReadTifFloat32Lzw(benchmark::State& state) { ReadFloat(state, "float32_lzw.tif"); }
 
 }  // namespace

@@ -26,7 +26,8 @@ const std::vector<uint16_t>& Slice() {
     static const std::vector<uint16_t> slice = [] {
         const auto& image = bench::RandomImage16();
         std::vector<uint16_t> s(static_cast<size_t>(kSize) * kSize);
-        for (int y = 0; y < kSize; ++y) std::copy_n(image.rows[y], kSize, s.data() + static_cast<size_t>(y) * kSize);
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(image.rows[y], kSize, s.data() + static_cast<size_t>(y) * kSize);
         return s;
     }();
     return slice;
@@ -52,7 +53,8 @@ void SliceDisplay(benchmark::State& state, int gamma, int transpose) {
     ImageWindowModel win;
     PrepareSliceWindow(win);
     for (auto _ : state) {
-        win.SetSliceData(Slice().data(), kSize, kSize, kSize, 2, 1000, 60000, transpose, static_cast<uint8_t>(gamma));
+        win.SetSliceData(Slice().data(), kSize, kSize, kSize, 2, 1000, 60000, transpose,
+                         static_cast<uint8_t>(gamma));
         benchmark::DoNotOptimize(win.dib.GetBits());
         benchmark::ClobberMemory();
     }
@@ -78,7 +80,8 @@ const void* const* Channels() {
             for (auto& v : c[k]) v = static_cast<uint16_t>(v * (2 * k + 1));
         return c;
     }();
-    static const void* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+    static const void* pointers[4] = {channels[0].data(), channels[1].data(), channels[2].data(),
+                                      channels[3].data()};
     return pointers;
 }
 
@@ -103,7 +106,8 @@ void BlendSum(benchmark::State& state) {
     float colours[4][256][3];
     for (int k = 0; k < 4; ++k)
         for (int i = 0; i < 256; ++i)
-            for (int s = 0; s < 3; ++s) colours[k][i][s] = static_cast<float>((i * (s + k + 1)) & 255) * 0.25f;
+            for (int s = 0; s < 3; ++s)
+                colours[k][i][s] = static_cast<float>((i * (s + k + 1)) & 255) * 0.25f;
     for (auto _ : state) {
         std::fill(accumulator.begin(), accumulator.end(), 0.0f);
         for (int k = 0; k < 4; ++k) {
@@ -116,7 +120,9 @@ void BlendSum(benchmark::State& state) {
                 acc[2] += c[2];
             }
         }
-        for (size_t i = 0; i < pixels * 3; ++i) out[i] = static_cast<uint8_t>(std::min(255, static_cast<int>(accumulator[i] * 1.5f + 0.5f)));
+        for (size_t i = 0; i < pixels * 3; ++i)
+            out[i] =
+                static_cast<uint8_t>(std::min(255, static_cast<int>(accumulator[i] * 1.5f + 0.5f)));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -138,11 +144,32 @@ void Blend(benchmark::State& state, bool turned) {
 }  // namespace
 
 BENCHMARK(TableMap)->Name("baseline/table_map")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SliceDisplay, linear, 50, 0)->Name("slice/linear")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SliceDisplay, gamma, 70, 0)->Name("slice/gamma70")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SliceDisplay, linear_t, 50, 1)->Name("slice/linear_transposed")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(SliceDisplay, gamma_t, 70, 1)->Name("slice/gamma70_transposed")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(RotationPreview)->Name("slice/rotation_preview")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(SliceDisplay, linear, 50, 0)
+    ->Name("slice/linear")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SliceDisplay, gamma, 70, 0)
+    ->Name("slice/gamma70")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SliceDisplay, linear_t, 50, 1)
+    ->Name("slice/linear_transposed")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(SliceDisplay, gamma_t, 70, 1)
+    ->Name("slice/gamma70_transposed")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(RotationPreview)
+    ->Name("slice/rotation_preview")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BlendSum)->Name("baseline/blend_sum")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Blend, plain, false)->Name("blend/four_channels")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Blend, turned, true)->Name("blend/four_channels_turned_overlay")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Blend, plain, false)
+    ->Name("blend/four_channels")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Blend, turned, true)
+    ->Name("blend/four_channels_turned_overlay")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -32,35 +32,33 @@ struct Series {
     size_t fileBytes = 0;
 };
 
-const Series& Written()
-{
+const Series& Written() {
     static Series s;
-    if (!s.paths.empty())
-        return s;
+    if (!s.paths.empty()) return s;
     DatasetFixture f;
-    f.folder = (std::filesystem::temp_directory_path() / ("tarvel-bench-open-" + std::to_string(getpid()))).string();
+    f.folder =
+        (std::filesystem::temp_directory_path() / ("tarvel-bench-open-" + std::to_string(getpid())))
+            .string();
     f.prefix = "bench_rec";
     f.width = f.height = kSize;
     f.count = kSlices;
     f.scanLog = f.reconstruction = true;
     s.paths = WriteDataset(f);
-    for (const std::string& p : s.paths)
-        s.fileBytes += std::filesystem::file_size(p);
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(s.paths.front()).parent_path()); });
+    for (const std::string& p : s.paths) s.fileBytes += std::filesystem::file_size(p);
+    std::atexit(
+        [] { std::filesystem::remove_all(std::filesystem::path(s.paths.front()).parent_path()); });
     sync();
     std::vector<char> sink(s.fileBytes / kSlices + 65536);
     for (const std::string& p : s.paths) {
         const int fd = open(p.c_str(), O_RDONLY);
-        while (read(fd, sink.data(), sink.size()) > 0) {
-        }
+        while (read(fd, sink.data(), sink.size()) > 0) {}
         close(fd);
     }
     return s;
 }
 
 struct OpenBench {
-    OpenBench()
-    {
+    OpenBench() {
         for (auto id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal,
                         ImageWindowId::TwoD})
             frame.view.windows[id] = &windows[static_cast<int>(id)];
@@ -73,8 +71,7 @@ struct OpenBench {
     CTarvelDoc doc;
 };
 
-void BM_PlainSeriesRead(benchmark::State& state)
-{
+void BM_PlainSeriesRead(benchmark::State& state) {
     const Series& s = Written();
     for (auto _ : state) {
         auto* volume = static_cast<uint8_t*>(VirtualAllocBlock(s.fileBytes));
@@ -84,9 +81,9 @@ void BM_PlainSeriesRead(benchmark::State& state)
             const int fd = open(p.c_str(), O_RDONLY);
             const auto size = static_cast<size_t>(std::filesystem::file_size(p));
             for (size_t done = 0; done < size;) {
-                const ssize_t n = pread(fd, volume + at + done, size - done, static_cast<off_t>(done));
-                if (n <= 0)
-                    break;
+                const ssize_t n =
+                    pread(fd, volume + at + done, size - done, static_cast<off_t>(done));
+                if (n <= 0) break;
                 done += static_cast<size_t>(n);
             }
             at += size;
@@ -99,21 +96,20 @@ void BM_PlainSeriesRead(benchmark::State& state)
 }
 
 // Arg: 1 keeps the volume in memory, 0 loads it into the page store.
-void BM_LoadDataset3D(benchmark::State& state)
-{
+void BM_LoadDataset3D(benchmark::State& state) {
     const Series& s = Written();
     for (auto _ : state) {
         OpenBench bench;
         bench.doc.bKeepInMemory = static_cast<int32_t>(state.range(0));
         bench.doc.bConsistencyCheck = 1;
-        if (bench.doc.LoadDataset(s.paths.front(), 1, 0, 4, 0, 0) != 0 || bench.doc.iViewMode != kView3D)
+        if (bench.doc.LoadDataset(s.paths.front(), 1, 0, 4, 0, 0) != 0 ||
+            bench.doc.iViewMode != kView3D)
             state.SkipWithError("the dataset did not open in 3D");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
 }
 
-void BM_PlainHeaderRead(benchmark::State& state)
-{
+void BM_PlainHeaderRead(benchmark::State& state) {
     const Series& s = Written();
     char header[kHeaderBytes];
     for (auto _ : state) {
@@ -125,8 +121,7 @@ void BM_PlainHeaderRead(benchmark::State& state)
     }
 }
 
-void BM_IntegrityCheck(benchmark::State& state)
-{
+void BM_IntegrityCheck(benchmark::State& state) {
     const Series& s = Written();
     OpenBench bench;
     // Recognised once in 2D, so that the check alone is timed.
@@ -135,25 +130,28 @@ void BM_IntegrityCheck(benchmark::State& state)
     for (auto _ : state) {
         bench.doc.dsInfo.iIntegrityChecked = 0;
         std::string report;
-        if (!bench.doc.CheckIntegrity(report))
-            state.SkipWithError(report.c_str());
+        if (!bench.doc.CheckIntegrity(report)) state.SkipWithError(report.c_str());
     }
 }
 
 BENCHMARK(BM_PlainSeriesRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_LoadDataset3D)->ArgName("memory")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadDataset3D)
+    ->ArgName("memory")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 BENCHMARK(BM_PlainHeaderRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

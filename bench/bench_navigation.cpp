@@ -19,19 +19,17 @@
 
 namespace {
 
-constexpr int kPaged = 512;   // the 16-bit volume in pages
+constexpr int kPaged = 512;  // the 16-bit volume in pages
 
 // The 16-bit page store, filled once.
-MemManager& Pages()
-{
+MemManager& Pages() {
     static MemManager pages;
     static const bool made = [] {
         if (!pages.Create(kPaged, SIZE{kPaged, kPaged}, 4, 2, TarvelTempFolder().c_str()))
             return false;
         std::vector<uint16_t> page(pages.pageSize / 2);
         for (int z = 0; z < kPaged; ++z) {
-            for (size_t i = 0; i < page.size(); ++i)
-                page[i] = uint16_t(i * 7 + size_t(z) * 1009);
+            for (size_t i = 0; i < page.size(); ++i) page[i] = uint16_t(i * 7 + size_t(z) * 1009);
             pages.TransferPage(z, 0, 0, page.data(), 1, nullptr);
         }
         return true;
@@ -42,8 +40,7 @@ MemManager& Pages()
 
 enum Pose { kStraight, kAboutZ, kGeneral };
 
-RegPose PoseOf(int pose)
-{
+RegPose PoseOf(int pose) {
     RegPose result;
     if (pose == kAboutZ)
         result.SetEulerAngles(30, 0, 0);
@@ -53,8 +50,7 @@ RegPose PoseOf(int pose)
 }
 
 // Engine alone: args plane mask, pose, source (0 memory, 1 pages).
-void BM_ResliceEngine(benchmark::State& state)
-{
+void BM_ResliceEngine(benchmark::State& state) {
     const bool paged = state.range(2) != 0;
     const int n = paged ? kPaged : kBig, bytes = paged ? 2 : 1;
     std::vector<uint8_t> xy(size_t(n) * n * bytes), xz(xy.size()), zy(xy.size());
@@ -80,21 +76,25 @@ void BM_ResliceEngine(benchmark::State& state)
         request.x = n / 2 + step % 7;
         request.y = n / 2 - step % 5;
         request.z = n / 2 + step % 3;
-        if (!ResliceRotatedPart(request, 0))
-            state.SkipWithError("reslicing failed");
+        if (!ResliceRotatedPart(request, 0)) state.SkipWithError("reslicing failed");
         benchmark::DoNotOptimize(zy.data());
     }
 }
 BENCHMARK(BM_ResliceEngine)
     ->ArgNames({"planes", "pose", "paged"})
-    ->Args({1, kStraight, 0})->Args({2, kStraight, 0})->Args({4, kStraight, 0})
-    ->Args({7, kStraight, 0})->Args({7, kAboutZ, 0})->Args({7, kGeneral, 0})
-    ->Args({7, kStraight, 1})->Args({7, kAboutZ, 1})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Args({1, kStraight, 0})
+    ->Args({2, kStraight, 0})
+    ->Args({4, kStraight, 0})
+    ->Args({7, kStraight, 0})
+    ->Args({7, kAboutZ, 0})
+    ->Args({7, kGeneral, 0})
+    ->Args({7, kStraight, 1})
+    ->Args({7, kAboutZ, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The bytes of one 1024 x 1024 8-bit plane copied whole.
-void BM_PlaneMemcpy8(benchmark::State& state)
-{
+void BM_PlaneMemcpy8(benchmark::State& state) {
     std::vector<uint8_t> out(size_t(kBig) * kBig);
     for (auto _ : state) {
         std::memcpy(out.data(), Volume().Row8(kBig / 2, 0), out.size());
@@ -104,8 +104,7 @@ void BM_PlaneMemcpy8(benchmark::State& state)
 BENCHMARK(BM_PlaneMemcpy8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Every page of the page file read once, as a navigation of the paged volume reads them.
-void BM_PreadPass(benchmark::State& state)
-{
+void BM_PreadPass(benchmark::State& state) {
     MemManager& pages = Pages();
     std::unique_ptr<uint8_t[]> page(new uint8_t[pages.pageSize]);
     for (auto _ : state)
@@ -119,8 +118,7 @@ BENCHMARK(BM_PreadPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // real windows of the view laid out for its planes.
 class NavigationBench {
 public:
-    explicit NavigationBench(bool paged)
-    {
+    explicit NavigationBench(bool paged) {
         frame.view.windows[ImageWindowId::Transaxial] = &windows[0];
         frame.view.windows[ImageWindowId::Coronal] = &windows[1];
         frame.view.windows[ImageWindowId::Sagittal] = &windows[2];
@@ -157,8 +155,7 @@ public:
 };
 
 // NavigateTo: args pose, source (0 memory, 1 pages). All three planes are cut and shown.
-void BM_NavigateTo(benchmark::State& state)
-{
+void BM_NavigateTo(benchmark::State& state) {
     const bool paged = state.range(1) != 0;
     NavigationBench bench(paged);
     bench.doc.poseView = PoseOf(int(state.range(0)));
@@ -174,13 +171,14 @@ void BM_NavigateTo(benchmark::State& state)
 }
 BENCHMARK(BM_NavigateTo)
     ->ArgNames({"pose", "paged"})
-    ->Args({kStraight, 0})->Args({kAboutZ, 0})->Args({kGeneral, 0})
-    ->Args({kStraight, 1})->Args({kAboutZ, 1})
-    ->Unit(benchmark::kMicrosecond)->UseRealTime();
+    ->Args({kStraight, 0})
+    ->Args({kAboutZ, 0})
+    ->Args({kGeneral, 0})
+    ->Args({kStraight, 1})
+    ->Args({kAboutZ, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return RunQtBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

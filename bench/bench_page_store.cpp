@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPages = 256;          // of 1 MiB: a 256 MiB volume
+constexpr int kPages = 256;  // of 1 MiB: a 256 MiB volume
 constexpr size_t kPageBytes = 1 << 20;
 
 uint64_t SumBytes(const uint8_t* p, size_t n) {

@@ -22,18 +22,15 @@ using Image = CImg<unsigned short, float>;
 
 const Image& Source() { return bench::RandomImage16(); }
 
-void CopyImage(const Image& from, Image& to)
-{
+void CopyImage(const Image& from, Image& to) {
     for (int y = 0; y < kSize; ++y) {
         const unsigned short* in = from.rows[y];
         unsigned short* out = to.rows[y];
-        for (int x = 0; x < kSize; ++x)
-            out[x] = in[x];
+        for (int x = 0; x < kSize; ++x) out[x] = in[x];
     }
 }
 
-void RotateTraffic(benchmark::State& state)
-{
+void RotateTraffic(benchmark::State& state) {
     Image img(Source());
     Image work(kSize, kSize, 4);
     for (auto _ : state) {
@@ -44,8 +41,7 @@ void RotateTraffic(benchmark::State& state)
     }
 }
 
-void Rotate(benchmark::State& state, int interpolate)
-{
+void Rotate(benchmark::State& state, int interpolate) {
     Image img(Source());
     for (auto _ : state) {
         state.PauseTiming();
@@ -57,26 +53,22 @@ void Rotate(benchmark::State& state, int interpolate)
     }
 }
 
-void RowColumnTraffic(benchmark::State& state)
-{
+void RowColumnTraffic(benchmark::State& state) {
     const Image& img = Source();
     std::vector<unsigned short> row(kSize), column(kSize);
     int y = 0;
     for (auto _ : state) {
         y = (y + 97) % kSize;
         const unsigned short* in = img.rows[y];
-        for (int x = 0; x < kSize; ++x)
-            row[x] = in[x];
-        for (int i = 0; i < kSize; ++i)
-            column[i] = img.rows[i][y];
+        for (int x = 0; x < kSize; ++x) row[x] = in[x];
+        for (int i = 0; i < kSize; ++i) column[i] = img.rows[i][y];
         benchmark::DoNotOptimize(row.data());
         benchmark::DoNotOptimize(column.data());
         benchmark::ClobberMemory();
     }
 }
 
-void RowColumn(benchmark::State& state, int interpolate)
-{
+void RowColumn(benchmark::State& state, int interpolate) {
     const Image& img = Source();
     std::vector<unsigned short> row(kSize), column(kSize);
     int y = 0;
@@ -90,8 +82,7 @@ void RowColumn(benchmark::State& state, int interpolate)
     }
 }
 
-void ImageCopy(benchmark::State& state)
-{
+void ImageCopy(benchmark::State& state) {
     Image work(kSize, kSize, 4);
     for (auto _ : state) {
         CopyImage(Source(), work);
@@ -100,12 +91,14 @@ void ImageCopy(benchmark::State& state)
     }
 }
 
-} // namespace
+}  // namespace
 
 BENCHMARK(RotateTraffic)->Name("baseline/rotate_traffic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Rotate, bilinear, 1)->Name("rotate/bilinear")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Rotate, nearest, 0)->Name("rotate/nearest")->Unit(benchmark::kMillisecond);
 BENCHMARK(RowColumnTraffic)->Name("baseline/row_column")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(RowColumn, bilinear, 1)->Name("row_column/bilinear")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(RowColumn, bilinear, 1)
+    ->Name("row_column/bilinear")
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RowColumn, nearest, 0)->Name("row_column/nearest")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ImageCopy)->Name("reference/image_copy")->Unit(benchmark::kMicrosecond);

@@ -40,11 +40,9 @@ struct Series {
 std::filesystem::path g_folder;
 std::map<FixtureFormat, Series> g_series;
 
-const Series& Written(FixtureFormat format)
-{
+const Series& Written(FixtureFormat format) {
     Series& s = g_series[format];
-    if (!s.paths.empty())
-        return s;
+    if (!s.paths.empty()) return s;
     DatasetFixture f;
     f.folder = (g_folder / FixtureExtension(format)).string();
     f.prefix = "bench_rec";
@@ -52,15 +50,13 @@ const Series& Written(FixtureFormat format)
     f.width = f.height = kSize;
     f.count = kSlices;
     s.paths = WriteDataset(f);
-    for (const std::string& p : s.paths)
-        s.fileBytes += std::filesystem::file_size(p);
+    for (const std::string& p : s.paths) s.fileBytes += std::filesystem::file_size(p);
     // Written back to disk and read once, so that no side pays for the writing.
     sync();
     std::vector<char> sink(std::filesystem::file_size(s.paths.front()) + 65536);
     for (const std::string& p : s.paths) {
         const int fd = open(p.c_str(), O_RDONLY);
-        while (read(fd, sink.data(), sink.size()) > 0) {
-        }
+        while (read(fd, sink.data(), sink.size()) > 0) {}
         close(fd);
     }
     // Huge pages for a volume are gathered on the first allocation of its size: done here, so that
@@ -75,8 +71,7 @@ const Series& Written(FixtureFormat format)
 // The baseline: every file's bytes, one after another, into one huge-page buffer. The buffer is
 // touched before the reads: page faults taken inside the kernel's copy cost several times more
 // than the same faults taken by a store, and the baseline should be the fastest plain loop.
-void PlainRead(benchmark::State& state, FixtureFormat format)
-{
+void PlainRead(benchmark::State& state, FixtureFormat format) {
     const Series& s = Written(format);
     for (auto _ : state) {
         auto* volume = static_cast<uint8_t*>(VirtualAllocBlock(s.fileBytes));
@@ -87,9 +82,9 @@ void PlainRead(benchmark::State& state, FixtureFormat format)
             struct stat st {};
             fstat(fd, &st);
             for (off_t done = 0; done < st.st_size;) {
-                const ssize_t n = pread(fd, volume + at + done, static_cast<size_t>(st.st_size - done), done);
-                if (n <= 0)
-                    break;
+                const ssize_t n =
+                    pread(fd, volume + at + done, static_cast<size_t>(st.st_size - done), done);
+                if (n <= 0) break;
                 done += n;
             }
             at += static_cast<size_t>(st.st_size);
@@ -101,8 +96,7 @@ void PlainRead(benchmark::State& state, FixtureFormat format)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
 }
 
-void ReaderLoad(benchmark::State& state, FixtureFormat format)
-{
+void ReaderLoad(benchmark::State& state, FixtureFormat format) {
     const Series& s = Written(format);
     const int bytes = format == FixtureFormat::Tif16 ? 2 : 1;
     const size_t slice = size_t{kSize} * kSize * bytes;
@@ -112,10 +106,11 @@ void ReaderLoad(benchmark::State& state, FixtureFormat format)
         RGBQUAD palette[256];
         for (int z = 0; z < kSlices; ++z) {
             const char* path = s.paths[z].c_str();
-            const int ok = format == FixtureFormat::Tif16
-                               ? ReadTif(path, volume + slice * z, bytes, kSize, kSize, palette, nullptr,
-                                         nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr)
-                               : ReadBmp(path, volume + slice * z, palette, nullptr, nullptr, 0, &error, 0, 0);
+            const int ok =
+                format == FixtureFormat::Tif16
+                    ? ReadTif(path, volume + slice * z, bytes, kSize, kSize, palette, nullptr,
+                              nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr)
+                    : ReadBmp(path, volume + slice * z, palette, nullptr, nullptr, 0, &error, 0, 0);
             if (!ok) {
                 state.SkipWithError("slice not read");
                 break;
@@ -130,8 +125,7 @@ void ReaderLoad(benchmark::State& state, FixtureFormat format)
 // The loader's worker over the whole series, as Load3D runs it without a progress window: into
 // an 8-bit volume in memory (16-bit samples through the full window) or into a page store of the
 // source's own sample size, allocation included; `readers` 1 or 0 (one per core).
-void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, int readers)
-{
+void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, int readers) {
     const Series& s = Written(format);
     const int bytes = format == FixtureFormat::Tif16 ? 2 : 1;
     SliceLoadJob job;
@@ -148,9 +142,10 @@ void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, in
     for (auto _ : state) {
         VolumeBuffer volume;
         MemManager store;
-        const int made = inMemory ? AllocateVolume8(&volume, kSlices, kSize, kSize, 1, 0, 0, 0, 0, 0, 0, 1)
-                                  : store.Create(kSlices, SIZE{kSize, kSize}, 1, static_cast<uint32_t>(bytes),
-                                                 folder != nullptr && *folder ? folder : "/tmp");
+        const int made =
+            inMemory ? AllocateVolume8(&volume, kSlices, kSize, kSize, 1, 0, 0, 0, 0, 0, 0, 1)
+                     : store.Create(kSlices, SIZE{kSize, kSize}, 1, static_cast<uint32_t>(bytes),
+                                    folder != nullptr && *folder ? folder : "/tmp");
         job.destination.volume = inMemory ? &volume : nullptr;
         job.destination.store = inMemory ? nullptr : &store;
         if (!made || !LoadSliceRange(job, SliceLoadReport{&stop, &status, &message}) ||
@@ -162,14 +157,30 @@ void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, in
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
 }
 
-void BM_LoaderTif16Memory1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, true, 1); }
-void BM_LoaderTif16MemoryPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, true, 0); }
-void BM_LoaderTif16Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, false, 1); }
-void BM_LoaderTif16DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Tif16, false, 0); }
-void BM_LoaderBmp8Memory1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 1); }
-void BM_LoaderBmp8MemoryPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, true, 0); }
-void BM_LoaderBmp8Disk1(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 1); }
-void BM_LoaderBmp8DiskPool(benchmark::State& state) { LoaderLoad(state, FixtureFormat::Bmp8, false, 0); }
+void BM_LoaderTif16Memory1(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Tif16, true, 1);
+}
+void BM_LoaderTif16MemoryPool(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Tif16, true, 0);
+}
+void BM_LoaderTif16Disk1(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Tif16, false, 1);
+}
+void BM_LoaderTif16DiskPool(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Tif16, false, 0);
+}
+void BM_LoaderBmp8Memory1(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Bmp8, true, 1);
+}
+void BM_LoaderBmp8MemoryPool(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Bmp8, true, 0);
+}
+void BM_LoaderBmp8Disk1(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Bmp8, false, 1);
+}
+void BM_LoaderBmp8DiskPool(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Bmp8, false, 0);
+}
 
 void BM_PlainReadTif16(benchmark::State& state) { PlainRead(state, FixtureFormat::Tif16); }
 void BM_ReadTif16Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Tif16); }
@@ -178,8 +189,7 @@ void BM_ReadBmp8Series(benchmark::State& state) { ReaderLoad(state, FixtureForma
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
                 msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
@@ -188,7 +198,7 @@ public:
     std::map<std::string, double> msPerIteration;
 };
 
-} // namespace
+}  // namespace
 
 BENCHMARK(BM_PlainReadTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_ReadTif16Series)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -203,13 +213,13 @@ BENCHMARK(BM_LoaderBmp8MemoryPool)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_LoaderBmp8Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // The peers script names a folder to keep the series in, so that it reads the same files.
     const char* kept = std::getenv("TARVEL_BENCH_SERIES_DIR");
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
     if (kept != nullptr && *kept)
         pattern = kept;
     else if (mkdtemp(pattern.data()) == nullptr)
@@ -221,9 +231,11 @@ int main(int argc, char** argv)
         const double p = reporter.msPerIteration[plain], r = reporter.msPerIteration[reader];
         return r > 0 ? p / r : 0.0;
     };
-    std::printf("series load, %d slices of %d x %d: 16-bit TIFF %.2fx the plain loop, 8-bit BMP %.2fx the plain loop\n",
-                kSlices, kSize, kSize, ratio("BM_PlainReadTif16", "BM_ReadTif16Series"),
-                ratio("BM_PlainReadBmp8", "BM_ReadBmp8Series"));
+    std::printf(
+        "series load, %d slices of %d x %d: 16-bit TIFF %.2fx the plain loop, 8-bit BMP %.2fx the "
+        "plain loop\n",
+        kSlices, kSize, kSize, ratio("BM_PlainReadTif16", "BM_ReadTif16Series"),
+        ratio("BM_PlainReadBmp8", "BM_ReadBmp8Series"));
     for (const char* side : {"Tif16", "Bmp8"})
         for (const char* road : {"Memory1", "MemoryPool", "Disk1", "DiskPool"}) {
             const std::string loader = std::string("BM_Loader") + side + road;
@@ -232,8 +244,7 @@ int main(int argc, char** argv)
                             ratio((std::string("BM_PlainRead") + side).c_str(), loader.c_str()));
         }
     std::error_code ignored;
-    if (kept == nullptr || !*kept)
-        std::filesystem::remove_all(g_folder, ignored);
+    if (kept == nullptr || !*kept) std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

@@ -15,14 +15,12 @@
 namespace {
 
 // A private config home with a filled store, made once.
-void FillStore()
-{
+void FillStore() {
     static bool filled = false;
-    if (filled)
-        return;
+    if (filled) return;
     filled = true;
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("tarvel-bench-settings-" + std::to_string(getpid()));
+    const std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                       ("tarvel-bench-settings-" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     setenv("TARVEL_CONFIG_HOME", home.c_str(), 1);
     for (int s = 0; s < 40; ++s)
@@ -35,19 +33,16 @@ void FillStore()
     });
 }
 
-void BM_SettingsRead(benchmark::State& state)
-{
+void BM_SettingsRead(benchmark::State& state) {
     FillStore();
     int32_t sum = 0;
-    for (auto _ : state)
-        sum += ReadRegInt("Tarvel", "Section37", "Value5", -1);
+    for (auto _ : state) sum += ReadRegInt("Tarvel", "Section37", "Value5", -1);
     benchmark::DoNotOptimize(sum);
 }
 BENCHMARK(BM_SettingsRead);
 
 // Baseline: the file read once, without parsing.
-void BM_StoreFileReadOnce(benchmark::State& state)
-{
+void BM_StoreFileReadOnce(benchmark::State& state) {
     FillStore();
     const std::string path = RegistryFilePath();
     std::string text;

@@ -17,16 +17,14 @@ using Image = CImg<unsigned short, float>;
 
 const Image& Source() { return bench::RandomImage16(); }
 
-void Baseline(benchmark::State& state)
-{
+void Baseline(benchmark::State& state) {
     Image img(Source());
     Image out(kSize, kSize, 4);
     for (auto _ : state) {
         for (int y = 0; y < kSize; ++y) {
             const unsigned short* in = img.rows[y];
             unsigned short* to = out.rows[y];
-            for (int x = 0; x < kSize; ++x)
-                to[x] = in[x];
+            for (int x = 0; x < kSize; ++x) to[x] = in[x];
         }
         benchmark::DoNotOptimize(out.rows[kSize - 1][kSize - 1]);
         benchmark::ClobberMemory();
@@ -35,8 +33,7 @@ void Baseline(benchmark::State& state)
 }
 
 // Each run filters a fresh copy of the source, so every run sees the same content.
-void Filter(benchmark::State& state, int type, int n)
-{
+void Filter(benchmark::State& state, int type, int n) {
     Image img(Source());
     for (auto _ : state) {
         state.PauseTiming();

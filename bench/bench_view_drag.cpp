@@ -23,8 +23,7 @@ struct ViewBench {
     CTarvelDoc doc;
     CTarvelView view;
 
-    ViewBench()
-    {
+    ViewBench() {
         frame.activeView = &view;
         doc.SetFrame(&frame);
         view.SetDocument(&doc);
@@ -46,15 +45,13 @@ struct ViewBench {
         doc.NavigateTo(kBig / 2, kBig / 2, kBig / 2, 1, 255, 0);
     }
     // The view goes first: the document's own clearing on destruction must not reach it.
-    ~ViewBench()
-    {
+    ~ViewBench() {
         doc.ClearDocument(1, 1, 0);
         frame.activeView = nullptr;
     }
 
     // The client point of image point (x, y) in the transaxial window.
-    POINT ClientOf(int x, int y)
-    {
+    POINT ClientOf(int x, int y) {
         CImageWinEx& t = *view.Window(kWinTransaxial);
         RECT rect{};
         SIZE size{};
@@ -66,8 +63,7 @@ struct ViewBench {
     }
 };
 
-void BM_DragMoveToRepaint(benchmark::State& state)
-{
+void BM_DragMoveToRepaint(benchmark::State& state) {
     ViewBench bench;
     CImageWinEx& t = *bench.view.Window(kWinTransaxial);
     const POINT points[2] = {bench.ClientOf(400, 300), bench.ClientOf(600, 700)};
@@ -84,8 +80,7 @@ void BM_DragMoveToRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_DragMoveToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_NavigateToAlone(benchmark::State& state)
-{
+void BM_NavigateToAlone(benchmark::State& state) {
     ViewBench bench;
     int step = 0;
     for (auto _ : state) {
@@ -100,21 +95,17 @@ BENCHMARK(BM_NavigateToAlone)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The transaxial slice, the coronal row of every slice and the sagittal column of every slice,
 // each copied by a plain loop.
-void BM_ThreePlanesByLoops(benchmark::State& state)
-{
+void BM_ThreePlanesByLoops(benchmark::State& state) {
     const VolumeBuffer& volume = Volume();
     std::vector<uint8_t> xy(size_t(kBig) * kBig), xz(xy.size()), zy(xy.size());
     int step = 0;
     for (auto _ : state) {
         ++step;
         const int x = step & 1 ? 600 : 400, y = step & 1 ? 700 : 300, z = kBig / 2;
-        for (int r = 0; r < kBig; ++r)
-            std::memcpy(&xy[size_t(r) * kBig], volume.Row8(z, r), kBig);
+        for (int r = 0; r < kBig; ++r) std::memcpy(&xy[size_t(r) * kBig], volume.Row8(z, r), kBig);
+        for (int k = 0; k < kBig; ++k) std::memcpy(&xz[size_t(k) * kBig], volume.Row8(k, y), kBig);
         for (int k = 0; k < kBig; ++k)
-            std::memcpy(&xz[size_t(k) * kBig], volume.Row8(k, y), kBig);
-        for (int k = 0; k < kBig; ++k)
-            for (int r = 0; r < kBig; ++r)
-                zy[size_t(k) * kBig + r] = volume.Row8(k, r)[x];
+            for (int r = 0; r < kBig; ++r) zy[size_t(k) * kBig + r] = volume.Row8(k, r)[x];
         benchmark::DoNotOptimize(zy.data());
     }
 }
@@ -122,7 +113,4 @@ BENCHMARK(BM_ThreePlanesByLoops)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    return RunQtBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

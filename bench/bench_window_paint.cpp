@@ -34,7 +34,8 @@ void FillBitmap(CDib& dib) {
     uint8_t* bits = dib.GetBits();
     const uint32_t stride = dib.GetBytesPerLine();
     for (int y = 0; y < kImage; ++y)
-        for (int x = 0; x < kImage; ++x) bits[y * stride + x] = static_cast<uint8_t>((x * 7 + y * 3) & 0xFF);
+        for (int x = 0; x < kImage; ++x)
+            bits[y * stride + x] = static_cast<uint8_t>((x * 7 + y * 3) & 0xFF);
 }
 
 void DibDraw(benchmark::State& state) {
@@ -96,5 +97,11 @@ void Paint(benchmark::State& state, int side) {
 }  // namespace
 
 BENCHMARK(DibDraw)->Name("baseline/dib_draw")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Paint, fitted, kView)->Name("paint/fitted_1000")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(Paint, zoomed, kImage * 16)->Name("paint/zoom_1600_exposed_1000")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Paint, fitted, kView)
+    ->Name("paint/fitted_1000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(Paint, zoomed, kImage * 16)
+    ->Name("paint/zoom_1600_exposed_1000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -9,8 +9,7 @@ namespace bench {
 
 constexpr int kImageSize = 2048;
 
-inline const CImg<unsigned short, float>& RandomImage16()
-{
+inline const CImg<unsigned short, float>& RandomImage16() {
     static const CImg<unsigned short, float> source = [] {
         CImg<unsigned short, float> img(kImageSize, kImageSize, 4);
         std::mt19937 rng(2048);

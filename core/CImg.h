@@ -25,8 +25,8 @@ public:
     T** rows;
     int32_t width;
     int32_t height;
-    int32_t stride;   // bytes per row of the image's own pixel block
-    int32_t notOwned; // 1 when the rows lie in a caller's buffer
+    int32_t stride;    // bytes per row of the image's own pixel block
+    int32_t notOwned;  // 1 when the rows lie in a caller's buffer
     T max;
     T min;
 
@@ -75,7 +75,8 @@ public:
                          const float* centre, bool clamp, const float* offset);
     // Scales one axis (non-zero: the width, 0: the height) by 1 / factor into `destination`.
     // Returns 1, or 0 for an empty image or a factor within 1e-6 of 1 or below 1e-6.
-    int ResampleAxis(CImg& destination, float factor, int interpolate, int axis, int alignment) const;
+    int ResampleAxis(CImg& destination, float factor, int interpolate, int axis,
+                     int alignment) const;
 
     // Line profiles and turned rows and columns (CImgProfiles.cpp); unsigned char and unsigned
     // short images.
@@ -90,9 +91,9 @@ public:
                             unsigned char samples, bool clearMarker) const;
     // The maximum (projection 1), minimum (2) or mean (other) of `bandWidth` such rows around
     // row y and as many columns around column x.
-    int GetRotatedBandProfiles(double angle, int x, int y, T* rowOut, T* columnOut,
-                               int interpolate, unsigned char samples, bool clearMarker,
-                               int bandWidth, unsigned int projection) const;
+    int GetRotatedBandProfiles(double angle, int x, int y, T* rowOut, T* columnOut, int interpolate,
+                               unsigned char samples, bool clearMarker, int bandWidth,
+                               unsigned int projection) const;
 
 private:
     // Takes a zero-filled row table and pixel block; on failure the image stays empty.
@@ -104,13 +105,11 @@ private:
 
 template <class T, class U>
 template <class T2, class U2>
-int CImg<T, U>::CopyRect(const POINT* targetPos, const CImg<T2, U2>* source,
-                         const POINT* sourcePos, const SIZE* size)
-{
+int CImg<T, U>::CopyRect(const POINT* targetPos, const CImg<T2, U2>* source, const POINT* sourcePos,
+                         const SIZE* size) {
     if (source != nullptr && static_cast<const void*>(source) != this)
         return CopyRectFrom(targetPos, *source, sourcePos, size);
-    if (targetPos == nullptr && sourcePos == nullptr && size == nullptr)
-        return 0;
+    if (targetPos == nullptr && sourcePos == nullptr && size == nullptr) return 0;
     // Copying within one image reads from a snapshot, so overlapping regions come out whole.
     CImg snapshot;
     snapshot = *this;
@@ -120,30 +119,26 @@ int CImg<T, U>::CopyRect(const POINT* targetPos, const CImg<T2, U2>* source,
 template <class T, class U>
 template <class T2, class U2>
 int CImg<T, U>::CopyRectFrom(const POINT* targetPos, const CImg<T2, U2>& source,
-                             const POINT* sourcePos, const SIZE* size)
-{
-    if (source.rows == nullptr || source.width <= 0 || source.height <= 0)
-        return 0;
+                             const POINT* sourcePos, const SIZE* size) {
+    if (source.rows == nullptr || source.width <= 0 || source.height <= 0) return 0;
     const int32_t sx = sourcePos ? std::max(sourcePos->x, 0) : 0;
     const int32_t sy = sourcePos ? std::max(sourcePos->y, 0) : 0;
     const int64_t w = std::min<int64_t>(size ? size->cx : source.width, int64_t{source.width} - sx);
-    const int64_t h = std::min<int64_t>(size ? size->cy : source.height, int64_t{source.height} - sy);
-    if (w < 1 || h < 1)
-        return 0;
+    const int64_t h =
+        std::min<int64_t>(size ? size->cy : source.height, int64_t{source.height} - sy);
+    if (w < 1 || h < 1) return 0;
 
     int32_t tx = 0, ty = 0;
     int64_t columns = w, count = h;
     if (rows != nullptr && width > 0 && height > 0 && (targetPos != nullptr || notOwned)) {
         tx = targetPos ? std::max(targetPos->x, 0) : 0;
         ty = targetPos ? std::max(targetPos->y, 0) : 0;
-        if (tx >= width || ty >= height)
-            return 0;
+        if (tx >= width || ty >= height) return 0;
         columns = std::min<int64_t>(w, width - tx);
         count = std::min<int64_t>(h, height - ty);
     } else {
         Free();
-        if (!Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), w * sizeof(T)))
-            return 0;
+        if (!Allocate(static_cast<int32_t>(w), static_cast<int32_t>(h), w * sizeof(T))) return 0;
         if constexpr (std::is_same_v<T, T2>) {
             max = source.max;
             min = source.min;

@@ -29,10 +29,10 @@ struct Snapshot {
 
     // False when the memory cannot be had.
     template <class U>
-    bool Take(const CImg<T, U>& image)
-    {
+    bool Take(const CImg<T, U>& image) {
         try {
-            const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+            const size_t count =
+                static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
             pixels.reset(new T[count]);
             rows.reset(new T*[static_cast<size_t>(image.height)]);
         } catch (const std::bad_alloc&) {
@@ -47,8 +47,7 @@ struct Snapshot {
         return true;
     }
 
-    void ClearMarkers()
-    {
+    void ClearMarkers() {
         if constexpr (kHasMarker<T>) {
             const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
             for (size_t k = 0; k < count; ++k)
@@ -59,14 +58,13 @@ struct Snapshot {
 
 // Where output pixel (0, i) of a turn samples the source, and how that position moves per pixel.
 struct Walk {
-    float x, y;         // source position of the current output pixel
-    float stepX, stepY; // added per output pixel
+    float x, y;          // source position of the current output pixel
+    float stepX, stepY;  // added per output pixel
 };
 
 // The pixel nearest to (x, y), a point within one pixel of the image.
 template <class T>
-T NearestInside(const Snapshot<T>& image, float x, float y)
-{
+T NearestInside(const Snapshot<T>& image, float x, float y) {
     const int32_t ix = std::clamp(RoundToPixel(x), 0, image.width - 1);
     const int32_t iy = std::clamp(RoundToPixel(y), 0, image.height - 1);
     return image.rows[iy][ix];
@@ -77,8 +75,7 @@ T NearestInside(const Snapshot<T>& image, float x, float y)
 // nearest pixel is taken; the first column and row are interpolated like any other. A quarter
 // turn, whose positions fall a hair off whole numbers, so keeps every pixel in place.
 template <class T>
-void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool clamp)
-{
+void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool clamp) {
     const int32_t w = source.width, h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
         int32_t ix = static_cast<int32_t>(walk.x);
@@ -101,10 +98,11 @@ void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk wa
         const float fy = walk.y - static_cast<float>(iy);
         const T* top = source.rows[iy] + ix;
         const T* bottom = source.rows[iy + 1] + ix;
-        const double sum = static_cast<double>(static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx)) + 0.5
-                           + static_cast<double>(static_cast<float>(bottom[0]) * fy * (1.0f - fx))
-                           + static_cast<double>(static_cast<float>(top[1]) * (1.0f - fy) * fx)
-                           + static_cast<double>(static_cast<float>(bottom[1]) * fy * fx);
+        const double sum =
+            static_cast<double>(static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx)) + 0.5 +
+            static_cast<double>(static_cast<float>(bottom[0]) * fy * (1.0f - fx)) +
+            static_cast<double>(static_cast<float>(top[1]) * (1.0f - fy) * fx) +
+            static_cast<double>(static_cast<float>(bottom[1]) * fy * fx);
         out[j] = static_cast<T>(sum);
     }
 }
@@ -112,8 +110,8 @@ void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk wa
 // One output row of CImg::Rotate by nearest neighbour: `count` pixels of `samples` elements.
 // `samples` is an int, or std::integral_constant for the common single sample.
 template <class T, class Samples>
-void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples samples, Walk walk)
-{
+void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples samples,
+                      Walk walk) {
     const int32_t h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
         const int32_t ix = RoundToPixel(walk.x);
@@ -121,11 +119,9 @@ void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples 
         T* to = out + static_cast<std::ptrdiff_t>(j) * samples;
         if (ix >= 0 && ix < count && iy >= 0 && iy < h) {
             const T* from = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * samples;
-            for (int k = 0; k < samples; ++k)
-                to[k] = from[k];
+            for (int k = 0; k < samples; ++k) to[k] = from[k];
         } else {
-            for (int k = 0; k < samples; ++k)
-                to[k] = T(0);
+            for (int k = 0; k < samples; ++k) to[k] = T(0);
         }
     }
 }
@@ -133,12 +129,11 @@ void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples 
 // The sample interpolated from the four pixels right and below `top` (S elements per pixel),
 // rounded for whole-number pixel types.
 template <class T, int S>
-T Bilinear(const T* top, const T* bottom, float fx, float fy)
-{
-    float value = static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx)
-                  + static_cast<float>(bottom[0]) * (1.0f - fx) * fy
-                  + static_cast<float>(top[S]) * (1.0f - fy) * fx
-                  + static_cast<float>(bottom[S]) * fy * fx;
+T Bilinear(const T* top, const T* bottom, float fx, float fy) {
+    float value = static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx) +
+                  static_cast<float>(bottom[0]) * (1.0f - fx) * fy +
+                  static_cast<float>(top[S]) * (1.0f - fy) * fx +
+                  static_cast<float>(bottom[S]) * fy * fx;
     if constexpr (std::is_same_v<T, float>)
         return value;
     else
@@ -148,13 +143,11 @@ T Bilinear(const T* top, const T* bottom, float fx, float fy)
 // One output row of CImg::RigidTransform for S samples per pixel.
 template <int S, class T>
 void TransformRow(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool interpolate,
-                  bool clamp)
-{
+                  bool clamp) {
     const int32_t h = source.height;
     auto copyPixel = [&](T* to, int32_t ix, int32_t iy) {
         const T* from = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
-        for (int k = 0; k < S; ++k)
-            to[k] = from[k];
+        for (int k = 0; k < S; ++k) to[k] = from[k];
     };
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
         T* to = out + static_cast<std::ptrdiff_t>(j) * S;
@@ -165,8 +158,7 @@ void TransformRow(const Snapshot<T>& source, T* out, int32_t count, Walk walk, b
             const float fy = walk.y - static_cast<float>(iy);
             const T* top = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
             const T* bottom = source.rows[iy + 1] + static_cast<std::ptrdiff_t>(ix) * S;
-            for (int k = 0; k < S; ++k)
-                to[k] = Bilinear<T, S>(top + k, bottom + k, fx, fy);
+            for (int k = 0; k < S; ++k) to[k] = Bilinear<T, S>(top + k, bottom + k, fx, fy);
             continue;
         }
         if (clamp) {
@@ -180,34 +172,29 @@ void TransformRow(const Snapshot<T>& source, T* out, int32_t count, Walk walk, b
                 continue;
             }
         }
-        for (int k = 0; k < S; ++k)
-            to[k] = T(0);
+        for (int k = 0; k < S; ++k) to[k] = T(0);
     }
 }
 
 template <class T, class U>
-void ClearRowTail(CImg<T, U>& image, int32_t row, int32_t used)
-{
+void ClearRowTail(CImg<T, U>& image, int32_t row, int32_t used) {
     if (used < image.width)
         std::memset(image.rows[row] + used, 0, static_cast<size_t>(image.width - used) * sizeof(T));
 }
 
-} // namespace
+}  // namespace
 
 template <class T, class U>
 CImg<T, U>& CImg<T, U>::Rotate(double angle, int interpolate, unsigned char samples, float aspect,
-                               bool clearMarker, const float* centre, bool clamp)
-{
+                               bool clearMarker, const float* centre, bool clamp) {
     angle = NormalizeDegrees(angle);
     // Zero samples per pixel would leave no pixel to turn (and divide by zero).
-    if (rows == nullptr || width <= 0 || height <= 0 || angle < 1e-4 || angle > 360.0 - 1e-4
-        || samples == 0)
+    if (rows == nullptr || width <= 0 || height <= 0 || angle < 1e-4 || angle > 360.0 - 1e-4 ||
+        samples == 0)
         return *this;
     Snapshot<T> copy;
-    if (!copy.Take(*this))
-        return *this;
-    if (clearMarker && samples == 1)
-        copy.ClearMarkers();
+    if (!copy.Take(*this)) return *this;
+    if (clearMarker && samples == 1) copy.ClearMarkers();
 
     const int32_t n = width / samples;
     const float theta = static_cast<float>(angle * kPi / 180.0);
@@ -236,18 +223,16 @@ template <class T, class U>
 CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX, float shiftY,
                                        float scaleX, float scaleY, int interpolate,
                                        unsigned char samples, float aspect, const float* centre,
-                                       bool clamp, const float* offset)
-{
+                                       bool clamp, const float* offset) {
     auto report = [success](bool done) {
-        if (success != nullptr)
-            *success = done;
+        if (success != nullptr) *success = done;
     };
     report(true);
     angle = NormalizeDegrees(angle);
-    if (rows == nullptr || width <= 0 || height <= 0)
-        return *this;
-    if (std::fabs(shiftX) >= static_cast<float>(width) || std::fabs(shiftY) >= static_cast<float>(height)
-        || scaleX < 1e-4f || scaleY < 1e-4f || samples == 0) {
+    if (rows == nullptr || width <= 0 || height <= 0) return *this;
+    if (std::fabs(shiftX) >= static_cast<float>(width) ||
+        std::fabs(shiftY) >= static_cast<float>(height) || scaleX < 1e-4f || scaleY < 1e-4f ||
+        samples == 0) {
         report(false);
         return *this;
     }
@@ -293,11 +278,15 @@ CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX,
 template CImg<unsigned char, unsigned short>& CImg<unsigned char, unsigned short>::Rotate(
     double, int, unsigned char, float, bool, const float*, bool);
 template CImg<unsigned char, float>& CImg<unsigned char, float>::Rotate(double, int, unsigned char,
-                                                                        float, bool, const float*, bool);
-template CImg<unsigned short, uint32_t>& CImg<unsigned short, uint32_t>::Rotate(
-    double, int, unsigned char, float, bool, const float*, bool);
-template CImg<unsigned short, float>& CImg<unsigned short, float>::Rotate(
-    double, int, unsigned char, float, bool, const float*, bool);
+                                                                        float, bool, const float*,
+                                                                        bool);
+template CImg<unsigned short, uint32_t>& CImg<unsigned short, uint32_t>::Rotate(double, int,
+                                                                                unsigned char,
+                                                                                float, bool,
+                                                                                const float*, bool);
+template CImg<unsigned short, float>& CImg<unsigned short, float>::Rotate(double, int,
+                                                                          unsigned char, float,
+                                                                          bool, const float*, bool);
 
 #define TQ_RIGID_TRANSFORM(T, U)                                                                   \
     template CImg<T, U>& CImg<T, U>::RigidTransform(bool*, float, float, float, float, float, int, \

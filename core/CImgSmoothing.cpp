@@ -13,26 +13,22 @@
 namespace {
 
 enum class Border {
-    Zero,      // zeros around the image
-    Replicate, // the edge pixel repeated
-    Mirror,    // columns reflected with the edge repeated; rows above reflected about row 0,
-               // rows below with the edge row repeated
+    Zero,       // zeros around the image
+    Replicate,  // the edge pixel repeated
+    Mirror,     // columns reflected with the edge repeated; rows above reflected about row 0,
+                // rows below with the edge row repeated
 };
 
 // The image column or row that working position i (relative to the image) shows. Images smaller
 // than the border reflect as far as they reach and repeat their last pixel beyond; the
 // definition alone would read outside them.
-int MapColumn(int64_t i, int size, Border border)
-{
-    if (border == Border::Mirror)
-        i = i < 0 ? -1 - i : i >= size ? 2 * int64_t{size} - 1 - i : i;
+int MapColumn(int64_t i, int size, Border border) {
+    if (border == Border::Mirror) i = i < 0 ? -1 - i : i >= size ? 2 * int64_t{size} - 1 - i : i;
     return static_cast<int>(std::clamp<int64_t>(i, 0, size - 1));
 }
 
-int MapRow(int64_t i, int size, Border border)
-{
-    if (border == Border::Mirror)
-        i = i < 0 ? -i : i >= size ? 2 * int64_t{size} - 1 - i : i;
+int MapRow(int64_t i, int size, Border border) {
+    if (border == Border::Mirror) i = i < 0 ? -i : i >= size ? 2 * int64_t{size} - 1 - i : i;
     return static_cast<int>(std::clamp<int64_t>(i, 0, size - 1));
 }
 
@@ -48,10 +44,15 @@ public:
     // slots: working rows the filter needs at once.
     RowWindow(CImg<T, float>& image, int padX, int padY, Border border, int slots, int reach,
               int outX0, int outX1)
-        : image_(image), padX_(padX), padY_(padY), border_(border), reach_(reach), x0_(outX0),
+        : image_(image),
+          padX_(padX),
+          padY_(padY),
+          border_(border),
+          reach_(reach),
+          x0_(outX0),
           columns_(static_cast<size_t>(image.width) + 2 * static_cast<size_t>(padX)),
-          slots_(slots), outColumns_(static_cast<size_t>(outX1 - outX0))
-    {
+          slots_(slots),
+          outColumns_(static_cast<size_t>(outX1 - outX0)) {
         try {
             working_.resize(columns_ * static_cast<size_t>(slots_));
             output_.resize(outColumns_ * static_cast<size_t>(reach_ + 1));
@@ -64,10 +65,8 @@ public:
     bool Ready() const { return !working_.empty() && !output_.empty(); }
 
     // Working row r (0 = the first row of the top border); rows are made in increasing order.
-    const T* Row(int r)
-    {
-        while (built_ <= r)
-            Build(built_++);
+    const T* Row(int r) {
+        while (built_ <= r) Build(built_++);
         return &working_[static_cast<size_t>(r % slots_) * columns_];
     }
 
@@ -75,25 +74,18 @@ public:
     T* Output(int y) { return &output_[static_cast<size_t>(y % (reach_ + 1)) * outColumns_]; }
 
     // Output row y is complete: rows that no window reads any more go back into the image.
-    void Commit(int y)
-    {
-        if (pending_ < 0)
-            pending_ = y;
-        for (; pending_ <= y - reach_; ++pending_)
-            WriteBack(pending_);
+    void Commit(int y) {
+        if (pending_ < 0) pending_ = y;
+        for (; pending_ <= y - reach_; ++pending_) WriteBack(pending_);
     }
 
-    void Finish(int lastRow)
-    {
-        if (pending_ < 0)
-            return;
-        for (; pending_ <= lastRow; ++pending_)
-            WriteBack(pending_);
+    void Finish(int lastRow) {
+        if (pending_ < 0) return;
+        for (; pending_ <= lastRow; ++pending_) WriteBack(pending_);
     }
 
 private:
-    void Build(int r)
-    {
+    void Build(int r) {
         T* dst = &working_[static_cast<size_t>(r % slots_) * columns_];
         const int64_t iy = int64_t{r} - padY_;
         const int w = image_.width;
@@ -113,8 +105,7 @@ private:
         }
     }
 
-    void WriteBack(int y)
-    {
+    void WriteBack(int y) {
         const T* out = Output(y);
         std::copy(out, out + outColumns_, image_.rows[y] + x0_);
     }
@@ -132,35 +123,28 @@ private:
 };
 
 // size + 2 pad fits an int.
-bool PaddedFits(int size, int pad)
-{
+bool PaddedFits(int size, int pad) {
     return size + 2 * int64_t{pad} <= std::numeric_limits<int32_t>::max();
 }
 
 template <class T>
-T MaxOf(const T* row, int count)
-{
+T MaxOf(const T* row, int count) {
     T m = 0;
-    for (int x = 0; x < count; ++x)
-        m = std::max(m, row[x]);
+    for (int x = 0; x < count; ++x) m = std::max(m, row[x]);
     return m;
 }
 
 }  // namespace
 
 template <class T, class U>
-CImg<T, U>& CImg<T, U>::Smooth(int type, int n)
-{
-    if (rows == nullptr || width == 0 || height == 0)
-        return *this;
+CImg<T, U>& CImg<T, U>::Smooth(int type, int n) {
+    if (rows == nullptr || width == 0 || height == 0) return *this;
     switch (type) {
     case 0:
-        if (n != 0)
-            BoxCar(n, 0, 0);
+        if (n != 0) BoxCar(n, 0, 0);
         break;
     case 1:
-        if (n != 0)
-            MedianFilter(n, n, 0, 9999, 9999, 0, 0);
+        if (n != 0) MedianFilter(n, n, 0, 9999, 9999, 0, 0);
         break;
     case 2:
         Gauss(100, 0);
@@ -175,17 +159,15 @@ CImg<T, U>& CImg<T, U>::Smooth(int type, int n)
 }
 
 template <class T, class U>
-CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
-{
-    if (rows == nullptr || width <= 0 || height <= 0 || n <= 0 || !PaddedFits(width, n)
-        || !PaddedFits(height, n))
+CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly) {
+    if (rows == nullptr || width <= 0 || height <= 0 || n <= 0 || !PaddedFits(width, n) ||
+        !PaddedFits(height, n))
         return *this;
     const int d = 2 * n + 1;
     const int x0 = extendBorder ? 0 : n, x1 = extendBorder ? width : width - n;
     const int y0 = extendBorder || horizontalOnly ? 0 : n;
     const int y1 = extendBorder || horizontalOnly ? height : height - n;
-    if (x1 <= x0 || y1 <= y0)
-        return *this;
+    if (x1 <= x0 || y1 <= y0) return *this;
     const int count = x1 - x0;
     const uint32_t top = std::numeric_limits<T>::max();
     const Border border = extendBorder ? Border::Replicate : Border::Zero;
@@ -194,8 +176,7 @@ CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
     if (horizontalOnly) {
         // Row y of the image is working row y + n; no window reaches another row.
         RowWindow<T> work(*this, n, n, border, 1, 0, x0, x1);
-        if (!work.Ready())
-            return *this;
+        if (!work.Ready()) return *this;
         const bool exact = uint64_t{top} * static_cast<uint64_t>(d) < (1u << 24);
         for (int y = y0; y < y1; ++y) {
             const T* in = work.Row(y + n) + x0;
@@ -205,8 +186,7 @@ CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
             } else {
                 for (int x = 0; x < count; ++x) {
                     float sum = 0;
-                    for (int k = 0; k < d; ++k)
-                        sum += in[x + k];
+                    for (int k = 0; k < d; ++k) sum += in[x + k];
                     out[x] = static_cast<T>(sum / static_cast<float>(d));
                 }
             }
@@ -218,8 +198,7 @@ CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
 
     // One slot more than the window: the row that leaves the column sums is still read.
     RowWindow<T> work(*this, n, n, border, d + 1, n, x0, x1);
-    if (!work.Ready())
-        return *this;
+    if (!work.Ready()) return *this;
     const uint64_t area = static_cast<uint64_t>(d) * static_cast<uint64_t>(d);
     const bool exact = uint64_t{top} * area < (1u << 24);
     std::vector<const T*> window;
@@ -244,13 +223,11 @@ CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
             }
             BoxMeanRow(sums.data(), d, static_cast<float>(area), out, count);
         } else {
-            for (int i = 0; i < d; ++i)
-                window[i] = work.Row(y + i) + x0;
+            for (int i = 0; i < d; ++i) window[i] = work.Row(y + i) + x0;
             for (int x = 0; x < count; ++x) {
                 float sum = 0;
                 for (int i = 0; i < d; ++i)
-                    for (int j = 0; j < d; ++j)
-                        sum += window[i][x + j];
+                    for (int j = 0; j < d; ++j) sum += window[i][x + j];
                 out[x] = static_cast<T>(sum / static_cast<float>(area));
             }
         }
@@ -262,10 +239,9 @@ CImg<T, U>& CImg<T, U>::BoxCar(int n, int extendBorder, int horizontalOnly)
 
 template <class T, class U>
 CImg<T, U>& CImg<T, U>::MedianFilter(int n, int m, uint8_t interiorOnly, int edgeN, int edgeM,
-                                     int mode, float fwhm)
-{
-    if (rows == nullptr || width <= 0 || height <= 0 || n < 0 || m < 0 || !PaddedFits(width, n)
-        || !PaddedFits(height, m))
+                                     int mode, float fwhm) {
+    if (rows == nullptr || width <= 0 || height <= 0 || n < 0 || m < 0 || !PaddedFits(width, n) ||
+        !PaddedFits(height, m))
         return *this;
     const bool varyN = mode == 1 && fwhm > 1e-5f && edgeN >= 0 && edgeN < n;
     const bool varyM = mode == 1 && fwhm > 1e-5f && edgeM >= 0 && edgeM < m;
@@ -274,18 +250,15 @@ CImg<T, U>& CImg<T, U>::MedianFilter(int n, int m, uint8_t interiorOnly, int edg
     // with it, the working image is the image itself and only whole windows are computed.
     const int x0 = interiorOnly ? n : 0, x1 = interiorOnly ? width - n : width;
     const int y0 = interiorOnly ? m : 0, y1 = interiorOnly ? height - m : height;
-    if (x1 <= x0 || y1 <= y0)
-        return *this;
+    if (x1 <= x0 || y1 <= y0) return *this;
     const int padX = interiorOnly ? 0 : n, padY = interiorOnly ? 0 : m;
     // Working row and column of the window centre of output (y, x) are y + rowShift, x + colShift.
     const int rowShift = interiorOnly ? 0 : m, colShift = interiorOnly ? 0 : n;
     const int64_t windowSize = (2 * int64_t{n} + 1) * (2 * int64_t{m} + 1);
-    if (windowSize > std::numeric_limits<int>::max())
-        return *this;
-    RowWindow<T> work(*this, padX, padY, interiorOnly ? Border::Zero : Border::Mirror, 2 * m + 1,
-                      m, x0, x1);
-    if (!work.Ready())
-        return *this;
+    if (windowSize > std::numeric_limits<int>::max()) return *this;
+    RowWindow<T> work(*this, padX, padY, interiorOnly ? Border::Zero : Border::Mirror, 2 * m + 1, m,
+                      x0, x1);
+    if (!work.Ready()) return *this;
     const int count = x1 - x0;
 
     if (!varyN && !varyM && n == m && (n == 1 || n == 2)) {
@@ -317,23 +290,19 @@ CImg<T, U>& CImg<T, U>::MedianFilter(int n, int m, uint8_t interiorOnly, int edg
         for (int x = x0; x < x1; ++x) {
             const double t = static_cast<double>(x - width / 2) / width;
             const double w = std::exp(-t * t / (2 * sigma * sigma));
-            if (varyN)
-                halfWidth[x - x0] = static_cast<int>((n - edgeN) * w + edgeN + 0.5);
-            if (varyM)
-                halfHeight[x - x0] = static_cast<int>((m - edgeM) * w + edgeM + 0.5);
+            if (varyN) halfWidth[x - x0] = static_cast<int>((n - edgeN) * w + edgeN + 0.5);
+            if (varyM) halfHeight[x - x0] = static_cast<int>((m - edgeM) * w + edgeM + 0.5);
         }
     }
     for (int y = y0; y < y1; ++y) {
-        for (int i = 0; i <= 2 * m; ++i)
-            window[i] = work.Row(y + rowShift - m + i);
+        for (int i = 0; i <= 2 * m; ++i) window[i] = work.Row(y + rowShift - m + i);
         T* out = work.Output(y);
         for (int x = x0; x < x1; ++x) {
             const int u = halfWidth[x - x0], v = halfHeight[x - x0];
             int k = 0;
             for (int i = m - v; i <= m + v; ++i) {
                 const T* in = window[i] + x + colShift;
-                for (int j = -u; j <= u; ++j)
-                    scratch[k++] = in[j];
+                for (int j = -u; j <= u; ++j) scratch[k++] = in[j];
             }
             out[x - x0] = QuickSelect(scratch.data(), k, static_cast<unsigned>(k / 2));
         }
@@ -344,26 +313,21 @@ CImg<T, U>& CImg<T, U>::MedianFilter(int n, int m, uint8_t interiorOnly, int edg
 }
 
 template <class T, class U>
-CImg<T, U>& CImg<T, U>::Gauss(int code, uint8_t interiorOnly)
-{
-    if (rows == nullptr || width <= 0 || height <= 0 || (code != 100 && code != 101))
-        return *this;
+CImg<T, U>& CImg<T, U>::Gauss(int code, uint8_t interiorOnly) {
+    if (rows == nullptr || width <= 0 || height <= 0 || (code != 100 && code != 101)) return *this;
     const int c = code == 100 ? 1 : 2, b = 2 * c + 1;
     const int x0 = interiorOnly ? c : 0, x1 = interiorOnly ? width - c : width;
     const int y0 = interiorOnly ? c : 0, y1 = interiorOnly ? height - c : height;
-    if (x1 <= x0 || y1 <= y0)
-        return *this;
+    if (x1 <= x0 || y1 <= y0) return *this;
     const int pad = interiorOnly ? 0 : c;
     RowWindow<T> work(*this, pad, pad, interiorOnly ? Border::Zero : Border::Mirror, b, c, x0, x1);
-    if (!work.Ready())
-        return *this;
+    if (!work.Ready()) return *this;
     const int count = x1 - x0;
     std::vector<uint32_t> scratch;
     std::vector<float> floats;
     try {
         scratch.resize(3 * (static_cast<size_t>(count) + 4));
-        if (sizeof(T) == 2 && c == 2)
-            floats.resize(5 * (static_cast<size_t>(count) + 4));
+        if (sizeof(T) == 2 && c == 2) floats.resize(5 * (static_cast<size_t>(count) + 4));
     } catch (const std::exception&) {
         return *this;
     }
@@ -396,9 +360,12 @@ CImg<T, U>& CImg<T, U>::Gauss(int code, uint8_t interiorOnly)
 
 template CImg<unsigned char, float>& CImg<unsigned char, float>::Smooth(int, int);
 template CImg<unsigned char, float>& CImg<unsigned char, float>::BoxCar(int, int, int);
-template CImg<unsigned char, float>& CImg<unsigned char, float>::MedianFilter(int, int, uint8_t, int, int, int, float);
+template CImg<unsigned char, float>& CImg<unsigned char, float>::MedianFilter(int, int, uint8_t,
+                                                                              int, int, int, float);
 template CImg<unsigned char, float>& CImg<unsigned char, float>::Gauss(int, uint8_t);
 template CImg<unsigned short, float>& CImg<unsigned short, float>::Smooth(int, int);
 template CImg<unsigned short, float>& CImg<unsigned short, float>::BoxCar(int, int, int);
-template CImg<unsigned short, float>& CImg<unsigned short, float>::MedianFilter(int, int, uint8_t, int, int, int, float);
+template CImg<unsigned short, float>& CImg<unsigned short, float>::MedianFilter(int, int, uint8_t,
+                                                                                int, int, int,
+                                                                                float);
 template CImg<unsigned short, float>& CImg<unsigned short, float>::Gauss(int, uint8_t);

@@ -84,8 +84,8 @@ int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* fol
     return 1;
 }
 
-bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount,
-                            off_t& offset, size_t& length, char* errorText) const {
+bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
+                            size_t& length, char* errorText) const {
     if (errorText) errorText[0] = '\0';
     if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
         if (errorText)
@@ -112,8 +112,8 @@ int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCo
     return TransferRange(page, offset, length, buffer, toFile != 0, errorText);
 }
 
-int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer,
-                              bool toFile, char* errorText) {
+int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
+                              char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
     while (length > 0) {
         const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)

@@ -15,19 +15,19 @@
 // (or of one granularity block) do not undo each other. Owned by its store.
 struct SharedPage {
     int32_t page = -1;
-    unsigned char* bytes = nullptr;      // pageSize bytes; only loaded blocks hold the page
-    std::vector<uint8_t> loadedBlocks;   // per granularity block: read from the file
-    std::vector<uint8_t> dirtyRows;      // rows handed to writable views since the last write-back
-    int views = 0;                       // guarded by the store's lock
-    int writers = 0;                     // guarded by `lock`
-    std::atomic<bool> orphaned{false};   // the store closed while views held it: nothing goes back
-    std::mutex lock;                     // loading, dirty rows and write-back
+    unsigned char* bytes = nullptr;     // pageSize bytes; only loaded blocks hold the page
+    std::vector<uint8_t> loadedBlocks;  // per granularity block: read from the file
+    std::vector<uint8_t> dirtyRows;     // rows handed to writable views since the last write-back
+    int views = 0;                      // guarded by the store's lock
+    int writers = 0;                    // guarded by `lock`
+    std::atomic<bool> orphaned{false};  // the store closed while views held it: nothing goes back
+    std::mutex lock;                    // loading, dirty rows and write-back
 };
 
 class MemManager {
 public:
-    int hMapping = -1;        // descriptor of the page file; -1 when the store has no backing
-    uint32_t granularity = 0; // pages start at multiples of it, so any page can be read alone
+    int hMapping = -1;         // descriptor of the page file; -1 when the store has no backing
+    uint32_t granularity = 0;  // pages start at multiples of it, so any page can be read alone
     int32_t pageCount = 0;
     uint32_t pageSize = 0;    // bytes per page in the file, a multiple of granularity
     char fileName[260] = {};  // the page file while it has a name (see CreateBacking)
@@ -76,9 +76,9 @@ private:
     int WriteBackDirtyRows(SharedPage& shared, char* errorText);
     void FreeSharedPages();
 
-    std::mutex pagesLock_;                 // attached_ and spare_, and every SharedPage::views
-    std::vector<SharedPage*> attached_;    // pages with views
-    std::vector<SharedPage*> spare_;       // detached pages whose buffers are kept for reuse
+    std::mutex pagesLock_;               // attached_ and spare_, and every SharedPage::views
+    std::vector<SharedPage*> attached_;  // pages with views
+    std::vector<SharedPage*> spare_;     // detached pages whose buffers are kept for reuse
 };
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.

@@ -35,8 +35,8 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
         rowOffset = static_cast<size_t>(start - first * store->granularity);
         rows = rowCount;
     }
-    shared_ = store->AcquirePage(page, firstBlock, blocks, firstRow, rows, readOnly == 0,
-                                 errorText);
+    shared_ =
+        store->AcquirePage(page, firstBlock, blocks, firstRow, rows, readOnly == 0, errorText);
     if (!shared_) return 0;
     viewBase = shared_->bytes + size_t(firstBlock) * store->granularity;
     viewBytes = firstRow != 0 || rowCount != 0 ? store->granularity * blocks : 0;
@@ -60,10 +60,9 @@ int MemPageView::AttachPage(MemManager* store, int32_t page, int readOnlyView, u
         break;
     }
     if (!attached && errorText)
-        std::snprintf(errorText, 512,
-                      "Failed attaching memory: %d bytes, aligned width: %d, size %d x %d.",
-                      int(store->bytesPerPixel), int(store->alignment), store->width,
-                      store->height);
+        std::snprintf(
+            errorText, 512, "Failed attaching memory: %d bytes, aligned width: %d, size %d x %d.",
+            int(store->bytesPerPixel), int(store->alignment), store->width, store->height);
     return attached;
 }
 

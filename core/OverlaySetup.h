@@ -4,8 +4,8 @@
 #include <cstdint>
 
 struct OverlaySetup {
-    uint8_t weight[9] = {};        // 0 the primary, 1..8 the secondaries
-    uint8_t primaryBytes = 0;      // bytes per pixel of the primary; 0 when none is loaded
+    uint8_t weight[9] = {};    // 0 the primary, 1..8 the secondaries
+    uint8_t primaryBytes = 0;  // bytes per pixel of the primary; 0 when none is loaded
     uint8_t blendMode = 0;
     uint8_t secondaryCount = 0;
     uint8_t secondaryBytes = 0;
@@ -15,22 +15,22 @@ struct OverlaySetup {
     uint16_t secondaryHeight = 0;
     uint16_t secondarySliceCount = 0;
     uint16_t secondaryFirstIndex = 0;
-    uint16_t low[9] = {};          // data ranges; low >= high means none is set
+    uint16_t low[9] = {};  // data ranges; low >= high means none is set
     uint16_t high[9] = {};
     float primaryCentreX = 0;
     float primaryCentreY = 0;
     float secondaryCentreX = 0;
     float secondaryCentreY = 0;
-    float pixelSizeX = 0;          // micrometres
+    float pixelSizeX = 0;  // micrometres
     float pixelSizeY = 0;
     float pixelSizeZ = 0;
-    float zoomX = 1;               // secondary pixel size / primary pixel size
+    float zoomX = 1;  // secondary pixel size / primary pixel size
     float zoomY = 1;
     float zoomZ = 1;
-    float shiftX = 0;              // pixels
+    float shiftX = 0;  // pixels
     float shiftY = 0;
-    float shiftZ = 0;              // slices
-    float rotation = 0;            // degrees, within the slice
+    float shiftZ = 0;    // slices
+    float rotation = 0;  // degrees, within the slice
 };
 
 // Resamples one slice of a secondary dataset into the primary's pixel grid. out receives

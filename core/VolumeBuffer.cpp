@@ -50,8 +50,8 @@ int Allocate(VolumeBuffer* v, int32_t slices, int32_t width, int32_t height, int
     v->totalBytes = static_cast<int64_t>(total);
     auto* bytes = static_cast<uint8_t*>(block);
     for (size_t k = 0; k < rowCount; ++k) table[k] = bytes + k * size_t(stride);
-    v->SetGeometry(slices, width, height, offsetX, offsetY, offsetZ, gridWidth, gridHeight, gridSlices,
-                   samplesPerVoxel);
+    v->SetGeometry(slices, width, height, offsetX, offsetY, offsetZ, gridWidth, gridHeight,
+                   gridSlices, samplesPerVoxel);
     return 1;
 }
 
@@ -143,8 +143,8 @@ int VolumeBuffer::Wrap16(uint16_t* memory, int32_t w, int32_t h, int32_t s, uint
 }
 
 void VolumeBuffer::SetGeometry(int32_t slices_, int32_t width_, int32_t height_, float offsetX_,
-                               float offsetY_, float offsetZ_, int32_t gridWidth_, int32_t gridHeight_,
-                               int32_t gridSlices_, uint8_t samplesPerVoxel_) {
+                               float offsetY_, float offsetZ_, int32_t gridWidth_,
+                               int32_t gridHeight_, int32_t gridSlices_, uint8_t samplesPerVoxel_) {
     width = width_;
     height = height_;
     slices = slices_;
@@ -222,8 +222,8 @@ void ByteRowsExtreme(uint8_t* into, const uint8_t* from, size_t count, int32_t t
         for (size_t i = 0; i < count; ++i) into[i] = from[i] < into[i] ? from[i] : into[i];
 }
 
-bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_t row,
-                              int32_t type, uint8_t* /*scratch*/) const {
+bool VolumeBuffer::GetSlabRow(uint8_t* out, int32_t slice, int32_t count, int32_t row, int32_t type,
+                              uint8_t* /*scratch*/) const {
     if (count < 1) count = 1;
     int32_t start = slice - count / 2;
     int32_t end = start + count;

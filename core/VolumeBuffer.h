@@ -12,23 +12,23 @@ public:
     int32_t slices = 0;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t gridWidth = 0;   // the whole grid the buffer belongs to
+    int32_t gridWidth = 0;  // the whole grid the buffer belongs to
     int32_t gridHeight = 0;
     int32_t gridSlices = 0;
-    float offsetX = 0;       // grid position of the buffer's first voxel
+    float offsetX = 0;  // grid position of the buffer's first voxel
     float offsetY = 0;
     float offsetZ = 0;
-    float centreX = 0;       // rotation centre in grid coordinates
+    float centreX = 0;  // rotation centre in grid coordinates
     float centreY = 0;
     float centreZ = 0;
-    int32_t stride = 0;      // bytes per row
+    int32_t stride = 0;  // bytes per row
     int32_t alignment = 0;
     int64_t totalBytes = 0;
     void* data = nullptr;
-    float scaleX = 1.0f;     // voxel size along X in millimetres; 0 when unknown
-    float scaleY = 1.0f;     // Y and Z voxel sizes relative to X
+    float scaleX = 1.0f;  // voxel size along X in millimetres; 0 when unknown
+    float scaleY = 1.0f;  // Y and Z voxel sizes relative to X
     float scaleZ = 1.0f;
-    int32_t notOwned = 0;    // 1 when data is the caller's memory
+    int32_t notOwned = 0;  // 1 when data is the caller's memory
 
     // An empty record, or an 8-bit volume allocated as AllocateVolume8 does.
     VolumeBuffer(int32_t slices = 0, int32_t width = 0, int32_t height = 0, int32_t alignment = 0,

@@ -30,9 +30,10 @@ public:
     // the other bands are finished.
     template <class Body>
     void Run(int count, int band, const Body& body) {
-        RunBands(count, band, [](const void* b, int first, int last) {
-            (*static_cast<const Body*>(b))(first, last);
-        }, &body);
+        RunBands(
+            count, band,
+            [](const void* b, int first, int last) { (*static_cast<const Body*>(b))(first, last); },
+            &body);
     }
 
     // Threads running now besides the caller.
@@ -48,7 +49,7 @@ private:
         BandFunction function = nullptr;
         const void* body = nullptr;
         alignas(64) std::atomic<int64_t> next{0};  // on its own cache line: taken per band
-        std::exception_ptr error;  // under lock_
+        std::exception_ptr error;                  // under lock_
     };
 
     void RunBands(int count, int band, BandFunction function, const void* body);

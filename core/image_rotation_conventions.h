@@ -7,16 +7,14 @@
 
 // The centre of n pixels, (n - 1) / 2, formed as the program always has: n / 2 in whole numbers,
 // less one half when n is even.
-inline float ImageCentre(int n)
-{
+inline float ImageCentre(int n) {
     return n % 2 == 0 ? static_cast<float>(n / 2) - 0.5f : static_cast<float>(n / 2);
 }
 
 // The pixel nearest to a position: +0.5 in double precision, rounded down. Rounding toward zero
 // instead would give pixel 0 to positions down to -1.5, which puts a copy of the first row or
 // column where a quarter turn of an oblong image should leave 0.
-inline int32_t RoundToPixel(float position)
-{
+inline int32_t RoundToPixel(float position) {
     // Rounded down by hand: std::floor is a library call on the baseline instruction set.
     const double shifted = static_cast<double>(position) + 0.5;
     const auto toward = static_cast<int32_t>(shifted);

@@ -8,10 +8,8 @@ struct matrix4 {
     // Left unset on purpose: SetIdentity or quaternion::ToMatrix fills it.
     matrix4() {}
 
-    void SetIdentity()
-    {
-        for (float& element : m)
-            element = 0.0f;
+    void SetIdentity() {
+        for (float& element : m) element = 0.0f;
         m[0] = m[5] = m[10] = m[15] = 1.0f;
     }
 };

@@ -4,10 +4,13 @@ int32_t ToThousandths(double value) { return static_cast<int32_t>(value * 1000.0
 
 VolumePoint ViewPixelToVolume(int32_t view, int32_t column, int32_t row, int32_t slice) {
     switch (view) {
-        case 1:
-        case 3: return {column, slice, row};
-        case 2: return {slice, row, column};
-        default: return {column, row, slice};
+    case 1:
+    case 3:
+        return {column, slice, row};
+    case 2:
+        return {slice, row, column};
+    default:
+        return {column, row, slice};
     }
 }
 
@@ -34,7 +37,10 @@ CurveWindowNotice DecodeCurveWindowNotice(WPARAM wParam) {
     CurveWindowNotice notice;
     if (w >= 80) return notice;
     notice.valid = true;
-    notice.code = w >= 40 ? kCurveRightPress : w >= 20 ? kCurvePaint : w >= 10 ? kCurveClick : kCurveMove;
+    notice.code = w >= 40   ? kCurveRightPress
+                  : w >= 20 ? kCurvePaint
+                  : w >= 10 ? kCurveClick
+                            : kCurveMove;
     notice.view = w - notice.code;
     return notice;
 }
@@ -70,10 +76,12 @@ ShiftNotice DecodeShiftNotice(WPARAM wParam, LPARAM lParam) {
     return {w & 3, (w >> 2) / 1000.0, Low32(lParam) / 1000.0};
 }
 
-bool ApplyMinMaxNotice(WPARAM wParam, LPARAM lParam, double fullMin, double fullMax,
-                       double& lower, double& upper) {
+bool ApplyMinMaxNotice(WPARAM wParam, LPARAM lParam, double fullMin, double fullMax, double& lower,
+                       double& upper) {
     if (!(fullMax > fullMin)) return false;
-    auto position = [&](int32_t v) { return fullMin + v / double(kMinMaxFull) * (fullMax - fullMin); };
+    auto position = [&](int32_t v) {
+        return fullMin + v / double(kMinMaxFull) * (fullMax - fullMin);
+    };
     int32_t low = Low32(wParam);
     int32_t high = Low32(lParam);
     if (low >= 0) lower = position(low);

@@ -13,8 +13,12 @@ struct MessageParams {
 
 // A 32-bit signed number widened with its sign into a parameter, and read back from the low 32
 // bits of one.
-constexpr WPARAM WParamOf(int32_t value) { return static_cast<WPARAM>(static_cast<int64_t>(value)); }
-constexpr int32_t Low32(uint64_t param) { return static_cast<int32_t>(static_cast<uint32_t>(param)); }
+constexpr WPARAM WParamOf(int32_t value) {
+    return static_cast<WPARAM>(static_cast<int64_t>(value));
+}
+constexpr int32_t Low32(uint64_t param) {
+    return static_cast<int32_t>(static_cast<uint32_t>(param));
+}
 constexpr int32_t Low32(int64_t param) { return Low32(static_cast<uint64_t>(param)); }
 
 // trunc(value × 1000 + 0.5): angles, shifts and the like in thousandths. A negative value moves up
@@ -47,10 +51,10 @@ MessageParams EncodeColorScaleNotice(const ColorScaleNotice& notice);
 ColorScaleNotice DecodeColorScaleNotice(WPARAM wParam, LPARAM lParam);
 
 // "Update_Curve_Window": wParam = view index + event code.
-inline constexpr int32_t kCurveMove = 0;          // mouse move while a profile line is drawn
-inline constexpr int32_t kCurveClick = 10;        // left press, right release over a profile line
-inline constexpr int32_t kCurvePaint = 20;        // painting a view that shows a profile line
-inline constexpr int32_t kCurveRightPress = 40;   // right press: stops a cine animation first
+inline constexpr int32_t kCurveMove = 0;         // mouse move while a profile line is drawn
+inline constexpr int32_t kCurveClick = 10;       // left press, right release over a profile line
+inline constexpr int32_t kCurvePaint = 20;       // painting a view that shows a profile line
+inline constexpr int32_t kCurveRightPress = 40;  // right press: stops a cine animation first
 struct CurveWindowNotice {
     bool valid = false;  // false for 80 and above, which handlers ignore
     int32_t view = 0;
@@ -88,5 +92,5 @@ inline constexpr int32_t kMinMaxFull = 100000000;
 inline constexpr int32_t kMinMaxUnchanged = -1;
 // Moves the ends of [lower, upper] as the notice says, within the full range [fullMin, fullMax];
 // false, and nothing moved, when that range is empty. Handlers add their own conditions.
-bool ApplyMinMaxNotice(WPARAM wParam, LPARAM lParam, double fullMin, double fullMax,
-                       double& lower, double& upper);
+bool ApplyMinMaxNotice(WPARAM wParam, LPARAM lParam, double fullMin, double fullMax, double& lower,
+                       double& upper);

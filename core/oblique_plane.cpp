@@ -109,8 +109,7 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     if (w <= 0 || h <= 0) return 1;
     const int spv = vol->samplesPerVoxel == 3 ? 3 : 1;
     PlaneGrid g;
-    const PlaneSteps steps =
-        StepsOf(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
+    const PlaneSteps steps = StepsOf(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
     if (!GridOf(*vol, steps, w, spv, interpolate != 0, g)) {
         std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
         return 1;
@@ -123,7 +122,8 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     if (rowCopies || int64_t(w) * h < (int64_t(1) << 18)) {
         SamplePlaneRows(g, out, 0, h);
     } else {
-        BandPool::Shared().Run(h, kBandRows, [&](int j0, int j1) { SamplePlaneRows(g, out, j0, j1); });
+        BandPool::Shared().Run(h, kBandRows,
+                               [&](int j0, int j1) { SamplePlaneRows(g, out, j0, j1); });
     }
     return 1;
 }
@@ -146,13 +146,13 @@ int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, ve
                        stepV, interpolate, shift);
 }
 
-int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
-                    uint8_t* out, const SIZE* size, const float* centreColumn,
-                    const float* centreRow, float stepU, float stepV, int interpolate,
-                    const vec3* shift, int32_t thickness, int32_t type) {
+int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV, uint8_t* out,
+                    const SIZE* size, const float* centreColumn, const float* centreRow,
+                    float stepU, float stepV, int interpolate, const vec3* shift, int32_t thickness,
+                    int32_t type) {
     if (thickness < 2)
-        return SampleObliquePlane8(volume, centre, axisU, axisV, out, size, centreColumn,
-                                   centreRow, stepU, stepV, interpolate, shift);
+        return SampleObliquePlane8(volume, centre, axisU, axisV, out, size, centreColumn, centreRow,
+                                   stepU, stepV, interpolate, shift);
     const int w = size ? size->cx : volume->width;
     const int h = size ? size->cy : volume->height;
     if (w <= 0 || h <= 0) return 1;

@@ -26,7 +26,7 @@ int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, ve
 
 // A slab of `thickness` planes one slice apart around centre.z, reduced to their maximum
 // (type 1), minimum (2) or rounded mean (other types). Thickness below 2 samples one plane.
-int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
-                    uint8_t* out, const SIZE* size, const float* centreColumn,
-                    const float* centreRow, float stepU, float stepV, int interpolate,
-                    const vec3* shift, int32_t thickness, int32_t type);
+int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV, uint8_t* out,
+                    const SIZE* size, const float* centreColumn, const float* centreRow,
+                    float stepU, float stepV, int interpolate, const vec3* shift, int32_t thickness,
+                    int32_t type);

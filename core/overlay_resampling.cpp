@@ -27,10 +27,10 @@ int ResampleOverlaySlice(const OverlaySetup& s, T* out, int primarySlice, const 
         const size_t k = size_t(y) * size_t(inW) + size_t(x);
         return between ? lower[k] * (1.0f - f) + upper[k] * f : float(lower[k]);
     };
-    float rowX = s.secondaryCentreX + s.shiftX / s.zoomX - s.primaryCentreX * w +
-                 s.primaryCentreY * v;
-    float rowY = s.secondaryCentreY + s.shiftY / s.zoomY - s.primaryCentreX * v -
-                 s.primaryCentreY * w;
+    float rowX =
+        s.secondaryCentreX + s.shiftX / s.zoomX - s.primaryCentreX * w + s.primaryCentreY * v;
+    float rowY =
+        s.secondaryCentreY + s.shiftY / s.zoomY - s.primaryCentreX * v - s.primaryCentreY * w;
     for (int i = 0; i < outH; ++i, rowX -= v, rowY += w) {
         float x = rowX, y = rowY;
         T* dst = out + size_t(i) * size_t(outW);

@@ -81,7 +81,8 @@ SharedPage* MemManager::AcquirePage(int32_t page, uint32_t firstBlock, uint32_t 
         ++shared->writers;
         // A band may reach into the slack after the last row, which holds no pixels.
         const auto begin = size_t(std::min<uint64_t>(firstRow, uint64_t(height)));
-        const auto end = size_t(std::min<uint64_t>(uint64_t(firstRow) + rowCount, uint64_t(height)));
+        const auto end =
+            size_t(std::min<uint64_t>(uint64_t(firstRow) + rowCount, uint64_t(height)));
         std::fill(shared->dirtyRows.begin() + begin, shared->dirtyRows.begin() + end, 1);
     }
     return shared;

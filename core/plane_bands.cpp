@@ -13,9 +13,7 @@ constexpr double kMargin = 1e-6;
 
 // Truncation toward zero; a position no int can hold (or not a number) gives INT_MIN, which
 // lies outside every buffer.
-int TruncateOrOutside(double p) {
-    return p > -2147483648.0 && p < 2147483648.0 ? int(p) : INT_MIN;
-}
+int TruncateOrOutside(double p) { return p > -2147483648.0 && p < 2147483648.0 ? int(p) : INT_MIN; }
 
 bool Within(int i, int lo, int hi) { return lo <= i && i <= hi; }
 
@@ -185,8 +183,10 @@ void CopiedRows(const PlaneGrid& g, T* out, int j0, int j1) {
     const ColumnRun rows = Common(Common(ColumnsWithin(x, s.vx, bx.low, bx.high, n),
                                          ColumnsWithin(y, s.vy, by.low, by.high, n)),
                                   ColumnsWithin(z, s.vz, bz.low, bz.high, n));
-    for (int j = j0; j < j0 + rows.from; ++j) SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
-    for (int j = j0 + rows.to; j < j1; ++j) SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
+    for (int j = j0; j < j0 + rows.from; ++j)
+        SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
+    for (int j = j0 + rows.to; j < j1; ++j)
+        SampleRow(g, out + size_t(j) * rowSamples, j, 0, g.width);
     if (rows.to <= rows.from) return;
     const int first = j0 + rows.from;
     const double fx = s.x0 + first * s.vx, fy = s.y0 + first * s.vy, fz = s.z0 + first * s.vz;
@@ -201,7 +201,8 @@ void CopiedRows(const PlaneGrid& g, T* out, int j0, int j1) {
         int64_t(rows.to - rows.from) * g.width < INT_MAX &&
         rowStep == ptrdiff_t(rowSamples * sizeof(T))) {
         double cx = fx, cy = fy, cz = fz;
-        CopiedRun(g, out + size_t(first) * rowSamples, 0, (rows.to - rows.from) * g.width, cx, cy, cz);
+        CopiedRun(g, out + size_t(first) * rowSamples, 0, (rows.to - rows.from) * g.width, cx, cy,
+                  cz);
         return;
     }
     // Rows of a plane across the slices lie far apart, beyond what the processor foresees: the

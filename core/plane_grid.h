@@ -26,9 +26,9 @@ struct PlaneGrid {
     const uint8_t* base = nullptr;  // voxel (lo, lo, lo)
     size_t stride = 0;              // bytes per row
     size_t sliceBytes = 0;
-    int samplesPerVoxel = 1;        // samples copied per pixel: 3 for colour, else 1
-    int width = 0;                  // output pixels per row
-    bool interpolate = false;       // trilinear (one sample per voxel only)
-    bool runs = false;              // rows may take their inside stretch without tests
-    bool axisCopy = false;          // every pixel lies on a voxel: copy instead of sampling
+    int samplesPerVoxel = 1;   // samples copied per pixel: 3 for colour, else 1
+    int width = 0;             // output pixels per row
+    bool interpolate = false;  // trilinear (one sample per voxel only)
+    bool runs = false;         // rows may take their inside stretch without tests
+    bool axisCopy = false;     // every pixel lies on a voxel: copy instead of sampling
 };

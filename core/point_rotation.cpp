@@ -5,8 +5,7 @@
 #include "core/angles.h"
 #include "core/image_rotation_conventions.h"
 
-int RotatePointInImage(int* outX, int* outY, int x, int y, float angle, int width, int height)
-{
+int RotatePointInImage(int* outX, int* outY, int x, int y, float angle, int width, int height) {
     const float cx = static_cast<float>(width - 1) * 0.5f;
     const float cy = static_cast<float>(height - 1) * 0.5f;
     const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;

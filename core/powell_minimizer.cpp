@@ -114,7 +114,8 @@ double BrentMinimize(double ax, double bx, double cx, F f, double tol, double& x
             q = std::fabs(q);
             const double etemp = e;
             e = d;
-            if (std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x)) {
+            if (std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) ||
+                p >= q * (b - x)) {
                 e = x >= xm ? a - x : b - x;
                 d = kCGold * e;
             } else {
@@ -129,14 +130,26 @@ double BrentMinimize(double ax, double bx, double cx, F f, double tol, double& x
         const double u = std::fabs(d) >= tol1 ? x + d : x + SignOf(tol1, d);
         const double fu = f(u);
         if (fu <= fx) {
-            if (u >= x) a = x; else b = x;
-            v = w; w = x; x = u;
-            fv = fw; fw = fx; fx = fu;
+            if (u >= x)
+                a = x;
+            else
+                b = x;
+            v = w;
+            w = x;
+            x = u;
+            fv = fw;
+            fw = fx;
+            fx = fu;
         } else {
-            if (u < x) a = u; else b = u;
+            if (u < x)
+                a = u;
+            else
+                b = u;
             if (fu <= fw || w == x) {
-                v = w; w = u;
-                fv = fw; fw = fu;
+                v = w;
+                w = u;
+                fv = fw;
+                fw = fu;
             } else if (fu <= fv || v == x || v == w) {
                 v = u;
                 fv = fu;

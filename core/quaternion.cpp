@@ -4,17 +4,15 @@
 
 namespace {
 
-quaternion Product(const quaternion& a, const quaternion& b)
-{
+quaternion Product(const quaternion& a, const quaternion& b) {
     return {a.w * b.w - (a.v.x * b.v.x + a.v.y * b.v.y + a.v.z * b.v.z),
             a.w * b.v.x + b.w * a.v.x + (a.v.y * b.v.z - a.v.z * b.v.y),
             a.w * b.v.y + b.w * a.v.y + (a.v.z * b.v.x - a.v.x * b.v.z),
             a.w * b.v.z + b.w * a.v.z + (a.v.x * b.v.y - a.v.y * b.v.x)};
 }
 
-void FillRotation(matrix4& out, float xx, float yy, float zz, float xy, float xz, float yz, float wx,
-                  float wy, float wz)
-{
+void FillRotation(matrix4& out, float xx, float yy, float zz, float xy, float xz, float yz,
+                  float wx, float wy, float wz) {
     float* m = out.m;
     m[0] = 1.0f - (yy + zz);
     m[1] = xy - wz;
@@ -34,15 +32,11 @@ void FillRotation(matrix4& out, float xx, float yy, float zz, float xy, float xz
     m[15] = 1.0f;
 }
 
-} // namespace
+}  // namespace
 
-quaternion quaternion::operator*(const quaternion& b) const
-{
-    return Product(*this, b);
-}
+quaternion quaternion::operator*(const quaternion& b) const { return Product(*this, b); }
 
-float quaternion::Normalize()
-{
+float quaternion::Normalize() {
     const float norm = std::sqrt(w * w + v.x * v.x + v.y * v.y + v.z * v.z);
     if (norm > 0.0f) {
         w /= norm;
@@ -53,8 +47,7 @@ float quaternion::Normalize()
     return norm;
 }
 
-matrix4& quaternion::ToMatrix(matrix4& out) const
-{
+matrix4& quaternion::ToMatrix(matrix4& out) const {
     const float n = w * w + v.x * v.x + v.y * v.y + v.z * v.z;
     const float s = n > 0.0f ? 2.0f / n : 0.0f;
     const float x = v.x, y = v.y, z = v.z;
@@ -63,16 +56,14 @@ matrix4& quaternion::ToMatrix(matrix4& out) const
     return out;
 }
 
-unitquaternion& unitquaternion::operator*=(const quaternion& b)
-{
+unitquaternion& unitquaternion::operator*=(const quaternion& b) {
     const quaternion product = Product(*this, b);
     w = product.w;
     v = product.v;
     return *this;
 }
 
-matrix4& unitquaternion::ToMatrix(matrix4& out) const
-{
+matrix4& unitquaternion::ToMatrix(matrix4& out) const {
     const double x = v.x, y = v.y, z = v.z, r = w;
     auto twice = [](double a, double b) { return static_cast<float>(2.0 * a * b); };
     FillRotation(out, twice(x, x), twice(y, y), twice(z, z), twice(x, y), twice(x, z), twice(y, z),

@@ -10,7 +10,8 @@ public:
     vec3 v;
 
     quaternion() = default;
-    quaternion(float wValue, float xValue, float yValue, float zValue) : w(wValue), v(xValue, yValue, zValue) {}
+    quaternion(float wValue, float xValue, float yValue, float zValue)
+        : w(wValue), v(xValue, yValue, zValue) {}
     quaternion(const quaternion&) = default;
     quaternion& operator=(const quaternion&) = default;
     virtual ~quaternion() = default;

@@ -16,51 +16,40 @@ namespace {
 
 template <class T>
 [[gnu::always_inline]] inline void UpdateSums(const T* __restrict add, const T* __restrict subtract,
-                                              uint32_t* __restrict sums, int columns)
-{
+                                              uint32_t* __restrict sums, int columns) {
     if (subtract == nullptr) {
-        for (int x = 0; x < columns; ++x)
-            sums[x] += add[x];
+        for (int x = 0; x < columns; ++x) sums[x] += add[x];
     } else {
-        for (int x = 0; x < columns; ++x)
-            sums[x] += uint32_t{add[x]} - uint32_t{subtract[x]};
+        for (int x = 0; x < columns; ++x) sums[x] += uint32_t{add[x]} - uint32_t{subtract[x]};
     }
 }
 
 // Sums of d consecutive values; short windows add directly (vectorised), long ones slide.
 [[gnu::always_inline]] inline void WindowSums(const uint32_t* __restrict in, int d,
-                                              uint32_t* __restrict out, int count)
-{
+                                              uint32_t* __restrict out, int count) {
     if (d <= 7) {
-        for (int x = 0; x < count; ++x)
-            out[x] = in[x];
+        for (int x = 0; x < count; ++x) out[x] = in[x];
         for (int k = 1; k < d; ++k)
-            for (int x = 0; x < count; ++x)
-                out[x] += in[x + k];
+            for (int x = 0; x < count; ++x) out[x] += in[x + k];
         return;
     }
     uint32_t s = 0;
-    for (int k = 0; k < d; ++k)
-        s += in[k];
+    for (int k = 0; k < d; ++k) s += in[k];
     for (int x = 0; x < count; ++x) {
         out[x] = s;
-        if (x + 1 < count)
-            s += in[x + d] - in[x];
+        if (x + 1 < count) s += in[x + d] - in[x];
     }
 }
 
 template <class T>
 [[gnu::always_inline]] inline void Quotients(const uint32_t* __restrict sums, float divisor,
-                                             T* __restrict out, int count)
-{
-    for (int x = 0; x < count; ++x)
-        out[x] = static_cast<T>(static_cast<float>(sums[x]) / divisor);
+                                             T* __restrict out, int count) {
+    for (int x = 0; x < count; ++x) out[x] = static_cast<T>(static_cast<float>(sums[x]) / divisor);
 }
 
 template <class T>
 [[gnu::always_inline]] inline void MeanRow(const uint32_t* sums, int d, float divisor, T* out,
-                                           int count)
-{
+                                           int count) {
     // Sums in blocks, so the block stays in the first-level cache between the two passes.
     constexpr int kBlock = 256;
     uint32_t block[kBlock];
@@ -73,34 +62,28 @@ template <class T>
 
 template <class T>
 [[gnu::always_inline]] inline void MeanAlongRow(const T* __restrict row, int d, T* __restrict out,
-                                                int count, uint32_t* __restrict scratch)
-{
+                                                int count, uint32_t* __restrict scratch) {
     const int columns = count + d - 1;
-    for (int x = 0; x < columns; ++x)
-        scratch[x] = row[x];
+    for (int x = 0; x < columns; ++x) scratch[x] = row[x];
     MeanRow(scratch, d, static_cast<float>(d), out, count);
 }
 
 template <class T>
 [[gnu::always_inline]] inline void Gauss3(const T* const* rows, T* __restrict out, int count,
-                                          uint32_t* __restrict v)
-{
+                                          uint32_t* __restrict v) {
     const T* __restrict a = rows[0];
     const T* __restrict b = rows[1];
     const T* __restrict c = rows[2];
     const int columns = count + 2;
-    for (int x = 0; x < columns; ++x)
-        v[x] = uint32_t{a[x]} + 2 * uint32_t{b[x]} + uint32_t{c[x]};
+    for (int x = 0; x < columns; ++x) v[x] = uint32_t{a[x]} + 2 * uint32_t{b[x]} + uint32_t{c[x]};
     // The sum of the 16 weights stays below 2^24, so float division by 16 is this shift.
-    for (int x = 0; x < count; ++x)
-        out[x] = static_cast<T>((v[x] + 2 * v[x + 1] + v[x + 2]) >> 4);
+    for (int x = 0; x < count; ++x) out[x] = static_cast<T>((v[x] + 2 * v[x + 1] + v[x + 2]) >> 4);
 }
 
 // Kernel columns 0/4, 1/3 and 2 of the 5 x 5 kernel, folded over the symmetric rows.
 template <class T>
 [[gnu::always_inline]] inline void Gauss5Int(const T* const* rows, T* __restrict out, int count,
-                                             uint32_t* __restrict scratch)
-{
+                                             uint32_t* __restrict scratch) {
     const T* __restrict r0 = rows[0];
     const T* __restrict r1 = rows[1];
     const T* __restrict r2 = rows[2];
@@ -173,24 +156,28 @@ struct Vector<uint16_t> {
 };
 
 template <class V>
-[[gnu::always_inline]] inline V Min(V a, V b) { return a < b ? a : b; }
+[[gnu::always_inline]] inline V Min(V a, V b) {
+    return a < b ? a : b;
+}
 template <class V>
-[[gnu::always_inline]] inline V Max(V a, V b) { return a < b ? b : a; }
+[[gnu::always_inline]] inline V Max(V a, V b) {
+    return a < b ? b : a;
+}
 
 template <class V>
-[[gnu::always_inline]] inline V Load(const void* p)
-{
+[[gnu::always_inline]] inline V Load(const void* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
 template <class V>
-[[gnu::always_inline]] inline void Store(void* p, V v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store(void* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 template <Exchange kE, class V>
-[[gnu::always_inline]] inline void Apply(V* v)
-{
+[[gnu::always_inline]] inline void Apply(V* v) {
     // Only the outputs used later are computed.
     if constexpr (kE.use == 3) {
         const V lo = Min(v[kE.low], v[kE.high]);
@@ -204,57 +191,48 @@ template <Exchange kE, class V>
 }
 
 template <const auto& kNetwork, class V, size_t... I>
-[[gnu::always_inline]] inline void ApplyAll(V* v, std::index_sequence<I...>)
-{
+[[gnu::always_inline]] inline void ApplyAll(V* v, std::index_sequence<I...>) {
     (Apply<kNetwork[I]>(v), ...);
 }
 
 template <class V>
-[[gnu::always_inline]] inline V Gauss5Sum(float* const* f, int x)
-{
+[[gnu::always_inline]] inline V Gauss5Sum(float* const* f, int x) {
     V acc{};
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            acc += kGauss5[i][j] * Load<V>(f[i] + x + j);
+        for (int j = 0; j < 5; ++j) acc += kGauss5[i][j] * Load<V>(f[i] + x + j);
     return acc;
 }
 
 // Median of 25 for a vector (or a single pixel) of output pixels starting at column x.
 template <class V, class T>
-[[gnu::always_inline]] inline V Median25(const T* const* rows, int x)
-{
+[[gnu::always_inline]] inline V Median25(const T* const* rows, int x) {
     V v[25];
     for (int i = 0; i < 5; ++i)
-        for (int j = 0; j < 5; ++j)
-            v[i * 5 + j] = Load<V>(rows[i] + x + j);
+        for (int j = 0; j < 5; ++j) v[i * 5 + j] = Load<V>(rows[i] + x + j);
     ApplyAll<kMedian25>(v, std::make_index_sequence<std::size(kMedian25)>());
     return v[12];
 }
 
 template <class T>
-[[gnu::always_inline]] inline void Median5(const T* const* rows, T* __restrict out, int count)
-{
+[[gnu::always_inline]] inline void Median5(const T* const* rows, T* __restrict out, int count) {
     using V = typename Vector<T>::Type;
     constexpr int kLanes = sizeof(V) / sizeof(T);
     if (count < kLanes) {
-        for (int x = 0; x < count; ++x)
-            out[x] = Median25<T>(rows, x);
+        for (int x = 0; x < count; ++x) out[x] = Median25<T>(rows, x);
         return;
     }
     // The last vector overlaps the one before it rather than leaving a scalar tail.
     for (int x = 0;; x += kLanes) {
         x = std::min(x, count - kLanes);
         Store(out + x, Median25<V>(rows, x));
-        if (x == count - kLanes)
-            break;
+        if (x == count - kLanes) break;
     }
 }
 
 // 3 x 3: with each column sorted (low, middle, high), the median is the median of the largest
 // low, the median of the middles and the smallest high of the three columns.
 template <class T>
-[[gnu::always_inline]] inline void Median3(const T* const* rows, T* __restrict out, int count)
-{
+[[gnu::always_inline]] inline void Median3(const T* const* rows, T* __restrict out, int count) {
     constexpr int kBlock = 256;
     T low[kBlock + 2], mid[kBlock + 2], high[kBlock + 2];
     const T* __restrict a = rows[0];
@@ -280,8 +258,7 @@ template <class T>
 }
 
 template <class T>
-[[gnu::always_inline]] inline void MedianOf(const T* const* rows, int d, T* out, int count)
-{
+[[gnu::always_inline]] inline void MedianOf(const T* const* rows, int d, T* out, int count) {
     if (d == 3)
         Median3(rows, out, count);
     else
@@ -291,64 +268,55 @@ template <class T>
 }  // namespace
 
 TQ_VECTOR_CLONES void BoxUpdateSums(const uint8_t* add, const uint8_t* subtract, uint32_t* sums,
-                                    int columns)
-{
+                                    int columns) {
     UpdateSums(add, subtract, sums, columns);
 }
 TQ_VECTOR_CLONES void BoxUpdateSums(const uint16_t* add, const uint16_t* subtract, uint32_t* sums,
-                                    int columns)
-{
+                                    int columns) {
     UpdateSums(add, subtract, sums, columns);
 }
-TQ_VECTOR_CLONES void BoxMeanRow(const uint32_t* sums, int d, float divisor, uint8_t* out, int count)
-{
+TQ_VECTOR_CLONES void BoxMeanRow(const uint32_t* sums, int d, float divisor, uint8_t* out,
+                                 int count) {
     MeanRow(sums, d, divisor, out, count);
 }
-TQ_VECTOR_CLONES void BoxMeanRow(const uint32_t* sums, int d, float divisor, uint16_t* out, int count)
-{
+TQ_VECTOR_CLONES void BoxMeanRow(const uint32_t* sums, int d, float divisor, uint16_t* out,
+                                 int count) {
     MeanRow(sums, d, divisor, out, count);
 }
 TQ_VECTOR_CLONES void BoxMeanAlongRow(const uint8_t* row, int d, uint8_t* out, int count,
-                                      uint32_t* scratch)
-{
+                                      uint32_t* scratch) {
     MeanAlongRow(row, d, out, count, scratch);
 }
 TQ_VECTOR_CLONES void BoxMeanAlongRow(const uint16_t* row, int d, uint16_t* out, int count,
-                                      uint32_t* scratch)
-{
+                                      uint32_t* scratch) {
     MeanAlongRow(row, d, out, count, scratch);
 }
-TQ_VECTOR_CLONES void Gauss3Row(const uint8_t* const* rows, uint8_t* out, int count, uint32_t* scratch)
-{
+TQ_VECTOR_CLONES void Gauss3Row(const uint8_t* const* rows, uint8_t* out, int count,
+                                uint32_t* scratch) {
     Gauss3(rows, out, count, scratch);
 }
 TQ_VECTOR_CLONES void Gauss3Row(const uint16_t* const* rows, uint16_t* out, int count,
-                                uint32_t* scratch)
-{
+                                uint32_t* scratch) {
     Gauss3(rows, out, count, scratch);
 }
 TQ_VECTOR_CLONES void Gauss5Exact(const uint8_t* const* rows, uint8_t* out, int count,
-                                  uint32_t* scratch)
-{
+                                  uint32_t* scratch) {
     Gauss5Int(rows, out, count, scratch);
 }
 TQ_VECTOR_CLONES void Gauss5Exact(const uint16_t* const* rows, uint16_t* out, int count,
-                                  uint32_t* scratch)
-{
+                                  uint32_t* scratch) {
     Gauss5Int(rows, out, count, scratch);
 }
 
 TQ_VECTOR_CLONES void Gauss5Float(const uint16_t* const* rows, uint16_t* out, int count,
-                                  float* scratch)
-{
+                                  float* scratch) {
     // The float rows of the window, then each output summed tap by tap in row-major order. Each
     // product is exact, so every partial sum is rounded exactly as in the definition.
     const size_t columns = static_cast<size_t>(count) + 4;
     float* f[5];
     for (int i = 0; i < 5; ++i) {
         f[i] = scratch + i * columns;
-        for (size_t x = 0; x < columns; ++x)
-            f[i][x] = rows[i][x];
+        for (size_t x = 0; x < columns; ++x) f[i][x] = rows[i][x];
     }
     constexpr int kLanes = 8;
     if (count < kLanes) {
@@ -361,16 +329,13 @@ TQ_VECTOR_CLONES void Gauss5Float(const uint16_t* const* rows, uint16_t* out, in
         // Truncation to int is exact here: every quotient lies in 0..65535.
         const Ints8 q = __builtin_convertvector(Gauss5Sum<Floats8>(f, x) / 571.0f, Ints8);
         Store(out + x, __builtin_convertvector(q, Words8));
-        if (x == count - kLanes)
-            break;
+        if (x == count - kLanes) break;
     }
 }
 
-TQ_VECTOR_CLONES void MedianRow(const uint8_t* const* rows, int d, uint8_t* out, int count)
-{
+TQ_VECTOR_CLONES void MedianRow(const uint8_t* const* rows, int d, uint8_t* out, int count) {
     MedianOf(rows, d, out, count);
 }
-TQ_VECTOR_CLONES void MedianRow(const uint16_t* const* rows, int d, uint16_t* out, int count)
-{
+TQ_VECTOR_CLONES void MedianRow(const uint16_t* const* rows, int d, uint16_t* out, int count) {
     MedianOf(rows, d, out, count);
 }

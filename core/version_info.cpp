@@ -74,8 +74,7 @@ bool ReadFixedInfo(const Resource& resource, VS_FIXEDFILEINFO& fixed) {
     fixed.dwStrucVersion = 0x00010000;
     fixed.dwFileFlagsMask = 0x3F;
     fixed.dwFileType = 1;  // an application
-    return file && product &&
-           ParseVersion(*file, fixed.dwFileVersionMS, fixed.dwFileVersionLS) &&
+    return file && product && ParseVersion(*file, fixed.dwFileVersionMS, fixed.dwFileVersionLS) &&
            ParseVersion(*product, fixed.dwProductVersionMS, fixed.dwProductVersionLS);
 }
 
@@ -110,8 +109,7 @@ int GetVersionInfo(FileVersionInfo* info, const char* path, int components) {
         std::snprintf(info->versionText, sizeof info->versionText, "Version: %u.%u.%u", major,
                       minor, build);
     else
-        std::snprintf(info->versionText, sizeof info->versionText, "Version: %u.%u", major,
-                      minor);
+        std::snprintf(info->versionText, sizeof info->versionText, "Version: %u.%u", major, minor);
 
     const std::optional<std::string> translation = resource->Query("\\VarFileInfo\\Translation");
     unsigned language = 0, codePage = 0;

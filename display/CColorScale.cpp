@@ -36,13 +36,15 @@ int CColorScale::BarHeight() const { return static_cast<int>(0.67 * height()); }
 
 int CColorScale::MarkerX(int value) const {
     const float span = static_cast<float>(width() - 2 * iMargin);
-    return static_cast<int>(span * (static_cast<float>(value) / 2.55f) / 100.0f + static_cast<float>(iMargin));
+    return static_cast<int>(span * (static_cast<float>(value) / 2.55f) / 100.0f +
+                            static_cast<float>(iMargin));
 }
 
 int CColorScale::GammaX() const {
     const float low = static_cast<float>(iLower) / 2.55f, high = static_cast<float>(iUpper) / 2.55f;
     const float span = static_cast<float>(width() - 2 * iMargin);
-    return static_cast<int>(((high - low) * static_cast<float>(iGammaPercent) / 100.0f + low) * span / 100.0f +
+    return static_cast<int>(((high - low) * static_cast<float>(iGammaPercent) / 100.0f + low) *
+                                span / 100.0f +
                             static_cast<float>(iMargin));
 }
 
@@ -108,15 +110,17 @@ void CColorScale::DrawMarker(QPainter& dc, int which) const {
     dc.drawLine(x, 0, x, lineEnd);
     std::string label;
     if (gamma) {
-        const double exponent =
-            iGammaPercent >= 1 && iGammaPercent <= 99 ? -std::log(iGammaPercent / 100.0) / 0.69314718 : 1.0;
+        const double exponent = iGammaPercent >= 1 && iGammaPercent <= 99
+                                    ? -std::log(iGammaPercent / 100.0) / 0.69314718
+                                    : 1.0;
         label = FormatC("%.1f", exponent);
     } else {
         label = FormatC("%d", which == 1 ? iLower : iUpper);
     }
     dc.setPen(ColorFromRef(gamma ? kGamma : kMarker));
     dc.setFont(PointFont("Arial", 6));
-    DrawTextLine(dc, RECT{x - iMargin, lineEnd + 1, x + iMargin, height()}, label, Qt::AlignHCenter);
+    DrawTextLine(dc, RECT{x - iMargin, lineEnd + 1, x + iMargin, height()}, label,
+                 Qt::AlignHCenter);
 }
 
 void CColorScale::paintEvent(QPaintEvent*) {
@@ -125,7 +129,8 @@ void CColorScale::paintEvent(QPaintEvent*) {
     QPainter& dc = *mem.GetDC();
     dc.fillRect(rect(), palette().color(QPalette::Button));
     if (!bEnabled) return;
-    dibBar.Draw(dc, POINT{iMargin, 0}, SIZE{width() - 2 * iMargin, BarHeight()}, POINT{0, 0}, SIZE{0, 0});
+    dibBar.Draw(dc, POINT{iMargin, 0}, SIZE{width() - 2 * iMargin, BarHeight()}, POINT{0, 0},
+                SIZE{0, 0});
     DrawMarker(dc, 1);
     DrawMarker(dc, 0);
     if (bGammaActive) DrawMarker(dc, 2);

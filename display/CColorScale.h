@@ -23,7 +23,9 @@ public:
     void DrawMarker(QPainter& dc, int which) const;
 
     static int32_t IndexFromScheme(ColorScheme code) { return SchemeListIndex(code); }
-    static ColorScheme SchemeFromIndex(int32_t index, bool inverted) { return SchemeFromListIndex(index, inverted); }
+    static ColorScheme SchemeFromIndex(int32_t index, bool inverted) {
+        return SchemeFromListIndex(index, inverted);
+    }
     static bool IsInvertedScheme(ColorScheme code) { return ::IsInvertedScheme(code); }
 
     SIZE szBar{256, 10};

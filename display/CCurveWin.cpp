@@ -16,13 +16,18 @@ namespace {
 // that a pointer resting over two stacked windows does not make their tips fight.
 QPoint lastTooltipPos(-1, -1);
 
-POINT PointOf(const QPointF& p) { return POINT{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())}; }
+POINT PointOf(const QPointF& p) {
+    return POINT{static_cast<int32_t>(p.x()), static_cast<int32_t>(p.y())};
+}
 
 uint32_t MessageOf(CurveNotice::Kind kind) {
     switch (kind) {
-    case CurveNotice::UpdateMinMax: return msgCwUpdateMinmax;
-    case CurveNotice::UpdateHorzRule: return msgCwUpdateHorzrule;
-    case CurveNotice::AskHorzRule: return msgCwAskHorzrule;
+    case CurveNotice::UpdateMinMax:
+        return msgCwUpdateMinmax;
+    case CurveNotice::UpdateHorzRule:
+        return msgCwUpdateHorzrule;
+    case CurveNotice::AskHorzRule:
+        return msgCwAskHorzrule;
     }
     return 0;
 }
@@ -73,7 +78,8 @@ void CCurveWin::mouseMoveEvent(QMouseEvent* event) {
     if (bTooltip) tooltip.bActive = 1;
     const bool left = event->buttons() & Qt::LeftButton;
     MouseMove(PointOf(event->position()), left);
-    if (!bSelection && bMarkers && bMarkersEditable && !left) ShowReadOut(event->globalPosition().toPoint());
+    if (!bSelection && bMarkers && bMarkersEditable && !left)
+        ShowReadOut(event->globalPosition().toPoint());
 }
 
 void CCurveWin::mousePressEvent(QMouseEvent* event) {
@@ -98,7 +104,6 @@ void CCurveWin::mouseDoubleClickEvent(QMouseEvent* event) {
     LButtonDblClk();
     emit doubleClicked();
 }
-
 
 int CCurveWin::SaveAsBitmap(const char* path) {
     if (curveSet.curves.empty()) return 0;

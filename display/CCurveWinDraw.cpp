@@ -18,14 +18,20 @@ constexpr COLORREF kPointMark = 0x0000FF;
 constexpr COLORREF kPositionMark = 0xFF00FF;
 constexpr COLORREF kMarkerText = 0xFF0000;
 
-QPen PenOf(COLORREF c, Qt::PenStyle style = Qt::SolidLine) { return QPen(ColorFromRef(c), 1, style); }
+QPen PenOf(COLORREF c, Qt::PenStyle style = Qt::SolidLine) {
+    return QPen(ColorFromRef(c), 1, style);
+}
 
 std::string YLabel(double value, int decimals) {
     switch (decimals) {
-    case 3: return FormatC("%.3f", value);
-    case 2: return FormatC("%.2f", value);
-    case 1: return FormatC("%.1f", value);
-    default: return FormatC("%d", static_cast<int>(std::lround(value)));
+    case 3:
+        return FormatC("%.3f", value);
+    case 2:
+        return FormatC("%.2f", value);
+    case 1:
+        return FormatC("%.1f", value);
+    default:
+        return FormatC("%d", static_cast<int>(std::lround(value)));
     }
 }
 
@@ -57,12 +63,16 @@ const std::vector<QPoint>& MarkPixels(bool circle) {
 // times its pixels: into a plain 32-bit picture (no transform, clip, smoothing or scaling) the
 // marks' pixels are written straight into the rows; elsewhere they are the shapes themselves.
 void DrawPointMarks(QPainter& dc, const std::vector<QPoint>& points, bool circle) {
-    QImage* picture = dc.device() && dc.device()->devType() == QInternal::Image ? static_cast<QImage*>(dc.device()) : nullptr;
-    const bool plain = picture && dc.transform().isIdentity() && !dc.hasClipping() &&
-                       !dc.testRenderHint(QPainter::Antialiasing) && picture->devicePixelRatio() == 1 &&
-                       dc.compositionMode() == QPainter::CompositionMode_SourceOver && dc.pen().color().alpha() == 255 &&
-                       (picture->format() == QImage::Format_ARGB32_Premultiplied || picture->format() == QImage::Format_RGB32 ||
-                        picture->format() == QImage::Format_ARGB32);
+    QImage* picture = dc.device() && dc.device()->devType() == QInternal::Image
+                          ? static_cast<QImage*>(dc.device())
+                          : nullptr;
+    const bool plain =
+        picture && dc.transform().isIdentity() && !dc.hasClipping() &&
+        !dc.testRenderHint(QPainter::Antialiasing) && picture->devicePixelRatio() == 1 &&
+        dc.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        dc.pen().color().alpha() == 255 &&
+        (picture->format() == QImage::Format_ARGB32_Premultiplied ||
+         picture->format() == QImage::Format_RGB32 || picture->format() == QImage::Format_ARGB32);
     if (!plain) {
         for (const QPoint& p : points) {
             if (circle)
@@ -111,8 +121,8 @@ void CCurveWin::Draw(QPainter& dc) {
             dc.drawLine(t.pos, axisY, t.pos, axisY + direction * t.length);
             if (!t.major) continue;
             dc.setPen(Qt::black);
-            DrawTextLine(dc, RECT{t.pos - 20, axisY, t.pos + 22, axisY + nLabelHeight}, FormatC("%.1f", t.value),
-                         Qt::AlignHCenter);
+            DrawTextLine(dc, RECT{t.pos - 20, axisY, t.pos + 22, axisY + nLabelHeight},
+                         FormatC("%.1f", t.value), Qt::AlignHCenter);
         }
     }
     if (bLogY) {
@@ -127,22 +137,22 @@ void CCurveWin::Draw(QPainter& dc) {
             if (!t.major) continue;
             dc.setPen(Qt::black);
             const int32_t top = t.pos - nLabelHeight / 2;
-            DrawTextLine(dc, RECT{0, top, r.left - 1, top + nLabelHeight}, YLabel(t.value, f.yDecimals),
-                         Qt::AlignHCenter);
+            DrawTextLine(dc, RECT{0, top, r.left - 1, top + nLabelHeight},
+                         YLabel(t.value, f.yDecimals), Qt::AlignHCenter);
         }
     }
 
     if (bLegend) {
         dc.setFont(PointFont("Arial", 6));
         dc.setPen(Qt::black);
-        DrawTextLine(dc, RECT{r.left + 2, r.top + 2, std::max(r.right, r.left + 82), r.top + 16}, strTitle,
-                     Qt::AlignLeft);
+        DrawTextLine(dc, RECT{r.left + 2, r.top + 2, std::max(r.right, r.left + 82), r.top + 16},
+                     strTitle, Qt::AlignLeft);
         int32_t line = r.top + 2;
         for (size_t k = 0; k < curveSet.curves.size() && k < 8; ++k) {
             if (curveSet.curves[k].n < 1 || strCurveName[k].empty()) continue;
             dc.setPen(ColorFromRef(curveSet.PenColor(k)));
-            DrawTextLine(dc, RECT{std::max(r.right - 82, 0), line, r.right - 2, line + 14}, strCurveName[k],
-                         Qt::AlignLeft);
+            DrawTextLine(dc, RECT{std::max(r.right - 82, 0), line, r.right - 2, line + 14},
+                         strCurveName[k], Qt::AlignLeft);
             line += 14;
         }
     }
@@ -163,7 +173,8 @@ void CCurveWin::Draw(QPainter& dc) {
         const COLORREF colour = curveSet.PenColor(k);
         const bool dashed = k % 2 == 1;
         points.resize(static_cast<size_t>(last - first + 1));
-        for (int32_t i = first; i <= last; ++i) points[static_cast<size_t>(i - first)] = QPoint(MapX(c.x[i]), MapY(c.y[i]));
+        for (int32_t i = first; i <= last; ++i)
+            points[static_cast<size_t>(i - first)] = QPoint(MapX(c.x[i]), MapY(c.y[i]));
         dc.setPen(PenOf(colour, dashed ? Qt::DashLine : Qt::SolidLine));
         dc.drawPolyline(points.data(), static_cast<int>(points.size()));
         dc.setPen(PenOf(colour));
@@ -197,7 +208,8 @@ void CCurveWin::Draw(QPainter& dc) {
             const float mx = at(c.x.get()), my = at(c.y.get());
             if (mx >= f.xMin && mx <= f.xMax) {
                 const int32_t x = MapX(mx);
-                const int32_t y = static_cast<int32_t>(static_cast<float>(r.bottom) - (my - f.yMin) * f.yScale + 0.5f);
+                const int32_t y = static_cast<int32_t>(static_cast<float>(r.bottom) -
+                                                       (my - f.yMin) * f.yScale + 0.5f);
                 dc.setPen(PenOf(kPointMark));
                 dc.drawLine(x, y + markHalf, x, y - markHalf);
             }
@@ -212,8 +224,10 @@ void CCurveWin::Draw(QPainter& dc) {
             if (p < f.xMin || p > f.xMax) continue;
             const int32_t x = MapX(p);
             if (iPositionMarkStyle == 1) dc.drawLine(x, r.bottom, x, r.top);
-            if (iPositionMarkStyle == 2 || iPositionMarkStyle == 4) dc.drawLine(x, r.top, x, r.top + 2 * markHalf);
-            if (iPositionMarkStyle == 3 || iPositionMarkStyle == 4) dc.drawLine(x, r.bottom, x, r.bottom - 2 * markHalf);
+            if (iPositionMarkStyle == 2 || iPositionMarkStyle == 4)
+                dc.drawLine(x, r.top, x, r.top + 2 * markHalf);
+            if (iPositionMarkStyle == 3 || iPositionMarkStyle == 4)
+                dc.drawLine(x, r.bottom, x, r.bottom - 2 * markHalf);
         }
     }
 
@@ -237,15 +251,18 @@ void CCurveWin::Draw(QPainter& dc) {
                 dc.drawLine(r.left, y, r.right - 1, y);
             }
             if (!bMarkerLabels || strMarkerLabel[j].empty()) continue;
-            const int32_t top = j + 1 < nMarkers ? static_cast<int32_t>(std::lround(
-                                                       static_cast<float>(r.bottom - 1) - (fMarker[j + 1] - f.yMin) * f.yScale))
-                                                 : r.top;
+            const int32_t top =
+                j + 1 < nMarkers
+                    ? static_cast<int32_t>(std::lround(static_cast<float>(r.bottom - 1) -
+                                                       (fMarker[j + 1] - f.yMin) * f.yScale))
+                    : r.top;
             // One line at the top of the band, right-aligned, clipped to the band.
             const QRect band = RectOf(RECT{r.left, top, r.right, y});
             dc.save();
             dc.setClipRect(band, Qt::IntersectClip);
             dc.setPen(ColorFromRef(kMarkerText));
-            dc.drawText(band, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, QString::fromStdString(strMarkerLabel[j]));
+            dc.drawText(band, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                        QString::fromStdString(strMarkerLabel[j]));
             dc.restore();
         }
     }

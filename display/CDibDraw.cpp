@@ -23,51 +23,53 @@ IndexColors OpaqueIndexColors(const RGBQUAD* table, int32_t count) {
 inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
 
 // One stored row from column `left` on, `width` pixels, as opaque 0xAARRGGBB words.
-void ConvertRow(const uint8_t* src, QRgb* dst, int32_t left, int32_t width, int bitCount, const IndexColors& colors) {
+void ConvertRow(const uint8_t* src, QRgb* dst, int32_t left, int32_t width, int bitCount,
+                const IndexColors& colors) {
     switch (bitCount) {
-        case 8:
-            src += left;
-            for (int32_t x = 0; x < width; ++x) dst[x] = colors[src[x]];
-            break;
-        case 24:
-            src += static_cast<size_t>(left) * 3;
-            for (int32_t x = 0; x < width; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
-            break;
-        case 32:
-            // The fourth byte of a DIB pixel is not alpha: a premultiplied target would make the
-            // pixel vanish, so it is replaced by full opacity.
-            src += static_cast<size_t>(left) * 4;
-            for (int32_t x = 0; x < width; ++x, src += 4) dst[x] = qRgb(src[2], src[1], src[0]);
-            break;
-        case 16:
-            for (int32_t x = 0; x < width; ++x) {
-                const uint32_t v = static_cast<uint32_t>(src[2 * (left + x)]) | (src[2 * (left + x) + 1] << 8);
-                dst[x] = qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
-            }
-            break;
-        default: {  // 1 and 4 bits: pixels packed from the high bits of each byte
-            const uint32_t mask = (1u << bitCount) - 1;
-            for (int32_t x = 0; x < width; ++x) {
-                const int64_t bit = static_cast<int64_t>(left + x) * bitCount;
-                dst[x] = colors[(src[bit / 8] >> (8 - bitCount - bit % 8)) & mask];
-            }
-            break;
+    case 8:
+        src += left;
+        for (int32_t x = 0; x < width; ++x) dst[x] = colors[src[x]];
+        break;
+    case 24:
+        src += static_cast<size_t>(left) * 3;
+        for (int32_t x = 0; x < width; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+        break;
+    case 32:
+        // The fourth byte of a DIB pixel is not alpha: a premultiplied target would make the
+        // pixel vanish, so it is replaced by full opacity.
+        src += static_cast<size_t>(left) * 4;
+        for (int32_t x = 0; x < width; ++x, src += 4) dst[x] = qRgb(src[2], src[1], src[0]);
+        break;
+    case 16:
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t v =
+                static_cast<uint32_t>(src[2 * (left + x)]) | (src[2 * (left + x) + 1] << 8);
+            dst[x] = qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
         }
+        break;
+    default: {  // 1 and 4 bits: pixels packed from the high bits of each byte
+        const uint32_t mask = (1u << bitCount) - 1;
+        for (int32_t x = 0; x < width; ++x) {
+            const int64_t bit = static_cast<int64_t>(left + x) * bitCount;
+            dst[x] = colors[(src[bit / 8] >> (8 - bitCount - bit % 8)) & mask];
+        }
+        break;
+    }
     }
 }
 
 // The source rectangle (rows counted from the bottom, inside the bitmap) as an upright picture:
 // the top picture row is the last stored row of the rectangle.
-QImage UprightPicture(const BITMAPINFOHEADER& h, const uint8_t* bits, uint32_t stride, const IndexColors& colors,
-                      const QRect& source) {
+QImage UprightPicture(const BITMAPINFOHEADER& h, const uint8_t* bits, uint32_t stride,
+                      const IndexColors& colors, const QRect& source) {
     QImage picture(source.size(), QImage::Format_RGB32);
     if (picture.isNull()) return picture;
     uchar* out = picture.bits();
     const qsizetype outStride = picture.bytesPerLine();
     for (int32_t y = 0; y < source.height(); ++y) {
         const uint8_t* row = bits + static_cast<size_t>(source.bottom() - y) * stride;
-        ConvertRow(row, reinterpret_cast<QRgb*>(out + y * outStride), source.left(), source.width(), h.biBitCount,
-                   colors);
+        ConvertRow(row, reinterpret_cast<QRgb*>(out + y * outStride), source.left(), source.width(),
+                   h.biBitCount, colors);
     }
     return picture;
 }
@@ -75,16 +77,21 @@ QImage UprightPicture(const BITMAPINFOHEADER& h, const uint8_t* bits, uint32_t s
 // The part of the source rectangle inside a width x height bitmap, and where it lands in the
 // destination, in proportion (negative sizes where the destination mirrors). Rows count from the
 // bottom in the source and from the top in the destination. False when nothing is to be drawn.
-bool Place(int32_t width, int32_t height, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize, QRect* source,
-           QRectF* target) {
+bool Place(int32_t width, int32_t height, POINT destPos, SIZE destSize, POINT srcPos, SIZE srcSize,
+           QRect* source, QRectF* target) {
     if (srcSize.cx <= 0 || srcSize.cy <= 0 || destSize.cx == 0 || destSize.cy == 0) return false;
-    const int64_t x0 = std::max<int64_t>(srcPos.x, 0), x1 = std::min<int64_t>(int64_t{srcPos.x} + srcSize.cx, width);
-    const int64_t y0 = std::max<int64_t>(srcPos.y, 0), y1 = std::min<int64_t>(int64_t{srcPos.y} + srcSize.cy, height);
+    const int64_t x0 = std::max<int64_t>(srcPos.x, 0),
+                  x1 = std::min<int64_t>(int64_t{srcPos.x} + srcSize.cx, width);
+    const int64_t y0 = std::max<int64_t>(srcPos.y, 0),
+                  y1 = std::min<int64_t>(int64_t{srcPos.y} + srcSize.cy, height);
     if (x0 >= x1 || y0 >= y1) return false;
-    *source = QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0));
-    const double sx = static_cast<double>(destSize.cx) / srcSize.cx, sy = static_cast<double>(destSize.cy) / srcSize.cy;
-    *target = QRectF(destPos.x + (x0 - srcPos.x) * sx, destPos.y + (int64_t{srcPos.y} + srcSize.cy - y1) * sy,
-                     (x1 - x0) * sx, (y1 - y0) * sy);
+    *source = QRect(static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+                    static_cast<int>(y1 - y0));
+    const double sx = static_cast<double>(destSize.cx) / srcSize.cx,
+                 sy = static_cast<double>(destSize.cy) / srcSize.cy;
+    *target = QRectF(destPos.x + (x0 - srcPos.x) * sx,
+                     destPos.y + (int64_t{srcPos.y} + srcSize.cy - y1) * sy, (x1 - x0) * sx,
+                     (y1 - y0) * sy);
     return true;
 }
 
@@ -94,7 +101,8 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     const BITMAPINFOHEADER* h = GetHeader();
     if (!h || bits.empty()) return 0;
     const int bitCount = h->biBitCount;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32)
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
+        bitCount != 32)
         return 0;
     if (bitCount <= 8 && !GetColorTable()) return 0;
     // A header changed behind the bitmap's back (a top-down height, a wider row than stored)
@@ -106,7 +114,8 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     if (srcSize.cy == 0) srcSize.cy = h->biHeight;
     QRect source;
     QRectF target;
-    if (!Place(h->biWidth, h->biHeight, destPos, destSize, srcPos, srcSize, &source, &target)) return 1;
+    if (!Place(h->biWidth, h->biHeight, destPos, destSize, srcPos, srcSize, &source, &target))
+        return 1;
     const bool mirrorX = target.width() < 0, mirrorY = target.height() < 0;
     target = target.normalized();
 
@@ -116,8 +125,9 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     if (mirrorX || mirrorY) picture = picture.mirrored(mirrorX, mirrorY);
     // Shrinking averages the source pixels that fall on each target pixel (as the halftone
     // stretch does); growing repeats whole pixels.
-    const QSize shrunk(std::min(picture.width(), std::max(1, static_cast<int>(std::lround(target.width())))),
-                       std::min(picture.height(), std::max(1, static_cast<int>(std::lround(target.height())))));
+    const QSize shrunk(
+        std::min(picture.width(), std::max(1, static_cast<int>(std::lround(target.width())))),
+        std::min(picture.height(), std::max(1, static_cast<int>(std::lround(target.height())))));
     if (shrunk != picture.size())
         picture = picture.scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     dc.save();

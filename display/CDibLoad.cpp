@@ -10,7 +10,8 @@
 namespace {
 
 void ShowFailure(const std::string& text) {
-    MessageBox(nullptr, QString::fromStdString(text), QStringLiteral("Tarvel"), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(nullptr, QString::fromStdString(text), QStringLiteral("Tarvel"),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The collected texts of a failed BMP or DICOM load, as the box shows them.
@@ -56,12 +57,18 @@ int CDib::LoadRawStack(const char* path, int imageIndex) {
 int CDib::Load(const char* path, int type, int imageIndex, int* high, int* low) {
     if (type == kImageByName || type == kImageByNameToo) type = ImageFileTypeFromName(path);
     switch (type) {
-        case kImageBmp: return LoadBmp(path, 0);
-        case kImageJpg:
-        case kImagePng: return LoadJpgPng(path);
-        case kImageTif: return LoadTif(path, high, low);
-        case kImageRawStack: return LoadRawStack(path, imageIndex);
-        case kImageDicom: return LoadDicom(path, imageIndex, 1, high, low);
-        default: return 0;
+    case kImageBmp:
+        return LoadBmp(path, 0);
+    case kImageJpg:
+    case kImagePng:
+        return LoadJpgPng(path);
+    case kImageTif:
+        return LoadTif(path, high, low);
+    case kImageRawStack:
+        return LoadRawStack(path, imageIndex);
+    case kImageDicom:
+        return LoadDicom(path, imageIndex, 1, high, low);
+    default:
+        return 0;
     }
 }

@@ -3,10 +3,10 @@
 #include <QResizeEvent>
 
 CImageWinEx::CImageWinEx(QWidget* parent)
-    : QWidget(parent),
-      cursors{QCursor(Qt::WaitCursor),      QCursor(Qt::ArrowCursor),    QCursor(Qt::SizeAllCursor),
-              QCursor(Qt::SizeBDiagCursor), QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
-              QCursor(Qt::SizeHorCursor)} {
+    : QWidget(parent), cursors{QCursor(Qt::WaitCursor),      QCursor(Qt::ArrowCursor),
+                               QCursor(Qt::SizeAllCursor),   QCursor(Qt::SizeBDiagCursor),
+                               QCursor(Qt::SizeFDiagCursor), QCursor(Qt::SizeVerCursor),
+                               QCursor(Qt::SizeHorCursor)} {
     SetClientSize({width(), height()});
     setMouseTracking(true);
 }

@@ -16,8 +16,16 @@ class CImageWinEx : public QWidget, public ImageWindowModel {
     Q_OBJECT
 public:
     // Cursor slots, in the order the window loads them.
-    enum CursorSlot : int { kCursorWait, kCursorArrow, kCursorSizeAll, kCursorSizeNeSw, kCursorSizeNwSe,
-                            kCursorSizeNS, kCursorSizeWE, kCursorCount };
+    enum CursorSlot : int {
+        kCursorWait,
+        kCursorArrow,
+        kCursorSizeAll,
+        kCursorSizeNeSw,
+        kCursorSizeNwSe,
+        kCursorSizeNS,
+        kCursorSizeWE,
+        kCursorCount
+    };
 
     explicit CImageWinEx(QWidget* parent = nullptr);
     ~CImageWinEx() override;

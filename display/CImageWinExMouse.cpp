@@ -32,7 +32,9 @@ POINT PointOf(const QMouseEvent* e) {
 int32_t RoundAway(float v) { return static_cast<int32_t>(v < 0 ? v - 0.5f : v + 0.5f); }
 
 // Pixel size in micrometres from a resolution in pixels per metre.
-float PixelSizeOf(int32_t pelsPerMetre) { return pelsPerMetre > 0 ? 1e6f / static_cast<float>(pelsPerMetre) : 1.0f; }
+float PixelSizeOf(int32_t pelsPerMetre) {
+    return pelsPerMetre > 0 ? 1e6f / static_cast<float>(pelsPerMetre) : 1.0f;
+}
 
 }  // namespace
 
@@ -64,16 +66,32 @@ void CImageWinEx::ShowCursorSlot(int slot) { setCursor(cursors[slot]); }
 void CImageWinEx::CursorForHandle(int handle) {
     int kind = 0, slot = kCursorArrow;
     switch (handle) {
-    case kRoiHitInside: kind = 1; slot = kCursorSizeAll; break;
+    case kRoiHitInside:
+        kind = 1;
+        slot = kCursorSizeAll;
+        break;
     case kRoiHitTopLeft:
-    case kRoiHitBottomRight: kind = 3; slot = kCursorSizeNwSe; break;
+    case kRoiHitBottomRight:
+        kind = 3;
+        slot = kCursorSizeNwSe;
+        break;
     case kRoiHitTopRight:
-    case kRoiHitBottomLeft: kind = 2; slot = kCursorSizeNeSw; break;
+    case kRoiHitBottomLeft:
+        kind = 2;
+        slot = kCursorSizeNeSw;
+        break;
     case kRoiHitLeft:
-    case kRoiHitRight: kind = 5; slot = kCursorSizeWE; break;
+    case kRoiHitRight:
+        kind = 5;
+        slot = kCursorSizeWE;
+        break;
     case kRoiHitTop:
-    case kRoiHitBottom: kind = 4; slot = kCursorSizeNS; break;
-    default: break;
+    case kRoiHitBottom:
+        kind = 4;
+        slot = kCursorSizeNS;
+        break;
+    default:
+        break;
     }
     iHoverKind = kind;
     ShowCursorSlot(slot);
@@ -81,14 +99,19 @@ void CImageWinEx::CursorForHandle(int handle) {
 
 bool CImageWinEx::BlendMode() const { return bChannelsLoaded && ((iDisplayMode >> 8) & 3) == 2; }
 
-void CImageWinEx::Recompose() { ComposeDisplay(2, -1, &fBlendScale, iBlendType, 65535, 0, 50, xfOverlay, &xfCentre); }
+void CImageWinEx::Recompose() {
+    ComposeDisplay(2, -1, &fBlendScale, iBlendType, 65535, 0, 50, xfOverlay, &xfCentre);
+}
 
-void CImageWinEx::RotationPreview(float angle) { SetDisplayWindow(wWindowLow, wWindowHigh, bGammaPercent, angle); }
+void CImageWinEx::RotationPreview(float angle) {
+    SetDisplayWindow(wWindowLow, wWindowHigh, bGammaPercent, angle);
+}
 
 float CImageWinEx::RoiScale() const {
     RECT rect;
     if (!GetImageRect(&rect) || roi.szImage.cx < 1) return 1.0f;
-    return static_cast<float>(std::abs(rect.right - rect.left)) / static_cast<float>(roi.szImage.cx);
+    return static_cast<float>(std::abs(rect.right - rect.left)) /
+           static_cast<float>(roi.szImage.cx);
 }
 
 void CImageWinEx::SendImagePoint(POINT point) {
@@ -122,7 +145,9 @@ void CImageWinEx::DragLine(POINT point) {
     SIZE size;
     if (!GetImageRect(&rect) || !GetImageSize(&size)) return;
     POINT a, b;
-    if (!ClientToMatrix(&a, &ptLineStart, &rect, &size) || !ClientToMatrix(&b, &ptLineEnd, &rect, &size)) return;
+    if (!ClientToMatrix(&a, &ptLineStart, &rect, &size) ||
+        !ClientToMatrix(&b, &ptLineEnd, &rect, &size))
+        return;
     const BITMAPINFOHEADER* header = dib.GetHeader();
     const float sx = header ? PixelSizeOf(header->biXPelsPerMeter) : 1.0f;
     const float sy = header ? PixelSizeOf(header->biYPelsPerMeter) : 1.0f;
@@ -173,7 +198,8 @@ void CImageWinEx::OnMouseMove(uint32_t flags, POINT point) {
             ptShiftCur = point;
             const POINT pair[2] = {ptShiftStart, ptShiftCur};
             float dx, dy;
-            if ((ptShiftCur.x != ptShiftStart.x || ptShiftCur.y != ptShiftStart.y) && GetImageDelta(&dx, &dy, pair)) {
+            if ((ptShiftCur.x != ptShiftStart.x || ptShiftCur.y != ptShiftStart.y) &&
+                GetImageDelta(&dx, &dy, pair)) {
                 xfOverlay[kShiftX] = xfOverlayStart[kShiftX] + dx;
                 xfOverlay[kShiftY] = xfOverlayStart[kShiftY] + dy;
                 Recompose();
@@ -201,7 +227,8 @@ void CImageWinEx::OnMouseMove(uint32_t flags, POINT point) {
         CursorForHandle(roi.HitTest(local, s, nullptr, nullptr));
     }
     if (iViewType != 3)
-        if (MainStatusBar* bar = GetMainStatusBar()) bar->SetPaneText(3, QString::fromStdString(readout));
+        if (MainStatusBar* bar = GetMainStatusBar())
+            bar->SetPaneText(3, QString::fromStdString(readout));
 }
 
 void CImageWinEx::OnLButtonDown(uint32_t flags, POINT point) {
@@ -254,7 +281,8 @@ void CImageWinEx::EndRoiDrag() {
     RECT rect;
     const SIZE ref = roi.szImage;
     if (GetImageRect(&rect) && roi.nShape != 0 && ref.cx > 0 && ref.cy > 0) {
-        const float s = static_cast<float>(std::abs(rect.right - rect.left)) / static_cast<float>(ref.cx);
+        const float s =
+            static_cast<float>(std::abs(rect.right - rect.left)) / static_cast<float>(ref.cx);
         RECT handle;
         GetHandleRect(&handle, POINT{rect.left, rect.top}, iRoiHit);
         const RECT travel{RoundAway(static_cast<float>(handle.left - rect.left) / s),
@@ -263,16 +291,20 @@ void CImageWinEx::EndRoiDrag() {
                           RoundAway(static_cast<float>(handle.bottom - rect.top) / s)};
         roi.Offset(travel);
         RECT b = roi.rcBound;
-        if (!(b.left >= 0 && b.top >= 0 && b.right <= ref.cx && b.bottom <= ref.cy && b.left != b.right &&
-              b.top != b.bottom)) {
+        if (!(b.left >= 0 && b.top >= 0 && b.right <= ref.cx && b.bottom <= ref.cy &&
+              b.left != b.right && b.top != b.bottom)) {
             if (b.left == b.right) b.right = b.left + 4;
             if (b.top == b.bottom) b.bottom = b.top + 4;
             const int32_t w = b.right - b.left, h = b.bottom - b.top;
-            if (b.left > ref.cx - 10) b.left = ref.cx - 10;
-            else if (b.right < 10) b.left = 10 - w;
+            if (b.left > ref.cx - 10)
+                b.left = ref.cx - 10;
+            else if (b.right < 10)
+                b.left = 10 - w;
             b.right = b.left + w;
-            if (b.bottom < 10) b.top = 10 - h;
-            else if (b.top > ref.cy - 10) b.top = ref.cy - 10;
+            if (b.bottom < 10)
+                b.top = 10 - h;
+            else if (b.top > ref.cy - 10)
+                b.top = ref.cy - 10;
             b.bottom = b.top + h;
             roi.SetRect(b);
         }
@@ -292,7 +324,8 @@ void CImageWinEx::OnLButtonUp(uint32_t flags, POINT point) {
         ptShiftCur = point;
         const POINT pair[2] = {ptShiftStart, ptShiftCur};
         float dx, dy;
-        if ((ptShiftCur.x != ptShiftStart.x || ptShiftCur.y != ptShiftStart.y) && GetImageDelta(&dx, &dy, pair)) {
+        if ((ptShiftCur.x != ptShiftStart.x || ptShiftCur.y != ptShiftStart.y) &&
+            GetImageDelta(&dx, &dy, pair)) {
             const MessageParams p = ShiftParams(iViewType, dx, dy);
             Notify(msgShiftImageView, p.wParam, p.lParam);
         }
@@ -416,20 +449,26 @@ void CImageWinEx::CancelTracking() {
 }
 
 void CImageWinEx::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonDown(KeyFlags(event), PointOf(event));
-    else if (event->button() == Qt::RightButton) OnRButtonDown(KeyFlags(event), PointOf(event));
+    if (event->button() == Qt::LeftButton)
+        OnLButtonDown(KeyFlags(event), PointOf(event));
+    else if (event->button() == Qt::RightButton)
+        OnRButtonDown(KeyFlags(event), PointOf(event));
 }
 
 void CImageWinEx::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) OnLButtonUp(KeyFlags(event), PointOf(event));
-    else if (event->button() == Qt::RightButton) OnRButtonUp(KeyFlags(event), PointOf(event));
+    if (event->button() == Qt::LeftButton)
+        OnLButtonUp(KeyFlags(event), PointOf(event));
+    else if (event->button() == Qt::RightButton)
+        OnRButtonUp(KeyFlags(event), PointOf(event));
 }
 
 void CImageWinEx::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) OnLButtonDblClk(KeyFlags(event), PointOf(event));
 }
 
-void CImageWinEx::mouseMoveEvent(QMouseEvent* event) { OnMouseMove(KeyFlags(event), PointOf(event)); }
+void CImageWinEx::mouseMoveEvent(QMouseEvent* event) {
+    OnMouseMove(KeyFlags(event), PointOf(event));
+}
 
 void CImageWinEx::wheelEvent(QWheelEvent* event) {
     QObject* target = Embedder();
@@ -437,8 +476,9 @@ void CImageWinEx::wheelEvent(QWheelEvent* event) {
         event->ignore();
         return;
     }
-    QWheelEvent handed(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                       event->buttons(), event->modifiers(), event->phase(), event->inverted());
+    QWheelEvent handed(event->position(), event->globalPosition(), event->pixelDelta(),
+                       event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                       event->inverted());
     handed.ignore();
     QCoreApplication::sendEvent(target, &handed);
     event->setAccepted(handed.isAccepted());

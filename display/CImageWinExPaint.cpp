@@ -73,11 +73,12 @@ bool CImageWinEx::RenderPicture(QPainter& dc) {
     const SIZE size{header->biWidth, std::abs(header->biHeight)};
     RECT image;
     GetImageRect(&image);
-    dib.Draw(dc, POINT{image.left, image.top}, SIZE{image.right - image.left, image.bottom - image.top},
-             POINT{0, 0}, SIZE{0, 0});
+    dib.Draw(dc, POINT{image.left, image.top},
+             SIZE{image.right - image.left, image.bottom - image.top}, POINT{0, 0}, SIZE{0, 0});
     if (roi.iSign >= 1) {
         const int w = image.right - image.left, h = image.bottom - image.top;
-        const double scale = h < w ? static_cast<double>(w) / size.cx : static_cast<double>(h) / size.cy;
+        const double scale =
+            h < w ? static_cast<double>(w) / size.cx : static_cast<double>(h) / size.cy;
         const int mode = 2;
         roi.DrawAt(dc, POINT{image.left, image.top}, scale, &mode, roi.bEditable);
         // A move or resize under way: the outline where the mouse has taken it so far.
@@ -104,7 +105,8 @@ void CImageWinEx::DrawMarkedRegion(QPainter& dc, const RECT& I, SIZE size) const
     } else if (iMarkedMode == 0) {
         const POINT pa{m[0], m[3]}, pb{m[2] - 1, m[1]};
         if (!MatrixToClient(&pa, &a, &I, &size) || !MatrixToClient(&pb, &b, &I, &size)) return;
-        tinted = {RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
+        tinted = {
+            RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
     }
     // Masking with pure green keeps only the green of what is under the region.
     dc.save();
@@ -115,14 +117,16 @@ void CImageWinEx::DrawMarkedRegion(QPainter& dc, const RECT& I, SIZE size) const
 }
 
 void CImageWinEx::DrawCrossHair(QPainter& dc, const RECT& I, SIZE size) const {
-    if (iCrossMode == 0 || ptCross[0] < 0 || ptCross[0] >= size.cx || ptCross[1] < 0 || ptCross[1] >= size.cy)
+    if (iCrossMode == 0 || ptCross[0] < 0 || ptCross[0] >= size.cx || ptCross[1] < 0 ||
+        ptCross[1] >= size.cy)
         return;
     const POINT cross{ptCross[0], ptCross[1]};
     POINT c;
     if (!MatrixToClient(&cross, &c, &I, &size)) return;
     const CrossHairColors colours = CrossHairColorsOf(iViewType);
     const CrossHairPieces pieces = CrossHairPiecesOf(iCrossMode, c, I);
-    for (const LineSegment& s : pieces.horizontal) FillSegment(dc, s, ColorFromRef(colours.horizontal));
+    for (const LineSegment& s : pieces.horizontal)
+        FillSegment(dc, s, ColorFromRef(colours.horizontal));
     for (const LineSegment& s : pieces.vertical) FillSegment(dc, s, ColorFromRef(colours.vertical));
     if ((bHighlighted || bShowFrame) && iCrossMode != 3) {
         const int left = std::max(0, I.left), top = std::max(0, I.top);
@@ -142,7 +146,8 @@ void CImageWinEx::DrawLabelAndCaptions(QPainter& dc, const RECT& I) const {
         const POINT at = ViewLabelPosition(I);
         dc.setFont(PointFont("Arial", 12));
         dc.setPen(ColorFromRef(ViewLabelColor(iViewType)));
-        dc.drawText(QRect(at.x, at.y, 1000, 100), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(label));
+        dc.drawText(QRect(at.x, at.y, 1000, 100), Qt::AlignLeft | Qt::AlignTop,
+                    QString::fromStdString(label));
     }
     if (!bCaptionsOn || !nCaptionLines || (bCompareSaved && !bShowingSaved)) return;
     const int count = std::min<int>(nCaptionLines, kCaptionSlots);
@@ -167,5 +172,6 @@ void CImageWinEx::DrawLineRoi(QPainter& screen) {
     // Qt allows no synchronous repaint inside a paint: the embedder hears of the new profile
     // after this paint has ended.
     if (pCurve && UpdateLineProfile(&line->ptStart, &line->ptEnd, nullptr))
-        PostRegisteredMessage(Embedder(), msgUpdateCurveWindow, static_cast<WPARAM>(iViewType + kCurvePaint), 0);
+        PostRegisteredMessage(Embedder(), msgUpdateCurveWindow,
+                              static_cast<WPARAM>(iViewType + kCurvePaint), 0);
 }

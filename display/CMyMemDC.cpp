@@ -19,12 +19,13 @@ namespace {
 // an image at that ratio.
 QImage PixelsUnderWidget(const QPainter& target, qreal ratio) {
     const QPaintDevice* drawnInto = target.paintEngine()->paintDevice();
-    if (drawnInto->devType() != QInternal::Image || !target.worldTransform().isInvertible()) return {};
+    if (drawnInto->devType() != QInternal::Image || !target.worldTransform().isInvertible())
+        return {};
     // The painter's mapping without the drawing's own transform: the widget's place and scale.
     const QTransform place = target.worldTransform().inverted() * target.deviceTransform();
     const QPoint origin(qRound(place.dx()), qRound(place.dy()));
-    if (place.type() > QTransform::TxScale || !qFuzzyCompare(place.m11(), ratio) || !qFuzzyCompare(place.m22(), ratio) ||
-        QPointF(origin) != QPointF(place.dx(), place.dy()))
+    if (place.type() > QTransform::TxScale || !qFuzzyCompare(place.m11(), ratio) ||
+        !qFuzzyCompare(place.m22(), ratio) || QPointF(origin) != QPointF(place.dx(), place.dy()))
         return {};
     const QPaintDevice* widget = target.device();
     const QSize size = QSize(widget->width(), widget->height()) * ratio;
@@ -41,13 +42,16 @@ QImage PixelsUnderWidget(const QPainter& target, qreal ratio) {
 QImage StartingPicture(const QPainter& target) {
     const QPaintDevice* device = target.device();
     if (device->devType() == QInternal::Image)
-        return static_cast<const QImage*>(device)->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return static_cast<const QImage*>(device)->convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
     if (device->devType() == QInternal::Pixmap)
-        return static_cast<const QPixmap*>(device)->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return static_cast<const QPixmap*>(device)->toImage().convertToFormat(
+            QImage::Format_ARGB32_Premultiplied);
     const qreal ratio = target.paintEngine()->paintDevice()->devicePixelRatio();
     QImage start = PixelsUnderWidget(target, ratio);
     if (start.isNull()) {
-        start = QImage(QSize(device->width(), device->height()) * ratio, QImage::Format_ARGB32_Premultiplied);
+        start = QImage(QSize(device->width(), device->height()) * ratio,
+                       QImage::Format_ARGB32_Premultiplied);
         start.setDevicePixelRatio(ratio);
         start.fill(Qt::transparent);
     }
@@ -108,6 +112,7 @@ int CMyMemDC::SaveBitmapBmp(const char* path) {
     int error = 0;
     if (WriteBmp(path, bits.get(), &header, nullptr, &error, 0, 0, 0)) return 1;
     // Whatever failed, the person learns that the picture was not saved.
-    MessageBox(nullptr, QStringLiteral("write BMP error"), QStringLiteral("Tarvel"), MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(nullptr, QStringLiteral("write BMP error"), QStringLiteral("Tarvel"),
+               MB_OK | MB_ICONEXCLAMATION);
     return 0;
 }

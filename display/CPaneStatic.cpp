@@ -52,5 +52,6 @@ void CPaneStatic::paintEvent(QPaintEvent*) {
     dc.drawLine(x1, y0, x1, yt);
     dc.setPen(QPen(Qt::black, 1));
     dc.setFont(PointFont("Arial", 8));
-    DrawTextLine(dc, RECT{l + 4, t + 1, l + bar.pixels, b - 4}, ScaleBarLabel(bar), Qt::AlignHCenter);
+    DrawTextLine(dc, RECT{l + 4, t + 1, l + bar.pixels, b - 4}, ScaleBarLabel(bar),
+                 Qt::AlignHCenter);
 }

@@ -20,7 +20,9 @@ QPen CosmeticPen(const QColor& color) {
 }
 
 // A rectangle as the window system draws one: the outline covers left .. right - 1.
-QRect OutlineRect(int left, int top, int right, int bottom) { return QRect(left, top, right - left - 1, bottom - top - 1); }
+QRect OutlineRect(int left, int top, int right, int bottom) {
+    return QRect(left, top, right - left - 1, bottom - top - 1);
+}
 
 void DrawHandle(QPainter& p, int x, int y) {
     p.save();
@@ -52,70 +54,75 @@ void DrawEdgeHandles(QPainter& p, const RECT& r) {
 
 QPolygon ToPolygon(const std::vector<POINT>& points) {
     QPolygon polygon(static_cast<int>(points.size()));
-    for (size_t i = 0; i < points.size(); ++i) polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
+    for (size_t i = 0; i < points.size(); ++i)
+        polygon.setPoint(static_cast<int>(i), points[i].x, points[i].y);
     return polygon;
 }
 
 // Everything the ROI paints, drawn once into a mask so that the inversion below touches each
 // pixel exactly once, however the outline, fill and handles overlap.
-void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, double s, int mode, bool handles) {
+void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, double s, int mode,
+                bool handles) {
     const RECT screen = roi.ScreenRect(offset, s);
     p.setPen(CosmeticPen(mode == 0 ? kFillRed : kOutlineCyan));
     p.setBrush(roi.bHollow ? QBrush(Qt::NoBrush) : QBrush(kFillRed));
     const RECT& b = roi.rcBound;
     const QTransform world(s, 0, 0, s, offset.left, offset.top);
     switch (roi.nShape) {
-        case 1:
-        case 5:
-        case 2:
-        case 6: {
-            const bool ellipse = roi.nShape == 2 || roi.nShape == 6;
-            if (handles) DrawCentreMarker(p, screen);
-            if (mode == 0) {
-                QPainterPath region;
-                if (ellipse)
-                    region.addEllipse(QRectF(b.left, b.top, b.right + 1 - b.left, b.bottom + 1 - b.top));
-                else
-                    region.addRect(QRectF(b.left, b.top, b.right - b.left, b.bottom - b.top));
-                p.fillPath(world.map(region), p.brush());
-                break;
-            }
-            const QRect outline = OutlineRect(screen.left, screen.top, screen.right, screen.bottom);
+    case 1:
+    case 5:
+    case 2:
+    case 6: {
+        const bool ellipse = roi.nShape == 2 || roi.nShape == 6;
+        if (handles) DrawCentreMarker(p, screen);
+        if (mode == 0) {
+            QPainterPath region;
             if (ellipse)
-                p.drawEllipse(outline);
+                region.addEllipse(
+                    QRectF(b.left, b.top, b.right + 1 - b.left, b.bottom + 1 - b.top));
             else
-                p.drawRect(outline);
-            if (handles) {
-                DrawCornerHandles(p, screen);
-                if (roi.nShape == 1 || roi.nShape == 2) DrawEdgeHandles(p, screen);
-            }
+                region.addRect(QRectF(b.left, b.top, b.right - b.left, b.bottom - b.top));
+            p.fillPath(world.map(region), p.brush());
             break;
         }
-        case 3: {
-            if (roi.pPoints.empty()) break;
-            if (handles && mode == 1) DrawCentreMarker(p, screen);
-            if (mode == 0) {
-                QPainterPath region;
-                region.setFillRule(Qt::WindingFill);
-                region.addPolygon(ToPolygon(roi.pPoints));
-                region.closeSubpath();
-                p.fillPath(world.map(region), p.brush());
-                break;
-            }
-            const std::vector<POINT> mapped = roi.ScreenPoints(screen, s, {offset.left, offset.top});
-            p.drawPolygon(ToPolygon(mapped), Qt::WindingFill);
-            if (!handles) break;
-            if (mode == 1)
-                DrawCornerHandles(p, screen);
-            else
-                for (const POINT& q : mapped) DrawHandle(p, q.x, q.y);
+        const QRect outline = OutlineRect(screen.left, screen.top, screen.right, screen.bottom);
+        if (ellipse)
+            p.drawEllipse(outline);
+        else
+            p.drawRect(outline);
+        if (handles) {
+            DrawCornerHandles(p, screen);
+            if (roi.nShape == 1 || roi.nShape == 2) DrawEdgeHandles(p, screen);
+        }
+        break;
+    }
+    case 3: {
+        if (roi.pPoints.empty()) break;
+        if (handles && mode == 1) DrawCentreMarker(p, screen);
+        if (mode == 0) {
+            QPainterPath region;
+            region.setFillRule(Qt::WindingFill);
+            region.addPolygon(ToPolygon(roi.pPoints));
+            region.closeSubpath();
+            p.fillPath(world.map(region), p.brush());
             break;
         }
-        case 4:
-            for (const RECT& r : roi.rgn)
-                p.fillRect(world.mapRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top)), p.brush());
-            break;
-        default: break;
+        const std::vector<POINT> mapped = roi.ScreenPoints(screen, s, {offset.left, offset.top});
+        p.drawPolygon(ToPolygon(mapped), Qt::WindingFill);
+        if (!handles) break;
+        if (mode == 1)
+            DrawCornerHandles(p, screen);
+        else
+            for (const POINT& q : mapped) DrawHandle(p, q.x, q.y);
+        break;
+    }
+    case 4:
+        for (const RECT& r : roi.rgn)
+            p.fillRect(world.mapRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top)),
+                       p.brush());
+        break;
+    default:
+        break;
     }
 }
 
@@ -127,7 +134,8 @@ QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
     const QTransform world(s, 0, 0, s, offset.left, offset.top);
     QRectF bounds;
     if (roi.nShape == 4) {
-        for (const RECT& r : roi.rgn) bounds |= world.mapRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+        for (const RECT& r : roi.rgn)
+            bounds |= world.mapRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
     } else {
         const RECT screen = roi.ScreenRect(offset, s);
         const RECT& b = roi.rcBound;
@@ -135,7 +143,8 @@ QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
                  world.mapRect(QRectF(b.left, b.top, b.right + 1 - b.left, b.bottom + 1 - b.top));
         if (roi.nShape == 3 && !roi.pPoints.empty()) {
             bounds |= world.map(ToPolygon(roi.pPoints)).boundingRect();
-            bounds |= ToPolygon(roi.ScreenPoints(screen, s, {offset.left, offset.top})).boundingRect();
+            bounds |=
+                ToPolygon(roi.ScreenPoints(screen, s, {offset.left, offset.top})).boundingRect();
         }
     }
     return bounds.adjusted(-kMargin, -kMargin, kMargin + 1, kMargin + 1);
@@ -143,7 +152,8 @@ QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
 
 }  // namespace
 
-void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode, int withHandles) const {
+void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
+                int withHandles) const {
     if (nShape == 0 || !dc.device()) return;
     const int drawMode = mode ? *mode : 0;
     // Only what the shape covers is masked, in device pixels.
@@ -154,7 +164,8 @@ void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
     QImage mask(area.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     QPainter painter(&mask);
-    painter.setTransform(dc.worldTransform() * QTransform::fromTranslate(-area.left(), -area.top()));
+    painter.setTransform(dc.worldTransform() *
+                         QTransform::fromTranslate(-area.left(), -area.top()));
     PaintShape(*this, painter, offset, scale, drawMode, withHandles != 0);
     painter.end();
     dc.save();

@@ -33,7 +33,8 @@ protected:
         else
             dc.drawRect(box);
         dc.setFont(font());
-        dc.drawText(rect().adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(tip_.Text()));
+        dc.drawText(rect().adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                    QString::fromLatin1(tip_.Text()));
     }
 
 private:
@@ -71,7 +72,8 @@ CTrackTooltip::CTrackTooltip()
     : crBack(QToolTip::palette().color(QPalette::ToolTipBase)),
       crText(QToolTip::palette().color(QPalette::ToolTipText)),
       font(QApplication::font()) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) szVirtualScreen = screen->virtualSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        szVirtualScreen = screen->virtualSize();
 }
 
 CTrackTooltip::~CTrackTooltip() {
@@ -121,8 +123,10 @@ void CTrackTooltip::SetText(const std::string& text) {
     at.ry() += szCursor.height() - pOwner->cursor().hotSpot().y();
     const QSize textSize = QFontMetrics(font).size(Qt::TextSingleLine, QString::fromLatin1(szText));
     const QSize size(textSize.width() + 8, textSize.height() + 4);
-    if (at.x() + size.width() > szVirtualScreen.width()) at.setX(szVirtualScreen.width() - size.width());
-    if (at.y() + size.height() > szVirtualScreen.height()) at.ry() -= szCursor.height() + size.height();
+    if (at.x() + size.width() > szVirtualScreen.width())
+        at.setX(szVirtualScreen.width() - size.width());
+    if (at.y() + size.height() > szVirtualScreen.height())
+        at.ry() -= szCursor.height() + size.height();
     pWnd->setGeometry(QRect(at, size));
     if (!pWnd->isVisible()) pWnd->show();
     pWnd->update();

@@ -14,7 +14,9 @@ namespace {
 
 QColor Rgb(const uint8_t (&c)[3]) { return QColor(c[0], c[1], c[2]); }
 
-std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string Text(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
 
 // Text whose top-left corner is at (x, y), cut at `right`.
 void TextOut(QPainter& dc, int x, int y, int right, const std::string& text) {
@@ -61,7 +63,8 @@ int TextHeight(const AnnotationSettings& s, bool atLeast13) {
 
 }  // namespace
 
-void DrawInformationBand(QPainter& dc, const AnnotationSettings& s, const RECT& I, int viewType, int b3DView) {
+void DrawInformationBand(QPainter& dc, const AnnotationSettings& s, const RECT& I, int viewType,
+                         int b3DView) {
     const BandChoice band = ChooseBand(s, viewType, b3DView);
     if (!band.shown) return;
     dc.save();
@@ -99,14 +102,16 @@ void DrawInformationBand(QPainter& dc, const AnnotationSettings& s, const RECT& 
         if (s.iColorBarOption <= 1) {
             const int top = band.top ? y + L + 5 : y - L - 5;
             DrawTextLine(dc, RECT{x, top, x + 45, top + L}, Text(s.szBarLow, 16), Qt::AlignLeft);
-            DrawTextLine(dc, RECT{x + 50, top, x + 100, top + L}, Text(s.szBarHigh, 16), Qt::AlignRight);
+            DrawTextLine(dc, RECT{x + 50, top, x + 100, top + L}, Text(s.szBarHigh, 16),
+                         Qt::AlignRight);
         }
         textStart = B.left + 110;
     }
     int textRight = B.right - 5;
     ScaleBarLength bar;
     const int target = th <= 21 ? 100 : 200;
-    if (scaleBar && FitScaleBar(s.fPixelSize / s.fZoom, target, B.right - 2 * target, B.right, &bar)) {
+    if (scaleBar &&
+        FitScaleBar(s.fPixelSize / s.fZoom, target, B.right - 2 * target, B.right, &bar)) {
         const int k = bar.pixels, start = B.right - k - 5, yb = B.bottom - 5;
         Line(dc, start, yb, start + k, yb);
         Line(dc, start, yb, start, yb - 10);
@@ -116,7 +121,8 @@ void DrawInformationBand(QPainter& dc, const AnnotationSettings& s, const RECT& 
                 const int x = static_cast<int>(start + j * k / 4.0 + 0.5);
                 Line(dc, x, yb, x, yb - (j == 2 ? 4 : 2));
             }
-        DrawTextLine(dc, RECT{start + 5, B.top + 5, start + k - 5, yb - 2}, ScaleBarLabel(bar), Qt::AlignHCenter);
+        DrawTextLine(dc, RECT{start + 5, B.top + 5, start + k - 5, yb - 2}, ScaleBarLabel(bar),
+                     Qt::AlignHCenter);
         textRight = start;
     }
     if (!two) TextOut(dc, textStart, B.top + 5, textRight, BandText(s, band.level));
@@ -129,7 +135,8 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
     int y = R.top + 5, yMax = R.bottom - 5;
     const bool two = ShowsTwoDatasets(s);
     const bool twoDScale = two && s.pRegDisplay->twoDColorScale && s.pColorScale;
-    const bool colorBar = s.bColorBar && (twoDScale || (ColorScaleShown(s.pColorScale) && !s.bViewAnnotation));
+    const bool colorBar =
+        s.bColorBar && (twoDScale || (ColorScaleShown(s.pColorScale) && !s.bViewAnnotation));
     const bool scaleBar = WantsScaleBar(s) && !s.bViewAnnotation;
     dc.setFont(FontFromLogFont(s.pFont));
     const int th = TextHeight(s, false);
@@ -164,7 +171,8 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
                     const int x = static_cast<int>(start + j * k / 4.0 + 0.5);
                     Line(dc, x, yb, x, static_cast<int>(yb - (j == 2 ? 6.4 : 3.2)));
                 }
-            const RECT label = wide ? RECT{start + 5, Q - L, start + k - 5, Q} : RECT{start + 5, yb - L, start + k - 5, yb - 5};
+            const RECT label = wide ? RECT{start + 5, Q - L, start + k - 5, Q}
+                                    : RECT{start + 5, yb - L, start + k - 5, yb - 5};
             DrawTextLine(dc, label, ScaleBarLabel(bar), Qt::AlignHCenter);
         }
         if (colorBar && twoDScale) {
@@ -174,11 +182,15 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
             if (s.iColorBarOption <= 1) {
                 DrawTextLine(dc, RECT{x0, ty, tx, ty + L}, Text(s.szBarLow2, 16), Qt::AlignRight);
                 DrawTextLine(dc, RECT{x0, ty + J / 2, tx, ty + J / 2 + L}, "Tar", Qt::AlignRight);
-                DrawTextLine(dc, RECT{x0, ty + J - L, tx, ty + J}, Text(s.szBarHigh2, 16), Qt::AlignRight);
+                DrawTextLine(dc, RECT{x0, ty + J - L, tx, ty + J}, Text(s.szBarHigh2, 16),
+                             Qt::AlignRight);
                 const int below = ty + J, middle = tx + J / 2;
-                DrawTextLine(dc, RECT{tx, below, middle - 8, below + L}, Text(s.szBarLow, 16), Qt::AlignLeft);
-                DrawTextLine(dc, RECT{middle - 8, below, middle + 8, below + L}, "Ref", Qt::AlignHCenter);
-                DrawTextLine(dc, RECT{middle + 8, below, tx + J, below + L}, Text(s.szBarHigh, 16), Qt::AlignRight);
+                DrawTextLine(dc, RECT{tx, below, middle - 8, below + L}, Text(s.szBarLow, 16),
+                             Qt::AlignLeft);
+                DrawTextLine(dc, RECT{middle - 8, below, middle + 8, below + L}, "Ref",
+                             Qt::AlignHCenter);
+                DrawTextLine(dc, RECT{middle + 8, below, tx + J, below + L}, Text(s.szBarHigh, 16),
+                             Qt::AlignRight);
             }
         } else if (colorBar) {
             DrawColorBar(dc, s, x0, Q, cw, 16);
@@ -190,8 +202,10 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
             Line(dc, x0, Q + 16, x0, Q);
             dc.setPen(QPen(text, 1));
             if (s.iColorBarOption <= 1) {
-                DrawTextLine(dc, RECT{x0, Q - L, x0 + cw / 3 - 5, Q}, Text(s.szBarLow, 16), Qt::AlignLeft);
-                DrawTextLine(dc, RECT{x0 + cw / 3, Q - L, x0 + cw, Q}, Text(s.szBarHigh, 16), Qt::AlignRight);
+                DrawTextLine(dc, RECT{x0, Q - L, x0 + cw / 3 - 5, Q}, Text(s.szBarLow, 16),
+                             Qt::AlignLeft);
+                DrawTextLine(dc, RECT{x0 + cw / 3, Q - L, x0 + cw, Q}, Text(s.szBarHigh, 16),
+                             Qt::AlignRight);
             }
         }
     }

@@ -8,8 +8,8 @@ class QPainter;
 
 // The band of a window of view type `viewType` over its image rectangle, when the record asks
 // for one there.
-void DrawInformationBand(QPainter& dc, const AnnotationSettings& settings, const RECT& image, int viewType,
-                         int b3DView);
+void DrawInformationBand(QPainter& dc, const AnnotationSettings& settings, const RECT& image,
+                         int viewType, int b3DView);
 
 // The whole annotation pane over the client rectangle.
 void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& settings, const RECT& client);

@@ -11,6 +11,7 @@ QFont PointFont(const char* face, int points) {
 void DrawTextLine(QPainter& dc, const RECT& rect, const std::string& text, int alignment) {
     dc.save();
     dc.setClipRect(RectOf(rect), Qt::IntersectClip);
-    dc.drawText(RectOf(rect), alignment | Qt::AlignVCenter | Qt::TextSingleLine, QString::fromStdString(text));
+    dc.drawText(RectOf(rect), alignment | Qt::AlignVCenter | Qt::TextSingleLine,
+                QString::fromStdString(text));
     dc.restore();
 }

@@ -16,9 +16,10 @@ class QPainter;
 // A font of `points` at the design's resolution.
 QFont PointFont(const char* face, int points);
 
-
 inline QColor ColorFromRef(COLORREF c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
-inline QRect RectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+inline QRect RectOf(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 // Draws one line of text in the rectangle with Qt alignment flags (left, right or centred;
 // vertically centred), clipped to it as DrawText does.

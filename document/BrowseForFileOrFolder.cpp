@@ -5,8 +5,7 @@
 #include "platform/qt/UserDialogs.h"
 
 int BrowseForFileOrFolder(std::string& path, const char* defaultName, bool folderMode,
-                          const char* title, QWidget* owner)
-{
+                          const char* title, QWidget* owner) {
     const QString caption = title ? title : (folderMode ? "Select a directory" : "Select a file");
     // A folder is chosen as a folder here, not as the folder of a made-up file name.
     if (folderMode) {

@@ -27,8 +27,10 @@ constexpr DialogPlace kReset{214, 165, 36, 14};
 }  // namespace
 
 CDataRangeDlg::CDataRangeDlg(const CTarvelDoc& doc, RangeApplier setDisplayRange, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      doc_(doc), setDisplayRange_(std::move(setDisplayRange)) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      doc_(doc),
+      setDisplayRange_(std::move(setDisplayRange)) {
     DialogUnits du(font());
     setWindowTitle(QStringLiteral("Adjust display range"));
     setFixedSize(du.X(kWidth), du.Y(kHeight));
@@ -66,7 +68,8 @@ int CDataRangeDlg::OnInitDialog() {
     fHigh = doc_.fWindowMax;
     histogram->pOwner = this;
     histogram->strNoCurve = "Histogram not available";
-    const uint32_t* counts = doc_.iViewMode == kView2D ? doc_.pImageHistogram.get() : doc_.pVolumeHistogram.get();
+    const uint32_t* counts =
+        doc_.iViewMode == kView2D ? doc_.pImageHistogram.get() : doc_.pVolumeHistogram.get();
     if (!counts) return 1;
     CCurve curve(256, "", "");
     for (int i = 0; i < 256; ++i) {

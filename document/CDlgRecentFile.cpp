@@ -24,8 +24,8 @@ constexpr DialogPlace kCancel{283, 172, 50, 14};
 }  // namespace
 
 CDlgRecentFile::CDlgRecentFile(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     DialogUnits du(font());
     setWindowTitle(QStringLiteral("Recently viewed images "));
     setFixedSize(du.X(kWidth), du.Y(kHeight));
@@ -58,13 +58,9 @@ CDlgRecentFile::CDlgRecentFile(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &CDlgRecentFile::reject);
 }
 
-int CDlgRecentFile::DoModal()
-{
-    return exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
+int CDlgRecentFile::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
 
-void CDlgRecentFile::showEvent(QShowEvent* event)
-{
+void CDlgRecentFile::showEvent(QShowEvent* event) {
     if (!filled_) {
         FillList();
         filled_ = true;
@@ -72,21 +68,19 @@ void CDlgRecentFile::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void CDlgRecentFile::FillList()
-{
-    if (entryCount <= 0)
-        return;
+void CDlgRecentFile::FillList() {
+    if (entryCount <= 0) return;
     list_->clear();
     const int count = std::min(entryCount, 10);
     for (int i = 0; i < count; ++i) {
         const RecentFileRow row = RecentFileRowOf(entries[i]);
-        new QTreeWidgetItem(list_, {QString::fromStdString(row.name), QString::fromStdString(row.location)});
+        new QTreeWidgetItem(
+            list_, {QString::fromStdString(row.name), QString::fromStdString(row.location)});
     }
     new QTreeWidgetItem(list_, {QStringLiteral("Other ... "), QStringLiteral("---")});
 }
 
-void CDlgRecentFile::accept()
-{
+void CDlgRecentFile::accept() {
     selectedPath.clear();
     selectedDigits = 0;
     const QList<QTreeWidgetItem*> chosen = list_->selectedItems();

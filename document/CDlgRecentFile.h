@@ -33,9 +33,9 @@ protected:
 private:
     void FillList();
 
-    QTreeWidget* list_ = nullptr;      // 1209
+    QTreeWidget* list_ = nullptr;  // 1209
     QLabel* openInLabel_ = nullptr;
-    QComboBox* openIn_ = nullptr;      // 1054, hidden and never filled
+    QComboBox* openIn_ = nullptr;  // 1054, hidden and never filled
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     bool filled_ = false;

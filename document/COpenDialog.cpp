@@ -15,15 +15,15 @@ namespace {
 // Template 141 in dialog units: the chooser on the left, the template's controls beside it.
 constexpr int kWidth = 450, kHeight = 214;
 
-const QStringList kRgbMethods = {"Original", "Red channel", "Green channel", "Blue channel",
-                                 "Luminance", "Luma"};
+const QStringList kRgbMethods = {"Original",     "Red channel", "Green channel",
+                                 "Blue channel", "Luminance",   "Luma"};
 
 }  // namespace
 
 COpenDialog::COpenDialog(const QString& defaultExtension, const QString& fileName,
                          const QStringList& filters, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     BuildControls();
     fileDialog_->setDefaultSuffix(defaultExtension);
     if (!filters.isEmpty()) fileDialog_->setNameFilters(filters);
@@ -32,8 +32,7 @@ COpenDialog::COpenDialog(const QString& defaultExtension, const QString& fileNam
 
 COpenDialog::~COpenDialog() = default;
 
-void COpenDialog::BuildControls()
-{
+void COpenDialog::BuildControls() {
     const DialogUnits du(font());
     setFixedSize(du.X(kWidth), du.Y(kHeight));
     auto place = [&](QWidget* w, const char* id, int x, int y, int width, int height) {
@@ -97,8 +96,7 @@ void COpenDialog::BuildControls()
     connect(rgbToGray_, &QComboBox::currentIndexChanged, this, [this](int i) { OnRgbChanged(i); });
 }
 
-void COpenDialog::showEvent(QShowEvent* event)
-{
+void COpenDialog::showEvent(QShowEvent* event) {
     if (!initialised_) {
         OnInitDialog();
         initialised_ = true;
@@ -106,8 +104,7 @@ void COpenDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void COpenDialog::OnInitDialog()
-{
+void COpenDialog::OnInitDialog() {
     filling_ = true;
     preview_->dib.SetForceGrey(static_cast<int16_t>(RgbMethod()));
     FillOpenAs(true, true);
@@ -125,8 +122,7 @@ void COpenDialog::OnInitDialog()
     ResetSelection();
 }
 
-void COpenDialog::FillOpenAs(bool with3D, bool select3D)
-{
+void COpenDialog::FillOpenAs(bool with3D, bool select3D) {
     const bool filling = filling_;
     filling_ = true;
     openAs_->clear();
@@ -136,8 +132,7 @@ void COpenDialog::FillOpenAs(bool with3D, bool select3D)
     filling_ = filling;
 }
 
-int COpenDialog::GetResizeFactors(int* fx, int* fy, int* fz) const
-{
+int COpenDialog::GetResizeFactors(int* fx, int* fy, int* fz) const {
     const bool resizing = bResize != 0;
     if (fx) *fx = resizing ? nFactorX : 1;
     if (fy) *fy = resizing ? nFactorY : 1;
@@ -145,8 +140,7 @@ int COpenDialog::GetResizeFactors(int* fx, int* fy, int* fz) const
     return resizing ? nFactor : 1;
 }
 
-void COpenDialog::accept()
-{
+void COpenDialog::accept() {
     bOpenAs2D = !b3DPossible || openAs_->currentIndex() == openAs_->count() - 1;
     if (chosenPath_.isEmpty()) {
         const QStringList chosen = fileDialog_->selectedFiles();
@@ -155,8 +149,7 @@ void COpenDialog::accept()
     QDialog::accept();
 }
 
-void COpenDialog::done(int result)
-{
+void COpenDialog::done(int result) {
     openAs_->clear();
     QDialog::done(result);
 }

@@ -26,8 +26,8 @@ class COpenDialog : public QDialog {
 public:
     enum { IDD = 141 };
 
-    COpenDialog(const QString& defaultExtension, const QString& fileName, const QStringList& filters,
-                QWidget* parent = nullptr);
+    COpenDialog(const QString& defaultExtension, const QString& fileName,
+                const QStringList& filters, QWidget* parent = nullptr);
     ~COpenDialog() override;
 
     // The embedded chooser, for the caller's title, filters and initial folder.

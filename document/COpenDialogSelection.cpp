@@ -23,18 +23,17 @@ constexpr int kFirstProjectionKind = 10;
 
 }  // namespace
 
-bool COpenDialog::IsSameDataset(const std::string& path) const
-{
+bool COpenDialog::IsSameDataset(const std::string& path) const {
     if (strLastPath.empty()) return false;
     const auto digits = static_cast<int8_t>(nDigits);
     return ParseSequenceNumber(path, nullptr, nullptr, nullptr, digits) >= 0 &&
            ParseSequenceNumber(strLastPath, nullptr, nullptr, nullptr, digits) >= 0 &&
-           GetAdjacentFileName(path, false, digits) == GetAdjacentFileName(strLastPath, false, digits) &&
+           GetAdjacentFileName(path, false, digits) ==
+               GetAdjacentFileName(strLastPath, false, digits) &&
            GetFileExt(path) == GetFileExt(strLastPath);
 }
 
-int COpenDialog::CheckSelection(const QString& selection)
-{
+int COpenDialog::CheckSelection(const QString& selection) {
     strImageSize.clear();
     strNewSize.clear();
     ShowTexts();
@@ -58,10 +57,12 @@ int COpenDialog::CheckSelection(const QString& selection)
         if (nDigits == 0) {
             const std::string suffix = NavigationFileSuffix(path);
             if (!suffix.empty())
-                MessageBox(this,
-                           QString("Warning: the selected file is one of the intermediate/navigation "
-                                   "file(%1). ").arg(QString::fromStdString(suffix)),
-                           "Attention!", MB_OK);
+                MessageBox(
+                    this,
+                    QString("Warning: the selected file is one of the intermediate/navigation "
+                            "file(%1). ")
+                        .arg(QString::fromStdString(suffix)),
+                    "Attention!", MB_OK);
         }
         std::string report;
         if (!AnalyseDataset(path, &dsInfoSel, report, 1, nullptr, nullptr, nullptr,
@@ -71,11 +72,12 @@ int COpenDialog::CheckSelection(const QString& selection)
         }
         nImageCount = SelectedImageCount(dsInfoSel);
         const int kind = static_cast<int>(dsInfoSel.iType);
-        b3DPossible = nImageCount > 1 &&
-                      !(dsInfoSel.iType == DatasetKind::ColourRgb && RgbMethod() == 0);
+        b3DPossible =
+            nImageCount > 1 && !(dsInfoSel.iType == DatasetKind::ColourRgb && RgbMethod() == 0);
         if (!(same && b3DPossible))
             FillOpenAs(b3DPossible, b3DPossible && bAuto3D &&
-                       (kind > kLastProjectionKind || (bShadow3D && kind >= kFirstProjectionKind)));
+                                        (kind > kLastProjectionKind ||
+                                         (bShadow3D && kind >= kFirstProjectionKind)));
         if (!ReadImageFileInfo(path.c_str(), &imgInfo, iTypeCode)) {
             ResetSelection();
             return 0;
@@ -98,14 +100,13 @@ int COpenDialog::CheckSelection(const QString& selection)
     }
 }
 
-void COpenDialog::UpdateSizeInfo(bool keepFactors)
-{
+void COpenDialog::UpdateSizeInfo(bool keepFactors) {
     resize_->setEnabled(b3DPossible);
     strImageSize = QString::fromStdString(ImageSizeText(dsInfoSel, imgInfo));
     if (!keepFactors) {
         nFactor = nFactorX = nFactorY = nFactorZ = 1;
-        const uint64_t total = uint64_t(uint32_t(imgInfo.biWidth)) * uint32_t(std::abs(imgInfo.biHeight)) *
-                               uint32_t(nImageCount);
+        const uint64_t total = uint64_t(uint32_t(imgInfo.biWidth)) *
+                               uint32_t(std::abs(imgInfo.biHeight)) * uint32_t(nImageCount);
         int proposed = 1;
         if (total > nVoxelLimit) {
             float px, py, pz;
@@ -131,8 +132,7 @@ void COpenDialog::UpdateSizeInfo(bool keepFactors)
     ShowTexts();
 }
 
-void COpenDialog::OnResize()
-{
+void COpenDialog::OnResize() {
     bResize = resize_->isChecked();
     bAveraging = averaging_->isChecked();
     if (bResize) nFactor = factor_->value();
@@ -141,22 +141,21 @@ void COpenDialog::OnResize()
     UpdateNewSize();
 }
 
-void COpenDialog::UpdateNewSize()
-{
+void COpenDialog::UpdateNewSize() {
     strNewSize.clear();
     if (bResize && nFactor > 1) {
         float px, py, pz;
         DownsamplePixelSizes(imgInfo, dsInfoSel.iSeqStep, px, py, pz);
         ComputeAxisFactors(nFactorX, nFactorY, nFactorZ, nFactor, px, py, pz);
-        strNewSize = QString::fromStdString(NewSizeText(nImageCount, imgInfo, nFactorX, nFactorY, nFactorZ));
+        strNewSize =
+            QString::fromStdString(NewSizeText(nImageCount, imgInfo, nFactorX, nFactorY, nFactorZ));
     } else {
         nFactorX = nFactorY = nFactorZ = 1;
     }
     ShowTexts();
 }
 
-void COpenDialog::ResetSelection()
-{
+void COpenDialog::ResetSelection() {
     nDigits = 0;
     nImageCount = 0;
     bSelectionOk = 0;
@@ -179,8 +178,7 @@ void COpenDialog::ResetSelection()
     OnResize();
 }
 
-void COpenDialog::OnPreviewClicked()
-{
+void COpenDialog::OnPreviewClicked() {
     bPreview = previewCheck_->isChecked();
     const QStringList selected = fileDialog_->selectedFiles();
     if (bPreview && !selected.isEmpty())
@@ -189,8 +187,7 @@ void COpenDialog::OnPreviewClicked()
         ShowPlaceholder();
 }
 
-bool COpenDialog::LoadPreview(const std::string& path)
-{
+bool COpenDialog::LoadPreview(const std::string& path) {
     fPreviewMax = fPreviewMin = 0;
     if (path.empty()) {
         ShowPlaceholder();
@@ -215,20 +212,17 @@ bool COpenDialog::LoadPreview(const std::string& path)
     return true;
 }
 
-void COpenDialog::ShowPlaceholder()
-{
+void COpenDialog::ShowPlaceholder() {
     preview_->dib.Create({1, 1}, 8, 0, 0, 255, -1, -1, 50, 1, nullptr);
     preview_->update();
 }
 
-void COpenDialog::ShowTexts()
-{
+void COpenDialog::ShowTexts() {
     imageSize_->setText(strImageSize);
     newSize_->setText(strNewSize);
 }
 
-void COpenDialog::OnRgbChanged(int index)
-{
+void COpenDialog::OnRgbChanged(int index) {
     if (filling_ || index < 0 || index == RgbMethod()) return;
     if (pRgbToGray)
         *pRgbToGray = static_cast<uint16_t>(index);

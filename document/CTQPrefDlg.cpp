@@ -24,35 +24,29 @@ struct Builder {
     DialogUnits du;
 
     template <typename W>
-    W* Place(W* widget, const char* id, int x, int y, int w, int h)
-    {
+    W* Place(W* widget, const char* id, int x, int y, int w, int h) {
         if (id) widget->setObjectName(id);
         widget->setGeometry(du.Rect(x, y, w, h));
         return widget;
     }
-    QLabel* Text(const QString& text, int x, int y, int w, int h)
-    {
+    QLabel* Text(const QString& text, int x, int y, int w, int h) {
         return Place(new QLabel(text, dialog), nullptr, x, y, w, h);
     }
-    QCheckBox* Check(const char* id, const QString& text, int x, int y, int w)
-    {
+    QCheckBox* Check(const char* id, const QString& text, int x, int y, int w) {
         return Place(new QCheckBox(text, dialog), id, x, y, w, 10);
     }
-    QLineEdit* ReadOnly(const char* id, int x, int y, int w)
-    {
+    QLineEdit* ReadOnly(const char* id, int x, int y, int w) {
         auto* edit = Place(new QLineEdit(dialog), id, x, y, w, 14);
         edit->setReadOnly(true);
         BlendIntoDialog(edit);
         return edit;
     }
-    void Icon(QStyle::StandardPixmap which, int x, int y)
-    {
+    void Icon(QStyle::StandardPixmap which, int x, int y) {
         auto* icon = Place(new QLabel(dialog), nullptr, x, y, 12, 12);
         const int side = std::min(icon->width(), icon->height());
         icon->setPixmap(dialog->style()->standardIcon(which).pixmap(side, side));
     }
-    QPushButton* Button(const char* id, const QString& text, int x, int y, int w)
-    {
+    QPushButton* Button(const char* id, const QString& text, int x, int y, int w) {
         return Place(new QPushButton(text, dialog), id, x, y, w, 14);
     }
 };
@@ -60,8 +54,8 @@ struct Builder {
 }  // namespace
 
 CTQPrefDlg::CTQPrefDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
-{
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
     setWindowTitle(" Preferences at loading ...");
     Builder b{this, DialogUnits(font())};
     setFixedSize(b.du.X(kWidth), b.du.Y(kHeight));
@@ -77,7 +71,8 @@ CTQPrefDlg::CTQPrefDlg(QWidget* parent)
     resizeLarge_ = b.Check("1058", "Resize if dataset bigger than", 23, 75, 114);
     voxelLimit_ = b.Place(new QLineEdit(this), "1061", 140, 73, 44, 13);
     voxelLimit_->setAlignment(Qt::AlignCenter);
-    voxelLimit_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), voxelLimit_));
+    voxelLimit_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]*"), voxelLimit_));
     b.Text("Mln.voxels", 189, 75, 50, 8);
     average3D_ = b.Check("1062", "Resize by averaging in 3D*", 23, 90, 200);
     keepInRam_ = b.Check("1064", "Keep 3D data in memory when possible*", 23, 104, 200);
@@ -103,8 +98,7 @@ CTQPrefDlg::CTQPrefDlg(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &CTQPrefDlg::reject);
 }
 
-void CTQPrefDlg::showEvent(QShowEvent* event)
-{
+void CTQPrefDlg::showEvent(QShowEvent* event) {
     if (!initialised_) {
         OnInitDialog();
         initialised_ = true;
@@ -112,19 +106,18 @@ void CTQPrefDlg::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void CTQPrefDlg::OnInitDialog()
-{
+void CTQPrefDlg::OnInitDialog() {
     UpdateData(false);
     voxelLimit_->setEnabled(bResizeLarge);
     average3D_->setEnabled(bResizeLarge);
     keepInRam_->setChecked(bKeepInRam);
     rgbOption_->clear();
-    rgbOption_->addItems({"Original", "Red channel", "Green channel", "Blue channel", "Luminance", "Luma"});
+    rgbOption_->addItems(
+        {"Original", "Red channel", "Green channel", "Blue channel", "Luminance", "Luma"});
     rgbOption_->setCurrentIndex(iRgbOption >= 0 && iRgbOption <= 5 ? iRgbOption : -1);
 }
 
-bool CTQPrefDlg::UpdateData(bool save)
-{
+bool CTQPrefDlg::UpdateData(bool save) {
     if (!save) {
         tempFolder_->setText(strTempFolder);
         resizeLarge_->setChecked(bResizeLarge);
@@ -140,7 +133,8 @@ bool CTQPrefDlg::UpdateData(bool save)
     const int limit = voxelLimit_->text().toInt(&isNumber);
     if (!isNumber || limit < kMinLimit || limit > kMaxLimit) {
         const QString text = isNumber ? QString("Please enter an integer between %1 and %2.")
-                                            .arg(kMinLimit).arg(kMaxLimit)
+                                            .arg(kMinLimit)
+                                            .arg(kMaxLimit)
                                       : QString("Please enter an integer.");
         MessageBox(this, text, "Tarvel", MB_OK | MB_ICONEXCLAMATION);
         voxelLimit_->setFocus();
@@ -158,15 +152,13 @@ bool CTQPrefDlg::UpdateData(bool save)
     return true;
 }
 
-void CTQPrefDlg::OnResizeClicked()
-{
+void CTQPrefDlg::OnResizeClicked() {
     if (!UpdateData(true)) return;
     voxelLimit_->setEnabled(bResizeLarge);
     average3D_->setEnabled(bResizeLarge);
 }
 
-void CTQPrefDlg::OnBrowse(QString& folder, const char* title)
-{
+void CTQPrefDlg::OnBrowse(QString& folder, const char* title) {
     std::string path = folder.toStdString();
     if (BrowseForFileOrFolder(path, nullptr, true, title, this) != 0) return;
     folder = QString::fromStdString(path);
@@ -175,8 +167,7 @@ void CTQPrefDlg::OnBrowse(QString& folder, const char* title)
     sysFolder_->setText(strSysFolder);
 }
 
-void CTQPrefDlg::accept()
-{
+void CTQPrefDlg::accept() {
     if (!UpdateData(true)) return;
     bKeepInRam = keepInRam_->isChecked();
     iRgbOption = rgbOption_->currentIndex();

@@ -40,15 +40,15 @@ private:
     // refused (the person has been told).
     bool UpdateData(bool save);
 
-    QLineEdit* tempFolder_ = nullptr;    // 1057
-    QLineEdit* sysFolder_ = nullptr;     // 1059
-    QCheckBox* resizeLarge_ = nullptr;   // 1058
-    QLineEdit* voxelLimit_ = nullptr;    // 1061
-    QCheckBox* average3D_ = nullptr;     // 1062
-    QCheckBox* keepInRam_ = nullptr;     // 1064
-    QCheckBox* consistency_ = nullptr;   // 1066
-    QCheckBox* autoLoad3D_ = nullptr;    // 1063
-    QCheckBox* animate2D_ = nullptr;     // 1065
-    QComboBox* rgbOption_ = nullptr;     // 1054
+    QLineEdit* tempFolder_ = nullptr;   // 1057
+    QLineEdit* sysFolder_ = nullptr;    // 1059
+    QCheckBox* resizeLarge_ = nullptr;  // 1058
+    QLineEdit* voxelLimit_ = nullptr;   // 1061
+    QCheckBox* average3D_ = nullptr;    // 1062
+    QCheckBox* keepInRam_ = nullptr;    // 1064
+    QCheckBox* consistency_ = nullptr;  // 1066
+    QCheckBox* autoLoad3D_ = nullptr;   // 1063
+    QCheckBox* animate2D_ = nullptr;    // 1065
+    QComboBox* rgbOption_ = nullptr;    // 1054
     bool initialised_ = false;
 };

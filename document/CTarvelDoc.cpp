@@ -8,8 +8,7 @@
 #include "platform/registry_store.h"
 #include "platform/temp_folder.h"
 
-CTarvelDoc::CTarvelDoc()
-{
+CTarvelDoc::CTarvelDoc() {
     pPalette.reset(new (std::nothrow) RGBQUAD[256]());
     nPaletteEntries = pPalette ? 256 : 0;
     strTempDir = TarvelTempFolder();
@@ -24,8 +23,7 @@ CTarvelDoc::CTarvelDoc()
     gatingRoiTrack.iRoiShape = iGatingRoiShape;
 }
 
-CTarvelDoc::~CTarvelDoc()
-{
+CTarvelDoc::~CTarvelDoc() {
     StopLoader();
     ClearDocument(1, 1, 0);
     ResetOverlay();
@@ -34,34 +32,55 @@ CTarvelDoc::~CTarvelDoc()
     SavePreferences(0);
 }
 
-bool CTarvelDoc::OnCommand(int id)
-{
+bool CTarvelDoc::OnCommand(int id) {
     switch (id) {
-    case ID_UNIT_GREY: OnUnitGrey(); return true;
-    case ID_UNIT_ATTENUATION: OnUnitAttenuation(); return true;
-    case ID_UNIT_HOUNSFIELD: OnUnitHounsfield(); return true;
-    case ID_ADD_DIST_POINT: OnAddDistPoint(); return true;
-    case ID_VIEW_DIST_POINTS: OnViewDistPoints(); return true;
-    case ID_VOI_VIEWING_MODE: OnVoiViewingMode(); return true;
-    default: return false;
-    }
-}
-
-bool CTarvelDoc::OnUpdateCommand(int id, CommandState& state) const
-{
-    switch (id) {
-    case ID_UNIT_GREY: OnUpdateUnitGrey(state); return true;
-    case ID_UNIT_ATTENUATION: OnUpdateUnitAttenuation(state); return true;
-    case ID_UNIT_HOUNSFIELD: OnUpdateUnitHounsfield(state); return true;
+    case ID_UNIT_GREY:
+        OnUnitGrey();
+        return true;
+    case ID_UNIT_ATTENUATION:
+        OnUnitAttenuation();
+        return true;
+    case ID_UNIT_HOUNSFIELD:
+        OnUnitHounsfield();
+        return true;
     case ID_ADD_DIST_POINT:
-    case ID_VIEW_DIST_POINTS: OnUpdateDistPoints(state); return true;
-    case ID_VOI_VIEWING_MODE: OnUpdateVoiViewingMode(state); return true;
-    default: return false;
+        OnAddDistPoint();
+        return true;
+    case ID_VIEW_DIST_POINTS:
+        OnViewDistPoints();
+        return true;
+    case ID_VOI_VIEWING_MODE:
+        OnVoiViewingMode();
+        return true;
+    default:
+        return false;
     }
 }
 
-void CTarvelDoc::ResetOverlay()
-{
+bool CTarvelDoc::OnUpdateCommand(int id, CommandState& state) const {
+    switch (id) {
+    case ID_UNIT_GREY:
+        OnUpdateUnitGrey(state);
+        return true;
+    case ID_UNIT_ATTENUATION:
+        OnUpdateUnitAttenuation(state);
+        return true;
+    case ID_UNIT_HOUNSFIELD:
+        OnUpdateUnitHounsfield(state);
+        return true;
+    case ID_ADD_DIST_POINT:
+    case ID_VIEW_DIST_POINTS:
+        OnUpdateDistPoints(state);
+        return true;
+    case ID_VOI_VIEWING_MODE:
+        OnUpdateVoiViewingMode(state);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTarvelDoc::ResetOverlay() {
     pOverlayBuffer.reset();
     pOverlaySetup.reset();
     pOverlayColors.reset();
@@ -69,8 +88,7 @@ void CTarvelDoc::ResetOverlay()
     bOverlayMode = 0;
 }
 
-void CTarvelDoc::LoadGatingPreferences()
-{
+void CTarvelDoc::LoadGatingPreferences() {
     iGatingRoiShape = 0;
     iGatingIntervalLevel = 2;
     nGatingGates = 4;

@@ -86,8 +86,10 @@ public:
     bool CheckIntegrity(std::string& report);
     // The Open command's dialog, then LoadDataset with its choices (CTarvelDocOpenDialog.cpp).
     void OpenDatasetWithDialog();
-    int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin, uint8_t takePixelSize);
-    int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle);
+    int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin,
+                         uint8_t takePixelSize);
+    int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin,
+                            int updateTitle);
     void SetDisplayRange(float low, float high, int force);
     // Sets the colours of the windows: scheme (-10 keeps), sub-range ends (-1 keeps), gamma
     // (kept unless 1 to 99).
@@ -191,13 +193,14 @@ public:
     // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
     // `message`. The free memory is asked of `availableMemory`.
     static int LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
-                            const DatasetInfo& dsInfoOrig, Img3DRecord& img3D,
-                            std::string& message, int zAveraging, int histogram, int flip,
+                            const DatasetInfo& dsInfoOrig, Img3DRecord& img3D, std::string& message,
+                            int zAveraging, int histogram, int flip,
                             const BITMAPINFOHEADER* resolution, int rgbToGrey, uint8_t keepStart,
                             uint64_t (*availableMemory)() = AvailablePhysicalMemory);
 
     // The annotation settings file and the per-image part of the annotation record.
-    int LoadAnnotationSettings(std::string& message, const char* file, AnnotationSettings* settings, int force);
+    int LoadAnnotationSettings(std::string& message, const char* file, AnnotationSettings* settings,
+                               int force);
     bool SaveAnnotationSettings(std::string& message, const char* file, int writeRemarks);
     int PrepareAnnotation(int clear, int keepRemarks);
 
@@ -221,8 +224,8 @@ public:
                             float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
                             int displayZ, uint8_t samples, float limitMB);
     static int AllocVolume16(VolumeBuffer* volume, int slices, int width, int height, int alignment,
-                             float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
-                             int displayZ, uint8_t samples, float limitMB);
+                             float offsetX, float offsetY, float offsetZ, int displayX,
+                             int displayY, int displayZ, uint8_t samples, float limitMB);
     // Reads source slices first ... last of a bin (255: none) on the loader's worker, with the
     // progress window when `progress` is set; the slices handled.
     int ReadVolumeThreaded(int first, int last, int progress, uint8_t bin);
@@ -301,7 +304,8 @@ private:
     // LoadCurrentImage from the header of the file on: the checks, the bitmap, the pixels and
     // their display.
     int ShowCurrentImage(int n, const std::string& name, std::string& report, int bin, int binTotal,
-                         float turn, uint8_t takePixelSize, DocumentView& view, ImageWindowModel& window);
+                         float turn, uint8_t takePixelSize, DocumentView& view,
+                         ImageWindowModel& window);
     // Passes a busy state to the panels, the view (with the flags EnableInput takes after the
     // enable flag) and the frame.
     void ShowBusyState(int busy, int showWait, int reason1, int reason2, int reason3);
@@ -315,11 +319,13 @@ private:
     // The steps of LoadDataset between its busy marks; false with the report filled.
     bool RecogniseDataset(std::string& workingPath, std::string& report, int interactive);
     // The bin stamp of the working path and, with more than one bin, the bins on disk.
-    void FindStampedBins(const std::string& workingPath, std::string& report, int interactive, bool oneBinRule);
+    void FindStampedBins(const std::string& workingPath, std::string& report, int interactive,
+                         bool oneBinRule);
     bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
                           int interactive, bool oneBinRule);
-    bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
-                           std::string& report, std::string& status, std::string& title, int& result);
+    bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
+                           int interactive, std::string& report, std::string& status,
+                           std::string& title, int& result);
     // The micro-XRF channel choice (CTarvelDocOverlayChoice.cpp); false when the opened file's
     // header cannot be read.
     bool ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive);

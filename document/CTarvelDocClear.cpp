@@ -16,36 +16,30 @@
 namespace {
 
 // Whether the file opens for reading, as the framework's own open step needs.
-bool OpensForReading(const std::string& path)
-{
+bool OpensForReading(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
+    if (descriptor < 0) return false;
     ::close(descriptor);
     return true;
 }
 
-void FreeVoiRecords(VoiList& list)
-{
+void FreeVoiRecords(VoiList& list) {
     delete[] list.pVoi;
     list = VoiList{};
 }
 
 }  // namespace
 
-void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
-{
+void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois) {
     // The workers read or write the volume and the plane buffers freed below.
     StopLoader();
     StopReslicing();
-    if (releaseVolume)
-        StopLoader();
+    if (releaseVolume) StopLoader();
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     TerminateLinkSession(0);
     nIndexLength = 4;
     bShowVoi = 0;
-    if (resetView && view != nullptr)
-        view->ClearWindows(1);
+    if (resetView && view != nullptr) view->ClearWindows(1);
     if (releaseVolume) {
         fScrollCentreX = fScrollCentreY = 0.5f;
         memMgr2.Close();
@@ -57,21 +51,18 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
         if (view != nullptr)
             for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal,
                                      ImageWindowId::Sagittal, ImageWindowId::TwoD})
-                if (ImageWindowModel* window = view->ImageWindow(id))
-                    window->Reset(false, false);
+                if (ImageWindowModel* window = view->ImageWindow(id)) window->Reset(false, false);
     }
     FreePlaneBuffers(1, 1, 1);
     if (!keepVois) {
         PrepareAnnotation(1, 0);
-        if (view != nullptr)
-            view->RedrawWindow(ImageWindowId::Annotation);
+        if (view != nullptr) view->RedrawWindow(ImageWindowId::Annotation);
         ResetOverlay();
         poseView.Reset();
         fRotAngle2D = 0;
         if (frame_ != nullptr) {
             frame_->SetShiftValues(0, 0);
-            if (NavigationPanel* panel = frame_->Navigation())
-                panel->ResetImageWindow();
+            if (NavigationPanel* panel = frame_->Navigation()) panel->ResetImageWindow();
         }
         acqInfo = AcqInfo{};
         recInfo = RecInfo{};
@@ -90,18 +81,17 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
         distPoints.clear();
         FreeVoiRecords(voiList);
     } else if (voiList.nVoi > 0 && voiList.pVoi != nullptr &&
-               (voiList.iDownX != iResizeX || voiList.iDownY != iResizeY || voiList.iDownZ != iResizeZ)) {
+               (voiList.iDownX != iResizeX || voiList.iDownY != iResizeY ||
+                voiList.iDownZ != iResizeZ)) {
         const VoiList old = voiList;
         voiList = VoiList{};
         voiList.iDownX = iResizeX;
         voiList.iDownY = iResizeY;
         voiList.iDownZ = iResizeZ;
-        if (CopyVoiList(old, voiList) != old.nVoi)
-            FreeVoiRecords(voiList);
+        if (CopyVoiList(old, voiList) != old.nVoi) FreeVoiRecords(voiList);
         delete[] old.pVoi;
     }
-    if (keepVois && voiList.nVoi > 0)
-        bShowVoi = 1;
+    if (keepVois && voiList.nVoi > 0) bShowVoi = 1;
 
     const SIZE screen = PrimaryScreenSize();
     szLayout = SIZE{static_cast<int32_t>(screen.cx * 0.8), static_cast<int32_t>(screen.cy * 0.6)};
@@ -109,8 +99,7 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
     iViewMode = kViewNothing;
     iCurImage = 0;
     iCurZ = iCurX = iCurY = 0;
-    if (keepVois != 1)
-        iCurBin = 0;
+    if (keepVois != 1) iCurBin = 0;
     iSeqFirst = iSeqStep = nSeqImages = 0;
     bOrthoViews = 0;
     fPixelSizeX = fPixelSizeY = fPixelSizeZ = -1;
@@ -126,19 +115,15 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois)
     bGatingActive = 0;
     bGatingShowRotationStep = bGatingLockRange = bGatingShowGateStatistics = 1;
 
-    if (frame_ == nullptr)
-        return;
-    if (SliceView3D* slices = frame_->SliceView())
-        slices->ResetScene(1);
-    for (ControlBar bar : {ControlBar::Navigation3D, ControlBar::MultipleVoi, ControlBar::ImageBasedSorting})
-        if (frame_->IsBarVisible(bar))
-            frame_->ShowControlBar(bar, false);
-    if (GatingPanel* gating = frame_->Gating())
-        gating->ResetCurves(1);
+    if (frame_ == nullptr) return;
+    if (SliceView3D* slices = frame_->SliceView()) slices->ResetScene(1);
+    for (ControlBar bar :
+         {ControlBar::Navigation3D, ControlBar::MultipleVoi, ControlBar::ImageBasedSorting})
+        if (frame_->IsBarVisible(bar)) frame_->ShowControlBar(bar, false);
+    if (GatingPanel* gating = frame_->Gating()) gating->ResetCurves(1);
 }
 
-void CTarvelDoc::DeleteContents()
-{
+void CTarvelDoc::DeleteContents() {
     bStopWorkers.exchange(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int i = 0; i < 6 && bWorkerBusy.load() != 0; ++i) {
@@ -150,13 +135,11 @@ void CTarvelDoc::DeleteContents()
     reslicer_.Join();
 }
 
-int CTarvelDoc::OnOpenDocument(const std::string& path)
-{
+int CTarvelDoc::OnOpenDocument(const std::string& path) {
     if (frame_ == nullptr || bBusy.load() != 0 || bWorkerBusy.load() != 0 || !OpensForReading(path))
         return 0;
     DeleteContents();
-    if (TerminateLinkSession(1))
-        return 0;
+    if (TerminateLinkSession(1)) return 0;
     frame_->Clear2DRegistration(1);
     frame_->Clear3DRegistration(1);
     if (!frame_->IsBarVisible(ControlBar::ImageControl))
@@ -164,18 +147,15 @@ int CTarvelDoc::OnOpenDocument(const std::string& path)
     ClearDocument(1, 1, 0);
     uint8_t digits = 4;
     GetDatasetPrefix(path, 4, &digits);
-    if (digits > 8)
-        digits = 4;
+    if (digits > 8) digits = 4;
     frame_->OpenDataset(path, digits);
     if (strFilePath.size() > 4 && iViewMode >= kView2D && iViewMode <= kViewOverlay3D)
         AddRecentFile(strFilePath, iViewMode == kView2D && dsInfo.iTotalSeq < 2 ? 0 : nIndexLength);
     return 1;
 }
 
-void CTarvelDoc::AnimationStep(int axis, int step, int passOn, int reset)
-{
-    if (!bVolumeLoaded || bWorkerBusy.load() != 0 || bBusy.load() != 0)
-        return;
+void CTarvelDoc::AnimationStep(int axis, int step, int passOn, int reset) {
+    if (!bVolumeLoaded || bWorkerBusy.load() != 0 || bBusy.load() != 0) return;
     int32_t index = iCurZ, bound = nVolSlices;
     uint8_t bin = 255;
     if (axis == 1) {
@@ -187,8 +167,7 @@ void CTarvelDoc::AnimationStep(int axis, int step, int passOn, int reset)
         bound = nVolWidth;
         iUpdateMask |= 4;
     } else if (axis == 3) {
-        if (nBins < 2)
-            return;
+        if (nBins < 2) return;
         index = iCurBin;
         bound = nBins;
         iUpdateMask = 7;
@@ -206,16 +185,13 @@ void CTarvelDoc::AnimationStep(int axis, int step, int passOn, int reset)
         bAnimationCyclic = direction;
         next = direction != 0 ? index + direction * step : (bound > 0 ? (index + step) % bound : 0);
     }
-    if (axis == 3)
-        bin = static_cast<uint8_t>(next);
+    if (axis == 3) bin = static_cast<uint8_t>(next);
     NavigateTo(axis == 2 ? next : iCurX, axis == 1 ? next : iCurY,
                axis == 1 || axis == 2 || axis == 3 ? iCurZ : next, passOn, bin, 0);
 }
 
-int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target)
-{
-    if (source.nVoi <= 0 || source.pVoi == nullptr)
-        return 0;
+int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target) {
+    if (source.nVoi <= 0 || source.pVoi == nullptr) return 0;
     delete[] target.pVoi;
     target.pVoi = new VoiRecord[static_cast<size_t>(source.nVoi)]();
     target.nCapacity = source.nVoi;
@@ -236,8 +212,7 @@ int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target)
     return target.nVoi;
 }
 
-void CTarvelDoc::FreeGatingRoiTrack()
-{
+void CTarvelDoc::FreeGatingRoiTrack() {
     delete[] gatingRoiTrack.pRoiX;
     delete[] gatingRoiTrack.pRoiY;
     delete[] gatingRoiTrack.pBenchmarkStep;
@@ -246,12 +221,9 @@ void CTarvelDoc::FreeGatingRoiTrack()
     gatingRoiTrack.iRoiShape = shape;
 }
 
-void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/)
-{
-}
+void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/) {}
 
-int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report)
-{
+int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {
     report += "Image overlapping is not properly initialized.";
     return 0;
 }

@@ -29,10 +29,7 @@ struct NamePlace {
 };
 
 // A stamp's bin count as a count of images: 1 when it is no real count.
-int BinCountOf(uint16_t count)
-{
-    return count >= 10000 ? 1 : count;
-}
+int BinCountOf(uint16_t count) { return count >= 10000 ? 1 : count; }
 
 // The 16-bit image into the 8-bit bitmap through the window, counting the histogram by high
 // byte; the full window takes the high bytes and reports the value range it found.
@@ -41,9 +38,8 @@ struct Window16Result {
     uint16_t largest = 0;
 };
 
-Window16Result MapToBitmap(const CImg<unsigned short, float>& image, CDib& dib, float low, float high,
-                           uint32_t* histogram)
-{
+Window16Result MapToBitmap(const CImg<unsigned short, float>& image, CDib& dib, float low,
+                           float high, uint32_t* histogram) {
     Window16Result range;
     const SIZE size = dib.GetDimensions(false);
     const size_t rowBytes = dib.GetBytesPerLine();
@@ -57,16 +53,16 @@ Window16Result MapToBitmap(const CImg<unsigned short, float>& image, CDib& dib, 
             const uint16_t v = in[x];
             if (full) {
                 out[x] = static_cast<uint8_t>(v >> 8);
-                if (v >= 2 && v <= 65528)
-                    ++histogram[v >> 8];
+                if (v >= 2 && v <= 65528) ++histogram[v >> 8];
                 range.smallest = std::min(range.smallest, v);
                 range.largest = std::max(range.largest, v);
                 continue;
             }
             const auto value = static_cast<float>(v);
-            out[x] = value <= low ? 0 : value >= high ? 255 : static_cast<uint8_t>((value - low) * factor);
-            if (v > 1 && v < 65529)
-                ++histogram[v >> 8];
+            out[x] = value <= low    ? 0
+                     : value >= high ? 255
+                                     : static_cast<uint8_t>((value - low) * factor);
+            if (v > 1 && v < 65529) ++histogram[v >> 8];
         }
     }
     return range;
@@ -75,8 +71,7 @@ Window16Result MapToBitmap(const CImg<unsigned short, float>& image, CDib& dib, 
 }  // namespace
 
 int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin,
-                                 uint8_t takePixelSize)
-{
+                                 uint8_t takePixelSize) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     ImageWindowModel* window = view != nullptr ? view->ImageWindow(ImageWindowId::TwoD) : nullptr;
     if (window == nullptr) {
@@ -84,13 +79,11 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
         return 0;
     }
     report.clear();
-    if (bin < 0)
-        bin = iCurBin;
+    if (bin < 0) bin = iCurBin;
     int binTotal = nImageBins;
     const bool multiBin = nBins > 1 && binPartNumber[1] > 0 && nImageBins > 1;
     float turn = 0;
-    if (GetRotationAngleZ(poseView, &turn) != 0)
-        turn = 0;
+    if (GetRotationAngleZ(poseView, &turn) != 0) turn = 0;
 
     const bool interfile = pInterfileHeader != nullptr;
     const bool interfileStack = interfile && pInterfileHeader->multipleDataFiles != 1;
@@ -141,16 +134,17 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
             name = MakeSeriesFileName(GetAdjacentFileName(name, false, digits), GetFileExt(name), n,
                                       kStampNotAsked, 0, 0, digits);
     } else {
-        if (multiBin)
-            binTotal = BinCountOf(place.binCount);
+        if (multiBin) binTotal = BinCountOf(place.binCount);
         if (place.number >= 0) {
             std::string prefix = GetAdjacentFileName(name, false, digits);
             const std::string ext = GetFileExt(name);
-            if (nImageBins > 1 && place.bin < 65535 && place.binCount < 65535 && iCurBin < place.binCount) {
-                if (bin < 0)
-                    bin = place.bin;
-                prefix = GetAdjacentFileName(
-                    MakeSeriesFileName(prefix, ext, n, place.code, uint16_t(bin), place.binCount, digits), false, digits);
+            if (nImageBins > 1 && place.bin < 65535 && place.binCount < 65535 &&
+                iCurBin < place.binCount) {
+                if (bin < 0) bin = place.bin;
+                prefix =
+                    GetAdjacentFileName(MakeSeriesFileName(prefix, ext, n, place.code,
+                                                           uint16_t(bin), place.binCount, digits),
+                                        false, digits);
             }
             name = MakeSeriesFileName(prefix, ext, n, kStampNotAsked, 0, 0, digits);
             const bool searchBins = binSearch && nImageBins > 1;
@@ -170,7 +164,8 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
                         const int first = dsInfo.iFirstSeq, stride = dsInfo.iSeqStep;
                         n += step > 0 ? stride : -stride;
                         if (stride > 1)
-                            n = first + stride * static_cast<int>(std::trunc(float(n - first) / float(stride) + 0.5f));
+                            n = first + stride * static_cast<int>(std::trunc(
+                                                     float(n - first) / float(stride) + 0.5f));
                         if (n > dsInfo.iLastFound) {
                             n = dsInfo.iFirstFound;
                             ++wraps;
@@ -181,8 +176,9 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
                     }
                     // The second wrap ends the search with the last name built, which then fails.
                     if (wraps < 2)
-                        name = MakeSeriesFileName(prefix, ext, n, place.code, uint16_t(std::max(bin, 0)),
-                                                  place.binCount, digits);
+                        name =
+                            MakeSeriesFileName(prefix, ext, n, place.code,
+                                               uint16_t(std::max(bin, 0)), place.binCount, digits);
                 }
             }
         }
@@ -191,17 +187,17 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
 }
 
 int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& report, int bin,
-                                 int binTotal, float turn, uint8_t takePixelSize, DocumentView& view,
-                                 ImageWindowModel& window)
-{
-    const bool interfileStack = pInterfileHeader != nullptr && pInterfileHeader->multipleDataFiles != 1;
+                                 int binTotal, float turn, uint8_t takePixelSize,
+                                 DocumentView& view, ImageWindowModel& window) {
+    const bool interfileStack =
+        pInterfileHeader != nullptr && pInterfileHeader->multipleDataFiles != 1;
     const std::string file = name.size() <= 3 || interfileStack ? strFilePath : name;
     BITMAPINFOHEADER header{};
     PrivateImageBlock block{};
     TifShiftRecord tags{};
     uint16_t tagFlag = 0;
-    if (!GetImageFileInfo(file, report, &header, nullptr, nullptr, nullptr, nullptr, &block, &tags, &tagFlag,
-                          nIndexLength, 100)) {
+    if (!GetImageFileInfo(file, report, &header, nullptr, nullptr, nullptr, nullptr, &block, &tags,
+                          &tagFlag, nIndexLength, 100)) {
         report += FormatC("Failed to obtain info from: \n %s. ", file.c_str());
         return 0;
     }
@@ -213,8 +209,9 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
             text += FormatC("%sDifferent image nature(bits)", text.empty() ? "" : "; ");
         if (!text.empty()) {
             MessageBox(nullptr,
-                       QString::fromStdString(FormatC("Inconsistency detected: \n%s.\n 3D view option will be disabled.  ",
-                                                      text.c_str())),
+                       QString::fromStdString(FormatC(
+                           "Inconsistency detected: \n%s.\n 3D view option will be disabled.  ",
+                           text.c_str())),
                        "Attention!", MB_OK);
             dsInfo.i3DRefused = 1;
             dsInfo.iType = DatasetKind::Inconsistent;
@@ -235,9 +232,15 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
     int bytes = 1, channels = 1;
     bool rawFloat = false;
     switch (header.biBitCount) {
-    case 8: break;
-    case 16: bytes = 2; break;
-    case 24: bytes = 3; channels = 3; break;
+    case 8:
+        break;
+    case 16:
+        bytes = 2;
+        break;
+    case 24:
+        bytes = 3;
+        channels = 3;
+        break;
     case 32:
         if (dsInfo.iType == DatasetKind::ColourRgb || (iFileType[1] >= 0 && iFileType[1] <= 3)) {
             bytes = 3;
@@ -247,7 +250,8 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
             rawFloat = true;
         }
         break;
-    default: return 0;
+    default:
+        return 0;
     }
     if (channels == 3 && wRgbToGrayCur != 0) {
         bytes = 1;
@@ -261,7 +265,8 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         // Bins from 8 on have no label of their own: no caption.
         if (bin >= 0 && bin < 8) {
             const uint8_t* mark = acqInfo.colourMark;
-            window.SetCaptionLine(0, int32_t(mark[0]) << 16 | int32_t(mark[1]) << 8 | mark[2], strBinLabel[bin]);
+            window.SetCaptionLine(0, int32_t(mark[0]) << 16 | int32_t(mark[1]) << 8 | mark[2],
+                                  strBinLabel[bin]);
         }
     }
     if (takePixelSize) {
@@ -271,30 +276,34 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         window.fPixelSize[1] = fImagePixelSizeY = y;
     }
     CDib& dib = window.dib;
-    dib.Create(SIZE{nCurImageWidth, nCurImageHeight}, 8 * channels, 0, 0, 255, -1, -1, 50, bytes == 2, nullptr);
+    dib.Create(SIZE{nCurImageWidth, nCurImageHeight}, 8 * channels, 0, 0, 255, -1, -1, 50,
+               bytes == 2, nullptr);
     dib.SetResolution(fImagePixelSizeX / 1000, fImagePixelSizeY / 1000);
     pImageHistogram.reset();
     std::unique_ptr<RGBQUAD[]> palette;
-    if (channels == 1 && !rawFloat && header.biClrUsed == 256)
-        palette.reset(new RGBQUAD[256]());
+    if (channels == 1 && !rawFloat && header.biClrUsed == 256) palette.reset(new RGBQUAD[256]());
 
     int error = 0, read = 0;
     if (bytes == 2) {
         window.CreateDisplayImage(2);
         auto& image = *window.pImg16;
-        read = ReadImageFile(file, 2, image.rows[0], nCurImageWidth, nCurImageHeight, nullptr, nullptr, nullptr,
-                             &error, image.stride, n, nullptr, 1, 0, 0);
+        read = ReadImageFile(file, 2, image.rows[0], nCurImageWidth, nCurImageHeight, nullptr,
+                             nullptr, nullptr, &error, image.stride, n, nullptr, 1, 0, 0);
         if (read && std::fabs(turn) > 0.001f)
             image.Rotate(-turn, 1, 1, 1.0f, false, nullptr, false);
     } else {
-        read = ReadImageFile(file, channels == 3 ? 3 : 1, dib.GetBits(), channels == 3 ? header.biWidth : nCurImageWidth,
-                             channels == 3 ? header.biHeight : nCurImageHeight, palette.get(), nullptr, nullptr,
-                             &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 100, 0);
+        read =
+            ReadImageFile(file, channels == 3 ? 3 : 1, dib.GetBits(),
+                          channels == 3 ? header.biWidth : nCurImageWidth,
+                          channels == 3 ? header.biHeight : nCurImageHeight, palette.get(), nullptr,
+                          nullptr, &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 100, 0);
         if (read && std::fabs(turn) > 0.001f) {
             CImg<unsigned char, float> bits;
-            if (bits.Attach(dib.GetBits(), SIZE{int32_t(dib.GetBytesPerLine()), nCurImageHeight}, 1, nullptr, 0)) {
+            if (bits.Attach(dib.GetBits(), SIZE{int32_t(dib.GetBytesPerLine()), nCurImageHeight}, 1,
+                            nullptr, 0)) {
                 bits.width = nCurImageWidth * channels;
-                bits.Rotate(-turn, 1, static_cast<unsigned char>(channels), 1.0f, false, nullptr, false);
+                bits.Rotate(-turn, 1, static_cast<unsigned char>(channels), 1.0f, false, nullptr,
+                            false);
             }
         }
         window.CreateDisplayImage(1);
@@ -305,10 +314,10 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         }
         if (window.pImg8)
             for (int32_t y = 0; y < nCurImageHeight; ++y)
-                std::memcpy(window.pImg8->rows[y], dib.GetBits() + size_t(y) * dib.GetBytesPerLine(),
+                std::memcpy(window.pImg8->rows[y],
+                            dib.GetBits() + size_t(y) * dib.GetBytesPerLine(),
                             size_t(nCurImageWidth) * channels);
-        if (read && channels == 3)
-            SetSlicePositions(-10, -1, -1, -1);
+        if (read && channels == 3) SetSlicePositions(-10, -1, -1, -1);
     }
     if (!read) {
         report += FormatC("\nFailed reading data from %s. ", file.c_str());
@@ -317,11 +326,11 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
     }
 
     window.iSlice = n;
-    if (palette)
-        dib.SetPalette(int32_t(header.biClrUsed), palette.get());
+    if (palette) dib.SetPalette(int32_t(header.biClrUsed), palette.get());
     const bool gammaScheme = iColorScheme == 20 || iColorScheme == 21;
     dib.SetScheme(iColorScheme);
-    dib.SetColorTable(iSchemeLow, iSchemeHigh, iColorScheme, gammaScheme ? iGammaPercent : 50, nullptr);
+    dib.SetColorTable(iSchemeLow, iSchemeHigh, iColorScheme, gammaScheme ? iGammaPercent : 50,
+                      nullptr);
     if (!(fWindowMin < fWindowMax)) {
         fWindowMin = 0;
         fWindowMax = bytes == 2 ? 65535 : 255;
@@ -334,13 +343,13 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         if (gammaScheme) {
             SetDisplayRange(fWindowMin, fWindowMax, 1);
         } else {
-            const Window16Result range = MapToBitmap(*window.pImg16, dib, fWindowMin, fWindowMax, pImageHistogram.get());
+            const Window16Result range =
+                MapToBitmap(*window.pImg16, dib, fWindowMin, fWindowMax, pImageHistogram.get());
             if (fWindowMin == 0.0f && fWindowMax == 65535.0f && range.largest < 512)
                 SetDisplayRange(range.smallest, range.largest, 0);
         }
     }
-    if (bDisplayFilter)
-        window.ApplyDisplayFilter();
+    if (bDisplayFilter) window.ApplyDisplayFilter();
 
     imageBlock = block;
     tiffTags = tags;
@@ -350,8 +359,7 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         const int before = iCurBin;
         nImageBins = static_cast<uint16_t>(binTotal);
         iCurBin = bin;
-        if (bShowShadowImage && before != bin)
-            ShowSprImage(0);
+        if (bShowShadowImage && before != bin) ShowSprImage(0);
     }
     return read;
 }

@@ -6,21 +6,18 @@
 #include "document/DocumentPanels.h"
 #include "platform/qt/UserDialogs.h"
 
-bool CTarvelDoc::DistPointsAllowed() const
-{
+bool CTarvelDoc::DistPointsAllowed() const {
     return bVolumeLoaded && !bWorkerBusy && !bBusy &&
            !(iViewMode == kView3DVoi && fRotAngle2D > 0.001f);
 }
 
-void CTarvelDoc::OnUpdateDistPoints(CommandState& state) const
-{
+void CTarvelDoc::OnUpdateDistPoints(CommandState& state) const {
     state.enabled = DistPointsAllowed();
 }
 
 // Loads the dataset's saved points when the person prefers them to the cross-hair; true when it
 // did.
-bool CTarvelDoc::LoadSavedDistPoints(DistancePanel& panel)
-{
+bool CTarvelDoc::LoadSavedDistPoints(DistancePanel& panel) {
     if (frame_->IsBarVisible(ControlBar::Distance3D) || !distPoints.empty()) return false;
     const size_t cut = static_cast<size_t>(nIndexLength) + 4;
     const std::string file =
@@ -30,15 +27,16 @@ bool CTarvelDoc::LoadSavedDistPoints(DistancePanel& panel)
     const int count = panel.ReadPointListFile(message, file);
     if (count < 1) return false;
     const QString question =
-        QString("%1 Point(s) have been defined for this dataset.\nLoad them instead of recording "
-                "the point giving by the cross-hair?").arg(count);
+        QString(
+            "%1 Point(s) have been defined for this dataset.\nLoad them instead of recording "
+            "the point giving by the cross-hair?")
+            .arg(count);
     if (MessageBox(frame_->OwnerWindow(), question, "Attention!", MB_YESNO) == IDNO) return false;
     panel.LoadPointList(1, file);
     return true;
 }
 
-void CTarvelDoc::OnAddDistPoint()
-{
+void CTarvelDoc::OnAddDistPoint() {
     if (!bVolumeLoaded || bWorkerBusy || bBusy || !frame_) return;
     std::string status;
     DistancePanel* panel = frame_->Distances();
@@ -61,8 +59,7 @@ void CTarvelDoc::OnAddDistPoint()
     frame_->SetPaneText(2, status, true);
 }
 
-void CTarvelDoc::OnViewDistPoints()
-{
+void CTarvelDoc::OnViewDistPoints() {
     if (!frame_) return;
     const bool allowed = DistPointsAllowed() && !distPoints.empty();
     if (DistancePanel* panel = frame_->Distances()) panel->UpdatePointList(-1);

@@ -17,8 +17,7 @@ constexpr int kSilentCheckFiles = 20;
 
 }  // namespace
 
-bool CTarvelDoc::CheckIntegrity(std::string& report)
-{
+bool CTarvelDoc::CheckIntegrity(std::string& report) {
     const int n = dsInfo.iTotalSeq;
     const int step = dsInfo.iSeqStep > 0 ? dsInfo.iSeqStep : 1;
     const int reference = ParseSequenceNumber(strFilePath, nullptr, nullptr, nullptr, 4);
@@ -28,11 +27,12 @@ bool CTarvelDoc::CheckIntegrity(std::string& report)
         window = std::make_unique<CSimProgDlg>();
         window->stopCaption = QStringLiteral("Skip");
         window->Create(CSimProgDlg::IDD, OwnerWindow());
-        if (frame_ != nullptr)
-            window->AttachTaskbar(frame_->Taskbar(), true);
-        window->setWindowTitle(QStringLiteral("Check integrity: you may interrupt if dataset is intact ..."));
+        if (frame_ != nullptr) window->AttachTaskbar(frame_->Taskbar(), true);
+        window->setWindowTitle(
+            QStringLiteral("Check integrity: you may interrupt if dataset is intact ..."));
         window->show();
-        window->textEdit->setText(QString::fromStdString(FormatC("Check dataset integrity: %d%% done", 0)));
+        window->textEdit->setText(
+            QString::fromStdString(FormatC("Check dataset integrity: %d%% done", 0)));
         window->SetPos(0);
     }
     const int pumpEvery = std::min(n / kSilentCheckFiles, 5);
@@ -40,31 +40,33 @@ bool CTarvelDoc::CheckIntegrity(std::string& report)
     const std::string ext = GetFileExt(strFilePath);
     std::string failure;
     int checked = 0;
-    for (int number = dsInfo.iFirstSeq; number <= last && failure.empty(); number += step, ++checked) {
+    for (int number = dsInfo.iFirstSeq; number <= last && failure.empty();
+         number += step, ++checked) {
         if (window && pumpEvery > 0 && checked % pumpEvery == 0) {
-            if (window->PumpMessages())
-                break;
+            if (window->PumpMessages()) break;
             const int percent = static_cast<int>(std::lround(checked * 100.0 / n));
             window->SetPos(percent);
-            window->textEdit->setText(QString::fromStdString(FormatC("Check dataset integrity: %d%% done", percent)));
+            window->textEdit->setText(
+                QString::fromStdString(FormatC("Check dataset integrity: %d%% done", percent)));
         }
-        const std::string file = MakeSeriesFileName(base, ext, number, kNoStamp, 0, 1, nIndexLength);
+        const std::string file =
+            MakeSeriesFileName(base, ext, number, kNoStamp, 0, 1, nIndexLength);
         BITMAPINFOHEADER header{};
         std::string ignored;
-        if (!GetImageFileInfo(file, ignored, &header, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nIndexLength, 100)) {
+        if (!GetImageFileInfo(file, ignored, &header, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nIndexLength, 100)) {
             failure = FormatC("Failed to retrieve info in file %s. \n", GetFileName(file).c_str());
         } else if (header.biWidth != imgHeader.biWidth || header.biHeight != imgHeader.biHeight ||
                    header.biBitCount != imgHeader.biBitCount) {
-            failure = FormatC("\nImage dimension or bit-depth inconsistency: \n  %d bit %dx%d@slice%d, %d bit "
-                              "%dx%d@slice%d. \n",
-                              imgHeader.biBitCount, imgHeader.biWidth, imgHeader.biHeight, reference,
-                              header.biBitCount, header.biWidth, header.biHeight, number);
+            failure = FormatC(
+                "\nImage dimension or bit-depth inconsistency: \n  %d bit %dx%d@slice%d, %d bit "
+                "%dx%d@slice%d. \n",
+                imgHeader.biBitCount, imgHeader.biWidth, imgHeader.biHeight, reference,
+                header.biBitCount, header.biWidth, header.biHeight, number);
         }
     }
     dsInfo.iIntegrityChecked = 1;
-    if (failure.empty())
-        return true;
+    if (failure.empty()) return true;
     report += "Failed to read for 3D viewing. \n" + failure;
     return false;
 }

@@ -6,16 +6,14 @@
 
 namespace {
 
-void ClearLinkArea(DocumentState& s)
-{
+void ClearLinkArea(DocumentState& s) {
     s.linkState = LinkViewState{};
     s.linkPeerState = LinkViewState{};
 }
 
 }  // namespace
 
-int CTarvelDoc::SetLinkMode(std::string& message, int code, int leave, int noBroadcast)
-{
+int CTarvelDoc::SetLinkMode(std::string& message, int code, int leave, int noBroadcast) {
     message.clear();
     ClearLinkArea(*this);
     if (leave) {
@@ -36,8 +34,7 @@ int CTarvelDoc::SetLinkMode(std::string& message, int code, int leave, int noBro
     return 1;
 }
 
-int CTarvelDoc::TerminateLinkSession(int ask)
-{
+int CTarvelDoc::TerminateLinkSession(int ask) {
     if (!bLinkActive) return 0;
     if (ask && linkState.sessionCode > 100 && linkState.sourceWidth > 1 &&
         MessageBox(frame_ ? frame_->OwnerWindow() : nullptr,
@@ -52,7 +49,6 @@ int CTarvelDoc::TerminateLinkSession(int ask)
 
 int CTarvelDoc::MakeLinkSessionCode() const { return ::MakeLinkSessionCode(linkClock_); }
 
-bool CTarvelDoc::TakePeerLinkRecord(const uint8_t* bytes, size_t size)
-{
+bool CTarvelDoc::TakePeerLinkRecord(const uint8_t* bytes, size_t size) {
     return DecodeLinkRecord(bytes, size, linkPeerState);
 }

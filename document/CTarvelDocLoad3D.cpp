@@ -24,8 +24,7 @@ struct TypeRule {
     const char* refusal;
 };
 
-TypeRule RuleFor(int fileType, int bits)
-{
+TypeRule RuleFor(int fileType, int bits) {
     switch (fileType) {
     case kFileBmp:
         return {bits == 8 || bits == 24, 4, "Invalid BMP data (not a 8-bit/24-bit BMP)!"};
@@ -33,41 +32,49 @@ TypeRule RuleFor(int fileType, int bits)
     case kFileIif:
         return {bits == 8 || bits == 16 || bits == 24 || bits == 32, 1,
                 "Invalid TIFF file (not a 8/16/24/32-bit TIFF)!"};
-    case kFileJpg: return {bits == 8 || bits == 24 || bits == 32, 4, "Invalid JPEG file (not a 8/24/32-bit JPEG)!"};
-    case kFilePng: return {bits == 8 || bits == 24 || bits == 32, 4, "Invalid PNG file (not a 8/24/32-bit PNG)!"};
-    case kFileF4f: return {bits == 32, 1, "Invalid float file (32-bit pixel required)!"};
-    case kFileHdr: return {true, 1, ""};
-    case kFileDcm: return {true, 4, ""};
+    case kFileJpg:
+        return {bits == 8 || bits == 24 || bits == 32, 4,
+                "Invalid JPEG file (not a 8/24/32-bit JPEG)!"};
+    case kFilePng:
+        return {bits == 8 || bits == 24 || bits == 32, 4,
+                "Invalid PNG file (not a 8/24/32-bit PNG)!"};
+    case kFileF4f:
+        return {bits == 32, 1, "Invalid float file (32-bit pixel required)!"};
+    case kFileHdr:
+        return {true, 1, ""};
+    case kFileDcm:
+        return {true, 4, ""};
     default:
-        return {false, 4, "Invalid data type! Only *.bmp, *.tif, *.dcm, *.jpg and *png are accepted."};
+        return {false, 4,
+                "Invalid data type! Only *.bmp, *.tif, *.dcm, *.jpg and *png are accepted."};
     }
 }
 
 // Micrometres of one pixel from a density in pixels per metre; -1 when unknown.
-float PixelSize(int32_t perMetre) { return perMetre > 0 ? 1000000.0f / static_cast<float>(perMetre) : -1.0f; }
+float PixelSize(int32_t perMetre) {
+    return perMetre > 0 ? 1000000.0f / static_cast<float>(perMetre) : -1.0f;
+}
 
-float ReadSize(const QString& text)
-{
+float ReadSize(const QString& text) {
     float value = 0;
-    if (std::sscanf(text.toStdString().c_str(), "%f", &value) != 1 || !(value > 0))
-        return 1.0f;
+    if (std::sscanf(text.toStdString().c_str(), "%f", &value) != 1 || !(value > 0)) return 1.0f;
     return value;
 }
 
-} // namespace
+}  // namespace
 
-QWidget* CTarvelDoc::OwnerWindow() const
-{
+QWidget* CTarvelDoc::OwnerWindow() const {
     return frame_ != nullptr ? frame_->OwnerWindow() : nullptr;
 }
 
-bool CTarvelDoc::AskPixelSizes(float& x, float& y)
-{
+bool CTarvelDoc::AskPixelSizes(float& x, float& y) {
     CAskValueDlg prompt(OwnerWindow());
     prompt.messageText = QStringLiteral("The pixel-sizes are unknown. Please fill in accordingly ");
     const float shownX = x > 0 ? x : 1.0f, shownY = y > 0 ? y : 1.0f;
-    prompt.labelText[0] = QString::fromStdString(FormatC("X pixel-size in micron (%.3f): ", shownX));
-    prompt.labelText[1] = QString::fromStdString(FormatC("Y pixel-size in micron (%.3f): ", shownY));
+    prompt.labelText[0] =
+        QString::fromStdString(FormatC("X pixel-size in micron (%.3f): ", shownX));
+    prompt.labelText[1] =
+        QString::fromStdString(FormatC("Y pixel-size in micron (%.3f): ", shownY));
     prompt.valueText[0] = QString::fromStdString(FormatC("%.3f", shownX));
     prompt.valueText[1] = QString::fromStdString(FormatC("%.3f", shownY));
     prompt.valueShown[0] = prompt.valueShown[1] = 1;
@@ -80,9 +87,10 @@ bool CTarvelDoc::AskPixelSizes(float& x, float& y)
     return true;
 }
 
-int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reducedHeight, bool& colour)
-{
-    const std::string path = pInterfileHeader ? InterfileDataPath(strFilePath, *pInterfileHeader) : strFilePath;
+int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reducedHeight,
+                           bool& colour) {
+    const std::string path =
+        pInterfileHeader ? InterfileDataPath(strFilePath, *pInterfileHeader) : strFilePath;
     StopLoader();
     StopReslicing();
     memMgr.Close();
@@ -98,8 +106,8 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
         nSeqImages = dsInfo.iTotalSeq;
         iSeqFirst = dsInfo.iFirstSeq;
         iSeqStep = dsInfo.iSeqStep;
-    } else if (!GetImageFileInfo(path, message, &imgHeader, &nSeqImages, &iSeqFirst, &iSeqStep, nullptr,
-                                 nullptr, nullptr, nullptr, nIndexLength, 0)) {
+    } else if (!GetImageFileInfo(path, message, &imgHeader, &nSeqImages, &iSeqFirst, &iSeqStep,
+                                 nullptr, nullptr, nullptr, nullptr, nIndexLength, 0)) {
         return -1;
     }
 
@@ -124,19 +132,19 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
         std::string ignored;
         int count = 0, first = 0, step = 0;
         BITMAPINFOHEADER again{};
-        GetImageFileInfo(path, ignored, &again, &count, &first, &step, pPalette.get(), nullptr, nullptr,
-                         nullptr, nIndexLength, 0);
+        GetImageFileInfo(path, ignored, &again, &count, &first, &step, pPalette.get(), nullptr,
+                         nullptr, nullptr, nIndexLength, 0);
     }
 
-    float sizeX = PixelSize(imgHeader.biXPelsPerMeter), sizeY = PixelSize(imgHeader.biYPelsPerMeter);
+    float sizeX = PixelSize(imgHeader.biXPelsPerMeter),
+          sizeY = PixelSize(imgHeader.biYPelsPerMeter);
     nImageWidth = rowWidth;
     nImageHeight = height;
     if (colour && !bEnable3DRgb && (sizeX < 0 || sizeY < 0)) {
         const float known = sizeX > 0 ? sizeX : sizeY > 0 ? sizeY : 1.0f;
         sizeX = sizeY = known;
     }
-    if (sizeX < 0 || sizeY < 0)
-        AskPixelSizes(sizeX, sizeY);
+    if (sizeX < 0 || sizeY < 0) AskPixelSizes(sizeX, sizeY);
     nVolSlicesTotal = nSeqImages;
     const float sizeZ = static_cast<float>(iSeqStep) * std::min(sizeX, sizeY);
 
@@ -169,16 +177,14 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
     storage.bytesPerPixel = bytesPerPixel;
     storage.colour = colour;
     storage.rotated = IsViewRotated();
-    if (!AllocateVolumeStorage(storage, message))
-        return -1;
+    if (!AllocateVolumeStorage(storage, message)) return -1;
 
     const int last = slices * iResizeZ - 1;
     int result = 0;
     if (nBins > 1 && pMemMgrBins) {
         for (int bin = 0; bin < nBins; ++bin) {
             result = ReadVolumeThreaded(0, last, 1, static_cast<uint8_t>(bin));
-            if (result < slices)
-                break;
+            if (result < slices) break;
         }
     } else {
         result = ReadVolumeThreaded(0, last, 1, 255);
@@ -194,14 +200,14 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
     return result;
 }
 
-int CTarvelDoc::Load3D()
-{
+int CTarvelDoc::Load3D() {
     std::string message;
     int reducedWidth = 0, reducedHeight = 0;
     bool colour = false;
     const int result = LoadVolume(message, reducedWidth, reducedHeight, colour);
     if (result < 0) {
-        const std::string text = message.empty() ? "Failed loading: unspecified error!" : "failed loading: " + message;
+        const std::string text =
+            message.empty() ? "Failed loading: unspecified error!" : "failed loading: " + message;
         MessageBox(OwnerWindow(), QString::fromStdString(text), QStringLiteral("Error!"), MB_OK);
         return 0;
     }
@@ -209,8 +215,8 @@ int CTarvelDoc::Load3D()
     return result;
 }
 
-void CTarvelDoc::SetAnimationState(int width, int height, int slices, int orthoViews, int rgbVolume)
-{
+void CTarvelDoc::SetAnimationState(int width, int height, int slices, int orthoViews,
+                                   int rgbVolume) {
     // Records the extent of the volume just loaded, for the animation and the VOI of VOI viewing.
     nVolWidth = width;
     nVolHeight = height;

@@ -24,32 +24,29 @@ constexpr int kUnknownFileType = 12;
 constexpr int kInterfileType = 9;
 constexpr int kFloatStackType = 7;
 
-void ShowError(QWidget* owner, const std::string& text)
-{
+void ShowError(QWidget* owner, const std::string& text) {
     MessageBox(owner, QString::fromStdString(text), QStringLiteral("Error!"), MB_OK);
 }
 
-void ShowAttention(const char* text)
-{
+void ShowAttention(const char* text) {
     MessageBox(nullptr, QString::fromUtf8(text), QStringLiteral("Attention"), MB_OK);
 }
 
 }  // namespace
 
 int CTarvelDoc::LoadDataset(const std::string& path, int openMode, int keepVois, uint8_t digits,
-                            uint8_t keepWindow, uint8_t interactive)
-{
+                            uint8_t keepWindow, uint8_t interactive) {
     if (path.empty() || bBusy.load() != 0 || frame_ == nullptr || frame_->ActiveView() == nullptr)
         return 1;
     std::string report, status, title = "Tarvel - ";
     const int fileType = GetFileTypeIndex(path);
     if (fileType == kUnknownFileType) {
         Beep();
-        report = FormatC("File %s has unknown file extension. \nValid file extensions are bmp, tif, jpg, png, "
-                         "dcm and f4f(with limited support).",
-                         path.c_str());
-        if (!interactive)
-            return 1;
+        report = FormatC(
+            "File %s has unknown file extension. \nValid file extensions are bmp, tif, jpg, png, "
+            "dcm and f4f(with limited support).",
+            path.c_str());
+        if (!interactive) return 1;
         ShowError(OwnerWindow(), report);
         return 100;
     }
@@ -70,7 +67,8 @@ int CTarvelDoc::LoadDataset(const std::string& path, int openMode, int keepVois,
     bool loaded = false;
     try {
         loaded = (keepVois || RecogniseDataset(workingPath, report, interactive)) &&
-                 ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report, status, title, result);
+                 ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report, status,
+                                   title, result);
     } catch (...) {
         report += "\nUnknown exception caught. ";
         loaded = false;
@@ -93,30 +91,30 @@ int CTarvelDoc::LoadDataset(const std::string& path, int openMode, int keepVois,
     SetStatusText(status.c_str());
     frame_->SetFrameTitle(title);
     frame_->ShowLinkStatus();
-    if (NavigationPanel* navigation = frame_->Navigation())
-        navigation->UpdateNavImage();
-    if (DocumentView* view = frame_->ActiveView())
-        view->RefreshAll();
+    if (NavigationPanel* navigation = frame_->Navigation()) navigation->UpdateNavImage();
+    if (DocumentView* view = frame_->ActiveView()) view->RefreshAll();
     FinishLoadDataset(loaded, keepVois);
     return result;
 }
 
-bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report, int interactive)
-{
+bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report, int interactive) {
     if (iFileType[1] == kInterfileType) {
         pInterfileHeader = std::make_unique<InterfileHeader>();
         pRawStackHeader = std::make_unique<RawStackHeader>();
         int error = 0;
         BITMAPINFOHEADER info{};
-        if (!ReadInterfileHeader(strFilePath, pInterfileHeader.get(), pRawStackHeader.get(), &info, &error)) {
+        if (!ReadInterfileHeader(strFilePath, pInterfileHeader.get(), pRawStackHeader.get(), &info,
+                                 &error)) {
             pInterfileHeader.reset();
             pRawStackHeader.reset();
-            report = FormatC("Failed to retrieve information for the given raw data format: %s!", strFilePath.c_str());
+            report = FormatC("Failed to retrieve information for the given raw data format: %s!",
+                             strFilePath.c_str());
             return false;
         }
         workingPath = InterfileDataPath(strFilePath, *pInterfileHeader);
     }
-    if (!AnalyseDataset(strFilePath, &dsInfo, report, 1, &acqInfo, &recInfo, nullptr, nIndexLength, 1)) {
+    if (!AnalyseDataset(strFilePath, &dsInfo, report, 1, &acqInfo, &recInfo, nullptr, nIndexLength,
+                        1)) {
         acqInfo = AcqInfo{};
         recInfo = RecInfo{};
         dsInfo = DatasetInfo{};
@@ -126,16 +124,16 @@ bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report,
     if (wRgbToGrayCur != 0 && dsInfo.iType == DatasetKind::ColourRgb)
         dsInfo.iType = DatasetKind::ColourAsGrey;
     const int kind = static_cast<int>(dsInfo.iType);
-    if (acqInfo.microXrf && kind >= 19 && kind <= 40 && !ChooseOverlayChannels(workingPath, report, interactive))
+    if (acqInfo.microXrf && kind >= 19 && kind <= 40 &&
+        !ChooseOverlayChannels(workingPath, report, interactive))
         return false;
     if (bOverlayMode == 0 && binPartNumber[1] == 0)
         FindStampedBins(workingPath, report, interactive, true);
     return true;
 }
 
-void CTarvelDoc::FindStampedBins(const std::string& workingPath, std::string& report, int interactive,
-                                 bool oneBinRule)
-{
+void CTarvelDoc::FindStampedBins(const std::string& workingPath, std::string& report,
+                                 int interactive, bool oneBinRule) {
     uint16_t index = 0, count = 1;
     StampKind kind = 0;
     ParseSequenceNumber(workingPath, &index, &count, &kind, nIndexLength);
@@ -149,42 +147,39 @@ void CTarvelDoc::FindStampedBins(const std::string& workingPath, std::string& re
     }
 }
 
-bool CTarvelDoc::CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
-                                  int interactive, bool oneBinRule)
-{
+bool CTarvelDoc::CountDatasetBins(const std::string& workingPath, std::string& reason,
+                                  std::string& report, int interactive, bool oneBinRule) {
     std::fill(std::begin(binPartNumber), std::end(binPartNumber), uint16_t{0});
     const int complete = CountBins(workingPath, dsInfo, reason, binPartNumber, nIndexLength);
     int found = 0;
-    while (found < nImageBins && binPartNumber[found] != 0)
-        ++found;
+    while (found < nImageBins && binPartNumber[found] != 0) ++found;
     nBins = static_cast<uint16_t>(found);
-    if (complete)
-        return true;
+    if (complete) return true;
     Beep();
-    report = FormatC("This multi-gate/bin dataset is incomplete. %d gates found instead of %d. \nPossible reason: \n %s.",
-                     found, nImageBins, reason.c_str()) +
+    report = FormatC(
+                 "This multi-gate/bin dataset is incomplete. %d gates found instead of %d. "
+                 "\nPossible reason: \n %s.",
+                 found, nImageBins, reason.c_str()) +
              "\n\nIgnore the missing gate(s). Continue?";
-    if (interactive)
-        ShowError(OwnerWindow(), report);
-    if (oneBinRule && found == 1)
-        iCurBin = binPartNumber[0] - 1;
+    if (interactive) ShowError(OwnerWindow(), report);
+    if (oneBinRule && found == 1) iCurBin = binPartNumber[0] - 1;
     return false;
 }
 
-bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois, int interactive,
-                                   std::string& report, std::string& status, std::string& title, int& result)
-{
+bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
+                                   int interactive, std::string& report, std::string& status,
+                                   std::string& title, int& result) {
     BITMAPINFOHEADER header{};
     std::string headerReport;
-    if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nIndexLength, 100)) {
+    if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nIndexLength, 100)) {
         report += headerReport;
         return false;
     }
     imgHeader = header;
-    if (imgHeader.biBitCount == 24)
-        dsInfo.iType = DatasetKind::ColourRgb;
-    if (!keepVois && (pInterfileHeader || (imgHeader.biBitCount == 32 && iFileType[1] == kFloatStackType))) {
+    if (imgHeader.biBitCount == 24) dsInfo.iType = DatasetKind::ColourRgb;
+    if (!keepVois &&
+        (pInterfileHeader || (imgHeader.biBitCount == 32 && iFileType[1] == kFloatStackType))) {
         RawRangeSource source;
         source.interfile = pInterfileHeader.get();
         source.dataPath = workingPath;
@@ -194,12 +189,11 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         if (!pInterfileHeader) {
             const std::string base = GetAdjacentFileName(strFilePath, false, nIndexLength);
             for (int i = 0; i < dsInfo.iTotalSeq; ++i)
-                source.stackFiles.push_back(MakeSeriesFileName(base, GetFileExt(strFilePath),
-                                                               dsInfo.iFirstSeq + i * dsInfo.iSeqStep, kNoStamp, 0,
-                                                               1, nIndexLength));
+                source.stackFiles.push_back(MakeSeriesFileName(
+                    base, GetFileExt(strFilePath), dsInfo.iFirstSeq + i * dsInfo.iSeqStep, kNoStamp,
+                    0, 1, nIndexLength));
         }
-        if (!FindRawValueRange(source, fRawMin, fRawMax, report))
-            return false;
+        if (!FindRawValueRange(source, fRawMin, fRawMax, report)) return false;
         recInfo.conversionMinimum = fRawMin;
         recInfo.conversionMaximum = fRawMax;
         recInfo.huSlope = 0;
@@ -208,20 +202,26 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
     if (!bOverlayMode) {
         uint16_t part = 0, parts = 1;
         int32_t stampLength = 0;
-        ViewChoiceInput in{dsInfo.iTotalSeq, openMode, bAutoLoad3D, bEnable3DShadow, nImageBins,
-                           FindPartStamp(workingPath, &part, &parts, nIndexLength, &stampLength), dsInfo.iType};
+        ViewChoiceInput in{
+            dsInfo.iTotalSeq, openMode,
+            bAutoLoad3D,      bEnable3DShadow,
+            nImageBins,       FindPartStamp(workingPath, &part, &parts, nIndexLength, &stampLength),
+            dsInfo.iType};
         ViewChoice choice = ChooseViewMode(in);
         if (choice == ViewChoice::PhaseStepRefused || choice == ViewChoice::ListmodeRefused) {
             if (interactive)
-                ShowAttention(choice == ViewChoice::PhaseStepRefused
-                                  ? "3D-viewing of phase-step images is not provided.\nView in 2D instead."
-                                  : "3D-viewing of a raw listmode dataset is not provided.\nView in 2D instead.");
+                ShowAttention(
+                    choice == ViewChoice::PhaseStepRefused
+                        ? "3D-viewing of phase-step images is not provided.\nView in 2D instead."
+                        : "3D-viewing of a raw listmode dataset is not provided.\nView in 2D "
+                          "instead.");
             choice = ViewChoice::TwoD;
         } else if (choice == ViewChoice::AskProjectionBins) {
-            const bool yes = interactive &&
-                             MessageBox(nullptr,
-                                        "Sorted/gated listmode data. Not reconstructed. Do you really want to view it in 3D?",
-                                        "Attention", MB_YESNO) == IDYES;
+            const bool yes =
+                interactive && MessageBox(nullptr,
+                                          "Sorted/gated listmode data. Not reconstructed. Do you "
+                                          "really want to view it in 3D?",
+                                          "Attention", MB_YESNO) == IDYES;
             choice = yes ? ViewChoice::BinsFor3D : ViewChoice::TwoD;
         }
         if (choice == ViewChoice::BinsFor3D) {
@@ -230,12 +230,13 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
                 CountDatasetBins(workingPath, reason, report, interactive, false);
             choice = ViewChoice::ThreeD;
             if (nBins >= 2 && interactive) {
-                const int answer = MessageBox(
-                    nullptr,
-                    QString::fromStdString(FormatC("%s data with %d bins. \n%s \nLoad all available bins for 3D "
-                                                   "viewing?\n Press NO to load the chosen bin only. ",
-                                                   "Gated", nBins, reason.c_str())),
-                    "Attention", MB_YESNOCANCEL);
+                const int answer =
+                    MessageBox(nullptr,
+                               QString::fromStdString(FormatC(
+                                   "%s data with %d bins. \n%s \nLoad all available bins for 3D "
+                                   "viewing?\n Press NO to load the chosen bin only. ",
+                                   "Gated", nBins, reason.c_str())),
+                               "Attention", MB_YESNOCANCEL);
                 if (answer == IDNO)
                     nBins = 1;
                 else if (answer == IDCANCEL)
@@ -256,46 +257,40 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         // The opened file itself is the current image, not the first of its series.
         const int shown = bOverlayMode ? SetupOverlayDisplay(iCurImage, report)
                                        : LoadCurrentImage(-1, report, 0, 0, iCurBin, 1);
-        if (shown && bShowShadowImage)
-            ShowSprImage(0);
+        if (shown && bShowShadowImage) ShowSprImage(0);
         return shown != 0;
     }
     if (bConsistencyCheck && dsInfo.nFrames <= 1 && dsInfo.iIntegrityChecked == 0 &&
-        static_cast<int32_t>(dsInfo.iType) <= static_cast<int32_t>(DatasetKind::ColourRgb) && !CheckIntegrity(report))
+        static_cast<int32_t>(dsInfo.iType) <= static_cast<int32_t>(DatasetKind::ColourRgb) &&
+        !CheckIntegrity(report))
         return false;
     const int slices = Load3D();
-    if (slices == 0)
-        return false;
-    if (nVolSlices < nVolSlicesTotal)
-        result = 100;
+    if (slices == 0) return false;
+    if (nVolSlices < nVolSlicesTotal) result = 100;
     status = FormatC("3D(%s)", bImg3DInRam && pImg3D ? "RAM" : "disk");
     if (iResizeX > 1 || iResizeY > 1 || iResizeZ > 1)
-        status += FormatC(iDownsampleMode ? ":3D resize(%d,%d,%d)" : ":2D resize(%d,%d,%d)", iResizeX, iResizeY,
-                          iResizeZ);
+        status += FormatC(iDownsampleMode ? ":3D resize(%d,%d,%d)" : ":2D resize(%d,%d,%d)",
+                          iResizeX, iResizeY, iResizeZ);
     title = "Tarvel - " + GetDatasetPrefix(strFilePath, nIndexLength);
     bShowCoronal = bShowSagittal = 1;
-    if (nBins <= 1)
-        iCurBin = 0;
-    if (!keepVois)
-        bFitToScreen = 1;
-    if (iAnimationAxis == 3 && nBins < 2)
-        iAnimationAxis = 0;
+    if (nBins <= 1) iCurBin = 0;
+    if (!keepVois) bFitToScreen = 1;
+    if (iAnimationAxis == 3 && nBins < 2) iAnimationAxis = 0;
     if (SliceView3D* slicesView = frame_->SliceView())
-        slicesView->SetVolume(nVolWidth, nVolHeight, static_cast<uint16_t>(nVolSlicesTotal), iResizeX * fPixelSizeX,
-                              iResizeY * fPixelSizeY, iResizeZ * fPixelSizeZ);
-    if (bShowShadowImage)
-        ShowSprImage(0);
+        slicesView->SetVolume(nVolWidth, nVolHeight, static_cast<uint16_t>(nVolSlicesTotal),
+                              iResizeX * fPixelSizeX, iResizeY * fPixelSizeY,
+                              iResizeZ * fPixelSizeZ);
+    if (bShowShadowImage) ShowSprImage(0);
     return true;
 }
 
 namespace {
 
 // The hollow VOI box over the central 80 % of an image, shown and editable only with VOIs on.
-void SetCentralVoiBox(ImageWindowModel* window, int width, int height, int showVoi)
-{
-    if (window == nullptr)
-        return;
-    const int marginX = static_cast<int>(width * 0.1 + 0.5), marginY = static_cast<int>(height * 0.1 + 0.5);
+void SetCentralVoiBox(ImageWindowModel* window, int width, int height, int showVoi) {
+    if (window == nullptr) return;
+    const int marginX = static_cast<int>(width * 0.1 + 0.5),
+              marginY = static_cast<int>(height * 0.1 + 0.5);
     const RECT box{marginX, marginY, width - marginX, height - marginY};
     const SIZE size{width, height};
     window->roi.nShape = 1;
@@ -304,11 +299,9 @@ void SetCentralVoiBox(ImageWindowModel* window, int width, int height, int showV
 
 }  // namespace
 
-void CTarvelDoc::FinishLoadDataset(bool loaded, int keepVois)
-{
+void CTarvelDoc::FinishLoadDataset(bool loaded, int keepVois) {
     DocumentView* view = frame_->ActiveView();
-    if (view == nullptr)
-        return;
+    if (view == nullptr) return;
     if (iViewMode != kView2D) {
         if (bShowGLWindow && bShowCoronal && bShowSagittal)
             frame_->ShowControlBar(ControlBar::Navigation3D, true);
@@ -316,20 +309,23 @@ void CTarvelDoc::FinishLoadDataset(bool loaded, int keepVois)
             iUpdateMask = 7;
             bStopWorkers = 1;
             view->UpdateImageView((nVolWidth - 1) / 2, (nVolHeight - 1) / 2, (nVolSlices - 1) / 2);
-            if (SliceView3D* slices = frame_->SliceView())
-                slices->Invalidate();
+            if (SliceView3D* slices = frame_->SliceView()) slices->Invalidate();
         }
         if (!keepVois) {
             bFitToScreen = 1;
             view->LayoutWindows(1);
         }
-        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Transaxial), nVolWidth, nVolHeight, bShowVoi);
-        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Coronal), nVolWidth, nVolSlicesTotal, bShowVoi);
-        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Sagittal), nVolSlicesTotal, nVolHeight, bShowVoi);
+        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Transaxial), nVolWidth, nVolHeight,
+                         bShowVoi);
+        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Coronal), nVolWidth, nVolSlicesTotal,
+                         bShowVoi);
+        SetCentralVoiBox(view->ImageWindow(ImageWindowId::Sagittal), nVolSlicesTotal, nVolHeight,
+                         bShowVoi);
         return;
     }
     UpdateImageAndTitle(0, iCurImage, 0, 0, iCurBin, 1);
     bFitToScreen = 1;
-    SetCentralVoiBox(view->ImageWindow(ImageWindowId::TwoD), nCurImageWidth, nCurImageHeight, bShowVoi);
+    SetCentralVoiBox(view->ImageWindow(ImageWindowId::TwoD), nCurImageWidth, nCurImageHeight,
+                     bShowVoi);
     view->LayoutWindows(1);
 }

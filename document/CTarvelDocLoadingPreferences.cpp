@@ -3,8 +3,7 @@
 #include "document/engine/loading_preferences.h"
 #include "platform/qt/UserDialogs.h"
 
-int CTarvelDoc::EditLoadingPreferences(QWidget* owner)
-{
+int CTarvelDoc::EditLoadingPreferences(QWidget* owner) {
     const LoadingPreferences now = LoadingPreferencesOf(*this);
     CTQPrefDlg dialog(owner);
     dialog.iRgbOption = now.rgbOption;

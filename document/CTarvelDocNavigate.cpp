@@ -13,24 +13,16 @@
 
 namespace {
 
-bool IsRotated(const RegPose& pose)
-{
-    return std::fabs(double{pose.rotation.w} - 1.0) > 1e-7;
-}
+bool IsRotated(const RegPose& pose) { return std::fabs(double{pose.rotation.w} - 1.0) > 1e-7; }
 
 // Whether `value` lies strictly between the two edges.
-bool StrictlyBetween(int value, int a, int b)
-{
-    return value > a && value < b;
-}
+bool StrictlyBetween(int value, int a, int b) { return value > a && value < b; }
 
 }  // namespace
 
-int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast)
-{
+int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
-    if (bWorkerBusy.load() != 0 || !bVolumeLoaded)
-        return 0;
+    if (bWorkerBusy.load() != 0 || !bVolumeLoaded) return 0;
     if (x < 0) x = iCurX;
     if (y < 0) y = iCurY;
     if (z < 0) z = iCurZ;
@@ -55,8 +47,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
                 throw;
             }
             iCurBin = current;
-            if (!moved)
-                poseView.Reset();
+            if (!moved) poseView.Reset();
         }
         iUpdateMask = 7;
         bStopWorkers.exchange(1);
@@ -82,8 +73,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
             linkState.axesPresent = 1.0f;
             std::memcpy(linkState.axis1, second, sizeof(second));
         }
-        if (broadcast && frame_ != nullptr)
-            frame_->BroadcastLinkState();
+        if (broadcast && frame_ != nullptr) frame_->BroadcastLinkState();
     }
 
     bWorkerBusy.exchange(1);
@@ -96,8 +86,10 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
         return window != nullptr && window->GetImageSize(&size) != 0;
     };
     const int xy = (iUpdateMask & 1) || z != iCurZ;
-    const int xz = bShowCoronal && holdsImage(ImageWindowId::Coronal) && ((iUpdateMask & 2) || y != iCurY);
-    const int zy = bShowSagittal && holdsImage(ImageWindowId::Sagittal) && ((iUpdateMask & 4) || x != iCurX);
+    const int xz =
+        bShowCoronal && holdsImage(ImageWindowId::Coronal) && ((iUpdateMask & 2) || y != iCurY);
+    const int zy =
+        bShowSagittal && holdsImage(ImageWindowId::Sagittal) && ((iUpdateMask & 4) || x != iCurX);
     int produced = 0;
     try {
         produced = ComputeRotatedViews(x, y, z, xy, xz, zy, bin);
@@ -111,23 +103,30 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
         return 0;
     }
     if (produced) {
-        const bool shadowChange = bShowShadowImage && nImageBins > 1 && bin != iCurBin && bin < nImageBins;
+        const bool shadowChange =
+            bShowShadowImage && nImageBins > 1 && bin != iCurBin && bin < nImageBins;
         iCurY = y;
         iCurX = x;
         iCurZ = z;
         iCurBin = bin < nBins ? bin : 0;
-        ImageWindowModel* transaxial = view != nullptr ? view->ImageWindow(ImageWindowId::Transaxial) : nullptr;
-        ImageWindowModel* coronal = view != nullptr ? view->ImageWindow(ImageWindowId::Coronal) : nullptr;
-        ImageWindowModel* sagittal = view != nullptr ? view->ImageWindow(ImageWindowId::Sagittal) : nullptr;
+        ImageWindowModel* transaxial =
+            view != nullptr ? view->ImageWindow(ImageWindowId::Transaxial) : nullptr;
+        ImageWindowModel* coronal =
+            view != nullptr ? view->ImageWindow(ImageWindowId::Coronal) : nullptr;
+        ImageWindowModel* sagittal =
+            view != nullptr ? view->ImageWindow(ImageWindowId::Sagittal) : nullptr;
         if (binChange) {
             if (transaxial != nullptr && strBinLabel[bin].size() > 1)
-                transaxial->SetCaptionLine(0, transaxial->pCaptionValue ? transaxial->pCaptionValue[0] : 0,
-                                           strBinLabel[bin]);
-            const std::string renamed = MakeStampName(strFilePath, bin, static_cast<int8_t>(nIndexLength));
+                transaxial->SetCaptionLine(
+                    0, transaxial->pCaptionValue ? transaxial->pCaptionValue[0] : 0,
+                    strBinLabel[bin]);
+            const std::string renamed =
+                MakeStampName(strFilePath, bin, static_cast<int8_t>(nIndexLength));
             if (renamed.size() == strFilePath.size()) {
                 strFilePath = renamed;
                 if (frame_ != nullptr) {
-                    frame_->SetFrameTitle(FormatC("Tarvel - %s",
+                    frame_->SetFrameTitle(FormatC(
+                        "Tarvel - %s",
                         GetDatasetPrefix(strFilePath, static_cast<int8_t>(nIndexLength)).c_str()));
                     frame_->ShowLinkStatus();
                 }
@@ -139,8 +138,7 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
             int recomputed;
         } crosses[] = {{transaxial, x, y, z, xy}, {coronal, x, z, y, xz}, {sagittal, z, y, x, zy}};
         for (const auto& cross : crosses) {
-            if (cross.window == nullptr)
-                continue;
+            if (cross.window == nullptr) continue;
             cross.window->ptCross[0] = cross.cx;
             cross.window->ptCross[1] = cross.cy;
             cross.window->iSlice = cross.slice;
@@ -152,17 +150,18 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
             SIZE size{0, 0};
             transaxial->GetImageSize(&size);
             const int h = size.cy;
-            transaxial->roi.SetState(StrictlyBetween(z, s.left, s.right) ? 1 : -1, 1, nullptr, nullptr);
-            coronal->roi.SetState(StrictlyBetween(y, h - t.bottom - 1, h - t.top - 1) ? 1 : -1, 1, nullptr, nullptr);
-            sagittal->roi.SetState(StrictlyBetween(x, t.left, t.right) ? 1 : -1, 1, nullptr, nullptr);
+            transaxial->roi.SetState(StrictlyBetween(z, s.left, s.right) ? 1 : -1, 1, nullptr,
+                                     nullptr);
+            coronal->roi.SetState(StrictlyBetween(y, h - t.bottom - 1, h - t.top - 1) ? 1 : -1, 1,
+                                  nullptr, nullptr);
+            sagittal->roi.SetState(StrictlyBetween(x, t.left, t.right) ? 1 : -1, 1, nullptr,
+                                   nullptr);
         }
-        if (shadowChange)
-            ShowSprImage(0);
+        if (shadowChange) ShowSprImage(0);
     }
     bWorkerBusy.exchange(0);
     ShowBusyState(0, 1, 0, 1, 1);
-    if (produced)
-        iUpdateMask = 0;
+    if (produced) iUpdateMask = 0;
 
     if (frame_ != nullptr) {
         if (NavigationPanel* panel = frame_->Navigation())
@@ -174,18 +173,17 @@ int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int bro
             view->ShowRoiStatus(-1);
     }
     if (redraw && view != nullptr)
-        for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
+        for (ImageWindowId id :
+             {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
             view->RedrawWindow(id);
-    if (produced && frame_ != nullptr && frame_->IsBarVisible(ControlBar::Navigation3D) && bShowCoronal &&
-        bShowSagittal)
+    if (produced && frame_ != nullptr && frame_->IsBarVisible(ControlBar::Navigation3D) &&
+        bShowCoronal && bShowSagittal)
         ShowPositionInSliceView();
     return produced;
 }
 
-std::string CTarvelDoc::DistanceText() const
-{
-    if (distPoints.empty() || (iViewMode == kView3DVoi && IsRotated(poseView)))
-        return {};
+std::string CTarvelDoc::DistanceText() const {
+    if (distPoints.empty() || (iViewMode == kView3DVoi && IsRotated(poseView))) return {};
     int px, py, pz;
     if (iViewMode == kView3DVoi) {
         px = iCurX + voiOrigin[0];
@@ -201,8 +199,7 @@ std::string CTarvelDoc::DistanceText() const
     const float dx = float(px - origin.x) * fPixelSizeX, dy = float(py - origin.y) * fPixelSizeY;
     float dz2 = float(pz - origin.z) * fPixelSizeZ;
     dz2 *= dz2;
-    if (iSeqStep > 1)
-        dz2 /= float(iSeqStep) * float(iSeqStep);
+    if (iSeqStep > 1) dz2 /= float(iSeqStep) * float(iSeqStep);
     float value = std::sqrt(dx * dx + dy * dy + dz2);
     const char* unit = "um";
     if (value > 1000) {
@@ -213,32 +210,31 @@ std::string CTarvelDoc::DistanceText() const
                    double(value), unit);
 }
 
-void CTarvelDoc::ShowPositionInSliceView()
-{
+void CTarvelDoc::ShowPositionInSliceView() {
     SliceView3D* slices = frame_ != nullptr ? frame_->SliceView() : nullptr;
-    if (slices == nullptr)
-        return;
+    if (slices == nullptr) return;
     const bool voi = iViewMode == kView3DVoi;
     slices->SetSlicePositions(static_cast<uint16_t>(iCurX), static_cast<uint16_t>(iCurY),
                               static_cast<uint16_t>(iCurZ), fPixelSizeX * float(voi ? 1 : iResizeX),
-                              fPixelSizeY * float(voi ? 1 : iResizeY), fPixelSizeZ * float(voi ? 1 : iResizeZ));
+                              fPixelSizeY * float(voi ? 1 : iResizeY),
+                              fPixelSizeZ * float(voi ? 1 : iResizeZ));
     if (slices->UsesBitmapTextures())
         slices->SetTexturesFromFiles(0, 1);
     else
         slices->SetTexturesFromImages(0, 1);
 }
 
-void CTarvelDoc::ShowVolumeAsEightBit(int refreshColours)
-{
+void CTarvelDoc::ShowVolumeAsEightBit(int refreshColours) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     if (view != nullptr) {
-        for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal}) {
+        for (ImageWindowId id :
+             {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal}) {
             ImageWindowModel* window = view->ImageWindow(id);
-            if (window == nullptr)
-                continue;
+            if (window == nullptr) continue;
             window->CreateDisplayImage(1);
             if (refreshColours && (iColorScheme == 20 || iColorScheme == 21))
-                window->dib.SetColorTable(iSchemeLow, iSchemeHigh, iColorScheme, iGammaPercent, nullptr);
+                window->dib.SetColorTable(iSchemeLow, iSchemeHigh, iColorScheme, iGammaPercent,
+                                          nullptr);
         }
         view->UpdateColorScales(1);
     }

@@ -13,7 +13,8 @@
 namespace {
 
 const QStringList kOpenFilters = {
-    "All supported files (.bmp;.jpg;.png;.tif;.iif;.dcm;.f4f) (*.bmp *.jpg *.png *.tif *.dcm *.f4f)",
+    "All supported files (.bmp;.jpg;.png;.tif;.iif;.dcm;.f4f) (*.bmp *.jpg *.png *.tif *.dcm "
+    "*.f4f)",
     "BMP files (.bmp) (*.bmp)",
     "JPEG files (.jpg) (*.jpg)",
     "PNG files (.png) (*.png)",
@@ -25,27 +26,27 @@ const QStringList kOpenFilters = {
 
 }  // namespace
 
-void CTarvelDoc::OpenDatasetWithDialog()
-{
-    if (bBusy.load() != 0)
-        return;
+void CTarvelDoc::OpenDatasetWithDialog() {
+    if (bBusy.load() != 0) return;
     std::error_code error;
     const std::string initial =
-        strFilePath.size() >= 4 && std::filesystem::exists(strFilePath, error) ? strFilePath : std::string();
+        strFilePath.size() >= 4 && std::filesystem::exists(strFilePath, error) ? strFilePath
+                                                                               : std::string();
     const uint16_t keptRgbToGray = wRgbToGrayCur;
     wRgbToGrayCur = wRgbToGray;
     QString chosen;
     std::unique_ptr<COpenDialog> dialog;
     while (chosen.isEmpty()) {
-        dialog = std::make_unique<COpenDialog>(QString(), QString::fromStdString(initial), kOpenFilters,
-                                               OwnerWindow());
+        dialog = std::make_unique<COpenDialog>(QString(), QString::fromStdString(initial),
+                                               kOpenFilters, OwnerWindow());
         dialog->setWindowTitle(QStringLiteral(" Load image/dataset"));
         dialog->FileDialog()->setDirectory(QString::fromStdString(strLatestDirectory));
         dialog->pRgbToGray = &wRgbToGrayCur;
         dialog->bAveraging = iDownsampleMode;
         dialog->bAuto3D = bAutoLoad3D;
         dialog->bShadow3D = bEnable3DShadow;
-        dialog->nVoxelLimit = uint64_t(iDownsampleLimitX) * uint64_t(iDownsampleLimitY) * uint64_t(iDownsampleLimitZ);
+        dialog->nVoxelLimit =
+            uint64_t(iDownsampleLimitX) * uint64_t(iDownsampleLimitY) * uint64_t(iDownsampleLimitZ);
         dialog->bAlwaysResize = bAlwaysDownsample;
         if (RunModal(*dialog) != IDOK) {
             wRgbToGrayCur = keptRgbToGray;
@@ -65,7 +66,8 @@ void CTarvelDoc::OpenDatasetWithDialog()
     if (dialog->fPreviewMax > dialog->fPreviewMin) {
         fWindowMax = dialog->fPreviewMax;
         fWindowMin = 0;
-        if (dialog->dsInfoSel.iTotalSeq > 1 && strcasecmp(GetFileExt(chosen.toStdString()).c_str(), "tif") == 0)
+        if (dialog->dsInfoSel.iTotalSeq > 1 &&
+            strcasecmp(GetFileExt(chosen.toStdString()).c_str(), "tif") == 0)
             keepWindow = 0;
     }
     LoadDataset(chosen.toStdString(), openMode, 0, dialog->nDigits, keepWindow, 1);

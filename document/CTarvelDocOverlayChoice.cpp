@@ -21,26 +21,23 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-std::string ProfileText(const std::string& log, const char* section, const char* key, uint32_t size)
-{
+std::string ProfileText(const std::string& log, const char* section, const char* key,
+                        uint32_t size) {
     std::string value(size + 1, '\0');
-    const uint32_t length = GetPrivateProfileStringA(section, key, "", value.data(), size + 1, log.c_str());
+    const uint32_t length =
+        GetPrivateProfileStringA(section, key, "", value.data(), size + 1, log.c_str());
     value.resize(length);
     return value;
 }
 
 // The logged primary: the full path when it names a file, else a file of that name beside the
 // dataset (a path written on another system); only regular files.
-std::string FindPrimary(const std::string& logged, const std::string& datasetPath)
-{
-    if (logged.size() <= 4)
-        return {};
-    if (FileExists(logged))
-        return logged;
+std::string FindPrimary(const std::string& logged, const std::string& datasetPath) {
+    if (logged.size() <= 4) return {};
+    if (FileExists(logged)) return logged;
     const size_t slash = logged.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? logged : logged.substr(slash + 1);
-    if (name.empty())
-        return {};
+    if (name.empty()) return {};
     const std::string beside = FindCompanionFile(GetFolder(datasetPath, true) + name);
     return !beside.empty() && FileExists(beside) ? beside : std::string();
 }
@@ -49,16 +46,16 @@ uint16_t HighOfBits(int bits) { return bits == 16 || bits == 32 ? 65535 : 255; }
 
 }  // namespace
 
-bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive)
-{
+bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& report,
+                                       int interactive) {
     OverlayDialog* dialog = frame_->Overlay();
     const std::string opened = strFilePath;
     nBins = 1;
     FindStampedBins(workingPath, report, interactive, false);
     BITMAPINFOHEADER header{};
     std::string headerReport;
-    if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nIndexLength, 100)) {
+    if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr,
+                          nullptr, nullptr, nullptr, nIndexLength, 100)) {
         report += headerReport;
         return false;
     }
@@ -67,18 +64,21 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
         return true;
 
     const size_t cut = workingPath.size() <= 8 ? 4 : size_t(nIndexLength) + 4;
-    const std::string log = workingPath.substr(0, workingPath.size() - std::min(cut, workingPath.size())) + ".log";
-    const std::string primary = FindPrimary(ProfileText(log, "Viewing options", "Last-used primary image", 256), opened);
+    const std::string log =
+        workingPath.substr(0, workingPath.size() - std::min(cut, workingPath.size())) + ".log";
+    const std::string primary =
+        FindPrimary(ProfileText(log, "Viewing options", "Last-used primary image", 256), opened);
     if (!primary.empty()) {
         BITMAPINFOHEADER primaryHeader{};
         std::string ignored;
-        GetImageFileInfo(primary, ignored, &primaryHeader, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nIndexLength, 100);
+        GetImageFileInfo(primary, ignored, &primaryHeader, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nIndexLength, 100);
         dialog->SetPrimary(primary, 0, primaryHeader.biBitCount == 16 ? 65535 : 255, kWhite);
     }
     int channels = nBins > 1 ? nBins : 1;
     if (channels > kMaxChannels) {
-        report += FormatC("\nOnly the first %d of %d channels are offered for the overlay. ", kMaxChannels, channels);
+        report += FormatC("\nOnly the first %d of %d channels are offered for the overlay. ",
+                          kMaxChannels, channels);
         channels = kMaxChannels;
     }
     const std::string prefix = GetAdjacentFileName(workingPath, false, nIndexLength);
@@ -88,13 +88,14 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
         const std::string file =
             channels == 1 ? workingPath
                           : MakeSeriesFileName(prefix, ext, number, kTimeBinStamp,
-                                               static_cast<uint16_t>(binPartNumber[i] - 1), nImageBins, nIndexLength);
+                                               static_cast<uint16_t>(binPartNumber[i] - 1),
+                                               nImageBins, nIndexLength);
         const std::string channelLog =
             file.substr(0, file.size() - std::min(size_t(nIndexLength) + 4, file.size())) + ".log";
         uint32_t colour = dialog->ChannelColour(i);
         int red = 0, green = 0, blue = 0;
-        if (std::sscanf(ProfileText(channelLog, "Acquisition", "Color Mark (RGB)", 255).c_str(), "%d %d %d", &red,
-                        &green, &blue) == 3)
+        if (std::sscanf(ProfileText(channelLog, "Acquisition", "Color Mark (RGB)", 255).c_str(),
+                        "%d %d %d", &red, &green, &blue) == 3)
             colour = uint32_t(blue & 255) | uint32_t(green & 255) << 8 | uint32_t(red & 255) << 16;
         dialog->SetChannel(i, file, 0, HighOfBits(imgHeader.biBitCount), colour,
                            ProfileText(channelLog, "Acquisition", "Characteristic Lines", 255));
@@ -118,11 +119,12 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
         }
         OverlaySetup& setup = *pOverlaySetup;
         if (setup.secondaryCount < 255)  // the byte after the blend mode
-            setup.secondaryCount = static_cast<uint8_t>(std::min(255, int(setup.secondaryCount * 1.1)));
+            setup.secondaryCount =
+                static_cast<uint8_t>(std::min(255, int(setup.secondaryCount * 1.1)));
         pOverlayDsInfo = std::make_unique<DatasetInfo>();
         std::string ignored;
-        if (!AnalyseDataset(strOverlayFile[0], pOverlayDsInfo.get(), ignored, 0, nullptr, nullptr, nullptr,
-                            nIndexLength, 1))
+        if (!AnalyseDataset(strOverlayFile[0], pOverlayDsInfo.get(), ignored, 0, nullptr, nullptr,
+                            nullptr, nIndexLength, 1))
             *pOverlayDsInfo = DatasetInfo{};
         if (wRgbToGrayCur != 0 && pOverlayDsInfo->iType == DatasetKind::ColourRgb)
             pOverlayDsInfo->iType = DatasetKind::ColourAsGrey;
@@ -130,7 +132,8 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
         strFilePath = chosenPrimary.size() > 4 ? chosenPrimary : opened;
         ReanalyseDataset();
         iViewMode = dialog->Choose3D() ? kViewOverlay3D : kView2D;
-        iCurImage = static_cast<int>(static_cast<int>(setup.shiftZ + 0.5f) + dialog->ShownSlice() * setup.zoomZ);
+        iCurImage = static_cast<int>(static_cast<int>(setup.shiftZ + 0.5f) +
+                                     dialog->ShownSlice() * setup.zoomZ);
         workingPath = strFilePath;
         nBins = nImageBins = 1;
         return true;
@@ -141,20 +144,18 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
     return true;
 }
 
-void CTarvelDoc::ReanalyseDataset()
-{
+void CTarvelDoc::ReanalyseDataset() {
     std::string ignored;
-    if (!AnalyseDataset(strFilePath, &dsInfo, ignored, 1, &acqInfo, &recInfo, nullptr, nIndexLength, 1))
+    if (!AnalyseDataset(strFilePath, &dsInfo, ignored, 1, &acqInfo, &recInfo, nullptr, nIndexLength,
+                        1))
         dsInfo = DatasetInfo{};
     if (wRgbToGrayCur != 0 && dsInfo.iType == DatasetKind::ColourRgb)
         dsInfo.iType = DatasetKind::ColourAsGrey;
 }
 
-int CTarvelDoc::InitOverlay(const OverlaySetup& setup)
-{
+int CTarvelDoc::InitOverlay(const OverlaySetup& setup) {
     OverlayDialog* dialog = frame_ != nullptr ? frame_->Overlay() : nullptr;
-    if (dialog == nullptr || !dialog->InitOverlay(setup))
-        return 0;
+    if (dialog == nullptr || !dialog->InitOverlay(setup)) return 0;
     pOverlaySetup = std::make_unique<OverlaySetup>(setup);
     bOverlayMode = 1;
     return 1;

@@ -6,15 +6,13 @@
 namespace {
 
 // A buffer of `bytes` left uncleared (the reslicing fills it); null for 0 or when memory ran out.
-std::unique_ptr<uint8_t[]> Uncleared(size_t bytes)
-{
+std::unique_ptr<uint8_t[]> Uncleared(size_t bytes) {
     return std::unique_ptr<uint8_t[]>(bytes == 0 ? nullptr : new (std::nothrow) uint8_t[bytes]);
 }
 
 }  // namespace
 
-void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy)
-{
+void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy) {
     StopReslicing();
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
     if (xy) {
@@ -31,8 +29,7 @@ void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy)
     }
 }
 
-void CTarvelDoc::FreePlaneBuffers(int xy, int xz, int zy)
-{
+void CTarvelDoc::FreePlaneBuffers(int xy, int xz, int zy) {
     StopReslicing();
     if (xy) pPlaneXY.reset();
     if (xz) pPlaneXZ.reset();

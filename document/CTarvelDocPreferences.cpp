@@ -4,8 +4,7 @@
 #include "platform/qt/UserDialogs.h"
 #include "platform/temp_folder.h"
 
-void CTarvelDoc::LoadPreferences()
-{
+void CTarvelDoc::LoadPreferences() {
     ReadPreferenceValues(*this);
     const std::string fallback = TarvelTempFolder();
     const std::string folder = SettleTempFolder(fallback, [this, &fallback] {
@@ -15,8 +14,7 @@ void CTarvelDoc::LoadPreferences()
             .toStdString();
     });
     LoadGatingPreferences();
-    if (!folder.empty())
-        strTempDir = WithProductFolder(folder);
+    if (!folder.empty()) strTempDir = WithProductFolder(folder);
 }
 
 void CTarvelDoc::SavePreferences(int keepInMemory) { WritePreferenceValues(*this, keepInMemory); }

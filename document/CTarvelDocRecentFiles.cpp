@@ -1,16 +1,14 @@
 #include "document/CTarvelDoc.h"
 #include "document/engine/recent_files.h"
 
-int CTarvelDoc::LoadRecentFiles(std::string* list, int count) const
-{
-    if (list == nullptr || count <= 0)
-        return 0;
-    for (int i = 0; i < count; ++i)
-        list[i].clear();
+int CTarvelDoc::LoadRecentFiles(std::string* list, int count) const {
+    if (list == nullptr || count <= 0) return 0;
+    for (int i = 0; i < count; ++i) list[i].clear();
     const std::vector<std::string> entries = ::LoadRecentFiles(count);
-    for (size_t i = 0; i < entries.size(); ++i)
-        list[i] = entries[i];
+    for (size_t i = 0; i < entries.size(); ++i) list[i] = entries[i];
     return static_cast<int>(entries.size());
 }
 
-void CTarvelDoc::AddRecentFile(const std::string& path, int digits) const { ::AddRecentFile(path, digits); }
+void CTarvelDoc::AddRecentFile(const std::string& path, int digits) const {
+    ::AddRecentFile(path, digits);
+}

@@ -9,8 +9,7 @@
 namespace {
 
 // An x or y resolution below 1 takes the other when that is above 1, else 1000 per metre.
-void TakeResolution(BITMAPINFOHEADER& header, const BITMAPINFOHEADER& resolution)
-{
+void TakeResolution(BITMAPINFOHEADER& header, const BITMAPINFOHEADER& resolution) {
     const int32_t x = resolution.biXPelsPerMeter, y = resolution.biYPelsPerMeter;
     header.biXPelsPerMeter = x >= 1 ? x : (y > 1 ? y : 1000);
     header.biYPelsPerMeter = y >= 1 ? y : (x > 1 ? x : 1000);
@@ -22,11 +21,9 @@ int CTarvelDoc::LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
                              const DatasetInfo& dsInfoOrig, Img3DRecord& img3D,
                              std::string& message, int zAveraging, int histogram, int flip,
                              const BITMAPINFOHEADER* resolution, int rgbToGrey, uint8_t keepStart,
-                             uint64_t (*availableMemory)())
-{
+                             uint64_t (*availableMemory)()) {
     message = "Failed in LoadFromDisk(): \n";
-    if (!CheckRegistrationRecords(img3D, dsInfoOrig, message))
-        return 0;
+    if (!CheckRegistrationRecords(img3D, dsInfoOrig, message)) return 0;
     const ImgDscpGlobal& global = *img3D.pImgDscpGlobal;
     const RegistrationPlan plan = PlanRegistrationLoad(img3D, zAveraging);
 
@@ -34,9 +31,9 @@ int CTarvelDoc::LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
     doc->pRawStackHeader.reset();
     doc->nIndexLength = DetectIndexLength(fileName);
     std::string report;
-    if (!doc->GetImageFileInfo(fileName, report, &doc->imgHeader, &doc->nSeqImages,
-                               &doc->iSeqFirst, &doc->iSeqStep, nullptr, nullptr, nullptr,
-                               nullptr, doc->nIndexLength, rgbToGrey)) {
+    if (!doc->GetImageFileInfo(fileName, report, &doc->imgHeader, &doc->nSeqImages, &doc->iSeqFirst,
+                               &doc->iSeqStep, nullptr, nullptr, nullptr, nullptr,
+                               doc->nIndexLength, rgbToGrey)) {
         message = FormatC("Failed to retrieve dataset info for %s", fileName.c_str());
         return 0;
     }
@@ -58,8 +55,7 @@ int CTarvelDoc::LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
             img3D.rangeMin = rec.conversionMinimum;
         }
     }
-    if (resolution != nullptr)
-        TakeResolution(doc->imgHeader, *resolution);
+    if (resolution != nullptr) TakeResolution(doc->imgHeader, *resolution);
     const bool windowed = global.bytesPerPixel == 2 && img3D.outputKind == 1;
     doc->fRawMin = windowed ? float(img3D.windowLow) : 0;
     doc->fRawMax = windowed ? float(img3D.windowHigh) : 65535;
@@ -87,8 +83,7 @@ int CTarvelDoc::LoadFromDisk(CTarvelDoc* doc, const std::string& fileName,
     DocumentFrame* frame = doc->Frame();
     CSimProgDlg window;
     window.Create(CSimProgDlg::IDD, frame != nullptr ? frame->OwnerWindow() : nullptr);
-    if (frame != nullptr)
-        window.AttachTaskbar(frame->Taskbar(), true);
+    if (frame != nullptr) window.AttachTaskbar(frame->Taskbar(), true);
     window.PlaceWindow(0);
     window.show();
     ProgressWindowRelay relay(window);

@@ -14,14 +14,12 @@
 namespace {
 
 // The windows and the view, as the objects whose right-button releases stop the worker.
-std::vector<QObject*> WatchedWindows(DocumentView& view)
-{
+std::vector<QObject*> WatchedWindows(DocumentView& view) {
     std::vector<QObject*> watched;
-    for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
-        if (auto* window = dynamic_cast<QObject*>(view.ImageWindow(id)))
-            watched.push_back(window);
-    if (auto* object = dynamic_cast<QObject*>(&view))
-        watched.push_back(object);
+    for (ImageWindowId id :
+         {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
+        if (auto* window = dynamic_cast<QObject*>(view.ImageWindow(id))) watched.push_back(window);
+    if (auto* object = dynamic_cast<QObject*>(&view)) watched.push_back(object);
     return watched;
 }
 
@@ -34,47 +32,36 @@ struct PlaneWindow {
 
 }  // namespace
 
-void CTarvelDoc::StopReslicing()
-{
+void CTarvelDoc::StopReslicing() {
     // Only a navigation that waits now can find its volume or buffers gone.
-    if (resliceWaiting_)
-        ++volumeEpoch_;
-    if (!reslicer_.Running())
-        return;
+    if (resliceWaiting_) ++volumeEpoch_;
+    if (!reslicer_.Running()) return;
     bStopWorkers.exchange(1);
     reslicer_.Join();
 }
 
-int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy)
-{
-    if (!xy)
-        return 1;
+int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy) {
+    if (!xy) return 1;
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
-    if (pPlaneXY)
-        std::memset(pPlaneXY.get(), 0, sizes.xy);
-    if (xz && pPlaneXZ)
-        std::memset(pPlaneXZ.get(), 0, sizes.xz);
-    if (zy && pPlaneZY)
-        std::memset(pPlaneZY.get(), 0, sizes.zy);
+    if (pPlaneXY) std::memset(pPlaneXY.get(), 0, sizes.xy);
+    if (xz && pPlaneXZ) std::memset(pPlaneXZ.get(), 0, sizes.xz);
+    if (zy && pPlaneZY) std::memset(pPlaneZY.get(), 0, sizes.zy);
     return 1;
 }
 
-int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin)
-{
+int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
-    if (view == nullptr)
-        return 0;
+    if (view == nullptr) return 0;
     bStopWorkers.exchange(0);
-    for (auto& word : workerStatus)
-        word.exchange(0);
+    for (auto& word : workerStatus) word.exchange(0);
     iLoadFirst.exchange(0);
     iLoadLast.exchange(0);
     iLoadBin.store(bin);
-    const int32_t mask = (xy ? kPlaneTransaxial : 0) | (xz ? kPlaneCoronal : 0) | (zy ? kPlaneSagittal : 0);
+    const int32_t mask =
+        (xy ? kPlaneTransaxial : 0) | (xz ? kPlaneCoronal : 0) | (zy ? kPlaneSagittal : 0);
     bWorkerBusy.exchange(mask);
     AllocPlaneBuffers(xy && !pPlaneXY, xz && !pPlaneXZ, zy && !pPlaneZY);
-    if (!ClearViewBuffers(xy, xz, zy))
-        return 0;
+    if (!ClearViewBuffers(xy, xz, zy)) return 0;
     reslicePos[0] = x;
     reslicePos[1] = y;
     reslicePos[2] = z;
@@ -111,8 +98,7 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     const uint64_t epoch = volumeEpoch_;
     ResliceWait wait(bStopWorkers, WatchedWindows(*view));
     if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
-            if (hold)
-                hold();
+            if (hold) hold();
             const int result = ResliceRotatedPart(request, 0);
             wait.Finish();
             return result;
@@ -124,13 +110,10 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     resliceWaiting_ = false;
     // The document was cleared or reloaded while events were dispatched: the planes and the
     // volume this navigation cut from are gone.
-    if (epoch != volumeEpoch_)
-        return 0;
+    if (epoch != volumeEpoch_) return 0;
     const int state = WorkerStatus::State(workerStatus[0].load());
-    if (!WorkerStatus::IsCleanEnd(state))
-        bStopWorkers.exchange(1);
-    if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0)
-        return 0;
+    if (!WorkerStatus::IsCleanEnd(state)) bStopWorkers.exchange(1);
+    if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0) return 0;
 
     const PlaneSource source = DescribePlaneSource(*this);
     const int32_t loaded = voiMode ? nVoiSlices : nVolSlices;
@@ -140,16 +123,17 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     window.low = colour ? 0 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMin));
     window.high = colour ? 255 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMax));
     window.gamma = bytes == 2 && !colour && (iColorScheme == 20 || iColorScheme == 21)
-                       ? static_cast<uint8_t>(iGammaPercent) : 50;
-    if (window.low >= window.high)
-        window.high = bytes == 1 ? 255 : 65535;
+                       ? static_cast<uint8_t>(iGammaPercent)
+                       : 50;
+    if (window.low >= window.high) window.high = bytes == 1 ? 255 : 65535;
     if (window.gamma != 50 && (iSchemeLow != 0 || iSchemeHigh < 255)) {
         const float span = fWindowMax - fWindowMin;
-        window.low = static_cast<uint16_t>(static_cast<int32_t>(float(iSchemeLow) * span / 255 + fWindowMin + 0.5f));
-        window.high = static_cast<uint16_t>(static_cast<int32_t>(float(iSchemeHigh) * span / 255 + fWindowMin + 0.5f));
+        window.low = static_cast<uint16_t>(
+            static_cast<int32_t>(float(iSchemeLow) * span / 255 + fWindowMin + 0.5f));
+        window.high = static_cast<uint16_t>(
+            static_cast<int32_t>(float(iSchemeHigh) * span / 255 + fWindowMin + 0.5f));
     }
-    if (source.slices <= 0 || bytes <= 0 || loaded <= 0)
-        return 0;
+    if (source.slices <= 0 || bytes <= 0 || loaded <= 0) return 0;
 
     struct PlaneLoad {
         bool wanted;
@@ -158,21 +142,23 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
         int64_t rowLength, rowCount, filled;
         int transpose;
     };
-    const PlaneLoad loads[] = {
-        {xy != 0, ImageWindowId::Transaxial, pPlaneXY.get(), source.rowSamples, source.height, source.height, 0},
-        {xz != 0, ImageWindowId::Coronal, pPlaneXZ.get(), source.rowSamples, source.slices, loaded, 0},
-        {zy != 0, ImageWindowId::Sagittal, pPlaneZY.get(), source.height, source.slices, loaded, 1}};
+    const PlaneLoad loads[] = {{xy != 0, ImageWindowId::Transaxial, pPlaneXY.get(),
+                                source.rowSamples, source.height, source.height, 0},
+                               {xz != 0, ImageWindowId::Coronal, pPlaneXZ.get(), source.rowSamples,
+                                source.slices, loaded, 0},
+                               {zy != 0, ImageWindowId::Sagittal, pPlaneZY.get(), source.height,
+                                source.slices, loaded, 1}};
     int result = 0;
     for (const PlaneLoad& load : loads) {
         ImageWindowModel* target = load.wanted ? view->ImageWindow(load.id) : nullptr;
-        if (target == nullptr)
-            continue;
-        result = target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount), int(load.filled),
-                                      bytes, window.low, window.high, load.transpose, window.gamma);
-        if (result == 0)
-            break;
+        if (target == nullptr) continue;
+        result = target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount),
+                                      int(load.filled), bytes, window.low, window.high,
+                                      load.transpose, window.gamma);
+        if (result == 0) break;
         if (target->bRgb && (iSchemeLow != 0 || iSchemeHigh != 255))
-            target->SetDisplayWindow(static_cast<uint16_t>(iSchemeLow), static_cast<uint16_t>(iSchemeHigh), 50, 0);
+            target->SetDisplayWindow(static_cast<uint16_t>(iSchemeLow),
+                                     static_cast<uint16_t>(iSchemeHigh), 50, 0);
     }
     return result;
 }

@@ -21,40 +21,34 @@ namespace {
 constexpr std::chrono::milliseconds kPollPeriod{200};
 constexpr std::chrono::milliseconds kStopWait{500};
 
-QString ProgressText(int percent)
-{
+QString ProgressText(int percent) {
     return QString::fromStdString(FormatC(" Reading data ..... %d%% done", percent));
 }
 
-} // namespace
+}  // namespace
 
-bool CTarvelDoc::IsColourData() const
-{
+bool CTarvelDoc::IsColourData() const {
     return imgHeader.biBitCount == 24 || dsInfo.iType == DatasetKind::ColourRgb;
 }
 
-int CTarvelDoc::SourceBytesPerPixel() const
-{
+int CTarvelDoc::SourceBytesPerPixel() const {
     const int bits = imgHeader.biBitCount;
-    const bool colourKind = dsInfo.iType == DatasetKind::ColourAsGrey || dsInfo.iType == DatasetKind::ColourRgb;
+    const bool colourKind =
+        dsInfo.iType == DatasetKind::ColourAsGrey || dsInfo.iType == DatasetKind::ColourRgb;
     return bits == 16 || (bits == 32 && !colourKind) ? 2 : 1;
 }
 
-void CTarvelDoc::StopLoader()
-{
-    if (!loader_.Running())
-        return;
+void CTarvelDoc::StopLoader() {
+    if (!loader_.Running()) return;
     bStopWorkers = 1;
     loader_.Join();
 }
 
-int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bin)
-{
+int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bin) {
     const bool voiView = iViewMode == kView3DVoi;
     const int zStep = voiView ? 1 : std::max(1, iResizeZ);
     const int expected = std::max(1, (last - first + 1) / zStep);
-    if (!(nBins > 1 && bin < nBins))
-        bin = 0;
+    if (!(nBins > 1 && bin < nBins)) bin = 0;
     StopLoader();
     iLoadFirst = first;
     iLoadLast = last;
@@ -67,8 +61,7 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
     if (progress) {
         window = std::make_unique<CSimProgDlg>();
         window->Create(CSimProgDlg::IDD, OwnerWindow());
-        if (frame_ != nullptr)
-            window->AttachTaskbar(frame_->Taskbar(), true);
+        if (frame_ != nullptr) window->AttachTaskbar(frame_->Taskbar(), true);
         window->PlaceWindow(0);
         std::string title;
         if (voiView)
@@ -76,11 +69,11 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
         else if (iResizeX < 2)
             title = " Load image ... ";
         else
-            title = FormatC(iDownsampleMode != 0 && iResizeZ > 1 ? " Load image ... resizing by averaging in 3D(%d,%d,%d)"
-                                                                 : " Load image ... resizing by averaging in 2D(%d,%d,%d)",
+            title = FormatC(iDownsampleMode != 0 && iResizeZ > 1
+                                ? " Load image ... resizing by averaging in 3D(%d,%d,%d)"
+                                : " Load image ... resizing by averaging in 2D(%d,%d,%d)",
                             iResizeX, iResizeY, iResizeZ);
-        if (nBins > 1)
-            title += FormatC(" (Bin %d of %d)", bin + 1, int(nBins));
+        if (nBins > 1) title += FormatC(" (Bin %d of %d)", bin + 1, int(nBins));
         window->setWindowTitle(QString::fromStdString(title));
         window->show();
         window->textEdit->setText(ProgressText(0));
@@ -88,8 +81,9 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
     }
 
     bool failed = !loader_.Start([this] {
-        return bOverlayMode ? LoadOverlaidSlices(0)
-                            : LoadSlices(0, iViewMode == kView3DVoi ? nullptr : pVolumeHistogram.get());
+        return bOverlayMode
+                   ? LoadOverlaidSlices(0)
+                   : LoadSlices(0, iViewMode == kView3DVoi ? nullptr : pVolumeHistogram.get());
     });
     uint32_t done = 0;
     while (loader_.Running()) {
@@ -107,13 +101,13 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
                 loader_.WaitFor(kStopWait);
             }
             done = WorkerStatus::Done(word);
-            const int percent = static_cast<int>(std::min<int64_t>(int64_t{done} * 100 / expected, 100));
+            const int percent =
+                static_cast<int>(std::min<int64_t>(int64_t{done} * 100 / expected, 100));
             if (window) {
                 window->textEdit->setText(ProgressText(percent));
                 window->SetPos(percent);
             }
-            if (ended)
-                break;
+            if (ended) break;
             loader_.WaitFor(kPollPeriod);
         } catch (...) {
             bStopWorkers = 1;
@@ -124,8 +118,10 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
     loader_.Join();
 
     if (failed && static_cast<int>(done) < expected) {
-        std::string text = FormatC("Only %d images out of %d are loaded. Possible reason: ", int(done), expected);
-        text += strWorkerMsg[0].size() > 1 ? "\n" + strWorkerMsg[0] : std::string("\nUnspecified. ");
+        std::string text =
+            FormatC("Only %d images out of %d are loaded. Possible reason: ", int(done), expected);
+        text +=
+            strWorkerMsg[0].size() > 1 ? "\n" + strWorkerMsg[0] : std::string("\nUnspecified. ");
         MessageBox(OwnerWindow(), QString::fromStdString(text), QStringLiteral("Warning!"), MB_OK);
     }
     iLoadFirst = 0;
@@ -136,8 +132,7 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
     return static_cast<int>(done);
 }
 
-int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram)
-{
+int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram) {
     const bool voiView = iViewMode == kView3DVoi;
     const int bin = nBins > 1 && iLoadBin < nBins ? iLoadBin.load() : 0;
     SliceLoadJob job;
@@ -157,8 +152,10 @@ int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram)
     if (nBins > 1) {
         uint16_t number = 0, count = 1;
         int32_t stampLength = 0;
-        s.stampKind = FindTimeBinStamp(s.path, &number, &count, static_cast<int8_t>(nIndexLength)) ? kTimeBinStamp
-                      : FindPartStamp(s.path, nullptr, nullptr, static_cast<int8_t>(nIndexLength), &stampLength)
+        s.stampKind = FindTimeBinStamp(s.path, &number, &count, static_cast<int8_t>(nIndexLength))
+                          ? kTimeBinStamp
+                      : FindPartStamp(s.path, nullptr, nullptr, static_cast<int8_t>(nIndexLength),
+                                      &stampLength)
                           ? kPartStamp
                           : kStampNotAsked;
         const uint16_t part = binPartNumber[bin];
@@ -196,19 +193,17 @@ int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram)
     job.windowMax = fWindowMax;
     job.readers = nLoadReaders;
     job.beforeSlice = beforeLoadSlice;
-    return LoadSliceRange(job, SliceLoadReport{&bStopWorkers, &workerStatus[worker], &strWorkerMsg[worker]});
+    return LoadSliceRange(
+        job, SliceLoadReport{&bStopWorkers, &workerStatus[worker], &strWorkerMsg[worker]});
 }
 
-int CTarvelDoc::SaveOverlaidImages(int, int, uint8_t*, std::string& message)
-{
+int CTarvelDoc::SaveOverlaidImages(int, int, uint8_t*, std::string& message) {
     message = "The overlay of the secondary datasets cannot be made in this version.";
     return 0;
 }
 
-int CTarvelDoc::LoadOverlaidSlices(int worker)
-{
-    if (!bOverlayMode)
-        return 0;
+int CTarvelDoc::LoadOverlaidSlices(int worker) {
+    if (!bOverlayMode) return 0;
     std::atomic<int32_t>& status = workerStatus[worker];
     std::string& message = strWorkerMsg[worker];
     const bool inMemory = bImg3DInRam && pImg3D && pImg3D->slices >= 1;
@@ -235,7 +230,8 @@ int CTarvelDoc::LoadOverlaidSlices(int worker)
                 rows = pImg3D->Row8(n / rz, 0);
             else if (page.AttachPage(&memMgr, n / rz, 0, 0, 0, nullptr))
                 rows = static_cast<uint8_t*>(page.viewBase);
-            if (rows == nullptr || !SaveOverlaidImages(sequence, sequence + dsInfo.iSeqStep, rows, message)) {
+            if (rows == nullptr ||
+                !SaveOverlaidImages(sequence, sequence + dsInfo.iSeqStep, rows, message)) {
                 code = WorkerStatus::kEndNotReady;
                 break;
             }

@@ -4,13 +4,12 @@
 #include "document/ProgressWindowRelay.h"
 #include "document/engine/slice_block_reader.h"
 
-int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileName,
-                                 int maxSlices, int startSequence, int firstSlice,
-                                 VolumeBuffer* volume8, VolumeBuffer* volume16, uint16_t windowLow,
-                                 uint16_t windowHigh, int averageSlices, CSimProgDlg* progress,
-                                 int passOn, const int32_t* extraOffset,
-                                 const BITMAPINFOHEADER* resolution, int rgbToGrey)
-{
+int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileName, int maxSlices,
+                                 int startSequence, int firstSlice, VolumeBuffer* volume8,
+                                 VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
+                                 int averageSlices, CSimProgDlg* progress, int passOn,
+                                 const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
+                                 int rgbToGrey) {
     SliceBlockRequest request;
     request.fileName = fileName;
     request.maxSlices = maxSlices;
@@ -27,8 +26,7 @@ int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileNa
     request.rgbToGrey = rgbToGrey;
     request.digits = nIndexLength;
     std::optional<ProgressWindowRelay> relay;
-    if (progress != nullptr)
-        relay.emplace(*progress);
+    if (progress != nullptr) relay.emplace(*progress);
     const int result = ReadSliceBlock(request, ReadContext(), relay ? &*relay : nullptr, message);
     ShowIdleStatus();
     return result;

@@ -10,31 +10,27 @@
 namespace {
 
 // The last four characters of a name: its extension with the dot.
-std::string LastFour(const std::string& name)
-{
+std::string LastFour(const std::string& name) {
     return name.size() <= 4 ? name : name.substr(name.size() - 4);
 }
 
 }  // namespace
 
-int CTarvelDoc::UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin, int updateTitle)
-{
-    if (frame_ == nullptr)
-        return 0;
+int CTarvelDoc::UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin,
+                                    int updateTitle) {
+    if (frame_ == nullptr) return 0;
     frame_->SetPaneText(0, "", false);
     DocumentView* view = frame_->ActiveView();
     auto fail = [this] {
         frame_->SetPaneText(0, "Failed updating image", false);
         return 0;
     };
-    if (view == nullptr)
-        return fail();
+    if (view == nullptr) return fail();
     if (reload) {
         std::string message;
         const int loaded = bOverlayMode ? SetupOverlayDisplay(image, message)
                                         : LoadCurrentImage(image, message, step, binSearch, bin, 1);
-        if (!loaded)
-            return fail();
+        if (!loaded) return fail();
     }
     PrepareAnnotation(0, 1);
     if (updateTitle) {
@@ -47,20 +43,23 @@ int CTarvelDoc::UpdateImageAndTitle(int reload, int image, int step, int binSear
         if (iCurImage < 0) {
             title = FormatC("Tarvel - %s", name.c_str());
         } else if (bOverlayMode) {
-            const std::string stripped = std::filesystem::path(GetAdjacentFileName(name, false, digits)).filename().string();
+            const std::string stripped =
+                std::filesystem::path(GetAdjacentFileName(name, false, digits)).filename().string();
             title = FormatC("Tarvel - %s. Slice: %d ", stripped.c_str(), iCurImage);
         } else if (nImageBins > 1 && iCurBin < 0) {
             title = FormatC("Tarvel - %s(?)", name.c_str());
         } else if (nImageBins > 1) {
-            const std::string binName = MakeSeriesFileName(GetAdjacentFileName(name, false, digits), GetFileExt(name),
-                                                           iCurImage, iStampCode, uint16_t(iCurBin), nImageBins, digits);
-            if (binName.empty())
-                return fail();
-            const std::string folder = path.has_parent_path() ? path.parent_path().string() + "/" : "";
+            const std::string binName =
+                MakeSeriesFileName(GetAdjacentFileName(name, false, digits), GetFileExt(name),
+                                   iCurImage, iStampCode, uint16_t(iCurBin), nImageBins, digits);
+            if (binName.empty()) return fail();
+            const std::string folder =
+                path.has_parent_path() ? path.parent_path().string() + "/" : "";
             strFilePath = FormatC("%s%s", folder.c_str(), binName.c_str());
             title = FormatC("Tarvel - %s", binName.c_str());
         } else if (nIndexLength > 0) {
-            title = FormatC("Tarvel - %s%s%s", prefix.c_str(), MakeDigitPattern(iCurImage, nIndexLength, false).c_str(),
+            title = FormatC("Tarvel - %s%s%s", prefix.c_str(),
+                            MakeDigitPattern(iCurImage, nIndexLength, false).c_str(),
                             LastFour(name).c_str());
         } else if (dsInfo.iTotalSeq >= 1 && dsInfo.iSeqStep >= 1) {
             title = FormatC("Tarvel - %s%s(frm%d)", prefix.c_str(), LastFour(name).c_str(),

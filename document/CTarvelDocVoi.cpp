@@ -17,13 +17,15 @@ int CTarvelDoc::ParseVoiFromFile(const std::string& path, VoiDefinition& voi, st
     return 0;
 }
 
-int CTarvelDoc::SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason) {
+int CTarvelDoc::SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
+                             std::string& reason) {
     if (voiStore_) return voiStore_->SaveVoiToLog(path, voi, reason);
     reason = kNoVoiStore;
     return 0;
 }
 
-int CTarvelDoc::SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason) {
+int CTarvelDoc::SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
+                             std::string& reason) {
     if (voiStore_) return voiStore_->SaveVoiToVlf(path, voi, reason);
     reason = kNoVoiStore;
     return 0;

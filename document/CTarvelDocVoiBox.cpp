@@ -5,18 +5,14 @@
 #include "document/DocumentView.h"
 #include "document/engine/voi_list.h"
 
-bool CTarvelDoc::UpdateStatus(const VoiRecord& voi, int a, int b, int c, uint8_t navigate)
-{
+bool CTarvelDoc::UpdateStatus(const VoiRecord& voi, int a, int b, int c, uint8_t navigate) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
-    if (!bVolumeLoaded || view == nullptr || iViewMode != 2)
-        return false;
-    if (a * voi.nWidth <= 0 || b * voi.nHeight <= 0 || c * voi.nSlices <= 0)
-        return false;
+    if (!bVolumeLoaded || view == nullptr || iViewMode != 2) return false;
+    if (a * voi.nWidth <= 0 || b * voi.nHeight <= 0 || c * voi.nSlices <= 0) return false;
     ImageWindowModel* t = view->ImageWindow(ImageWindowId::Transaxial);
     ImageWindowModel* cor = view->ImageWindow(ImageWindowId::Coronal);
     ImageWindowModel* sag = view->ImageWindow(ImageWindowId::Sagittal);
-    if (t == nullptr || cor == nullptr || sag == nullptr)
-        return false;
+    if (t == nullptr || cor == nullptr || sag == nullptr) return false;
     SIZE ts{0, 0}, cs{0, 0};
     t->GetImageSize(&ts);
     cor->GetImageSize(&cs);
@@ -40,10 +36,12 @@ bool CTarvelDoc::UpdateStatus(const VoiRecord& voi, int a, int b, int c, uint8_t
     if (navigate) {
         iUpdateMask = 7;
         bStopWorkers.store(1);
-        view->UpdateImageView((left + right) / 2, ts.cy - (bottom + top) / 2, cs.cy - (cBottom + cTop) / 2);
+        view->UpdateImageView((left + right) / 2, ts.cy - (bottom + top) / 2,
+                              cs.cy - (cBottom + cTop) / 2);
     } else {
         view->Invalidate(true);
-        for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
+        for (ImageWindowId id :
+             {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
             view->RedrawWindow(id);
     }
     view->ShowRoiStatus(0);

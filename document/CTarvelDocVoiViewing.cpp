@@ -16,13 +16,11 @@ bool NoOutOfPlaneRotation(const RegPose& pose) { return std::fabs(pose.axis2.z -
 
 }  // namespace
 
-bool CTarvelDoc::VolumeDownsampled() const
-{
+bool CTarvelDoc::VolumeDownsampled() const {
     return bVolumeLoaded && iResizeX * iResizeY * iResizeZ > 1;
 }
 
-void CTarvelDoc::OnUpdateVoiViewingMode(CommandState& state) const
-{
+void CTarvelDoc::OnUpdateVoiViewingMode(CommandState& state) const {
     const bool inMemory = bImg3DInRam && pImg3D && pImg3D->slices > 0;
     const bool linked = bLinkActive && linkState.sessionCode > 100;
     state.enabled = VolumeDownsampled() && !bBusy && !bWorkerBusy &&
@@ -30,27 +28,26 @@ void CTarvelDoc::OnUpdateVoiViewingMode(CommandState& state) const
     state.checked = state.enabled && iViewMode == kView3DVoi;
 }
 
-void CTarvelDoc::CloseVoiBuffers()
-{
+void CTarvelDoc::CloseVoiBuffers() {
     bool closed = memMgr2.Close() != 0;
     if (nBins >= 2 && pMemMgrBins2)
         for (int b = 0; b + 1 < nBins; ++b) closed = pMemMgrBins2[b].Close() != 0 && closed;
     if (!closed) Beep();
 }
 
-void CTarvelDoc::MoveNavigationTo(int x, int y, int z)
-{
+void CTarvelDoc::MoveNavigationTo(int x, int y, int z) {
     if (NavigationPanel* navigation = frame_->Navigation())
         navigation->SetPosition(1, x, y, z, nImageBins > 1 ? iCurBin : -1, 1);
 }
 
-void CTarvelDoc::OnVoiViewingMode()
-{
+void CTarvelDoc::OnVoiViewingMode() {
     DocumentView* view = frame_ ? frame_->ActiveView() : nullptr;
     if (!VolumeDownsampled() || !view || !NoOutOfPlaneRotation(poseView)) return;
     bShowVoi = 0;
-    for (ImageWindowId id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
-        if (ImageWindowModel* window = view->ImageWindow(id)) window->roi.SetState(0, 0, nullptr, nullptr);
+    for (ImageWindowId id :
+         {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal})
+        if (ImageWindowModel* window = view->ImageWindow(id))
+            window->roi.SetState(0, 0, nullptr, nullptr);
     view->ClearWindows(1);
     if (iViewMode != kView3D && iViewMode != kView3DVoi) return;
     if (TerminateLinkSession(1) != 0) return;
@@ -77,8 +74,7 @@ void CTarvelDoc::OnVoiViewingMode()
     view->Invalidate(true);
 }
 
-void CTarvelDoc::EnterVoiViewing(DocumentView& view)
-{
+void CTarvelDoc::EnterVoiViewing(DocumentView& view) {
     bBusy = 1;
     const int cx = iCurX * iResizeX, cy = iCurY * iResizeY, cz = iCurZ * iResizeZ;
     // The VOI has as many voxels along each axis as the down-sampled whole volume.
@@ -95,8 +91,7 @@ void CTarvelDoc::EnterVoiViewing(DocumentView& view)
                 break;
             }
         }
-    } catch (...) {
-    }
+    } catch (...) {}
     bBusy = 0;
     if (nVoiSlices > 0) {
         view.RefreshAll();

@@ -10,10 +10,8 @@ namespace {
 // Shows `text` in the first status pane and the idle text again when the operation ends.
 class BusyStatus {
 public:
-    BusyStatus(CTarvelDoc& doc, const char* text) : doc_(doc)
-    {
-        if (doc.Frame() != nullptr)
-            doc.Frame()->SetPaneText(0, text, false);
+    BusyStatus(CTarvelDoc& doc, const char* text) : doc_(doc) {
+        if (doc.Frame() != nullptr) doc.Frame()->SetPaneText(0, text, false);
     }
     ~BusyStatus() { doc_.ShowIdleStatus(); }
 
@@ -24,8 +22,7 @@ private:
 
 }  // namespace
 
-int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours)
-{
+int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
     message.clear();
     const int bin = nBins > 1 && iCurBin >= 0 && iCurBin < nBins ? iCurBin : 0;
     const bool voi = iViewMode == kView3DVoi;
@@ -53,8 +50,8 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours)
         return 0;
     }
     const bool sixteen = source->bytesPerPixel == 2;
-    const std::vector<uint8_t> table = sixteen ? DisplayWindowTable(fWindowMin, fWindowMax)
-                                               : std::vector<uint8_t>();
+    const std::vector<uint8_t> table =
+        sixteen ? DisplayWindowTable(fWindowMin, fWindowMax) : std::vector<uint8_t>();
     const size_t rowBytes = size_t(pImg3D->width) * samples * source->bytesPerPixel;
     if (!CopyPagesToVolume(*source, *pImg3D, rowBytes, sixteen ? &table : nullptr, message)) {
         pImg3D->Release();
@@ -64,16 +61,16 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours)
         bImg3DInRam = 1;
         SetVoxelScales(*pImg3D, iResizeX, iResizeY, iResizeZ, fPixelSizeX, fPixelSizeY,
                        fPixelSizeZ);
-        if (sixteen)
-            ShowVolumeAsEightBit(refreshColours);
+        if (sixteen) ShowVolumeAsEightBit(refreshColours);
     } else {
         pImg3D->Release();
     }
     if (frame_ != nullptr) {
         std::string status = FormatC("3D(%s)", bImg3DInRam ? "RAM" : "disk");
         if (iResizeX > 1 || iResizeY > 1 || iResizeZ > 1)
-            status += FormatC(iDownsampleMode != 0 ? ":3D resize(%d,%d,%d)" : ":2D resize(%d,%d,%d)",
-                              iResizeX, iResizeY, iResizeZ);
+            status +=
+                FormatC(iDownsampleMode != 0 ? ":3D resize(%d,%d,%d)" : ":2D resize(%d,%d,%d)",
+                        iResizeX, iResizeY, iResizeZ);
         frame_->SetPaneText(1, status, false);
     }
     return bImg3DInRam;
@@ -81,8 +78,7 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours)
 
 int CTarvelDoc::CopyDiskToMemory(std::string& message, MemManager* disk, VolumeBuffer* volume8,
                                  VolumeBuffer* volume16, int samplesPerPixel, uint16_t windowLow,
-                                 uint16_t windowHigh)
-{
+                                 uint16_t windowHigh) {
     BusyStatus busy(*this, "Reading temp 3D data into memory ...");
     message.clear();
     if (disk == nullptr || disk->pageCount < 1 || disk->width < 1 || disk->height < 1 ||
@@ -105,17 +101,19 @@ int CTarvelDoc::CopyDiskToMemory(std::string& message, MemManager* disk, VolumeB
     }
     const int32_t width = disk->width / samplesPerPixel;
     const uint8_t samples = uint8_t(samplesPerPixel);
-    const int allocated =
-        volume8 != nullptr
-            ? AllocateVolume8(target, disk->pageCount, width, disk->height, 1, 0, 0, 0, 0, 0, 0, samples)
-            : AllocateVolume16(target, disk->pageCount, width, disk->height, 1, 0, 0, 0, 0, 0, 0, samples);
+    const int allocated = volume8 != nullptr
+                              ? AllocateVolume8(target, disk->pageCount, width, disk->height, 1, 0,
+                                                0, 0, 0, 0, 0, samples)
+                              : AllocateVolume16(target, disk->pageCount, width, disk->height, 1, 0,
+                                                 0, 0, 0, 0, 0, samples);
     if (!allocated || target->rows == nullptr) {
-        message = FormatC("\nFailed to allocate %.3fMB memory for 3D data.",
-                          double(disk->width) * disk->height * disk->pageCount *
-                              disk->bytesPerPixel / 1000000);
+        message = FormatC(
+            "\nFailed to allocate %.3fMB memory for 3D data.",
+            double(disk->width) * disk->height * disk->pageCount * disk->bytesPerPixel / 1000000);
         return 0;
     }
-    const size_t rowBytes = size_t(disk->width - disk->width % samplesPerPixel) * disk->bytesPerPixel;
+    const size_t rowBytes =
+        size_t(disk->width - disk->width % samplesPerPixel) * disk->bytesPerPixel;
     const bool narrowed = disk->bytesPerPixel == 2 && volume8 != nullptr;
     const std::vector<uint8_t> table =
         narrowed ? CopyWindowTable(windowLow, windowHigh) : std::vector<uint8_t>();
@@ -128,8 +126,7 @@ int CTarvelDoc::CopyDiskToMemory(std::string& message, MemManager* disk, VolumeB
 
 int CTarvelDoc::CopyMemoryToDisk(std::string& message, MemManager* disk,
                                  const VolumeBuffer* volume8, const VolumeBuffer* volume16,
-                                 const std::string& folder)
-{
+                                 const std::string& folder) {
     BusyStatus busy(*this, "Buffering memory on disk ...");
     message.clear();
     const VolumeBuffer* source = volume8 != nullptr ? volume8 : volume16;
@@ -147,17 +144,15 @@ int CTarvelDoc::CopyMemoryToDisk(std::string& message, MemManager* disk,
     return CopyVolumeToPages(*source, size_t(rowSamples) * bytes, *disk, message);
 }
 
-int CTarvelDoc::LoadBin(int bin)
-{
-    if (iViewMode != kView3DVoi || !bVolumeLoaded || bin < 0 || bin >= nBins)
-        return 0;
+int CTarvelDoc::LoadBin(int bin) {
+    if (iViewMode != kView3DVoi || !bVolumeLoaded || bin < 0 || bin >= nBins) return 0;
     MemManager& target = nBins != 0 && bin > 0 && pMemMgrBins2 ? pMemMgrBins2[bin - 1] : memMgr2;
     if (target.pageCount < nVoiSlices &&
         !target.Create(nVoiSlices, SIZE{nVoiWidth, nVoiHeight}, memMgr.alignment,
                        memMgr.bytesPerPixel, strTempDir.c_str()))
         return 0;
-    const int read = ReadVolumeThreaded(voiOrigin[2], voiOrigin[2] + nVoiSlices - 1, 1, uint8_t(bin));
-    if (read == 0)
-        target.Close();
+    const int read =
+        ReadVolumeThreaded(voiOrigin[2], voiOrigin[2] + nVoiSlices - 1, 1, uint8_t(bin));
+    if (read == 0) target.Close();
     return read;
 }

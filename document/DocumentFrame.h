@@ -18,8 +18,16 @@ class SliceView3D;
 class TaskbarOwner;
 
 // The docking bars whose visibility the document reads or switches.
-enum class ControlBar { ImageControl, Navigation3D, Profile, Registration2D, Registration3D,
-                        Distance3D, MultipleVoi, ImageBasedSorting };
+enum class ControlBar {
+    ImageControl,
+    Navigation3D,
+    Profile,
+    Registration2D,
+    Registration3D,
+    Distance3D,
+    MultipleVoi,
+    ImageBasedSorting
+};
 
 class DocumentFrame {
 public:

@@ -123,7 +123,8 @@ public:
 class OverlayDialog {
 public:
     virtual ~OverlayDialog() = default;
-    virtual void SetPrimary(const std::string& path, uint16_t low, uint16_t high, uint32_t colour) = 0;
+    virtual void SetPrimary(const std::string& path, uint16_t low, uint16_t high,
+                            uint32_t colour) = 0;
     virtual void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high,
                             uint32_t colour, const std::string& label) = 0;
     virtual void SetChannelCount(int count) = 0;

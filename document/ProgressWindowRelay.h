@@ -12,10 +12,8 @@ public:
     explicit ProgressWindowRelay(CSimProgDlg& window) : window_(window) {}
     bool Stopped() override { return window_.PumpMessages() != 0; }
     void SetPos(int percent) override { window_.SetPos(percent); }
-    void SetText(const std::string& text) override
-    {
-        if (window_.textEdit != nullptr)
-            window_.textEdit->setText(QString::fromStdString(text));
+    void SetText(const std::string& text) override {
+        if (window_.textEdit != nullptr) window_.textEdit->setText(QString::fromStdString(text));
     }
 
 private:

@@ -21,10 +21,14 @@ class VoiStore {
 public:
     virtual ~VoiStore() = default;
     // 1 with the VOI read, 0 with the reason in `reason`.
-    virtual int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason) = 0;
-    virtual int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason) = 0;
-    virtual int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason) = 0;
-    virtual int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason) = 0;
+    virtual int ParseVoiFromLog(const std::string& path, VoiDefinition& voi,
+                                std::string& reason) = 0;
+    virtual int ParseVoiFromFile(const std::string& path, VoiDefinition& voi,
+                                 std::string& reason) = 0;
+    virtual int SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
+                             std::string& reason) = 0;
+    virtual int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
+                             std::string& reason) = 0;
     // The view's box becomes VOI `voi` (-1: the current one) of the document's list.
     virtual void UpdateVoiFromView(int voi, int redraw) = 0;
 };

@@ -14,8 +14,7 @@ public:
     ScratchBuffer& operator=(const ScratchBuffer&) = delete;
 
     // False when the memory cannot be had (the readers' error -2).
-    bool Allocate(size_t bytes)
-    {
+    bool Allocate(size_t bytes) {
         VirtualFreeBlock(data_);
         data_ = static_cast<uint8_t*>(VirtualAllocBlock(bytes));
         return data_ != nullptr;

@@ -22,64 +22,60 @@ constexpr size_t kInfoBytes = sizeof(BITMAPINFOHEADER);
 constexpr size_t kMaxPalette = 256;
 constexpr size_t kWritePiece = 1048576;
 
-void SetError(int* error, int code)
-{
-    if (error != nullptr)
-        *error = code;
+void SetError(int* error, int code) {
+    if (error != nullptr) *error = code;
 }
 
 // Palette entries that a header stands for: biClrUsed, or the full table of its depth when 0.
-uint32_t PaletteEntries(const BITMAPINFOHEADER& header)
-{
-    if (header.biClrUsed != 0)
-        return header.biClrUsed;
+uint32_t PaletteEntries(const BITMAPINFOHEADER& header) {
+    if (header.biClrUsed != 0) return header.biClrUsed;
     switch (header.biBitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
 // Bytes of one stored row: rows are padded to whole 32-bit words.
-uint64_t StoredRowBytes(int64_t width, int bits)
-{
+uint64_t StoredRowBytes(int64_t width, int bits) {
     return (static_cast<uint64_t>(width) * static_cast<uint64_t>(bits) + 31) / 32 * 4;
 }
 
 // Opens `fileName` and reads and checks its 14-byte file header.
-int OpenBmp(const char* fileName, InputFile& file, BITMAPFILEHEADER& fileHeader)
-{
-    if (const int cause = file.Open(fileName))
-        return cause;
+int OpenBmp(const char* fileName, InputFile& file, BITMAPFILEHEADER& fileHeader) {
+    if (const int cause = file.Open(fileName)) return cause;
     size_t got = 0;
-    if (const int cause = file.ReadAt(0, &fileHeader, kFileHeaderBytes, got))
-        return cause;
-    if (got < kFileHeaderBytes || fileHeader.bfType != kBmpType)
-        return kErrorCorruptFile;
+    if (const int cause = file.ReadAt(0, &fileHeader, kFileHeaderBytes, got)) return cause;
+    if (got < kFileHeaderBytes || fileHeader.bfType != kBmpType) return kErrorCorruptFile;
     return 0;
 }
 
 // Top-down and compressed bitmaps are not among the files this reader handles, and the declared
 // rows must lie in the file: a header that claims a huge picture is refused before anything of
 // its size is allocated.
-bool Handled(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& header, uint64_t fileBytes)
-{
+bool Handled(const BITMAPFILEHEADER& fileHeader, const BITMAPINFOHEADER& header,
+             uint64_t fileBytes) {
     const int bits = header.biBitCount;
     if (header.biWidth <= 0 || header.biHeight <= 0 || header.biCompression != BI_RGB ||
         !(bits == 1 || bits == 4 || (bits > 0 && bits % 8 == 0)))
         return false;
     // Later versions of the information header (108 and 124 bytes) extend the first 40 bytes;
     // the palette follows the header's own size.
-    if (header.biSize < kInfoBytes || uint64_t{fileHeader.bfOffBits} < kFileHeaderBytes + uint64_t{header.biSize})
+    if (header.biSize < kInfoBytes ||
+        uint64_t{fileHeader.bfOffBits} < kFileHeaderBytes + uint64_t{header.biSize})
         return false;
-    const uint64_t rows = StoredRowBytes(header.biWidth, bits) * static_cast<uint64_t>(header.biHeight);
+    const uint64_t rows =
+        StoredRowBytes(header.biWidth, bits) * static_cast<uint64_t>(header.biHeight);
     return fileHeader.bfOffBits + rows <= fileBytes;
 }
 
 // Unpacks one stored row of 1-bit pixels, most significant bit first, into 0 and 255.
-void UnpackBits(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out)
-{
+void UnpackBits(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out) {
     for (int64_t j = 0; j < w; ++j) {
         const int64_t x = x0 + j;
         out[j] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -87,8 +83,7 @@ void UnpackBits(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out)
 }
 
 // Unpacks one stored row of 4-bit pixels, high nibble first, into one palette index per byte.
-void UnpackNibbles(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out)
-{
+void UnpackNibbles(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out) {
     for (int64_t j = 0; j < w; ++j) {
         const int64_t x = x0 + j;
         out[j] = (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
@@ -97,22 +92,26 @@ void UnpackNibbles(const uint8_t* row, int64_t x0, int64_t w, uint8_t* out)
 
 }  // namespace
 
-uint8_t RgbToGrey(const uint8_t* pixel, uint16_t mode)
-{
+uint8_t RgbToGrey(const uint8_t* pixel, uint16_t mode) {
     const unsigned b = pixel[0], g = pixel[1], r = pixel[2];
     switch (mode) {
-    case 1: return static_cast<uint8_t>(r);
-    case 2: return static_cast<uint8_t>(g);
-    case 3: return static_cast<uint8_t>(b);
-    case 4: return static_cast<uint8_t>((7154 * g + 2125 * r + 721 * b) / 10000);
-    case 5: return static_cast<uint8_t>((587 * g + 299 * r + 114 * b) / 1000);
-    default: return 0;
+    case 1:
+        return static_cast<uint8_t>(r);
+    case 2:
+        return static_cast<uint8_t>(g);
+    case 3:
+        return static_cast<uint8_t>(b);
+    case 4:
+        return static_cast<uint8_t>((7154 * g + 2125 * r + 721 * b) / 10000);
+    case 5:
+        return static_cast<uint8_t>((587 * g + 299 * r + 114 * b) / 1000);
+    default:
+        return 0;
     }
 }
 
 int ReadBmpHeader(const char* fileName, BITMAPINFOHEADER* header, PrivateImageBlock* block,
-                  RGBQUAD* palette, int* error)
-{
+                  RGBQUAD* palette, int* error) {
     if (fileName == nullptr || header == nullptr) {
         SetError(error, kErrorBadArguments);
         return 0;
@@ -172,8 +171,7 @@ int ReadBmpHeader(const char* fileName, BITMAPINFOHEADER* header, PrivateImageBl
 }
 
 int ReadBmp(const char* fileName, void* destination, RGBQUAD* palette, const POINT* origin,
-            const SIZE* size, int pad, int* error, int flags, int greyMode)
-{
+            const SIZE* size, int pad, int* error, int flags, int greyMode) {
     if (fileName == nullptr || destination == nullptr) {
         SetError(error, kErrorBadArguments);
         return 0;
@@ -184,7 +182,8 @@ int ReadBmp(const char* fileName, void* destination, RGBQUAD* palette, const POI
         SetError(error, code);
         return 0;
     }
-    if (fileHeader.bfOffBits < kFileHeaderBytes + kInfoBytes || fileHeader.bfOffBits > file.Size()) {
+    if (fileHeader.bfOffBits < kFileHeaderBytes + kInfoBytes ||
+        fileHeader.bfOffBits > file.Size()) {
         SetError(error, kErrorCorruptFile);
         return 0;
     }
@@ -212,14 +211,13 @@ int ReadBmp(const char* fileName, void* destination, RGBQUAD* palette, const POI
 
     int64_t x0 = origin ? origin->x : 0, y0 = origin ? origin->y : 0;
     const int64_t w = size ? size->cx : header.biWidth, h = size ? size->cy : header.biHeight;
-    if (w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > header.biWidth || y0 + h > header.biHeight) {
+    if (w <= 0 || h <= 0 || x0 < 0 || y0 < 0 || x0 + w > header.biWidth ||
+        y0 + h > header.biHeight) {
         SetError(error, kErrorCorruptFile);
         return 0;
     }
-    if (flags & kBmpMirror)
-        x0 = header.biWidth - x0 - w;
-    if (flags & kBmpReverseRows)
-        y0 = header.biHeight - y0 - h;
+    if (flags & kBmpMirror) x0 = header.biWidth - x0 - w;
+    if (flags & kBmpReverseRows) y0 = header.biHeight - y0 - h;
 
     const bool toGrey = bits == 24 && greyMode != 0;
     if (palette != nullptr) {
@@ -287,10 +285,8 @@ int ReadBmp(const char* fileName, void* destination, RGBQUAD* palette, const POI
     return 1;
 }
 
-std::unique_ptr<uint8_t[]> LoadDib(const char* fileName, uint32_t* length)
-{
-    if (fileName == nullptr)
-        return nullptr;
+std::unique_ptr<uint8_t[]> LoadDib(const char* fileName, uint32_t* length) {
+    if (fileName == nullptr) return nullptr;
     InputFile file;
     BITMAPFILEHEADER fileHeader;
     if (OpenBmp(fileName, file, fileHeader) != 0 || fileHeader.bfOffBits < kFileHeaderBytes ||
@@ -301,16 +297,14 @@ std::unique_ptr<uint8_t[]> LoadDib(const char* fileName, uint32_t* length)
     size_t got = 0;
     if (dib == nullptr || file.ReadAt(kFileHeaderBytes, dib.get(), bytes, got) != 0 || got < bytes)
         return nullptr;
-    if (length != nullptr)
-        *length = static_cast<uint32_t>(bytes);
+    if (length != nullptr) *length = static_cast<uint32_t>(bytes);
     return dib;
 }
 
 int SaveBmp(const char* fileName, const void* pixels, int width, int height, float pixelSizeX,
-            float pixelSizeY, int paletteEntries, const RGBQUAD* palette,
-            PrivateImageBlock* block, int* error, int flush, int greyInvert,
-            uint8_t bytesPerPixel, int greyPalette, int perMetre)
-{
+            float pixelSizeY, int paletteEntries, const RGBQUAD* palette, PrivateImageBlock* block,
+            int* error, int flush, int greyInvert, uint8_t bytesPerPixel, int greyPalette,
+            int perMetre) {
     if (fileName == nullptr || pixels == nullptr || width <= 0 || height <= 0 ||
         paletteEntries < 0 || paletteEntries > static_cast<int>(kMaxPalette)) {
         SetError(error, kErrorBadArguments);
@@ -332,8 +326,8 @@ int SaveBmp(const char* fileName, const void* pixels, int width, int height, flo
             return 0;
         }
         for (int i = 0; i < height; ++i)
-            std::memcpy(repacked.data() + i * padded, static_cast<const uint8_t*>(pixels) + i * packed,
-                        packed);
+            std::memcpy(repacked.data() + i * padded,
+                        static_cast<const uint8_t*>(pixels) + i * packed, packed);
         rows = repacked.data();
     }
 
@@ -362,16 +356,15 @@ int SaveBmp(const char* fileName, const void* pixels, int width, int height, flo
 }
 
 int WriteBmp(const char* fileName, const void* pixels, const BITMAPINFOHEADER* info,
-             PrivateImageBlock* block, int* error, int flush, int greyInvert, int greyPalette)
-{
+             PrivateImageBlock* block, int* error, int flush, int greyInvert, int greyPalette) {
     if (fileName == nullptr || pixels == nullptr || info == nullptr || info->biWidth <= 0 ||
         info->biHeight <= 0) {
         SetError(error, kErrorBadArguments);
         return 0;
     }
     SetError(error, kErrorNone);
-    const uint64_t imageBytes = StoredRowBytes(info->biWidth, info->biBitCount) *
-                                static_cast<uint64_t>(info->biHeight);
+    const uint64_t imageBytes =
+        StoredRowBytes(info->biWidth, info->biBitCount) * static_cast<uint64_t>(info->biHeight);
 
     struct {
         BITMAPINFOHEADER header;
@@ -403,17 +396,13 @@ int WriteBmp(const char* fileName, const void* pixels, const BITMAPINFOHEADER* i
 
     ReplacingFile file;
     int cause = file.Create(fileName);
-    if (cause == 0)
-        cause = file.Write(&fileHeader, sizeof fileHeader);
-    if (cause == 0)
-        cause = file.Write(headerAndPalette, kInfoBytes + size_t{4} * entries);
-    if (cause == 0 && withBlock)
-        cause = file.Write(block, sizeof *block);
+    if (cause == 0) cause = file.Write(&fileHeader, sizeof fileHeader);
+    if (cause == 0) cause = file.Write(headerAndPalette, kInfoBytes + size_t{4} * entries);
+    if (cause == 0 && withBlock) cause = file.Write(block, sizeof *block);
     const auto* rows = static_cast<const uint8_t*>(pixels);
     for (uint64_t done = 0; cause == 0 && done < imageBytes; done += kWritePiece)
         cause = file.Write(rows + done, std::min<uint64_t>(kWritePiece, imageBytes - done));
-    if (cause == 0)
-        cause = file.Commit(flush != 0);
+    if (cause == 0) cause = file.Commit(flush != 0);
     if (cause != 0) {
         SetError(error, cause);
         return 0;

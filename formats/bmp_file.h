@@ -36,9 +36,9 @@ uint8_t RgbToGrey(const uint8_t* pixel, uint16_t mode);
 // micrometres, or in pixels per metre with `perMetre`. Without a palette, `paletteEntries` grey
 // entries are made (falling with `greyInvert`).
 int SaveBmp(const char* fileName, const void* pixels, int width, int height, float pixelSizeX,
-            float pixelSizeY, int paletteEntries, const RGBQUAD* palette,
-            PrivateImageBlock* block, int* error, int flush, int greyInvert,
-            uint8_t bytesPerPixel, int greyPalette, int perMetre);
+            float pixelSizeY, int paletteEntries, const RGBQUAD* palette, PrivateImageBlock* block,
+            int* error, int flush, int greyInvert, uint8_t bytesPerPixel, int greyPalette,
+            int perMetre);
 
 // Writes rows already padded to 4 bytes with `info` (a header followed by biClrUsed palette
 // entries). A block whose low differs from its high is stamped with the brand letters, its

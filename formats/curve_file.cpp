@@ -14,8 +14,7 @@
 namespace {
 
 constexpr std::string_view kFormatLine = "Format,  CSV";
-constexpr std::string_view kLegend =
-    "[CURVE XA/XP Y NrOfCurve NrOfRow] XA/XP: X absent/Present ";
+constexpr std::string_view kLegend = "[CURVE XA/XP Y NrOfCurve NrOfRow] XA/XP: X absent/Present ";
 constexpr std::string_view kDescription = "Property of the curves,";
 constexpr std::string_view kCommentTag = "#Comments,";
 constexpr const char* kEnd = "\r\n";
@@ -277,7 +276,8 @@ int ReadCurveFile(const char* path, int block, int capacity, float* x, float* y1
     Lines lines;
     bool csv = false;
     BlockDescription d;
-    if (!lines.Load(path) || !OpenBlock(lines, block, csv) || !ReadDescription(lines, csv, d, nullptr))
+    if (!lines.Load(path) || !OpenBlock(lines, block, csv) ||
+        !ReadDescription(lines, csv, d, nullptr))
         return 0;
     const int n = d.curves, rows = d.rows;
     if (n < 1 || rows < 1) return 0;

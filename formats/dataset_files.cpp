@@ -12,11 +12,13 @@
 namespace {
 
 bool StartsWithIgnoreCase(const std::string& text, const std::string& start) {
-    return text.size() >= start.size() && EqualsNoCase(std::string_view(text).substr(0, start.size()), start);
+    return text.size() >= start.size() &&
+           EqualsNoCase(std::string_view(text).substr(0, start.size()), start);
 }
 
 // The member of a listing with the lowest index whose prefix is `prefix`; empty when none is.
-std::string LowestMember(const std::vector<std::string>& files, const std::string& prefix, int8_t indexLength) {
+std::string LowestMember(const std::vector<std::string>& files, const std::string& prefix,
+                         int8_t indexLength) {
     std::string lowest;
     int lowestIndex = -1;
     for (const std::string& file : files) {
@@ -38,14 +40,16 @@ std::string Format(const char* format, int count, const char* ext, int first, in
 
 }  // namespace
 
-int8_t CollectDatasetFiles(const std::string& path, std::string* declaredPrefix, int8_t indexLength) {
+int8_t CollectDatasetFiles(const std::string& path, std::string* declaredPrefix,
+                           int8_t indexLength) {
     if (declaredPrefix) declaredPrefix->clear();
     const int index = ParseSequenceNumber(path, nullptr, nullptr, nullptr, indexLength);
     if (index < 0) return kVerdictNoSeries;
     const std::string prefix = GetDatasetPrefix(path, indexLength);
     const std::string tail = '.' + GetFileExt(path);
-    const std::string pattern = ReplaceAll(path, MakeDigitPattern(index, indexLength, false) + tail,
-                                           std::string(static_cast<size_t>(indexLength), '?') + tail);
+    const std::string pattern =
+        ReplaceAll(path, MakeDigitPattern(index, indexLength, false) + tail,
+                   std::string(static_cast<size_t>(indexLength), '?') + tail);
     int members = 0;
     for (const std::string& file : ListMatchingFiles(pattern)) {
         if (ParseSequenceNumber(file, nullptr, nullptr, nullptr, indexLength) >= 0 &&
@@ -55,14 +59,16 @@ int8_t CollectDatasetFiles(const std::string& path, std::string* declaredPrefix,
     if (members < 2) return kVerdictNoSeries;
 
     const auto dot = path.rfind('.');
-    if (dot == std::string::npos || dot <= static_cast<size_t>(indexLength)) return kVerdictNoSeries;
+    if (dot == std::string::npos || dot <= static_cast<size_t>(indexLength))
+        return kVerdictNoSeries;
     const std::string base = path.substr(0, dot - static_cast<size_t>(indexLength));
 
     const std::string log = FindCompanionFile(base + ".log");
     if (!log.empty()) {
         uint8_t declaredLength = 0;
         std::string declared;
-        if (!ReadFileNameConvention(log.c_str(), declaredLength, declared)) return kVerdictLogUnreadable;
+        if (!ReadFileNameConvention(log.c_str(), declaredLength, declared))
+            return kVerdictLogUnreadable;
         if (declaredLength == static_cast<uint8_t>(indexLength) || EqualsNoCase(declared, prefix) ||
             (prefix.size() == declared.size() + 3 && StartsWithIgnoreCase(prefix, declared)))
             return kVerdictConfirmed;
@@ -91,16 +97,19 @@ int DescribeDatasetFiles(const std::string& base, std::string* text, bool withCo
             const std::string member =
                 LowestMember(ListMatchingFiles(base + wildcard + '.' + ext), prefix, indexLength);
             if (member.empty()) continue;
-            const int count = CountSeriesFiles(member, nullptr, nullptr, nullptr, nullptr, &found[slot],
-                                               &found[slot + 4], indexLength);
+            const int count = CountSeriesFiles(member, nullptr, nullptr, nullptr, nullptr,
+                                               &found[slot], &found[slot + 4], indexLength);
             if (count <= 0) continue;
             any = true;
-            if (text) *text += Format("%d %s files from %d to %d\n", count, ext, found[slot], found[slot + 4]);
+            if (text)
+                *text +=
+                    Format("%d %s files from %d to %d\n", count, ext, found[slot], found[slot + 4]);
         }
         if (withConfiguration) {
-            static const char* const kConfiguration[][2] = {{".log", "*.log configuration file\n"},
-                                                           {"_cfg.txt", "*_cfg.txt configuration file\n"},
-                                                           {"_par.txt", "*_par.txt configuration file\n"}};
+            static const char* const kConfiguration[][2] = {
+                {".log", "*.log configuration file\n"},
+                {"_cfg.txt", "*_cfg.txt configuration file\n"},
+                {"_par.txt", "*_par.txt configuration file\n"}};
             for (const auto& [suffix, line] : kConfiguration) {
                 if (FindCompanionFile(base + suffix).empty()) continue;
                 any = true;

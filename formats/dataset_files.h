@@ -7,15 +7,18 @@
 #include <string>
 
 // Verdicts of CollectDatasetFiles.
-inline constexpr int8_t kVerdictNoSeries = 0;      // no valid index, fewer than two members, or no prefix
-inline constexpr int8_t kVerdictConfirmed = 100;   // the log agrees, or an enciphered log or a part stamp
-inline constexpr int8_t kVerdictLogDisagrees = 98; // the log declares another convention
+inline constexpr int8_t kVerdictNoSeries =
+    0;  // no valid index, fewer than two members, or no prefix
+inline constexpr int8_t kVerdictConfirmed =
+    100;  // the log agrees, or an enciphered log or a part stamp
+inline constexpr int8_t kVerdictLogDisagrees = 98;  // the log declares another convention
 inline constexpr int8_t kVerdictLogUnreadable = 99;
-inline constexpr int8_t kVerdictNoLog = -100;      // no log, no enciphered log, no part stamp
+inline constexpr int8_t kVerdictNoLog = -100;  // no log, no enciphered log, no part stamp
 
 // Checks whether `indexLength` fits the series of `path`. With verdict 98 the prefix that the
 // scan log declares goes to `declaredPrefix`; it is cleared otherwise.
-int8_t CollectDatasetFiles(const std::string& path, std::string* declaredPrefix, int8_t indexLength);
+int8_t CollectDatasetFiles(const std::string& path, std::string* declaredPrefix,
+                           int8_t indexLength);
 
 // Describes the series (bmp, tif, jpg, png) and, with `withConfiguration`, the configuration files
 // under `base` ({folder}/{prefix}). `ranges` receives the first found index of each extension in

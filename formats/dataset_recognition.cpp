@@ -25,37 +25,32 @@
 
 namespace {
 
-bool EndsWith(const std::string& text, std::string_view end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+bool EndsWith(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-bool EndsWithNoCase(const std::string& text, std::string_view end)
-{
-    return text.size() >= end.size() && EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
+bool EndsWithNoCase(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() &&
+           EqualsNoCase(std::string_view(text).substr(text.size() - end.size()), end);
 }
 
-std::string Less(const std::string& text, size_t count)
-{
+std::string Less(const std::string& text, size_t count) {
     return text.substr(0, text.size() > count ? text.size() - count : 0);
 }
 
 // Companion files are found without regard to letter case, as datasets travel on media that
 // ignore it; the name as made when none exists, so that readers report it missing.
-std::string Companion(const std::string& path)
-{
+std::string Companion(const std::string& path) {
     std::string found = FindCompanionFile(path);
     return found.empty() ? path : found;
 }
 
 // The old line-based logs, "_par.txt" first, then "_cfg.txt": the number of the one read
 // (1 or 2), 0 when neither could be read.
-int ReadOldLogs(const std::string& stem, AcqInfo& acq)
-{
-    if (ReadOldScanLog(Companion(stem + "_par.txt").c_str(), acq))
-        return 1;
-    if (ReadOldScanLog(Companion(stem + "_cfg.txt").c_str(), acq))
-        return 2;
+int ReadOldLogs(const std::string& stem, AcqInfo& acq) {
+    if (ReadOldScanLog(Companion(stem + "_par.txt").c_str(), acq)) return 1;
+    if (ReadOldScanLog(Companion(stem + "_cfg.txt").c_str(), acq)) return 2;
     return 0;
 }
 
@@ -78,8 +73,7 @@ struct Analysis {
     std::string dataPath;  // the image file; an Interfile header's data file
 };
 
-void SetBase(Analysis& a)
-{
+void SetBase(Analysis& a) {
     a.ext = GetFileExt(a.dataPath);
     a.prefix = GetDatasetPrefix(a.dataPath, a.indexLength);
     a.base = GetFolder(a.dataPath, true) + a.prefix;
@@ -87,8 +81,7 @@ void SetBase(Analysis& a)
 
 // Reads the header by the extension. Returns 1 when read, 0 on a read failure (with `error`),
 // -1 for an extension that is not handled.
-int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
-{
+int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error) {
     const char* path = a.path.c_str();
     DatasetInfo& info = a.info;
     if (EqualsNoCase(a.ext, "bmp")) {
@@ -96,8 +89,7 @@ int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
         return ReadBmpHeader(path, &h.bitmap, &h.block, palette, &error) ? 1 : 0;
     }
     if (EqualsNoCase(a.ext, "jpg") || EqualsNoCase(a.ext, "png")) {
-        if (!ReadJpgPngHeader(path, &h.bitmap, &error, &h.block, nullptr))
-            return 0;
+        if (!ReadJpgPngHeader(path, &h.bitmap, &error, &h.block, nullptr)) return 0;
         // A calibrated picture, or one of a reconstruction, is grey whatever its depth.
         const size_t ir = a.path.find("_IR_rec");
         if (h.bitmap.biBitCount == 24 &&
@@ -107,13 +99,14 @@ int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
         return 1;
     }
     if (EqualsNoCase(a.ext, "tif") || EqualsNoCase(a.ext, "iif"))
-        return ReadTifHeader(path, 0, nullptr, nullptr, nullptr, nullptr, &h.bitmap, &h.block, nullptr,
-                             &error, &h.shiftState, nullptr, nullptr) ? 1 : 0;
+        return ReadTifHeader(path, 0, nullptr, nullptr, nullptr, nullptr, &h.bitmap, &h.block,
+                             nullptr, &error, &h.shiftState, nullptr, nullptr)
+                   ? 1
+                   : 0;
     if (EqualsNoCase(a.ext, "dcm")) {
         float ratio = 1.0f;
         const int frames = ReadDicomHeader(path, &h.bitmap, &ratio, nullptr, &error);
-        if (frames < 1)
-            return 0;
+        if (frames < 1) return 0;
         if (frames == 1 && a.indexLength > 0) {
             info.fSliceRatio = 1.0f;
             return 1;
@@ -157,30 +150,31 @@ int ReadHeader(Analysis& a, Header& h, const InterfileHeader* given, int& error)
         info.iType = DatasetKind::SingleImage;
         return 1;
     }
-    info.iType = header.processStatus == kReconstructed ? DatasetKind::CrossSections : DatasetKind::ShadowImages;
+    info.iType = header.processStatus == kReconstructed ? DatasetKind::CrossSections
+                                                        : DatasetKind::ShadowImages;
     info.iFirstSeq = info.iFirstFound = header.firstIndex;
     info.iSeqStep = header.indexStep != 0 ? header.indexStep : 1;
     info.iTotalSeq = header.numberOfImages;
-    info.iLastFound = CutToField<int32_t>(header.firstIndex + double(header.indexStep) * (header.numberOfImages - 1.0));
+    info.iLastFound = CutToField<int32_t>(header.firstIndex +
+                                          double(header.indexStep) * (header.numberOfImages - 1.0));
     return 1;
 }
 
-void AppendLong(std::string& report, const std::string& text)
-{
-    if (text.size() > 1)
-        report += text;
+void AppendLong(std::string& report, const std::string& text) {
+    if (text.size() > 1) report += text;
 }
 
-void AnalyseProjections(Analysis& a, bool parts, AcqInfo* acq, uint8_t checkCoverage)
-{
+void AnalyseProjections(Analysis& a, bool parts, AcqInfo* acq, uint8_t checkCoverage) {
     DatasetInfo& info = a.info;
     const bool iif = EqualsNoCase(a.ext, "iif");
     AcqInfo read{};
     std::string logReport, checkReport;
     int logKind = 0;
-    if (ReadOldScanLog(Companion(a.base + "_par.txt").c_str(), read) && read.CheckScanInfo(checkReport)) {
+    if (ReadOldScanLog(Companion(a.base + "_par.txt").c_str(), read) &&
+        read.CheckScanInfo(checkReport)) {
         logKind = 2;
-    } else if (ReadOldScanLog(Companion(a.base + "_cfg.txt").c_str(), read) && read.CheckScanInfo(checkReport)) {
+    } else if (ReadOldScanLog(Companion(a.base + "_cfg.txt").c_str(), read) &&
+               read.CheckScanInfo(checkReport)) {
         logKind = 3;
     } else {
         // Parts and phase steps share one log named without their stamp.
@@ -223,14 +217,14 @@ void AnalyseProjections(Analysis& a, bool parts, AcqInfo* acq, uint8_t checkCove
         info.iType = DatasetKind::ShadowImagesListmode;
     else if (FindPhaseStepStamp(a.dataPath, nullptr, nullptr, a.indexLength))
         info.iType = DatasetKind::ShadowImagesPhaseStep;
-    if (acq != nullptr)
-        *acq = read;
+    if (acq != nullptr) *acq = read;
     if (checkCoverage) {
         // In double: a step the log makes tiny (or infinite) gives a count beyond int, not a wrap.
         const double needed = std::floor(180.0 / read.rotationStep + 0.5);
         if (info.iTotalSeq < needed) {
-            a.report += FormatC("Incomplete: too small angular coverage. %d x %.6f = %.3fdeg. \n",
-                                info.iTotalSeq, read.rotationStep, info.iTotalSeq * read.rotationStep);
+            a.report +=
+                FormatC("Incomplete: too small angular coverage. %d x %.6f = %.3fdeg. \n",
+                        info.iTotalSeq, read.rotationStep, info.iTotalSeq * read.rotationStep);
             info.iType = DatasetKind::ShadowImagesIncomplete;
         }
     }
@@ -238,18 +232,19 @@ void AnalyseProjections(Analysis& a, bool parts, AcqInfo* acq, uint8_t checkCove
 
 // The reconstruction record of cross-sections: from the scan log, from the parent log of a
 // converted "_cs" series, or from the reconstruction text file.
-void ReadReconstruction(Analysis& a, const Header& h, AcqInfo* acq, RecInfo& rec)
-{
+void ReadReconstruction(Analysis& a, const Header& h, AcqInfo* acq, RecInfo& rec) {
     DatasetInfo& info = a.info;
     const std::string log = Companion(a.base + ".log");
     std::string logReport;
     bool found = ReadReconInfo(log.c_str(), rec) != 0;
     bool acqRead = acq != nullptr && ReadScanLog(log.c_str(), *acq, logReport) != 0;
     bool rules = !found;
-    if (!found && a.base.size() > 3 && EqualsNoCase(a.ext, "tif") && EndsWithNoCase(a.base, "_cs")) {
+    if (!found && a.base.size() > 3 && EqualsNoCase(a.ext, "tif") &&
+        EndsWithNoCase(a.base, "_cs")) {
         const std::string parent = Companion(Less(a.base, 3) + ".log");
         RecInfo parentRec;
-        if (ReadReconInfo(parent.c_str(), parentRec) && EqualsNoCase(parentRec.program, "kes_trix")) {
+        if (ReadReconInfo(parent.c_str(), parentRec) &&
+            EqualsNoCase(parentRec.program, "kes_trix")) {
             rec = parentRec;
             found = true;
             rules = false;
@@ -259,18 +254,20 @@ void ReadReconstruction(Analysis& a, const Header& h, AcqInfo* acq, RecInfo& rec
     }
     if (rules && a.base.find("_rec") == std::string::npos) {
         const std::string stem = EndsWithNoCase(a.base, "_cs") ? Less(a.base, 3) : a.base;
-        found = GetRecinfoRectxt(Companion(stem + "_rec.txt").c_str(), rec, EqualsNoCase(a.ext, "bmp")) != 0;
-        if (acq != nullptr && !acqRead)
-            acqRead = ReadOldLogs(stem, *acq) != 0;
+        found = GetRecinfoRectxt(Companion(stem + "_rec.txt").c_str(), rec,
+                                 EqualsNoCase(a.ext, "bmp")) != 0;
+        if (acq != nullptr && !acqRead) acqRead = ReadOldLogs(stem, *acq) != 0;
     }
     if (acq != nullptr && !acqRead) {
-        if (!(a.base.size() > 4 && EndsWithNoCase(a.base, "_rec") && ReadOldLogs(Less(a.base, 4), *acq)))
+        if (!(a.base.size() > 4 && EndsWithNoCase(a.base, "_rec") &&
+              ReadOldLogs(Less(a.base, 4), *acq)))
             std::memset(acq, 0, sizeof *acq);
     }
     if (!found) {
         std::memset(&rec, 0, sizeof rec);
-        info.iType = info.iType == DatasetKind::CrossSections ? DatasetKind::CrossSectionsNoRecord
-                                                               : DatasetKind::CrossSectionsCorruptedNoRecord;
+        info.iType = info.iType == DatasetKind::CrossSections
+                         ? DatasetKind::CrossSectionsNoRecord
+                         : DatasetKind::CrossSectionsCorruptedNoRecord;
     }
     // A calibrated picture states its own grey-value scale.
     if (h.block.low != h.block.high) {
@@ -283,16 +280,13 @@ void ReadReconstruction(Analysis& a, const Header& h, AcqInfo* acq, RecInfo& rec
 }
 
 int Analyse(Analysis& a, uint32_t fullAnalysis, AcqInfo* acq, RecInfo* rec,
-            const InterfileHeader* interfile, uint8_t checkCoverage)
-{
+            const InterfileHeader* interfile, uint8_t checkCoverage) {
     DatasetInfo& info = a.info;
-    if (!FileExists(a.path))
-        return 0;
+    if (!FileExists(a.path)) return 0;
     Header h;
     int error = 0;
     const int read = ReadHeader(a, h, interfile, error);
-    if (read < 0)
-        return 0;
+    if (read < 0) return 0;
     if (read == 0) {
         a.report += FormatC("\nFailed to read file header in %s. ", a.path.c_str());
         a.report += FormatC("\nPossible reason: %s ", FailureReason(error));
@@ -300,11 +294,13 @@ int Analyse(Analysis& a, uint32_t fullAnalysis, AcqInfo* acq, RecInfo* rec,
     }
 
     const int bits = h.bitmap.biBitCount;
-    const bool colour = bits == 24 || (bits == 32 && (EqualsNoCase(a.ext, "png") || EqualsNoCase(a.ext, "jpg") ||
-                                                      EqualsNoCase(a.ext, "tif") || EqualsNoCase(a.ext, "bmp")));
+    const bool colour =
+        bits == 24 || (bits == 32 && (EqualsNoCase(a.ext, "png") || EqualsNoCase(a.ext, "jpg") ||
+                                      EqualsNoCase(a.ext, "tif") || EqualsNoCase(a.ext, "bmp")));
     if (!h.settled) {
-        info.iFilesFound = CountSeriesFiles(a.dataPath, &info.iTotalSeq, &info.iSeqStep, &info.iFirstSeq, nullptr,
-                                            &info.iFirstFound, &info.iLastFound, a.indexLength);
+        info.iFilesFound =
+            CountSeriesFiles(a.dataPath, &info.iTotalSeq, &info.iSeqStep, &info.iFirstSeq, nullptr,
+                             &info.iFirstFound, &info.iLastFound, a.indexLength);
         if (info.iFilesFound < 2) {
             info.iType = DatasetKind::SingleImage;
             info.iSeqStep = 1;
@@ -314,15 +310,15 @@ int Analyse(Analysis& a, uint32_t fullAnalysis, AcqInfo* acq, RecInfo* rec,
         info.iType = DatasetKind::ColourRgb;
         return 1;
     }
-    if (!fullAnalysis)
-        return 1;
+    if (!fullAnalysis) return 1;
 
     uint16_t number = 0, parts = 1, bin = 0, bins = 1;
     const bool partStamp = FindPartStamp(a.dataPath, &number, &parts, a.indexLength, nullptr);
     const bool timeBins = FindTimeBinStamp(a.dataPath, &bin, &bins, a.indexLength);
     info.nParts = static_cast<int16_t>(partStamp ? parts : timeBins ? bins : 1);
 
-    const bool projectionExt = EqualsNoCase(a.ext, "tif") || EqualsNoCase(a.ext, "dat") || EqualsNoCase(a.ext, "iif");
+    const bool projectionExt =
+        EqualsNoCase(a.ext, "tif") || EqualsNoCase(a.ext, "dat") || EqualsNoCase(a.ext, "iif");
     if (h.shiftState != 0 || partStamp ||
         (info.iFirstSeq == 0 && info.iSeqStep == 1 && projectionExt && !EndsWith(a.prefix, "_cs") &&
          !EndsWith(a.prefix, "_rec"))) {
@@ -331,34 +327,30 @@ int Analyse(Analysis& a, uint32_t fullAnalysis, AcqInfo* acq, RecInfo* rec,
     }
 
     if (info.iFilesFound > info.iTotalSeq) {
-        a.report += FormatC("Might be corrupted: more files found outside of the continous block: [%d, %d), step %d \n",
-                            info.iFirstSeq, info.iFirstSeq + info.iTotalSeq * info.iSeqStep, info.iSeqStep);
+        a.report += FormatC(
+            "Might be corrupted: more files found outside of the continous block: [%d, %d), step "
+            "%d \n",
+            info.iFirstSeq, info.iFirstSeq + info.iTotalSeq * info.iSeqStep, info.iSeqStep);
         info.iType = DatasetKind::CrossSectionsCorrupted;
     } else {
         info.iType = DatasetKind::CrossSections;
     }
-    if (timeBins)
-        info.iType = DatasetKind::CrossSectionsTimeBins;
-    if (rec != nullptr)
-        ReadReconstruction(a, h, acq, *rec);
+    if (timeBins) info.iType = DatasetKind::CrossSectionsTimeBins;
+    if (rec != nullptr) ReadReconstruction(a, h, acq, *rec);
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int AnalyseDataset(const std::string& path, DatasetInfo* info, std::string& report,
                    uint32_t fullAnalysis, AcqInfo* acq, RecInfo* rec,
-                   const InterfileHeader* interfile, int8_t indexLength, uint8_t checkCoverage)
-{
+                   const InterfileHeader* interfile, int8_t indexLength, uint8_t checkCoverage) {
     report.clear();
-    if (info == nullptr)
-        return 0;
+    if (info == nullptr) return 0;
     std::memset(info, 0, sizeof *info);
     info->iSeqStep = 1;
-    if (acq != nullptr)
-        std::memset(acq, 0, sizeof *acq);
-    if (rec != nullptr)
-        std::memset(rec, 0, sizeof *rec);
+    if (acq != nullptr) std::memset(acq, 0, sizeof *acq);
+    if (rec != nullptr) std::memset(rec, 0, sizeof *rec);
     try {
         Analysis a{path, *info, report, indexLength, {}, {}, {}, path};
         SetBase(a);

@@ -62,7 +62,8 @@ bool FindPartStamp(const std::string& path, uint16_t* number, uint16_t* count, i
     return *count >= 2;
 }
 
-bool FindTimeBinStamp(const std::string& path, uint16_t* bin, uint16_t* binCount, int8_t indexLength) {
+bool FindTimeBinStamp(const std::string& path, uint16_t* bin, uint16_t* binCount,
+                      int8_t indexLength) {
     Reset(bin, binCount);
     const std::string prefix = GetDatasetPrefix(path, indexLength);
     const auto open = prefix.find("~#");
@@ -74,19 +75,23 @@ bool FindTimeBinStamp(const std::string& path, uint16_t* bin, uint16_t* binCount
     return true;
 }
 
-bool FindPhaseStepStamp(const std::string& path, uint16_t* step, uint16_t* count, int8_t indexLength) {
+bool FindPhaseStepStamp(const std::string& path, uint16_t* step, uint16_t* count,
+                        int8_t indexLength) {
     Reset(step, count);
     const std::string prefix = GetDatasetPrefix(path, indexLength);
     const size_t size = prefix.size();
-    if (size < 5 || prefix[size - 4] != '~' || prefix[size - 1] != '~' || !AllDigits(prefix, size - 3, 2))
+    if (size < 5 || prefix[size - 4] != '~' || prefix[size - 1] != '~' ||
+        !AllDigits(prefix, size - 3, 2))
         return false;
     const int own = DigitsValue(prefix, size - 3, 2);
     if (step) *step = static_cast<uint16_t>(own);
     if (!count) return true;
     const int index = ParseSequenceNumber(path, nullptr, nullptr, nullptr, indexLength);
     const std::string head = GetFolder(path, true) + prefix.substr(0, size - 4) + '~';
-    const std::string tail = '~' + MakeDigitPattern(index, indexLength, false) + '.' + GetFileExt(path);
-    *count = FirstMissing(own, 99, [&](int s) { return head + MakeDigitPattern(s, 2, false) + tail; });
+    const std::string tail =
+        '~' + MakeDigitPattern(index, indexLength, false) + '.' + GetFileExt(path);
+    *count =
+        FirstMissing(own, 99, [&](int s) { return head + MakeDigitPattern(s, 2, false) + tail; });
     return true;
 }
 
@@ -107,7 +112,8 @@ std::string MakeStampName(const std::string& path, int newNumber, int8_t indexLe
     switch (kind) {
     case kPartStamp: {
         int32_t length = 0;
-        const int width = FindPartStamp(path, nullptr, nullptr, indexLength, &length) && length == 8 ? 8 : 4;
+        const int width =
+            FindPartStamp(path, nullptr, nullptr, indexLength, &length) && length == 8 ? 8 : 4;
         from = '~' + MakeDigitPattern(number, width, false) + '~';
         to = '~' + MakeDigitPattern(newNumber, width, false) + '~';
         break;

@@ -15,11 +15,13 @@ bool FindPartStamp(const std::string& path, uint16_t* number, uint16_t* count, i
                    int32_t* stampLength);
 
 // Bin number and bin count start as 0 and 1; no file is looked at.
-bool FindTimeBinStamp(const std::string& path, uint16_t* bin, uint16_t* binCount, int8_t indexLength);
+bool FindTimeBinStamp(const std::string& path, uint16_t* bin, uint16_t* binCount,
+                      int8_t indexLength);
 
 // Step number and count start as 0 and 1. Given `count`, the steps on disk are counted up from the
 // file's own step to the first missing one.
-bool FindPhaseStepStamp(const std::string& path, uint16_t* step, uint16_t* count, int8_t indexLength);
+bool FindPhaseStepStamp(const std::string& path, uint16_t* step, uint16_t* count,
+                        int8_t indexLength);
 
 // `part` is written only when the suffix is found.
 bool HasOversizePartSuffix(const std::string& path, int16_t* part, int8_t indexLength);

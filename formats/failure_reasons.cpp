@@ -41,9 +41,7 @@ static_assert(std::size(kReasons) == 30);
 
 }  // namespace
 
-const char* FailureReason(int code)
-{
-    if (code < -10 || code > 19)
-        return "undefined";
+const char* FailureReason(int code) {
+    if (code < -10 || code > 19) return "undefined";
     return kReasons[code + 10];
 }

@@ -20,8 +20,7 @@ int GuardFileFunction(int* error, Body body) {
         code = failure.code;
     } catch (const std::bad_alloc&) {
         code = kErrorMemory;
-    } catch (...) {
-    }
+    } catch (...) {}
     if (error) *error = code;
     return 0;
 }

@@ -108,8 +108,8 @@ std::string MakeSeriesFileName(const std::string& base, const std::string& ext, 
         const bool found = FindPartStamp(base + "0000.tif", nullptr, nullptr, 4, &stampLength);
         const auto cut = static_cast<size_t>(stampLength) + 2;
         if (!found || base.size() <= cut) return {};
-        return base.substr(0, base.size() - cut) + '~' + MakeDigitPattern(stampNumber, stampLength, false) +
-               '~' + digits + '.' + ext;
+        return base.substr(0, base.size() - cut) + '~' +
+               MakeDigitPattern(stampNumber, stampLength, false) + '~' + digits + '.' + ext;
     }
     case kTimeBinStamp: {
         const std::string folder = GetFolder(base, true);
@@ -119,12 +119,13 @@ std::string MakeSeriesFileName(const std::string& base, const std::string& ext, 
         const auto close = name.find('~', open + 2);
         if (close != open + 6) return {};
         return folder + name.substr(0, open) + "~#" + MakeDigitPattern(stampNumber, 2, false) +
-               MakeDigitPattern(stampCount, 2, false) + '~' + name.substr(close + 1) + digits + '.' + ext;
+               MakeDigitPattern(stampCount, 2, false) + '~' + name.substr(close + 1) + digits +
+               '.' + ext;
     }
     case kPhaseStepStamp:
         if (base.size() <= 4) return {};
-        return base.substr(0, base.size() - 4) + '~' + MakeDigitPattern(stampNumber, 2, false) + '~' +
-               digits + '.' + ext;
+        return base.substr(0, base.size() - 4) + '~' + MakeDigitPattern(stampNumber, 2, false) +
+               '~' + digits + '.' + ext;
     default:
         return base + digits + '.' + ext;
     }

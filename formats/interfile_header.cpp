@@ -23,13 +23,18 @@ struct CodeName {
     uint8_t code;
     const char* name;
 };
-constexpr CodeName kNumberFormats[] = {{kUnsignedInteger, "unsigned integer"}, {kSignedInteger, "signed integer"},
-                                       {kLongFloat, "long float"}, {kShortFloat, "short float"}};
-constexpr CodeName kDataTypes[] = {{kStaticData, "Static"}, {kDynamicData, "Dynamic"}, {kGatedData, "Gated"},
-                                   {kTomographicData, "Tomographic"}, {kCurveData, "Curve"}, {kRoiData, "ROI"},
+constexpr CodeName kNumberFormats[] = {{kUnsignedInteger, "unsigned integer"},
+                                       {kSignedInteger, "signed integer"},
+                                       {kLongFloat, "long float"},
+                                       {kShortFloat, "short float"}};
+constexpr CodeName kDataTypes[] = {{kStaticData, "Static"}, {kDynamicData, "Dynamic"},
+                                   {kGatedData, "Gated"},   {kTomographicData, "Tomographic"},
+                                   {kCurveData, "Curve"},   {kRoiData, "ROI"},
                                    {kOtherData, "Other"}};
-constexpr CodeName kProcessStates[] = {{kReconstructed, "Reconstructed"}, {kAcquired, "Acquired"},
-                                       {kSinogram, "Sinogram"}, {kOtherStatus, "Other"}};
+constexpr CodeName kProcessStates[] = {{kReconstructed, "Reconstructed"},
+                                       {kAcquired, "Acquired"},
+                                       {kSinogram, "Sinogram"},
+                                       {kOtherStatus, "Other"}};
 
 template <size_t N>
 uint8_t CodeOf(const std::string& text, const CodeName (&names)[N]) {
@@ -61,11 +66,14 @@ void WriteKeys(const char* file, const InterfileHeader& h) {
     const bool noFactors = h.dataScalingFactor > -1e-6f && h.dataScalingFactor < 1e-6f &&
                            h.dataOffsetFactor > -1e-6f && h.dataOffsetFactor < 1e-6f;
     Check(WriteIniString(file, kSection, "!Format Label", kFormatLabel));
-    Check(WriteIniString(file, kSection, "!originating system", CopyKey255(h.originatingSystem).c_str()));
+    Check(WriteIniString(file, kSection, "!originating system",
+                         CopyKey255(h.originatingSystem).c_str()));
     Check(WriteIniString(file, kSection, "!version of keys", CopyKey255(h.versionOfKeys).c_str()));
-    Check(WriteIniString(file, kSection, "conversion program", CopyKey255(h.conversionProgram).c_str()));
+    Check(WriteIniString(file, kSection, "conversion program",
+                         CopyKey255(h.conversionProgram).c_str()));
     // The data goes beside the header, so the header names it without a folder.
-    Check(WriteIniString(file, kSection, "!name of data file", GetFileName(CopyKey255(h.dataFileName)).c_str()));
+    Check(WriteIniString(file, kSection, "!name of data file",
+                         GetFileName(CopyKey255(h.dataFileName)).c_str()));
     Check(WriteIniString(file, kSection, "Multiple data file", series ? "yes" : "no"));
     Check(WriteIniInt(file, kSection, "Starting data file sequence", series ? h.firstIndex : 0));
     Check(WriteIniInt(file, kSection, "Data file sequence step", series ? h.indexStep : 0));
@@ -79,10 +87,14 @@ void WriteKeys(const char* file, const InterfileHeader& h) {
     Check(WriteIniInt(file, kSection, "slice thickness (pixels)", h.sliceThickness));
     Check(WriteIniFloat(file, kSection, "scaling factor (mm/pixel) [1]", h.pixelSizeX, 6));
     Check(WriteIniFloat(file, kSection, "scaling factor (mm/pixel) [2]", h.pixelSizeY, 6));
-    Check(WriteIniFloat(file, kSection, "Data scaling factor", noFactors ? 1.0f : h.dataScalingFactor, 6));
-    Check(WriteIniFloat(file, kSection, "Data offset factor", noFactors ? 0.0f : h.dataOffsetFactor, 6));
-    Check(WriteIniString(file, kSection, "!type of data", NameOf(h.typeOfData, kDataTypes, "Other")));
-    Check(WriteIniString(file, kSection, "process status", NameOf(h.processStatus, kProcessStates, "Other")));
+    Check(WriteIniFloat(file, kSection, "Data scaling factor",
+                        noFactors ? 1.0f : h.dataScalingFactor, 6));
+    Check(WriteIniFloat(file, kSection, "Data offset factor", noFactors ? 0.0f : h.dataOffsetFactor,
+                        6));
+    Check(
+        WriteIniString(file, kSection, "!type of data", NameOf(h.typeOfData, kDataTypes, "Other")));
+    Check(WriteIniString(file, kSection, "process status",
+                         NameOf(h.processStatus, kProcessStates, "Other")));
 }
 
 // An open descriptor, closed on every road out.
@@ -93,10 +105,12 @@ struct Descriptor {
     }
 };
 
-void WriteImage(const std::string& dataPath, const void* image, const InterfileHeader& h, int imageIndex) {
+void WriteImage(const std::string& dataPath, const void* image, const InterfileHeader& h,
+                int imageIndex) {
     int64_t imageBytes = 0, position = 0;
     if (h.width < 0 || h.height < 0 || h.dataOffset < 0 || imageIndex < 0 ||
-        __builtin_mul_overflow(int64_t{h.bytesPerPixel} * h.width, int64_t{h.height}, &imageBytes) ||
+        __builtin_mul_overflow(int64_t{h.bytesPerPixel} * h.width, int64_t{h.height},
+                               &imageBytes) ||
         __builtin_mul_overflow(imageBytes, int64_t{imageIndex}, &position) ||
         __builtin_add_overflow(position, int64_t{h.dataOffset}, &position))
         throw FileFailure{kErrorBadArguments};
@@ -105,7 +119,8 @@ void WriteImage(const std::string& dataPath, const void* image, const InterfileH
     if (data.fd < 0) throw FileFailure{FileErrorCause(errno)};
     const auto* bytes = static_cast<const uint8_t*>(image);
     for (int64_t done = 0; done < imageBytes;) {
-        const ssize_t wrote = pwrite(data.fd, bytes + done, static_cast<size_t>(imageBytes - done), position + done);
+        const ssize_t wrote =
+            pwrite(data.fd, bytes + done, static_cast<size_t>(imageBytes - done), position + done);
         if (wrote <= 0) throw FileFailure{FileErrorCause(wrote < 0 ? errno : ENOSPC)};
         done += wrote;
     }
@@ -119,7 +134,8 @@ void WriteImage(const std::string& dataPath, const void* image, const InterfileH
 }  // namespace
 
 std::string InterfileDataPath(const std::string& headerPath, const InterfileHeader& header) {
-    const std::string path = GetFolder(headerPath, true) + GetFileName(CopyKey255(header.dataFileName));
+    const std::string path =
+        GetFolder(headerPath, true) + GetFileName(CopyKey255(header.dataFileName));
     const std::string found = FindCompanionFile(path);
     return found.empty() ? path : found;
 }
@@ -137,11 +153,13 @@ int ReadInterfileHeader(const std::string& path, InterfileHeader* header, RawSta
     return GuardFileFunction(error, [&] {
         if (int cause = TryOpenFile(path.c_str(), false)) throw FileFailure{cause};
         const char* file = path.c_str();
-        if (!EqualsNoCase(ReadText(file, "!Format Label"), kFormatLabel)) throw FileFailure{kErrorCorruptFile};
+        if (!EqualsNoCase(ReadText(file, "!Format Label"), kFormatLabel))
+            throw FileFailure{kErrorCorruptFile};
         if (!header) throw FileFailure{kErrorBadArguments};
         InterfileHeader& h = *header;
         // Only the file name counts: a folder in the key could point the reader anywhere.
-        SafeStrCopy(h.dataFileName, sizeof h.dataFileName, GetFileName(ReadText(file, "!name of data file")).c_str());
+        SafeStrCopy(h.dataFileName, sizeof h.dataFileName,
+                    GetFileName(ReadText(file, "!name of data file")).c_str());
         h.multipleDataFiles = EqualsNoCase(ReadText(file, "Multiple data file"), "yes") ? 1 : 0;
         if (h.multipleDataFiles) {
             h.firstIndex = ReadIniInt(file, kSection, "Starting data file sequence", 0);
@@ -149,7 +167,8 @@ int ReadInterfileHeader(const std::string& path, InterfileHeader* header, RawSta
         }
         h.dataOffset = ReadIniInt(file, kSection, "!data offset in bytes", 0);
         h.numberFormat = CodeOf(ReadText(file, "!number format"), kNumberFormats);
-        h.bytesPerPixel = static_cast<uint8_t>(ReadIniInt(file, kSection, "!number of bytes per pixel", 0));
+        h.bytesPerPixel =
+            static_cast<uint8_t>(ReadIniInt(file, kSection, "!number of bytes per pixel", 0));
         h.numberOfImages = ReadIniInt(file, kSection, "!total number of images", 1);
         h.width = ReadIniInt(file, kSection, "!matrix size [1]", 0);
         h.height = ReadIniInt(file, kSection, "!matrix size [2]", 0);
@@ -197,7 +216,8 @@ int WriteInterfileHeader(const std::string& path, const void* image, const Inter
         if (!headerWritten)
             if (int cause = TryOpenFile(path.c_str(), true)) throw FileFailure{cause};
         if (image)
-            WriteImage(GetFolder(path, true) + GetFileName(CopyKey255(header.dataFileName)), image, header, imageIndex);
+            WriteImage(GetFolder(path, true) + GetFileName(CopyKey255(header.dataFileName)), image,
+                       header, imageIndex);
         if (!headerWritten) WriteKeys(path.c_str(), header);
     });
 }

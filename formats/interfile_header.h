@@ -12,17 +12,34 @@
 struct RawStackHeader;
 
 // Codes of "!number format", "!type of data" and "process status".
-enum InterfileNumberFormat : uint8_t { kUnsignedInteger = 0, kSignedInteger = 1, kLongFloat = 2, kShortFloat = 3 };
-enum InterfileDataType : uint8_t { kStaticData = 0, kDynamicData = 1, kGatedData = 2, kTomographicData = 3,
-                                   kCurveData = 4, kRoiData = 5, kOtherData = 100 };
-enum InterfileProcessStatus : uint8_t { kReconstructed = 0, kAcquired = 1, kSinogram = 2, kOtherStatus = 100 };
+enum InterfileNumberFormat : uint8_t {
+    kUnsignedInteger = 0,
+    kSignedInteger = 1,
+    kLongFloat = 2,
+    kShortFloat = 3
+};
+enum InterfileDataType : uint8_t {
+    kStaticData = 0,
+    kDynamicData = 1,
+    kGatedData = 2,
+    kTomographicData = 3,
+    kCurveData = 4,
+    kRoiData = 5,
+    kOtherData = 100
+};
+enum InterfileProcessStatus : uint8_t {
+    kReconstructed = 0,
+    kAcquired = 1,
+    kSinogram = 2,
+    kOtherStatus = 100
+};
 
 // The header in memory: a plain record, zeroed before it is filled. Texts end with a zero.
 struct InterfileHeader {
     char originatingSystem[16];
     char versionOfKeys[8];
     char conversionProgram[24];
-    char dataFileName[80];  // file name only: the data file lies in the header file's folder
+    char dataFileName[80];      // file name only: the data file lies in the header file's folder
     uint8_t multipleDataFiles;  // 1: one data file per image, numbered from firstIndex by indexStep
     uint8_t typeOfData;
     uint8_t processStatus;

@@ -23,26 +23,20 @@ struct ErrorTrap {
     bool truncated;
 };
 
-[[noreturn]] void OnError(j_common_ptr info)
-{
+[[noreturn]] void OnError(j_common_ptr info) {
     longjmp(reinterpret_cast<ErrorTrap*>(info->err)->jump, 1);
 }
 
 // Warnings stay quiet; a file that ends before its picture does is remembered as broken.
-void OnMessage(j_common_ptr info, int level)
-{
+void OnMessage(j_common_ptr info, int level) {
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
         reinterpret_cast<ErrorTrap*>(info->err)->truncated = true;
 }
 
-double DotsPerInch(const jpeg_decompress_struct& info, UINT16 density)
-{
-    if (!info.saw_JFIF_marker || density == 0)
-        return kDefaultDotsPerInch;
-    if (info.density_unit == 1)
-        return density;
-    if (info.density_unit == 2)
-        return density * 2.54;
+double DotsPerInch(const jpeg_decompress_struct& info, UINT16 density) {
+    if (!info.saw_JFIF_marker || density == 0) return kDefaultDotsPerInch;
+    if (info.density_unit == 1) return density;
+    if (info.density_unit == 2) return density * 2.54;
     return kDefaultDotsPerInch;
 }
 
@@ -56,8 +50,7 @@ struct DecodeState {
     int code;
 };
 
-void TakeItem(jpeg_decompress_struct& info, DecodedPicture& picture)
-{
+void TakeItem(jpeg_decompress_struct& info, DecodedPicture& picture) {
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next) {
         if (m->marker != kApp1 || m->data_length < sizeof kExifPrefix ||
             std::memcmp(m->data, kExifPrefix, sizeof kExifPrefix) != 0)
@@ -71,8 +64,7 @@ void TakeItem(jpeg_decompress_struct& info, DecodedPicture& picture)
 }
 
 // Converts one row of CMYK (stored inverted, as Adobe writes it) to blue, green, red.
-void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width)
-{
+void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width) {
     for (int x = 0; x < width; ++x, cmyk += 4, bgr += 3) {
         const unsigned k = cmyk[3];
         bgr[0] = static_cast<uint8_t>(cmyk[2] * k / 255);
@@ -81,8 +73,7 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int width)
     }
 }
 
-void RunDecode(DecodeState& s, bool withPixels)
-{
+void RunDecode(DecodeState& s, bool withPixels) {
     jpeg_decompress_struct& info = s.info;
     DecodedPicture& picture = *s.picture;
     info.err = jpeg_std_error(&s.trap.manager);
@@ -90,8 +81,7 @@ void RunDecode(DecodeState& s, bool withPixels)
     s.trap.manager.emit_message = OnMessage;
     s.trap.truncated = false;
     if (setjmp(s.trap.jump)) {
-        if (s.code == 0)
-            s.code = kErrorJpeg;
+        if (s.code == 0) s.code = kErrorJpeg;
         return;
     }
     jpeg_create_decompress(&info);
@@ -114,19 +104,15 @@ void RunDecode(DecodeState& s, bool withPixels)
         info.out_color_space = JCS_EXT_BGR;
         picture.bitsPerPixel = 24;
     }
-    if (!withPixels)
-        return;
-    if ((s.code = AllocatePicture(picture, s.file->size())) != 0)
-        return;
-    if (cmyk)
-        s.cmykRow.resize(size_t{4} * info.image_width);
+    if (!withPixels) return;
+    if ((s.code = AllocatePicture(picture, s.file->size())) != 0) return;
+    if (cmyk) s.cmykRow.resize(size_t{4} * info.image_width);
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height && !s.trap.truncated) {
         uint8_t* row = picture.pixels.data() + info.output_scanline * picture.stride;
         JSAMPROW target = cmyk ? s.cmykRow.data() : row;
         jpeg_read_scanlines(&info, &target, 1);
-        if (cmyk)
-            CmykToBgr(s.cmykRow.data(), row, picture.width);
+        if (cmyk) CmykToBgr(s.cmykRow.data(), row, picture.width);
     }
     if (s.trap.truncated) {
         s.code = kErrorJpeg;
@@ -145,8 +131,7 @@ struct EncodeState {
 };
 
 void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height, bool falling,
-               int quality, double dpiX, double dpiY, const std::vector<uint8_t>& app1)
-{
+               int quality, double dpiX, double dpiY, const std::vector<uint8_t>& app1) {
     jpeg_compress_struct& info = s.info;
     info.err = jpeg_std_error(&s.trap.manager);
     s.trap.manager.error_exit = OnError;
@@ -185,8 +170,7 @@ void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height
 
 }  // namespace
 
-int DecodeJpeg(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture& picture)
-{
+int DecodeJpeg(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture& picture) {
     DecodeState state{};
     state.file = &file;
     state.picture = &picture;
@@ -196,8 +180,8 @@ int DecodeJpeg(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture
 }
 
 int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
-                   bool fallingRamp, int quality, double dpiX, double dpiY, const PictureItem& item)
-{
+                   bool fallingRamp, int quality, double dpiX, double dpiY,
+                   const PictureItem& item) {
     std::vector<uint8_t> app1(kExifPrefix, kExifPrefix + sizeof kExifPrefix);
     const std::vector<uint8_t> exif = BuildExifUserComment(item);
     app1.insert(app1.end(), exif.begin(), exif.end());
@@ -209,10 +193,8 @@ int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, 
     if (code == 0) {
         ReplacingFile out;
         code = out.Create(fileName);
-        if (code == 0)
-            code = out.Write(state.output, state.outputBytes);
-        if (code == 0)
-            code = out.Commit(false);
+        if (code == 0) code = out.Write(state.output, state.outputBytes);
+        if (code == 0) code = out.Commit(false);
     }
     std::free(state.output);
     return code;

@@ -19,22 +19,18 @@ constexpr uint16_t kItemAscii = 2;
 constexpr uint16_t kItemUndefined = 7;
 constexpr size_t kLongestText = 31;  // with its terminating zero
 
-void SetError(int* error, int code)
-{
-    if (error != nullptr)
-        *error = code;
+void SetError(int* error, int code) {
+    if (error != nullptr) *error = code;
 }
 
 // The block that an item stands for; low = high = -1 when it is not of the program's kind.
-PrivateImageBlock BlockOfItem(const PictureItem& item)
-{
+PrivateImageBlock BlockOfItem(const PictureItem& item) {
     PrivateImageBlock block{};
     block.low = block.high = -1;
     if (item.type == kItemUndefined && item.value.size() == sizeof block) {
         PrivateImageBlock stored;
         std::memcpy(&stored, item.value.data(), sizeof stored);
-        if (HasPrivateBlockTag(stored))
-            block = stored;
+        if (HasPrivateBlockTag(stored)) block = stored;
     } else if (item.type == kItemAscii) {
         const std::string text(item.value.begin(),
                                std::find(item.value.begin(), item.value.end(), uint8_t{0}));
@@ -44,15 +40,13 @@ PrivateImageBlock BlockOfItem(const PictureItem& item)
         if (std::strcmp(word, "HU") == 0 && fields >= 3) {
             block.low = low;
             block.high = high;
-            if (fields == 4)
-                block.density = density;
+            if (fields == 4) block.density = density;
         }
     }
     return block;
 }
 
-bool IsCalibrated(const DecodedPicture& picture)
-{
+bool IsCalibrated(const DecodedPicture& picture) {
     if (!picture.hasItem || picture.item.type != kItemUndefined ||
         picture.item.value.size() != sizeof(PrivateImageBlock))
         return false;
@@ -61,17 +55,14 @@ bool IsCalibrated(const DecodedPicture& picture)
     return HasPrivateBlockTag(stored);
 }
 
-int32_t PerMetreOfDpi(double dpi)
-{
+int32_t PerMetreOfDpi(double dpi) {
     const double value = dpi / 0.0254 + 0.5;
     return value >= 2147483647.0 ? 2147483647 : value < 0 ? 0 : static_cast<int32_t>(value);
 }
 
-bool EndsWithPng(const char* fileName)
-{
+bool EndsWithPng(const char* fileName) {
     const size_t n = std::strlen(fileName);
-    if (n < 3)
-        return false;
+    if (n < 3) return false;
     const char* e = fileName + n - 3;
     return std::tolower(static_cast<unsigned char>(e[0])) == 'p' &&
            std::tolower(static_cast<unsigned char>(e[1])) == 'n' &&
@@ -81,8 +72,7 @@ bool EndsWithPng(const char* fileName)
 }  // namespace
 
 int ReadJpgPngHeader(const char* fileName, BITMAPINFOHEADER* header, int* error,
-                     PrivateImageBlock* block, int* blockPresent)
-{
+                     PrivateImageBlock* block, int* blockPresent) {
     if (fileName == nullptr || header == nullptr) {
         SetError(error, kErrorBadArguments);
         return 0;
@@ -96,11 +86,9 @@ int ReadJpgPngHeader(const char* fileName, BITMAPINFOHEADER* header, int* error,
     found.low = found.high = -1;
     if (picture.hasItem) {
         found = BlockOfItem(picture.item);
-        if (blockPresent != nullptr)
-            *blockPresent = found.low == -1 && found.high == -1 ? 0 : 1;
+        if (blockPresent != nullptr) *blockPresent = found.low == -1 && found.high == -1 ? 0 : 1;
     }
-    if (block != nullptr)
-        *block = found;
+    if (block != nullptr) *block = found;
 
     *header = BITMAPINFOHEADER{};
     header->biSize = sizeof(BITMAPINFOHEADER);
@@ -110,14 +98,12 @@ int ReadJpgPngHeader(const char* fileName, BITMAPINFOHEADER* header, int* error,
     header->biHeight = picture.height;
     header->biXPelsPerMeter = PerMetreOfDpi(picture.dpiX);
     header->biYPelsPerMeter = PerMetreOfDpi(picture.dpiY);
-    if (found.density >= 1)
-        header->biXPelsPerMeter = header->biYPelsPerMeter = found.density;
+    if (found.density >= 1) header->biXPelsPerMeter = header->biYPelsPerMeter = found.density;
     return 1;
 }
 
 int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette*/,
-               const POINT* origin, const SIZE* size, int* error, int greyMode, int flags)
-{
+               const POINT* origin, const SIZE* size, int* error, int greyMode, int flags) {
     SetError(error, kErrorNone);
     if (fileName == nullptr || destination == nullptr) {
         SetError(error, kErrorBadArguments);
@@ -134,21 +120,17 @@ int ReadJpgPng(const char* fileName, void* destination, RGBQUAD* /*unusedPalette
 // One grey byte for converted colour, three for colour (also from four-channel pictures unless
 // all four are asked for with a negative grey mode), else the picture's own bytes; grey samples
 // keep theirs at every depth.
-int DecodedBytesPerPixel(const DecodedPicture& picture, int greyMode)
-{
+int DecodedBytesPerPixel(const DecodedPicture& picture, int greyMode) {
     const int b = picture.bitsPerPixel;
-    if (picture.grey)
-        return b / 8;
+    if (picture.grey) return b / 8;
     const bool allFour = b == 32 && greyMode < 0;
     const int g = allFour ? 0 : greyMode;
-    if (b >= 24 && (IsCalibrated(picture) || g != 0))
-        return 1;
+    if (b >= 24 && (IsCalibrated(picture) || g != 0)) return 1;
     return b == 32 && !allFour ? 3 : b / 8;
 }
 
 int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const POINT* origin,
-                       const SIZE* size, int* error, int greyMode, int flags)
-{
+                       const SIZE* size, int* error, int greyMode, int flags) {
     const int b = picture.bitsPerPixel;
     const int g = b == 32 && greyMode < 0 ? 0 : greyMode;
     const bool convert = !picture.grey && b >= 24 && (IsCalibrated(picture) || g != 0);
@@ -160,7 +142,8 @@ int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const P
         y0 = origin->y;
         w = size->cx;
         h = size->cy;
-        if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > picture.width || y0 + h > picture.height) {
+        if (x0 < 0 || y0 < 0 || w <= 0 || h <= 0 || x0 + w > picture.width ||
+            y0 + h > picture.height) {
             SetError(error, kErrorBadArguments);
             return 0;
         }
@@ -180,8 +163,7 @@ int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const P
         } else if (F == sourceBytes) {
             std::memcpy(to, from, static_cast<size_t>(w) * F);
         } else {
-            for (int64_t j = 0; j < w; ++j, from += sourceBytes, to += F)
-                std::memcpy(to, from, F);
+            for (int64_t j = 0; j < w; ++j, from += sourceBytes, to += F) std::memcpy(to, from, F);
         }
     }
     if (flags & (kJpgPngMirror | kJpgPngReverseRows))
@@ -192,8 +174,7 @@ int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const P
 
 int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pixels, int width,
                 int height, float pixelSizeX, float pixelSizeY, int* error,
-                const PrivateImageBlock* block, int perMetre, int padded)
-{
+                const PrivateImageBlock* block, int perMetre, int padded) {
     if (fileName == nullptr || pixels == nullptr || width <= 0 || height <= 0 || quality > 100) {
         SetError(error, kErrorBadArguments);
         return 0;
@@ -207,10 +188,12 @@ int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pix
         dpiY = std::min(dpiY, 65535.0);
     }
 
-    const size_t stride = padded ? (static_cast<size_t>(width) + 3) / 4 * 4 : static_cast<size_t>(width);
+    const size_t stride =
+        padded ? (static_cast<size_t>(width) + 3) / 4 * 4 : static_cast<size_t>(width);
     std::vector<const uint8_t*> rows(static_cast<size_t>(height));
     for (int i = 0; i < height; ++i)
-        rows[static_cast<size_t>(i)] = static_cast<const uint8_t*>(pixels) + (height - 1 - i) * stride;
+        rows[static_cast<size_t>(i)] =
+            static_cast<const uint8_t*>(pixels) + (height - 1 - i) * stride;
 
     const bool calibrated = block != nullptr && block->low != block->high;
     const int32_t low = calibrated ? block->low : 0, high = calibrated ? block->high : 0;

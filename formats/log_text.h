@@ -20,7 +20,8 @@ int AtoI(const char* text);
 template <class T>
 T CutToField(double value) {
     if (value != value) return 0;
-    return static_cast<T>(std::clamp<double>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    return static_cast<T>(
+        std::clamp<double>(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
 }
 
 // Copies at most size - 1 characters of `source` into `destination` and terminates it.

@@ -46,7 +46,8 @@ uint8_t ResolveTie(const std::string& path) {
     const int64_t own = ParseSequenceNumber(path, nullptr, nullptr, nullptr, 8);
     if (own < 0) return 4;
     int32_t blockCount = 0, step = 0, blockFirst = 0, firstFound = 0, lastFound = 0;
-    if (CountSeriesFiles(path, &blockCount, &step, &blockFirst, nullptr, &firstFound, &lastFound, 8) <= 0)
+    if (CountSeriesFiles(path, &blockCount, &step, &blockFirst, nullptr, &firstFound, &lastFound,
+                         8) <= 0)
         return 4;
     auto byNavigation = [&] { return static_cast<uint8_t>(HasNavigationFiles(path) ? 8 : 4); };
     if (blockCount < 2 || lastFound < 10000) return byNavigation();
@@ -61,16 +62,22 @@ uint8_t ResolveTie(const std::string& path) {
 
 int SeriesTableSize(int8_t indexLength) {
     switch (indexLength) {
-    case 5: return 100000;
-    case 6: return 1000000;
-    case 7: return 10000000;
-    case 8: return 100000000;
-    default: return 10000;
+    case 5:
+        return 100000;
+    case 6:
+        return 1000000;
+    case 7:
+        return 10000000;
+    case 8:
+        return 100000000;
+    default:
+        return 10000;
     }
 }
 
-int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step, int32_t* blockFirst,
-                     uint8_t* table, int32_t* firstFound, int32_t* lastFound, int8_t indexLength) {
+int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step,
+                     int32_t* blockFirst, uint8_t* table, int32_t* firstFound, int32_t* lastFound,
+                     int8_t indexLength) {
     if (!FileExists(path)) return 0;
     const int own = ParseSequenceNumber(path, nullptr, nullptr, nullptr, indexLength);
     if (own < 0) return -1;
@@ -79,12 +86,13 @@ int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step
     try {
         if (table) std::memset(table, 0, static_cast<size_t>(size));
         const std::string prefix = GetDatasetPrefix(path, indexLength);
-        const std::string pattern = GetFolder(path, true) + prefix + MakeDigitPattern(0, indexLength, true) +
-                                    '.' + GetFileExt(path);
+        const std::string pattern = GetFolder(path, true) + prefix +
+                                    MakeDigitPattern(0, indexLength, true) + '.' + GetFileExt(path);
         Marks marks;
         for (const std::string& file : ListMatchingFiles(pattern)) {
             const int index = ParseSequenceNumber(file, nullptr, nullptr, nullptr, indexLength);
-            if (index >= 0 && index < size && EqualsNoCase(GetDatasetPrefix(file, indexLength), prefix))
+            if (index >= 0 && index < size &&
+                EqualsNoCase(GetDatasetPrefix(file, indexLength), prefix))
                 marks.push_back(index);
         }
         std::sort(marks.begin(), marks.end());
@@ -103,9 +111,11 @@ int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step
         int64_t members = 1;
         if (spacing > 0) {
             if (own >= first)
-                for (int64_t i = own - spacing; i >= first && IsMarked(marks, i); i -= spacing) start = i;
+                for (int64_t i = own - spacing; i >= first && IsMarked(marks, i); i -= spacing)
+                    start = i;
             members = (own - start) / spacing + 1;
-            for (int64_t i = own + spacing; i <= last && IsMarked(marks, i); i += spacing) ++members;
+            for (int64_t i = own + spacing; i <= last && IsMarked(marks, i); i += spacing)
+                ++members;
         }
         if (blockCount) *blockCount = static_cast<int32_t>(members);
         if (step) *step = static_cast<int32_t>(spacing);
@@ -119,7 +129,8 @@ int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step
 uint8_t DetectIndexLength(const std::string& path) {
     const std::string name = RemoveFileExt(path);
     size_t digits = 0;
-    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' && name[name.size() - 1 - digits] <= '9')
+    while (digits < name.size() && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
         ++digits;
     if (digits < 4) return 0;
     if (digits < 8) return 4;

@@ -14,8 +14,9 @@ int SeriesTableSize(int8_t indexLength);
 // already counted (the same number under another letter case of the name) is not counted again.
 // `table`, when given, must hold SeriesTableSize entries and receives 1 for each member's index.
 // `firstFound` and `lastFound` keep SeriesTableSize and 0 when no member is counted.
-int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step, int32_t* blockFirst,
-                     uint8_t* table, int32_t* firstFound, int32_t* lastFound, int8_t indexLength);
+int CountSeriesFiles(const std::string& path, int32_t* blockCount, int32_t* step,
+                     int32_t* blockFirst, uint8_t* table, int32_t* firstFound, int32_t* lastFound,
+                     int8_t indexLength);
 
 // The index length of a name: 0 when it ends in fewer than 4 digits, 4 or 8 otherwise, with the
 // scan log, the series on disk and the navigation files beside it deciding between 4 and 8.

@@ -84,8 +84,7 @@ void ReadLayoutB(TextLines& log, const std::string& first, AcqInfo& info) {
     info.sourceCurrent = Number(log.Next(), 17, 20);
     info.exposure = Number(log.Next(), 17, 21);
     const std::string filter = log.Next();
-    if (filter.size() > 15)
-        SafeStrCopy(info.filter, sizeof info.filter, filter.substr(15).c_str());
+    if (filter.size() > 15) SafeStrCopy(info.filter, sizeof info.filter, filter.substr(15).c_str());
     log.Skip(2);
     info.rotationRange = AtLeast180(Number(log.Next(), 17, 20));
     log.Skip(1);

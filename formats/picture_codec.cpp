@@ -15,19 +15,16 @@ constexpr uint64_t kSmallPicture = uint64_t{1} << 20;
 
 }  // namespace
 
-int ReadPictureFile(const char* fileName, std::vector<uint8_t>& bytes)
-{
+int ReadPictureFile(const char* fileName, std::vector<uint8_t>& bytes) {
     InputFile file;
-    if (const int cause = file.Open(fileName))
-        return cause;
+    if (const int cause = file.Open(fileName)) return cause;
     try {
         bytes.resize(file.Size());
     } catch (const std::exception&) {
         return kErrorMemory;
     }
     size_t got = 0;
-    if (const int cause = file.ReadAt(0, bytes.data(), bytes.size(), got))
-        return cause;
+    if (const int cause = file.ReadAt(0, bytes.data(), bytes.size(), got)) return cause;
     bytes.resize(got);
     return 0;
 }
@@ -35,11 +32,11 @@ int ReadPictureFile(const char* fileName, std::vector<uint8_t>& bytes)
 namespace {
 
 // Bytes of the decoded rows, or 0 when the declared size is impossible for a file of `fileBytes`.
-size_t PlausibleBytes(const DecodedPicture& picture, uint64_t fileBytes, size_t& stride)
-{
+size_t PlausibleBytes(const DecodedPicture& picture, uint64_t fileBytes, size_t& stride) {
     size_t total = 0;
     if (picture.width <= 0 || picture.height <= 0 ||
-        !CheckedMultiply(static_cast<size_t>(picture.width), static_cast<size_t>(picture.bitsPerPixel / 8), stride) ||
+        !CheckedMultiply(static_cast<size_t>(picture.width),
+                         static_cast<size_t>(picture.bitsPerPixel / 8), stride) ||
         !CheckedMultiply(stride, static_cast<size_t>(picture.height), total) ||
         total > fileBytes * picture.mostExpansion + kSmallPicture)
         return 0;
@@ -48,31 +45,24 @@ size_t PlausibleBytes(const DecodedPicture& picture, uint64_t fileBytes, size_t&
 
 }  // namespace
 
-int AllocatePicture(DecodedPicture& picture, uint64_t fileBytes)
-{
+int AllocatePicture(DecodedPicture& picture, uint64_t fileBytes) {
     size_t stride = 0;
     const size_t total = PlausibleBytes(picture, fileBytes, stride);
-    if (total == 0)
-        return kErrorCorruptFile;
-    if (!picture.pixels.Allocate(total))
-        return kErrorMemory;
+    if (total == 0) return kErrorCorruptFile;
+    if (!picture.pixels.Allocate(total)) return kErrorMemory;
     picture.stride = stride;
     return 0;
 }
 
-int DecodePicture(const char* fileName, bool withPixels, DecodedPicture& picture)
-{
-    if (fileName == nullptr)
-        return kErrorBadArguments;
+int DecodePicture(const char* fileName, bool withPixels, DecodedPicture& picture) {
+    if (fileName == nullptr) return kErrorBadArguments;
     uint8_t magic[8] = {};
     uint64_t fileBytes = 0;
     {
         InputFile file;
-        if (const int cause = file.Open(fileName))
-            return cause;
+        if (const int cause = file.Open(fileName)) return cause;
         size_t got = 0;
-        if (const int cause = file.ReadAt(0, magic, sizeof magic, got))
-            return cause;
+        if (const int cause = file.ReadAt(0, magic, sizeof magic, got)) return cause;
         fileBytes = file.Size();
     }
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -80,8 +70,7 @@ int DecodePicture(const char* fileName, bool withPixels, DecodedPicture& picture
     const bool png = std::memcmp(magic, kPng, 8) == 0;
     const bool tiff = (magic[0] == 'I' && magic[1] == 'I' && magic[2] == 42 && magic[3] == 0) ||
                       (magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && magic[3] == 42);
-    if (!jpeg && !png && !tiff)
-        return kErrorFileType;
+    if (!jpeg && !png && !tiff) return kErrorFileType;
     int code = 0;
     if (tiff) {
         code = DecodeTiff(fileName, fileBytes, withPixels, picture);
@@ -89,7 +78,8 @@ int DecodePicture(const char* fileName, bool withPixels, DecodedPicture& picture
         std::vector<uint8_t> bytes;
         code = ReadPictureFile(fileName, bytes);
         if (code == 0)
-            code = jpeg ? DecodeJpeg(bytes, withPixels, picture) : DecodePng(bytes, withPixels, picture);
+            code = jpeg ? DecodeJpeg(bytes, withPixels, picture)
+                        : DecodePng(bytes, withPixels, picture);
     }
     // A header alone is refused for a size its data cannot hold, as the pixels would be: callers
     // allocate from it.

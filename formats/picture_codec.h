@@ -50,6 +50,7 @@ int AllocatePicture(DecodedPicture& picture, uint64_t fileBytes);
 // item. PNG rows of a falling grey ramp are written as palette indices with that palette; JPG
 // rows are written as the greys they stand for. Returns 0 or the file functions' code.
 int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
-                   bool fallingRamp, int quality, double dpiX, double dpiY, const PictureItem& item);
+                   bool fallingRamp, int quality, double dpiX, double dpiY,
+                   const PictureItem& item);
 int EncodeGreyPng(const char* fileName, const uint8_t* const* rows, int width, int height,
                   bool fallingRamp, double dpiX, double dpiY, const PictureItem& item);

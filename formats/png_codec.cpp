@@ -15,11 +15,9 @@ struct MemoryReader {
     size_t at;
 };
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t bytes)
-{
+void ReadFromMemory(png_structp png, png_bytep out, size_t bytes) {
     auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (bytes > reader->size - reader->at)
-        png_error(png, "the file ends early");
+    if (bytes > reader->size - reader->at) png_error(png, "the file ends early");
     std::memcpy(out, reader->data + reader->at, bytes);
     reader->at += bytes;
 }
@@ -28,14 +26,12 @@ void ReadFromMemory(png_structp png, png_bytep out, size_t bytes)
 // limit says, so a few bytes that claim gigabytes would be allocated and filled. A chunk other
 // than the streamed pixel data that claims more bytes than the file holds is refused here first;
 // libpng would refuse it anyway, only later. A file cut inside its pixel data keeps its header.
-bool ChunksFitTheFile(const std::vector<uint8_t>& file)
-{
+bool ChunksFitTheFile(const std::vector<uint8_t>& file) {
     for (size_t at = 8; at + 8 <= file.size();) {
         const uint32_t length = uint32_t{file[at]} << 24 | uint32_t{file[at + 1]} << 16 |
                                 uint32_t{file[at + 2]} << 8 | file[at + 3];
         const char* type = reinterpret_cast<const char*>(&file[at + 4]);
-        if (std::memcmp(type, "IEND", 4) == 0)
-            return true;
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
         if (file.size() - at < 12 || length > file.size() - at - 12)
             return std::memcmp(type, "IDAT", 4) == 0;
         at += 12 + size_t{length};
@@ -45,10 +41,7 @@ bool ChunksFitTheFile(const std::vector<uint8_t>& file)
 
 void Quiet(png_structp, png_const_charp) {}
 
-[[noreturn]] void OnError(png_structp png, png_const_charp)
-{
-    png_longjmp(png, 1);
-}
+[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 struct DecodeState {
     png_structp png;
@@ -60,12 +53,10 @@ struct DecodeState {
     int code;
 };
 
-void RunDecode(DecodeState& s, bool withPixels)
-{
+void RunDecode(DecodeState& s, bool withPixels) {
     DecodedPicture& picture = *s.picture;
     if (setjmp(png_jmpbuf(s.png))) {
-        if (s.code == 0)
-            s.code = kErrorCorruptFile;
+        if (s.code == 0) s.code = kErrorCorruptFile;
         return;
     }
     png_set_read_fn(s.png, &s.reader, ReadFromMemory);
@@ -91,32 +82,27 @@ void RunDecode(DecodeState& s, bool withPixels)
     // Grey stays grey (16-bit samples in the machine's order), palettes give their indices,
     // colour comes as blue, green, red with alpha when the file has it.
     if (depth < 8)
-        colour == PNG_COLOR_TYPE_GRAY ? png_set_expand_gray_1_2_4_to_8(s.png) : png_set_packing(s.png);
+        colour == PNG_COLOR_TYPE_GRAY ? png_set_expand_gray_1_2_4_to_8(s.png)
+                                      : png_set_packing(s.png);
     if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_PALETTE) {
         picture.bitsPerPixel = depth == 16 ? 16 : 8;
-        if (depth == 16)
-            png_set_swap(s.png);
+        if (depth == 16) png_set_swap(s.png);
     } else {
-        if (depth == 16)
-            png_set_strip_16(s.png);
-        if (colour == PNG_COLOR_TYPE_GRAY_ALPHA)
-            png_set_gray_to_rgb(s.png);
+        if (depth == 16) png_set_strip_16(s.png);
+        if (colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(s.png);
         png_set_bgr(s.png);
         picture.bitsPerPixel = (colour & PNG_COLOR_MASK_ALPHA) ? 32 : 24;
     }
-    if (!withPixels)
-        return;
+    if (!withPixels) return;
     png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
-    if ((s.code = AllocatePicture(picture, s.fileBytes)) != 0)
-        return;
+    if ((s.code = AllocatePicture(picture, s.fileBytes)) != 0) return;
     if (png_get_rowbytes(s.png, s.info) != picture.stride) {
         s.code = kErrorCorruptFile;
         return;
     }
     s.rows.resize(height);
-    for (png_uint_32 i = 0; i < height; ++i)
-        s.rows[i] = picture.pixels.data() + i * picture.stride;
+    for (png_uint_32 i = 0; i < height; ++i) s.rows[i] = picture.pixels.data() + i * picture.stride;
     png_read_image(s.png, s.rows.data());
 }
 
@@ -128,25 +114,22 @@ struct EncodeState {
     bool failed;
 };
 
-void WriteToFile(png_structp png, png_bytep data, size_t bytes)
-{
+void WriteToFile(png_structp png, png_bytep data, size_t bytes) {
     auto* state = static_cast<EncodeState*>(png_get_io_ptr(png));
-    if ((state->cause = state->file->Write(data, bytes)) != 0)
-        png_error(png, "write failed");
+    if ((state->cause = state->file->Write(data, bytes)) != 0) png_error(png, "write failed");
 }
 
 void Flush(png_structp) {}
 
 void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height, bool falling,
-               double dpiX, double dpiY, std::vector<uint8_t>& exif)
-{
+               double dpiX, double dpiY, std::vector<uint8_t>& exif) {
     if (setjmp(png_jmpbuf(s.png))) {
         s.failed = true;
         return;
     }
     png_set_write_fn(s.png, &s, WriteToFile, Flush);
-    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 falling ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
+                 8, falling ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (falling) {
         // The values stay indices, as they were written, into a palette of falling greys.
@@ -161,18 +144,15 @@ void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height
                  static_cast<png_uint_32>(dpiY / 0.0254 + 0.5), PNG_RESOLUTION_METER);
     png_set_eXIf_1(s.png, s.info, static_cast<png_uint_32>(exif.size()), exif.data());
     png_write_info(s.png, s.info);
-    for (int i = 0; i < height; ++i)
-        png_write_row(s.png, rows[i]);
+    for (int i = 0; i < height; ++i) png_write_row(s.png, rows[i]);
     // Without the info: its eXIf chunk went out before the pixels and must not come twice.
     png_write_end(s.png, nullptr);
 }
 
 }  // namespace
 
-int DecodePng(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture& picture)
-{
-    if (!ChunksFitTheFile(file))
-        return kErrorCorruptFile;
+int DecodePng(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture& picture) {
+    if (!ChunksFitTheFile(file)) return kErrorCorruptFile;
     DecodeState state{};
     state.reader = MemoryReader{file.data(), file.size(), 0};
     state.picture = &picture;
@@ -189,11 +169,9 @@ int DecodePng(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture&
 }
 
 int EncodeGreyPng(const char* fileName, const uint8_t* const* rows, int width, int height,
-                  bool fallingRamp, double dpiX, double dpiY, const PictureItem& item)
-{
+                  bool fallingRamp, double dpiX, double dpiY, const PictureItem& item) {
     ReplacingFile file;
-    if (const int cause = file.Create(fileName))
-        return cause;
+    if (const int cause = file.Create(fileName)) return cause;
     std::vector<uint8_t> exif = BuildExifUserComment(item);
     EncodeState state{};
     state.file = &file;
@@ -205,7 +183,6 @@ int EncodeGreyPng(const char* fileName, const uint8_t* const* rows, int width, i
     }
     RunEncode(state, rows, width, height, fallingRamp, dpiX, dpiY, exif);
     png_destroy_write_struct(&state.png, &state.info);
-    if (state.failed)
-        return state.cause != 0 ? state.cause : kErrorOther;
+    if (state.failed) return state.cause != 0 ? state.cause : kErrorOther;
     return file.Commit(false);
 }

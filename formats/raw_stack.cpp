@@ -43,10 +43,10 @@ void Open(InputFile& file, const std::string& path) {
 
 // The geometry of one read, in bytes, checked against overflow.
 struct Layout {
-    int64_t pixelBytes = 0;   // B
-    int64_t width = 0;        // W
-    int64_t height = 0;       // H
-    int64_t imageBytes = 0;   // B x W x H
+    int64_t pixelBytes = 0;  // B
+    int64_t width = 0;       // W
+    int64_t height = 0;      // H
+    int64_t imageBytes = 0;  // B x W x H
     int64_t dataOffset = 0;
 };
 
@@ -75,7 +75,8 @@ Layout MakeLayout(const RawStackHeader& header) {
     l.width = Trunc(header.word[kRawWidth]);
     l.height = Trunc(header.word[kRawHeight]);
     l.dataOffset = Trunc(header.word[kRawDataOffset]);
-    if (l.pixelBytes < 0 || l.width < 0 || l.height < 0 || l.dataOffset < 0) throw FileFailure{kErrorCorruptFile};
+    if (l.pixelBytes < 0 || l.width < 0 || l.height < 0 || l.dataOffset < 0)
+        throw FileFailure{kErrorCorruptFile};
     l.imageBytes = Multiply(Multiply(l.pixelBytes, l.width), l.height);
     return l;
 }
@@ -120,8 +121,8 @@ int32_t GetFileLength(const std::string& path, int* error) {
     return static_cast<int32_t>(std::min<uint64_t>(length, INT32_MAX));
 }
 
-int ReadRawHeader(const std::string& path, RawStackHeader* header, uint8_t* block784, uint8_t* block172,
-                  uint8_t* block224, int* error, BITMAPINFOHEADER* info) {
+int ReadRawHeader(const std::string& path, RawStackHeader* header, uint8_t* block784,
+                  uint8_t* block172, uint8_t* block224, int* error, BITMAPINFOHEADER* info) {
     if (path.empty()) {
         if (error) *error = kErrorBadArguments;
         return 0;
@@ -158,11 +159,13 @@ int ReadRawHeader(const std::string& path, RawStackHeader* header, uint8_t* bloc
     });
 }
 
-int ReadRawStack(const std::string& path, void* buffer, int first, int count, const POINT* cropOrigin,
-                 const SIZE* cropSize, int* error, const RawStackHeader* header, const InterfileHeader* interfile,
-                 int* imagesInFile, uint8_t mirror, uint8_t flip) {
+int ReadRawStack(const std::string& path, void* buffer, int first, int count,
+                 const POINT* cropOrigin, const SIZE* cropSize, int* error,
+                 const RawStackHeader* header, const InterfileHeader* interfile, int* imagesInFile,
+                 uint8_t mirror, uint8_t flip) {
     const bool badCrop = (cropOrigin != nullptr) != (cropSize != nullptr) ||
-                         (cropOrigin && (cropOrigin->x < 0 || cropOrigin->y < 0 || cropSize->cx < 0 || cropSize->cy < 0));
+                         (cropOrigin && (cropOrigin->x < 0 || cropOrigin->y < 0 ||
+                                         cropSize->cx < 0 || cropSize->cy < 0));
     if (path.empty() || !buffer || count <= 0 || first < 0 || badCrop) {
         if (error) *error = kErrorBadArguments;
         return 0;
@@ -196,24 +199,29 @@ int ReadRawStack(const std::string& path, void* buffer, int first, int count, co
             const int64_t band = Add(position, Multiply(y, fileRowBytes));
             if (x == 0 && outWidth == l.width) {
                 // Whole rows: the image, or the band of the crop, in one read.
-                ReadExactly(file, static_cast<uint64_t>(band), image, static_cast<size_t>(outImageBytes));
+                ReadExactly(file, static_cast<uint64_t>(band), image,
+                            static_cast<size_t>(outImageBytes));
             } else {
                 // Part rows: the part right of the image stays zero.
-                const int64_t rowBytes = l.pixelBytes * std::clamp<int64_t>(l.width - x, 0, outWidth);
+                const int64_t rowBytes =
+                    l.pixelBytes * std::clamp<int64_t>(l.width - x, 0, outWidth);
                 int64_t row = Add(band, Multiply(x, l.pixelBytes));
                 for (int64_t r = 0; r < outHeight && rowBytes > 0; ++r, row += fileRowBytes)
-                    ReadExactly(file, static_cast<uint64_t>(row), image + r * outRowBytes, static_cast<size_t>(rowBytes));
+                    ReadExactly(file, static_cast<uint64_t>(row), image + r * outRowBytes,
+                                static_cast<size_t>(rowBytes));
             }
             if (mirror)
-                for (int64_t r = 0; r < outHeight; ++r) Mirror(image + r * outRowBytes, outWidth, l.pixelBytes);
+                for (int64_t r = 0; r < outHeight; ++r)
+                    Mirror(image + r * outRowBytes, outWidth, l.pixelBytes);
             if (flip) Flip(image, outHeight, outRowBytes);
             position = Add(position, l.imageBytes);
         }
         if (imagesInFile) {
             const int64_t after = static_cast<int64_t>(file.Size()) - l.dataOffset;
-            *imagesInFile = l.imageBytes > 0 && after > 0
-                                ? static_cast<int>(std::min<int64_t>(after / l.imageBytes, INT32_MAX))
-                                : 0;
+            *imagesInFile =
+                l.imageBytes > 0 && after > 0
+                    ? static_cast<int>(std::min<int64_t>(after / l.imageBytes, INT32_MAX))
+                    : 0;
         }
     });
 }

@@ -21,13 +21,13 @@ struct AlgorithmName {
     const char* text;
     uint8_t code;
 };
-constexpr AlgorithmName kReadAlgorithms[] = {
-    {"OSEM", 1},  {"MLTR", 1},  {"MLTR-RD", 1},     {"ISRA", 1},         {"ISRA-RD", 1},
-    {"ART", 1},   {"ART-TV", 1}, {"SART", 12},      {"SART-TV", 12},     {"SIRT", 22},
-    {"DART(SART)", 32},          {"DART(SIRT)", 42}};
+constexpr AlgorithmName kReadAlgorithms[] = {{"OSEM", 1},   {"MLTR", 1},        {"MLTR-RD", 1},
+                                             {"ISRA", 1},   {"ISRA-RD", 1},     {"ART", 1},
+                                             {"ART-TV", 1}, {"SART", 12},       {"SART-TV", 12},
+                                             {"SIRT", 22},  {"DART(SART)", 32}, {"DART(SIRT)", 42}};
 constexpr AlgorithmName kWrittenAlgorithms[] = {
-    {"OSEM", 1},  {"ART", 2},   {"MLTR", 11},       {"SART", 12},        {"MLTR-RD", 21},
-    {"SIRT", 22}, {"ISRA", 31}, {"DART(SART)", 32}, {"ISRA-RD", 41},     {"DART(SIRT)", 42}};
+    {"OSEM", 1},  {"ART", 2},   {"MLTR", 11},       {"SART", 12},    {"MLTR-RD", 21},
+    {"SIRT", 22}, {"ISRA", 31}, {"DART(SART)", 32}, {"ISRA-RD", 41}, {"DART(SIRT)", 42}};
 
 uint8_t AlgorithmCode(const char* text) {
     for (const AlgorithmName& a : kReadAlgorithms)
@@ -53,13 +53,18 @@ struct ResultType {
     uint8_t code;
     int8_t inversion;
 };
-constexpr ResultType kResultTypes[] = {
-    {"raw", "RAW", 1, 1},          {"txt", "TXT", 2, 1},
-    {"tiff 16bit", "TIFF 16BIT", 3, 1}, {"tiff normalized", "TIFF NORMALIZED", 4, 1},
-    {"tiff hu", "TIFF HU", 5, 1},  {"bmp", "BMP", 6, -1},
-    {"bmp", "BMP", 7, 1},          {"tif", "TIF", 8, 1},
-    {"jpg", "JPG", 9, 1},          {"f4f", "F4F", 10, 1},
-    {"png", "PNG", 11, 1},         {"bmp 24-bit", "BMP 24-bit", 12, 1}};
+constexpr ResultType kResultTypes[] = {{"raw", "RAW", 1, 1},
+                                       {"txt", "TXT", 2, 1},
+                                       {"tiff 16bit", "TIFF 16BIT", 3, 1},
+                                       {"tiff normalized", "TIFF NORMALIZED", 4, 1},
+                                       {"tiff hu", "TIFF HU", 5, 1},
+                                       {"bmp", "BMP", 6, -1},
+                                       {"bmp", "BMP", 7, 1},
+                                       {"tif", "TIF", 8, 1},
+                                       {"jpg", "JPG", 9, 1},
+                                       {"f4f", "F4F", 10, 1},
+                                       {"png", "PNG", 11, 1},
+                                       {"bmp 24-bit", "BMP 24-bit", 12, 1}};
 
 // The values of one log, read through the settings helpers with a 255-byte text buffer.
 class Values {
@@ -209,8 +214,7 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
         const char* open = std::strstr(v.text(), " (");
         if (open && open != v.text()) info.smoothingKernel = CutToField<uint8_t>(AtoI(v.text()));
     }
-    info.ringArtifactCorrection =
-        CutToField<uint8_t>(v.Int(kRecon, "Ring Artifact Correction", 0));
+    info.ringArtifactCorrection = CutToField<uint8_t>(v.Int(kRecon, "Ring Artifact Correction", 0));
     info.defectPixelMaskThreshold =
         CutToField<uint8_t>(v.Int(kRecon, "Threshold for defect pixel mask (%)", 0));
 
@@ -261,8 +265,7 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
 
     info.conversionMinimum = ReadMinimum(v, kRecon);
     info.conversionMaximum = v.Float(kRecon, "Maximum for CS to Image Conversion", 0.0f);
-    info.noMinMaxScalingFactor =
-        CutToField<uint8_t>(v.Int(kRecon, "No MinMax Scaling Factor", 0));
+    info.noMinMaxScalingFactor = CutToField<uint8_t>(v.Int(kRecon, "No MinMax Scaling Factor", 0));
     const uint8_t type = info.resultFileType;
     if (type == 3) {
         info.conversionMinimum = 0.0f;
@@ -315,11 +318,11 @@ void ReadRecord(Values& v, RecInfo& info, int latest, bool kesTrix) {
     }
     v.Text(kRecon, "Time and Date", "Unknown");
     SafeStrCopy(info.timeAndDate, sizeof info.timeAndDate, v.text());
-    info.filterCutoff = CutToField<uint8_t>(
-        v.Int(kRecon, "Filter cutoff relative to Nyquisit frequency", 1000));
+    info.filterCutoff =
+        CutToField<uint8_t>(v.Int(kRecon, "Filter cutoff relative to Nyquisit frequency", 1000));
     if (info.filterCutoff > 100) {
-        info.filterCutoff = CutToField<uint8_t>(
-            v.Int(kRecon, "Filter cutoff relative to Nyquist frequency", 1000));
+        info.filterCutoff =
+            CutToField<uint8_t>(v.Int(kRecon, "Filter cutoff relative to Nyquist frequency", 1000));
         if (info.filterCutoff > 100) info.filterCutoff = 100;
     }
     info.filterType = CutToField<uint8_t>(v.Int(kRecon, "Filter type", 0));
@@ -448,9 +451,9 @@ int WriteRecord(const char* path, const RecInfo& info, int* error, int leaveOutP
         if (info.smoothing != 0) {
             static constexpr const char* kKernels[] = {"(Asymmetrical boxcar)",
                                                        "(Symmetrical boxcar)", "(Gaussian)"};
-            text("Smoothing kernel", FormatC("%d ", info.smoothingKernel) +
-                                         (info.smoothingKernel < 3 ? kKernels[info.smoothingKernel]
-                                                                   : ""));
+            text("Smoothing kernel",
+                 FormatC("%d ", info.smoothingKernel) +
+                     (info.smoothingKernel < 3 ? kKernels[info.smoothingKernel] : ""));
         }
     }
     if (!leaveOutProcessing) {
@@ -532,8 +535,8 @@ int WriteConversionInfo(const char* path, const RecInfo& source, const RecInfo& 
         text("Conversion time", CopyKey255(converted.conversionTime));
         if (converted.configFile[0])
             text("Original configuration file", CopyKey255(converted.configFile));
-        const int result = text("Conversion description",
-                                CopyKey255(converted.conversionDescription));
+        const int result =
+            text("Conversion description", CopyKey255(converted.conversionDescription));
         if (!result) return Fail(error, kErrorOther);
         if (converted.conversionMinimum != source.conversionMinimum ||
             converted.conversionMaximum != source.conversionMaximum ||

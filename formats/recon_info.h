@@ -8,36 +8,36 @@
 // read and copied by value. Texts are zero-terminated and hold at most their size - 1
 // characters.
 struct RecInfo {
-    char configFile[256];             // file name (no folder) of the log that was read
-    char convertedBy[32];             // of the latest conversion
+    char configFile[256];  // file name (no folder) of the log that was read
+    char convertedBy[32];  // of the latest conversion
     char conversionTime[64];
     char conversionDescription[256];
-    char timeAndDate[64];             // when the reconstruction ran
-    char program[32];                 // at least 4 characters in a usable record
+    char timeAndDate[64];  // when the reconstruction ran
+    char program[32];      // at least 4 characters in a usable record
     char programVersion[32];
-    uint8_t beamHardening;            // percent
-    uint8_t sizeReduced;              // slices made smaller than the projections
+    uint8_t beamHardening;  // percent
+    uint8_t sizeReduced;    // slices made smaller than the projections
     uint8_t drawScales;
     uint8_t use180Plus;
     uint8_t ringArtifactCorrection;
-    uint8_t smoothing;                // width, 0 none
-    uint8_t angularOversampling;      // reconstruction text file only
+    uint8_t smoothing;            // width, 0 none
+    uint8_t angularOversampling;  // reconstruction text file only
     uint8_t startingView180;
     uint8_t objectBiggerThanFov;
-    uint8_t roiMode;                  // 0 off, 1 "ON", 2 "ON_ROUND"
-    uint8_t filterCutoff;             // percent of Nyquist, at most 100
+    uint8_t roiMode;       // 0 off, 1 "ON", 2 "ON_ROUND"
+    uint8_t filterCutoff;  // percent of Nyquist, at most 100
     uint8_t filterType;
-    uint8_t algorithm;                // 0 filtered back-projection; see recon_info.cpp
+    uint8_t algorithm;  // 0 filtered back-projection; see recon_info.cpp
     uint16_t iterations;
     uint16_t subsets;
-    uint8_t correctionFlags;          // bit 0 attenuation, bit 1 primary X-ray intensity
+    uint8_t correctionFlags;  // bit 0 attenuation, bit 1 primary X-ray intensity
     uint8_t resultFileType;
-    int8_t valueInversion;            // 1 not inverted, -1 inverted, 0 not stated
+    int8_t valueInversion;  // 1 not inverted, -1 inverted, 0 not stated
     uint8_t undersamplingFactor;
-    uint8_t defectPixelMaskThreshold; // percent
+    uint8_t defectPixelMaskThreshold;  // percent
     uint8_t laterIterations[3];
     uint8_t laterSubsets[3];
-    uint8_t smoothingKernel;          // 0 asymmetrical boxcar, 1 symmetrical boxcar, 2 Gaussian
+    uint8_t smoothingKernel;  // 0 asymmetrical boxcar, 1 symmetrical boxcar, 2 Gaussian
     uint8_t postAlignmentGlobal;
     uint8_t postAlignmentNotApplied;
     uint8_t attenuationCorrectionLevel;
@@ -51,13 +51,13 @@ struct RecInfo {
     uint16_t roiHeight;
     uint16_t roiReferenceLength;
     uint8_t orderedViews;
-    uint16_t gaussianSigmaCode;       // sigma x 100 + 1, to the nearest integer
-    float huSlope;                    // Hounsfield unit = slope x grey value + intercept
+    uint16_t gaussianSigmaCode;  // sigma x 100 + 1, to the nearest integer
+    float huSlope;               // Hounsfield unit = slope x grey value + intercept
     float huIntercept;
     float postAlignment;
-    float csStaticRotation;           // degrees
-    float csStaticRotationTotal;      // degrees
-    float conversionMinimum;          // reconstructed values mapped to the grey range
+    float csStaticRotation;       // degrees
+    float csStaticRotationTotal;  // degrees
+    float conversionMinimum;      // reconstructed values mapped to the grey range
     float conversionMaximum;
     uint8_t noMinMaxScalingFactor;
     float artBeta;

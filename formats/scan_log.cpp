@@ -135,8 +135,7 @@ void ReadRecord(const char* path, AcqInfo& info) {
                 info.phaseContrastMode = 3;
         }
     }
-    if (v.Read("Reference Intensity", "") > 0)
-        info.referenceIntensity = CutToField<int16_t>(v.I());
+    if (v.Read("Reference Intensity", "") > 0) info.referenceIntensity = CutToField<int16_t>(v.I());
 
     if (v.Read(kSystem, "Instrument S/N", "") == 0) v.Read(kSystem, "Instrument SN", "");
     if (v.count() > 1) SafeStrCopy(info.serialNumber, sizeof info.serialNumber, v.text());
@@ -327,8 +326,8 @@ void ReadRecord(const char* path, AcqInfo& info) {
     v.Read("Study Date and Time", "");
     if (v.count() < 3 && info.studyYear != 0) {
         const std::string stamp =
-            FormatC("%04d%02d%02d %02d:%02d:%02d", info.studyYear, info.studyMonth,
-                    info.studyDay, info.studyHour, info.studyMinute, info.studySecond);
+            FormatC("%04d%02d%02d %02d:%02d:%02d", info.studyYear, info.studyMonth, info.studyDay,
+                    info.studyHour, info.studyMinute, info.studySecond);
         SafeStrCopy(info.acquisitionTime, sizeof info.acquisitionTime, stamp.c_str());
     } else {
         SafeStrCopy(info.acquisitionTime, sizeof info.acquisitionTime, v.text());
@@ -341,18 +340,41 @@ void ReadRecord(const char* path, AcqInfo& info) {
 // reader prefers or falls back on, which would otherwise bring back a value the record no
 // longer has. Every other key of these sections is kept when a log is rewritten.
 constexpr const char* kOwnedSystemKeys[] = {
-    "Scanner",     "Instrument S/N", "Source Type",   "Camera Type", "Camera Pixel Size (um)",
-    "Camera X/Y Ratio", "Instrument SN", "Tube", "Camera", "CameraXYRatio"};
+    "Scanner",          "Instrument S/N", "Source Type", "Camera Type", "Camera Pixel Size (um)",
+    "Camera X/Y Ratio", "Instrument SN",  "Tube",        "Camera",      "CameraXYRatio"};
 constexpr const char* kOwnedBarcodeKeys[] = {"Data"};
-constexpr const char* kOwnedAcquisitionKeys[] = {
-    "Converted by", "Conversion time", "Original configuration file", "Conversion description",
-    "Acquisition time", "Source Voltage (kV)", "Source Current (uA)", "Use 360 Rotation",
-    "Rotation Step (deg)", "Object to Source (mm)", "Camera to Source (mm)",
-    "Optical Axis (line)", "Image Pixel Size (um)", "Rotation Direction",
-    "Type of Detector Motion", "Scanning Trajectory", "Table Feed (micron)", "Filter",
-    "Image Format", "Depth (bits)", "Exposure (ms)", "Flat Field Correction", "Study Year",
-    "Study Month", "Study Day", "Study Hour", "Study Min", "Study Sec", "Linear Step (mm)",
-    "Type of Motion", "Energy Filter", "Gantry Direction"};
+constexpr const char* kOwnedAcquisitionKeys[] = {"Converted by",
+                                                 "Conversion time",
+                                                 "Original configuration file",
+                                                 "Conversion description",
+                                                 "Acquisition time",
+                                                 "Source Voltage (kV)",
+                                                 "Source Current (uA)",
+                                                 "Use 360 Rotation",
+                                                 "Rotation Step (deg)",
+                                                 "Object to Source (mm)",
+                                                 "Camera to Source (mm)",
+                                                 "Optical Axis (line)",
+                                                 "Image Pixel Size (um)",
+                                                 "Rotation Direction",
+                                                 "Type of Detector Motion",
+                                                 "Scanning Trajectory",
+                                                 "Table Feed (micron)",
+                                                 "Filter",
+                                                 "Image Format",
+                                                 "Depth (bits)",
+                                                 "Exposure (ms)",
+                                                 "Flat Field Correction",
+                                                 "Study Year",
+                                                 "Study Month",
+                                                 "Study Day",
+                                                 "Study Hour",
+                                                 "Study Min",
+                                                 "Study Sec",
+                                                 "Linear Step (mm)",
+                                                 "Type of Motion",
+                                                 "Energy Filter",
+                                                 "Gantry Direction"};
 
 template <size_t N>
 void DeleteOwnedKeys(const char* path, const char* section, const char* const (&keys)[N]) {
@@ -381,8 +403,7 @@ int WriteRecord(const char* path, const AcqInfo& info, int* error) {
     if (info.conversionDescription[0] && info.conversionTime[0]) {
         if (info.convertedBy[0]) text(a, "Converted by", CopyKey255(info.convertedBy));
         text(a, "Conversion time", CopyKey255(info.conversionTime));
-        if (info.configFile[0])
-            text(a, "Original configuration file", CopyKey255(info.configFile));
+        if (info.configFile[0]) text(a, "Original configuration file", CopyKey255(info.configFile));
         text(a, "Conversion description", CopyKey255(info.conversionDescription));
         if (info.acquisitionTime[0]) text(a, "Acquisition time", CopyKey255(info.acquisitionTime));
     }
@@ -398,8 +419,7 @@ int WriteRecord(const char* path, const AcqInfo& info, int* error) {
     if (info.imagePixelSize > 0)
         WriteIniFloat(path, a, "Image Pixel Size (um)", info.imagePixelSize, 6);
     WriteIniString(path, a, "Rotation Direction", info.rotationDirection == 1 ? "CC" : "CW");
-    if (info.detectorMotion[0])
-        text(a, "Type of Detector Motion", CopyKey255(info.detectorMotion));
+    if (info.detectorMotion[0]) text(a, "Type of Detector Motion", CopyKey255(info.detectorMotion));
     if (info.scanningTrajectory[0])
         text(a, "Scanning Trajectory", CopyKey255(info.scanningTrajectory));
     if (info.tableFeed > 0 || info.tableFeed < 0)

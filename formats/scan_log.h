@@ -10,12 +10,12 @@
 // read and copied by value. Texts are zero-terminated and hold at most their size - 1
 // characters.
 struct AcqInfo {
-    char configFile[256];             // file name (no folder) of the log that was read
-    char convertedBy[32];             // who produced a derived dataset
+    char configFile[256];  // file name (no folder) of the log that was read
+    char convertedBy[32];  // who produced a derived dataset
     char conversionTime[64];
     char conversionDescription[256];
     char barcode[32];
-    char scannerLabel[32];            // brand word and model number, at least 11 characters
+    char scannerLabel[32];  // brand word and model number, at least 11 characters
     char filter[32];
     char acquisitionTime[64];
     char serialNumber[16];
@@ -30,15 +30,15 @@ struct AcqInfo {
     uint8_t beamHardeningSuggestion;  // percent
     uint8_t connectedScans;
     uint8_t microXrf;
-    uint8_t phaseContrastMode;        // 0 none, 1 differential, 2 dark-field, 3 absorption
-    uint8_t singleFileSorting;        // images sorted "SIN"
+    uint8_t phaseContrastMode;  // 0 none, 1 differential, 2 dark-field, 3 absorption
+    uint8_t singleFileSorting;  // images sorted "SIN"
     char imageFormatText[8];
     uint8_t linearPixelValue;
-    uint8_t colourMark[3];            // red, green, blue
+    uint8_t colourMark[3];  // red, green, blue
     uint8_t cameraBinning;
     char characteristicLines[32];
     int16_t modelNumber;
-    int16_t opticalAxis;              // detector line of the optical axis
+    int16_t opticalAxis;  // detector line of the optical axis
     uint16_t studyYear;
     uint16_t studyMonth;
     uint16_t studyDay;
@@ -46,40 +46,40 @@ struct AcqInfo {
     uint16_t studyMinute;
     uint16_t studySecond;
     int16_t frameAveraging;
-    int16_t listModeBinsPerAngle;     // 0 when not a list-mode scan
+    int16_t listModeBinsPerAngle;  // 0 when not a list-mode scan
     int16_t secondCameraStartAngle;
     uint16_t columns;
     uint16_t rows;
     uint16_t linesToReconstruct;
-    int16_t randomMovement;           // -1 not stated, 0 off, n > 0 on
+    int16_t randomMovement;  // -1 not stated, 0 off, n > 0 on
     int16_t referenceIntensity;
     int32_t huCalibrationSuggestion;
-    int32_t dataOffset;               // bytes, single-file-sorted logs only
-    float rotationRange;              // degrees: 360, 180, or 0 when not stated
-    float rotationStep;               // degrees per projection
-    float tableFeed;                  // micrometres per rotation step
+    int32_t dataOffset;   // bytes, single-file-sorted logs only
+    float rotationRange;  // degrees: 360, 180, or 0 when not stated
+    float rotationStep;   // degrees per projection
+    float tableFeed;      // micrometres per rotation step
     float liftInclinationX;
     float liftInclinationY;
     float bedShiftX;
     float bedShiftY;
-    float objectToSource;             // millimetres
-    float cameraToSource;             // millimetres
-    float imagePixelSize;             // micrometres
-    float imageRotation;              // 1000.0 when not stated
-    float exposure;                   // milliseconds
-    float sourceVoltage;              // kilovolts
-    float sourceCurrent;              // microamperes
-    float cameraPixelSize;            // micrometres
+    float objectToSource;   // millimetres
+    float cameraToSource;   // millimetres
+    float imagePixelSize;   // micrometres
+    float imageRotation;    // 1000.0 when not stated
+    float exposure;         // milliseconds
+    float sourceVoltage;    // kilovolts
+    float sourceCurrent;    // microamperes
+    float cameraPixelSize;  // micrometres
     float cameraXYRatio;
-    float scaledImagePixelSize;       // micrometres
-    float meanEffectiveEnergy;        // kiloelectronvolts
-    float source1Position;            // degrees (micro-XRF)
+    float scaledImagePixelSize;  // micrometres
+    float meanEffectiveEnergy;   // kiloelectronvolts
+    float source1Position;       // degrees (micro-XRF)
     float source2Position;
-    float source1ToObject;            // millimetres (micro-XRF)
+    float source1ToObject;  // millimetres (micro-XRF)
     float source2ToObject;
-    float source1Energy;              // kiloelectronvolts (micro-XRF)
+    float source1Energy;  // kiloelectronvolts (micro-XRF)
     float source2Energy;
-    float pinholeDiameter;            // micrometres (micro-XRF)
+    float pinholeDiameter;  // micrometres (micro-XRF)
 
     // Whether the geometry is usable (rotation range, rotation step, object-to-source
     // distance); the report is cleared and then says why not.

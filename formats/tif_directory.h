@@ -33,26 +33,21 @@ struct TifDirectory {
     uint32_t Swap32(uint32_t v) const { return bigEndian ? __builtin_bswap32(v) : v; }
 
     // The value field's first two bytes, a SHORT.
-    uint16_t Short(const TifEntry& e) const
-    {
+    uint16_t Short(const TifEntry& e) const {
         uint16_t v;
         __builtin_memcpy(&v, e.value, 2);
         return Swap16(v);
     }
     // The whole 32-bit value field, whatever the entry's type.
-    uint32_t Bits32(const TifEntry& e) const
-    {
+    uint32_t Bits32(const TifEntry& e) const {
         uint32_t v;
         __builtin_memcpy(&v, e.value, 4);
         return Swap32(v);
     }
     // A number that may be stored as a BYTE, SHORT or LONG, read by its type.
-    uint32_t Number(const TifEntry& e) const
-    {
-        if (e.type == kTifShort)
-            return Short(e);
-        if (e.type == kTifByte)
-            return e.value[0];
+    uint32_t Number(const TifEntry& e) const {
+        if (e.type == kTifShort) return Short(e);
+        if (e.type == kTifByte) return e.value[0];
         return Bits32(e);
     }
     float Float(const TifEntry& e) const { return std::bit_cast<float>(Bits32(e)); }

@@ -11,12 +11,12 @@
 
 // A stored shift: whole pixels and their fractions, with two values that travel with them.
 struct TifShiftRecord {
-    int32_t rowShift;       // 0xF001
-    int32_t columnShift;    // 0xF002
-    float rowFraction;      // 0xF010
-    float columnFraction;   // 0xF011
-    float value12;          // 0xF012
-    float value13;          // 0xF013, read as 100 when below 1
+    int32_t rowShift;      // 0xF001
+    int32_t columnShift;   // 0xF002
+    float rowFraction;     // 0xF010
+    float columnFraction;  // 0xF011
+    float value12;         // 0xF012
+    float value13;         // 0xF013, read as 100 when below 1
 };
 static_assert(sizeof(TifShiftRecord) == 24);
 

@@ -16,11 +16,9 @@
 
 namespace {
 
-void SwapSamples(uint8_t* data, size_t bytes, int bytesPerPixel)
-{
+void SwapSamples(uint8_t* data, size_t bytes, int bytesPerPixel) {
     if (bytesPerPixel == 2) {
-        for (size_t i = 0; i + 1 < bytes; i += 2)
-            std::swap(data[i], data[i + 1]);
+        for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(data[i], data[i + 1]);
     } else if (bytesPerPixel == 4) {
         for (size_t i = 0; i + 3 < bytes; i += 4) {
             std::swap(data[i], data[i + 3]);
@@ -33,8 +31,7 @@ void SwapSamples(uint8_t* data, size_t bytes, int bytesPerPixel)
 // least four filled pixels give the vacated columns and the outermost filled one the rounded mean
 // of the three filled pixels inward of it; otherwise the vacated columns become 0 (`zero`) or
 // copies of the nearest filled pixel.
-void FillColumns(uint8_t* row, int64_t w, int bpp, int64_t left, int64_t right, bool zero)
-{
+void FillColumns(uint8_t* row, int64_t w, int bpp, int64_t left, int64_t right, bool zero) {
     const int64_t filled = w - left - right;
     if (bpp == 2 && filled >= 4) {
         auto* p = reinterpret_cast<uint16_t*>(row);
@@ -67,17 +64,13 @@ void FillColumns(uint8_t* row, int64_t w, int bpp, int64_t left, int64_t right, 
 }
 
 // Rows outside [first, end) become copies of the nearest filled row.
-void FillRows(uint8_t* out, size_t pitch, int64_t h, int64_t first, int64_t end)
-{
-    for (int64_t r = 0; r < first; ++r)
-        std::memcpy(out + r * pitch, out + first * pitch, pitch);
-    for (int64_t r = end; r < h; ++r)
-        std::memcpy(out + r * pitch, out + (end - 1) * pitch, pitch);
+void FillRows(uint8_t* out, size_t pitch, int64_t h, int64_t first, int64_t end) {
+    for (int64_t r = 0; r < first; ++r) std::memcpy(out + r * pitch, out + first * pitch, pitch);
+    for (int64_t r = end; r < h; ++r) std::memcpy(out + r * pitch, out + (end - 1) * pitch, pitch);
 }
 
 // Moves a whole bottom-up picture in place so that pixel (c, r) shows (c + dc, r + dr).
-void ShiftPicture(uint8_t* out, int64_t w, int64_t h, int bpp, int64_t dc, int64_t dr)
-{
+void ShiftPicture(uint8_t* out, int64_t w, int64_t h, int bpp, int64_t dc, int64_t dr) {
     const size_t pitch = static_cast<size_t>(w) * bpp;
     if (dc >= w || -dc >= w || dr >= h || -dr >= h) {
         std::memset(out, 0, pitch * static_cast<size_t>(h));
@@ -107,8 +100,7 @@ void ShiftPicture(uint8_t* out, int64_t w, int64_t h, int bpp, int64_t dc, int64
 // Checks that the strips follow one another without gaps, so that the rows can be read as one
 // run from the first strip on; gives the first strip's offset.
 int PixelStart(const InputFile& file, const TifDirectory& directory, const TifTags& layout,
-               uint64_t stripBytes, uint64_t& start)
-{
+               uint64_t stripBytes, uint64_t& start) {
     if (layout.stripCount <= 1) {
         start = layout.stripOffsets;
         return 0;
@@ -121,8 +113,7 @@ int PixelStart(const InputFile& file, const TifDirectory& directory, const TifTa
     size_t got = 0;
     if (const int cause = file.ReadAt(layout.stripOffsets, table.data(), table.size(), got))
         return cause;
-    if (got < table.size())
-        return kErrorCorruptFile;
+    if (got < table.size()) return kErrorCorruptFile;
     for (uint32_t i = 0; i < layout.stripCount; ++i) {
         uint32_t offset;
         if (width == 2) {
@@ -146,27 +137,20 @@ int PixelStart(const InputFile& file, const TifDirectory& directory, const TifTa
 int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int width, int height,
             RGBQUAD* palette, const POINT* origin, const SIZE* size, TifShiftRecord* shift,
             int* error, int flags, int greyMode, const float* callerShift, int applyExtra,
-            TifExtraShift* extraShift)
-{
+            TifExtraShift* extraShift) {
     const auto fail = [error](int code) {
-        if (error != nullptr)
-            *error = code;
+        if (error != nullptr) *error = code;
         return 0;
     };
-    if (destination == nullptr)
-        return fail(kErrorBadArguments);
+    if (destination == nullptr) return fail(kErrorBadArguments);
     InputFile file;
-    if (const int cause = file.Open(fileName))
-        return fail(cause);
-    if (extraShift != nullptr)
-        *extraShift = TifExtraShift{};
+    if (const int cause = file.Open(fileName)) return fail(cause);
+    if (extraShift != nullptr) *extraShift = TifExtraShift{};
     TifDirectory directory;
-    if (const int code = ReadTifDirectory(file, directory))
-        return fail(code);
+    if (const int code = ReadTifDirectory(file, directory)) return fail(code);
 
     const bool working = shift != nullptr || callerShift != nullptr || applyExtra != 0;
-    if (shift != nullptr)
-        *shift = TifShiftRecord{};
+    if (shift != nullptr) *shift = TifShiftRecord{};
     const TifTags layout = ReadTifTags(directory);
     // The stored shift and its fractions count only for a caller that asks for the record.
     TifShiftRecord record = layout.shift;
@@ -175,7 +159,8 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
         record.rowFraction = record.columnFraction = 0;
     }
     const bool extraVoid = layout.Has(0xF016);
-    const float extraRow = extraVoid ? 0 : layout.extraRow, extraColumn = extraVoid ? 0 : layout.extraColumn;
+    const float extraRow = extraVoid ? 0 : layout.extraRow,
+                extraColumn = extraVoid ? 0 : layout.extraColumn;
     if (extraShift != nullptr) {
         extraShift->rowShift = extraRow;
         extraShift->columnShift = extraColumn;
@@ -183,10 +168,10 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
 
     int64_t dc = 0, dr = 0;
     if (working) {
-        const bool extraCounts = applyExtra && (std::fabs(extraRow) > 0.001f || std::fabs(extraColumn) > 0.001f);
+        const bool extraCounts =
+            applyExtra && (std::fabs(extraRow) > 0.001f || std::fabs(extraColumn) > 0.001f);
         NormaliseShift(record, extraCounts ? extraRow : 0, extraCounts ? extraColumn : 0);
-        if (shift != nullptr)
-            *shift = record;
+        if (shift != nullptr) *shift = record;
         dc = record.columnShift;
         dr = record.rowShift;
         if (callerShift != nullptr) {
@@ -196,23 +181,22 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
     }
 
     const auto codecRoad = [&] {
-        if (error != nullptr)
-            *error = kErrorNone;
+        if (error != nullptr) *error = kErrorNone;
         DecodedPicture picture;
-        if (const int code = DecodePicture(fileName, true, picture))
-            return fail(code);
+        if (const int code = DecodePicture(fileName, true, picture)) return fail(code);
         // The decoder may see another picture than this file's directory describes (the caller's
         // width and height): the whole picture is only written when it has that size, and only
         // into a buffer of the very bytes per pixel that the decoder writes.
-        if ((origin == nullptr || size == nullptr) && (picture.width != width || picture.height != height))
+        if ((origin == nullptr || size == nullptr) &&
+            (picture.width != width || picture.height != height))
             return fail(kErrorCorruptFile);
         if (DecodedBytesPerPixel(picture, greyMode) != bytesPerPixel)
             return fail(kErrorCorruptFile);
         return ReadDecodedPicture(picture, destination, origin, size, error, greyMode, flags);
     };
-    if (!layout.OwnKind() || layout.stripCount == 0)
-        return codecRoad();
-    if (width <= 0 || height <= 0 || (bytesPerPixel != 1 && bytesPerPixel != 2 && bytesPerPixel != 4))
+    if (!layout.OwnKind() || layout.stripCount == 0) return codecRoad();
+    if (width <= 0 || height <= 0 ||
+        (bytesPerPixel != 1 && bytesPerPixel != 2 && bytesPerPixel != 4))
         return fail(kErrorBadArguments);
 
     const uint64_t rowBytes = static_cast<uint64_t>(width) * bytesPerPixel;
@@ -227,18 +211,15 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
     if (origin == nullptr || size == nullptr) {
         const uint64_t total = rowBytes * static_cast<uint64_t>(height);
         // Rows the file cannot hold are refused before they are read.
-        if (start + total > file.Size())
-            return fail(kErrorCorruptFile);
+        if (start + total > file.Size()) return fail(kErrorCorruptFile);
         // File rows run top-down: each lands in its bottom-up place in one scattered read.
         std::vector<iovec> rows(static_cast<size_t>(height));
         for (int i = 0; i < height; ++i)
-            rows[static_cast<size_t>(i)] = iovec{out + (height - 1 - i) * rowBytes, static_cast<size_t>(rowBytes)};
-        if (const int cause = file.ReadAt(start, rows.data(), rows.size(), got))
-            return fail(cause);
-        if (got < total)
-            return fail(kErrorCorruptFile);
-        if (directory.bigEndian)
-            SwapSamples(out, total, bytesPerPixel);
+            rows[static_cast<size_t>(i)] =
+                iovec{out + (height - 1 - i) * rowBytes, static_cast<size_t>(rowBytes)};
+        if (const int cause = file.ReadAt(start, rows.data(), rows.size(), got)) return fail(cause);
+        if (got < total) return fail(kErrorCorruptFile);
+        if (directory.bigEndian) SwapSamples(out, total, bytesPerPixel);
         if (working && (dc != 0 || dr != 0))
             ShiftPicture(out, width, height, bytesPerPixel, dc, dr);
     } else {
@@ -257,26 +238,22 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
             // Picture rows ry0..ry1-1 counted from the bottom are one run of file rows.
             const uint64_t bytes = static_cast<uint64_t>(ry1 - ry0) * rowBytes;
             const uint64_t at = start + static_cast<uint64_t>(height - ry1) * rowBytes;
-            if (at + bytes > file.Size())
-                return fail(kErrorCorruptFile);
+            if (at + bytes > file.Size()) return fail(kErrorCorruptFile);
             ScratchBuffer rows;
-            if (!rows.Allocate(bytes))
-                return fail(kErrorMemory);
-            if (const int cause = file.ReadAt(at, rows.data(), bytes, got))
-                return fail(cause);
-            if (got < bytes)
-                return fail(kErrorCorruptFile);
+            if (!rows.Allocate(bytes)) return fail(kErrorMemory);
+            if (const int cause = file.ReadAt(at, rows.data(), bytes, got)) return fail(cause);
+            if (got < bytes) return fail(kErrorCorruptFile);
             const int64_t first = ry0 - wy, end = ry1 - wy;
             const int64_t left = cx0 - wx, right = wx + w - cx1;
             const size_t inside = static_cast<size_t>(cx1 - cx0) * bytesPerPixel;
             for (int64_t r = first; r < end; ++r) {
                 uint8_t* to = out + r * pitch;
-                const uint8_t* from = rows.data() + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
+                const uint8_t* from =
+                    rows.data() + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
                 std::memcpy(to + left * bytesPerPixel, from, inside);
                 if (directory.bigEndian)
                     SwapSamples(to + left * bytesPerPixel, inside, bytesPerPixel);
-                if (left > 0 || right > 0)
-                    FillColumns(to, w, bytesPerPixel, left, right, false);
+                if (left > 0 || right > 0) FillColumns(to, w, bytesPerPixel, left, right, false);
             }
             FillRows(out, pitch, h, first, end);
         }
@@ -295,12 +272,12 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
             std::vector<uint16_t> map(3 * perChannel);
             if (const int cause = file.ReadAt(layout.mapOffset, map.data(), map.size() * 2, got))
                 return fail(cause);
-            if (got < map.size() * 2)
-                return fail(kErrorCorruptFile);
+            if (got < map.size() * 2) return fail(kErrorCorruptFile);
             for (size_t i = 0; i < std::min<size_t>(perChannel, 256); ++i)
-                palette[i] = RGBQUAD{static_cast<uint8_t>(directory.Swap16(map[2 * perChannel + i]) >> 8),
-                                     static_cast<uint8_t>(directory.Swap16(map[perChannel + i]) >> 8),
-                                     static_cast<uint8_t>(directory.Swap16(map[i]) >> 8), 0};
+                palette[i] =
+                    RGBQUAD{static_cast<uint8_t>(directory.Swap16(map[2 * perChannel + i]) >> 8),
+                            static_cast<uint8_t>(directory.Swap16(map[perChannel + i]) >> 8),
+                            static_cast<uint8_t>(directory.Swap16(map[i]) >> 8), 0};
         } else {
             FillGreyRamp(palette, 256, false);
         }

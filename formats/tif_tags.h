@@ -33,8 +33,8 @@ struct TifTags {
     uint16_t shiftState = 0;
     int32_t rangeLow = 0;
     int32_t rangeHigh = 0;
-    bool rangeIsFloat = false;     // a range tag of another type than SLONG
-    bool extraVoidByFloat = false; // 0xF016 of type FLOAT
+    bool rangeIsFloat = false;      // a range tag of another type than SLONG
+    bool extraVoidByFloat = false;  // 0xF016 of type FLOAT
 
     // Whether a private tag occurs, whatever its type.
     bool Has(uint16_t tag) const;

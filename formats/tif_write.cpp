@@ -17,8 +17,7 @@ constexpr uint64_t kStripTarget = 8192;
 // Directory entries in the file's little-endian layout.
 class EntryList {
 public:
-    void Add(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
-    {
+    void Add(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
         uint8_t e[12];
         std::memcpy(e, &tag, 2);
         std::memcpy(e + 2, &type, 2);
@@ -27,8 +26,7 @@ public:
         bytes_.insert(bytes_.end(), e, e + 12);
     }
     // ImageWidth and ImageLength are SHORT while they fit, LONG beyond 65535: never cut short.
-    void AddDimension(uint16_t tag, uint32_t value)
-    {
+    void AddDimension(uint16_t tag, uint32_t value) {
         Add(tag, value > 0xFFFF ? kTifLong : kTifShort, 1, value);
     }
     uint16_t Count() const { return static_cast<uint16_t>(bytes_.size() / 12); }
@@ -39,25 +37,18 @@ private:
 };
 
 // The denominator of both resolution rationals, chosen from the X pixel size.
-uint32_t ResolutionDenominator(float size)
-{
-    if (size > 10000)
-        return 100000000;
-    if (size > 5000 || size > 1000)
-        return 1000000;
-    if (size > 100)
-        return 10000;
-    if (size > 10)
-        return 1000;
+uint32_t ResolutionDenominator(float size) {
+    if (size > 10000) return 100000000;
+    if (size > 5000 || size > 1000) return 1000000;
+    if (size > 100) return 10000;
+    if (size > 10) return 1000;
     return 1;
 }
 
 // Dots per inch as a numerator over `denominator`, saturated to the 32-bit field; a size that is
 // not positive gives 0, which the readers take as "no resolution".
-uint32_t ResolutionNumerator(uint32_t denominator, float size)
-{
-    if (!(size > 0))
-        return 0;
+uint32_t ResolutionNumerator(uint32_t denominator, float size) {
+    if (!(size > 0)) return 0;
     const double value = static_cast<double>(denominator) * 25400.0 / size + 0.5;
     return value >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(value);
 }
@@ -68,17 +59,14 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
              float pixelSizeX, float pixelSizeY, int paletteEntries, const RGBQUAD* palette,
              const PrivateImageBlock* block, const TifShiftRecord* shift, int* error,
              const uint16_t* shiftState, uint8_t rangeAsFloat, int sourcePitch, int /*level*/,
-             const TifExtraShift* extraShift)
-{
+             const TifExtraShift* extraShift) {
     const auto fail = [error](int code) {
-        if (error != nullptr)
-            *error = code;
+        if (error != nullptr) *error = code;
         return 0;
     };
     if (fileName == nullptr || pixels == nullptr || width <= 0 || height <= 0)
         return fail(kErrorBadArguments);
-    if (error != nullptr)
-        *error = kErrorNone;
+    if (error != nullptr) *error = kErrorNone;
     if (bytesPerPixel != 1 && bytesPerPixel != 2 && bytesPerPixel != 4)
         return fail(kErrorBadArguments);
 
@@ -93,8 +81,7 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
     const uint64_t directoryAt = (strips + 4) * 8 + mapBytes + imageBytes;
     // Every offset of a classic TIFF file is 32 bits: a picture that cannot be addressed is
     // refused rather than written with offsets that wrap.
-    if (directoryAt + 2 + 12 * 24 + 4 > 0xFFFFFFFFu)
-        return fail(kErrorBadArguments);
+    if (directoryAt + 2 + 12 * 24 + 4 > 0xFFFFFFFFu) return fail(kErrorBadArguments);
 
     const uint64_t pitch = sourcePitch > 0 ? static_cast<uint64_t>(sourcePitch) : rowBytes;
     // The caller's rows are bottom-up; the file's top row comes first.
@@ -120,7 +107,8 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
     std::vector<uint32_t> stripTable(2 * strips);
     for (uint64_t i = 0; i < strips; ++i) {
         stripTable[i] = static_cast<uint32_t>(kHeaderBytes + i * stripBytes);
-        stripTable[strips + i] = static_cast<uint32_t>(std::min(stripBytes, imageBytes - i * stripBytes));
+        stripTable[strips + i] =
+            static_cast<uint32_t>(std::min(stripBytes, imageBytes - i * stripBytes));
     }
     const uint32_t resolutionAt = static_cast<uint32_t>(kHeaderBytes + imageBytes + mapBytes);
     const uint32_t offsetsAt = resolutionAt + 16;
@@ -133,7 +121,8 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
     entries.Add(258, kTifShort, 1, static_cast<uint32_t>(8 * bytesPerPixel));
     entries.Add(259, kTifShort, 1, 1);
     entries.Add(262, kTifShort, 1, withMap ? 3 : 1);
-    entries.Add(273, kTifLong, static_cast<uint32_t>(strips), strips == 1 ? kHeaderBytes : offsetsAt);
+    entries.Add(273, kTifLong, static_cast<uint32_t>(strips),
+                strips == 1 ? kHeaderBytes : offsetsAt);
     entries.Add(277, kTifShort, 1, 1);
     entries.Add(278, kTifLong, 1, static_cast<uint32_t>(rowsPerStrip));
     entries.Add(279, kTifLong, static_cast<uint32_t>(strips),
@@ -149,8 +138,7 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
         entries.Add(0xF001, kTifSlong, 1, static_cast<uint32_t>(shift->rowShift));
         entries.Add(0xF002, kTifSlong, 1, static_cast<uint32_t>(shift->columnShift));
     }
-    if (shiftState != nullptr)
-        entries.Add(0xF003, kTifShort, 1, *shiftState);
+    if (shiftState != nullptr) entries.Add(0xF003, kTifShort, 1, *shiftState);
     if (extraShift != nullptr) {
         entries.Add(0xF014, kTifFloat, 1, std::bit_cast<uint32_t>(extraShift->rowShift));
         entries.Add(0xF015, kTifFloat, 1, std::bit_cast<uint32_t>(extraShift->columnShift));
@@ -171,12 +159,9 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
 
     ReplacingFile file;
     int cause = file.Create(fileName);
-    if (cause == 0)
-        cause = file.Write(header, sizeof header);
-    if (cause == 0)
-        cause = file.Write(rows.data(), rows.size());
-    if (cause == 0 && withMap)
-        cause = file.Write(colourMap.data(), colourMap.size() * 2);
+    if (cause == 0) cause = file.Write(header, sizeof header);
+    if (cause == 0) cause = file.Write(rows.data(), rows.size());
+    if (cause == 0 && withMap) cause = file.Write(colourMap.data(), colourMap.size() * 2);
     if (cause == 0) {
         const iovec tail[] = {
             {const_cast<uint32_t*>(resolution), sizeof resolution},
@@ -187,7 +172,6 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
         };
         cause = file.Write(tail, std::size(tail));
     }
-    if (cause == 0)
-        cause = file.Commit(false);
+    if (cause == 0) cause = file.Commit(false);
     return cause == 0 ? 1 : fail(cause);
 }

@@ -8,8 +8,7 @@
 #include "formats/raw_stack.h"
 #include "fuzz/input_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
     const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(data, 0, size));
     const size_t textSize = zero != nullptr ? static_cast<size_t>(zero - data) : size;
@@ -22,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RawStackHeader raw{};
     BITMAPINFOHEADER info{};
     int error = 0, imagesInFile = 0;
-    if (!ReadInterfileHeader(path.c_str(), &header, &raw, &info, &error))
-        return 0;
+    if (!ReadInterfileHeader(path.c_str(), &header, &raw, &info, &error)) return 0;
     const std::string dataPath = InterfileDataPath(path, header);
     const int64_t bytes = header.bytesPerPixel;
-    if (!SmallPicture(header.width, header.height, bytes))
-        return 0;
+    if (!SmallPicture(header.width, header.height, bytes)) return 0;
     std::vector<uint8_t> pixels(static_cast<size_t>(header.width * int64_t{header.height} * bytes));
     ReadRawStack(dataPath.c_str(), pixels.data(), 0, 1, nullptr, nullptr, &error, nullptr, &header,
                  &imagesInFile, 1, 0);

@@ -6,8 +6,7 @@
 
 #include "document/engine/link_session.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LinkViewState record{};
     if (!DecodeLinkRecord(data, size, record)) return 0;
     // What the receiver relies on for every record the decoder lets through.

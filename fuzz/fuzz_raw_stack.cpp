@@ -5,8 +5,7 @@
 #include "formats/raw_stack.h"
 #include "fuzz/input_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
     const std::string path = folder.Write("input.f4f", data, size);
     RawStackHeader header{};
@@ -16,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ReadRawHeader(path.c_str(), &header, block784, block172, block224, &error, &info))
         return 0;
     const int64_t bytes = info.biBitCount / 8;
-    if (!SmallPicture(info.biWidth, info.biHeight, bytes * 2))
-        return 0;
-    std::vector<uint8_t> pixels(static_cast<size_t>(info.biWidth * int64_t{info.biHeight} * bytes * 2));
+    if (!SmallPicture(info.biWidth, info.biHeight, bytes * 2)) return 0;
+    std::vector<uint8_t> pixels(
+        static_cast<size_t>(info.biWidth * int64_t{info.biHeight} * bytes * 2));
     ReadRawStack(path.c_str(), pixels.data(), 0, 2, nullptr, nullptr, &error, &header, nullptr,
                  &imagesInFile, 1, 1);
     if (info.biWidth > 2 && info.biHeight > 2) {

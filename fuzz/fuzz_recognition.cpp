@@ -16,21 +16,19 @@ constexpr const char* kPrefixes[] = {"proj", "scan_rec"};
 // A valid log, and logs whose numbers a reader must not trust.
 constexpr const char* kStepLines[] = {"15", "nan", "1e-30", nullptr};
 
-std::string ScanLog(const char* step)
-{
-    return std::string("[System]\r\nScanner=Korvane1172\r\n[Acquisition]\r\nNumber of Rows=8\r\n"
-                       "Number of Columns=8\r\nObject to Source (mm)=100\r\nImage Pixel Size (um)=10\r\n"
-                       "Optical Axis (line)=4\r\nRotation Step (deg)=") +
+std::string ScanLog(const char* step) {
+    return std::string(
+               "[System]\r\nScanner=Korvane1172\r\n[Acquisition]\r\nNumber of Rows=8\r\n"
+               "Number of Columns=8\r\nObject to Source (mm)=100\r\nImage Pixel Size (um)=10\r\n"
+               "Optical Axis (line)=4\r\nRotation Step (deg)=") +
            step + "\r\n";
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     // Nothing of an earlier input may take part in this one.
     for (const char* prefix : kPrefixes) {
         folder.Remove(std::string(prefix) + ".log");

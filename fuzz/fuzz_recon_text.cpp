@@ -5,8 +5,7 @@
 #include "formats/recon_text_file.h"
 #include "fuzz/input_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
     const std::string path = folder.Write("input_rec.txt", data, size);
     RecInfo rec;

@@ -8,15 +8,13 @@
 #include "fuzz/input_file.h"
 #include "platform/profile_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
     const std::string path = folder.Write("input.log", data, size);
     AcqInfo acq;
     std::string report;
     int error = 0;
-    if (ReadScanLog(path.c_str(), acq, report, &error))
-        acq.CheckScanInfo(report);
+    if (ReadScanLog(path.c_str(), acq, report, &error)) acq.CheckScanInfo(report);
     uint8_t indexLength = 0;
     std::string prefix;
     ReadFileNameConvention(path.c_str(), indexLength, prefix, &error);

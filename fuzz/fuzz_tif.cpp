@@ -5,8 +5,7 @@
 #include "formats/tif_file.h"
 #include "fuzz/input_file.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder;
     const std::string path = folder.Write("input.tif", data, size);
     int width = 0, height = 0, error = 0, presence = 0, extraPresent = 0;
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     // Buffers of exactly the bytes the reads are asked for, so that one byte past them shows.
     const int bytes = header.biBitCount / 8;
-    if (bytes == 0 || !SmallPicture(width, height, bytes))
-        return 0;
+    if (bytes == 0 || !SmallPicture(width, height, bytes)) return 0;
     std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * bytes);
     RGBQUAD palette[256];
     ReadTif(path.c_str(), pixels.data(), bytes, width, height, palette, nullptr, nullptr, nullptr,

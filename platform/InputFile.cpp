@@ -8,17 +8,13 @@
 #include "platform/file_error_cause.h"
 #include "platform/vector_io.h"
 
-InputFile::~InputFile()
-{
-    if (fd_ >= 0)
-        close(fd_);
+InputFile::~InputFile() {
+    if (fd_ >= 0) close(fd_);
 }
 
-int InputFile::Open(const char* path)
-{
+int InputFile::Open(const char* path) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FileErrorCause(errno);
+    if (fd < 0) return FileErrorCause(errno);
     struct stat info;
     if (fstat(fd, &info) != 0) {
         const int cause = FileErrorCause(errno);
@@ -34,16 +30,15 @@ int InputFile::Open(const char* path)
     return 0;
 }
 
-int InputFile::ReadAt(uint64_t offset, void* buffer, size_t bytes, size_t& got) const
-{
+int InputFile::ReadAt(uint64_t offset, void* buffer, size_t bytes, size_t& got) const {
     iovec one{buffer, bytes};
     return ReadAt(offset, &one, 1, got);
 }
 
-int InputFile::ReadAt(uint64_t offset, const iovec* buffers, size_t count, size_t& got) const
-{
-    const int err = TransferPieces(buffers, count, got, [&](const iovec* batch, int n, size_t done) {
-        return preadv(fd_, batch, n, static_cast<off_t>(offset + done));
-    });
+int InputFile::ReadAt(uint64_t offset, const iovec* buffers, size_t count, size_t& got) const {
+    const int err =
+        TransferPieces(buffers, count, got, [&](const iovec* batch, int n, size_t done) {
+            return preadv(fd_, batch, n, static_cast<off_t>(offset + done));
+        });
     return err == 0 ? 0 : FileErrorCause(err);
 }

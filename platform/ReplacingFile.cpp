@@ -16,8 +16,7 @@ namespace {
 
 // Names of temporary files differ per process and per call, so that two writers of one
 // destination never share a temporary file.
-std::string TemporaryName(const std::string& path)
-{
+std::string TemporaryName(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     char suffix[48];
     std::snprintf(suffix, sizeof suffix, ".~%d-%u.tmp", static_cast<int>(getpid()), counter++);
@@ -26,22 +25,19 @@ std::string TemporaryName(const std::string& path)
 
 }  // namespace
 
-std::string ReplacedFilePath(const std::string& path)
-{
+std::string ReplacedFilePath(const std::string& path) {
     char resolved[PATH_MAX];
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
-ReplacingFile::~ReplacingFile()
-{
+ReplacingFile::~ReplacingFile() {
     if (fd_ >= 0) {
         close(fd_);
         unlink(temporary_.c_str());
     }
 }
 
-int ReplacingFile::Create(const char* path)
-{
+int ReplacingFile::Create(const char* path) {
     path_ = ReplacedFilePath(path);
     struct stat replaced;
     const bool exists = stat(path_.c_str(), &replaced) == 0;
@@ -52,10 +48,8 @@ int ReplacingFile::Create(const char* path)
         // before its permissions are set exactly.
         const mode_t mode = exists ? replaced.st_mode & 0777 : 0666;
         fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd_ < 0 && errno == EEXIST)
-            continue;
-        if (fd_ < 0)
-            return FileErrorCause(errno);
+        if (fd_ < 0 && errno == EEXIST) continue;
+        if (fd_ < 0) return FileErrorCause(errno);
         if (exists && fchmod(fd_, replaced.st_mode & 07777) != 0) {
             const int cause = FileErrorCause(errno);
             close(fd_);
@@ -68,34 +62,27 @@ int ReplacingFile::Create(const char* path)
     return FileErrorCause(EEXIST);
 }
 
-int ReplacingFile::Write(const iovec* pieces, size_t count)
-{
+int ReplacingFile::Write(const iovec* pieces, size_t count) {
     size_t total = 0;
-    for (size_t i = 0; i < count; ++i)
-        total += pieces[i].iov_len;
+    for (size_t i = 0; i < count; ++i) total += pieces[i].iov_len;
     size_t done = 0;
     const int err = TransferPieces(pieces, count, done, [&](const iovec* batch, int n, size_t) {
         const ssize_t w = writev(fd_, batch, n);
         // A write that moves nothing would never end: report the disk as full.
-        if (w == 0)
-            errno = ENOSPC;
+        if (w == 0) errno = ENOSPC;
         return w == 0 ? -1 : w;
     });
-    if (err != 0)
-        return FileErrorCause(err);
+    if (err != 0) return FileErrorCause(err);
     return done == total ? 0 : FileErrorCause(ENOSPC);
 }
 
-int ReplacingFile::Write(const void* data, size_t bytes)
-{
+int ReplacingFile::Write(const void* data, size_t bytes) {
     const iovec one{const_cast<void*>(data), bytes};
     return Write(&one, 1);
 }
 
-int ReplacingFile::Commit(bool flush)
-{
-    if (flush && fsync(fd_) != 0)
-        return FileErrorCause(errno);
+int ReplacingFile::Commit(bool flush) {
+    if (flush && fsync(fd_) != 0) return FileErrorCause(errno);
     const int fd = fd_;
     fd_ = -1;
     if (close(fd) != 0) {

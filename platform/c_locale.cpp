@@ -37,9 +37,7 @@ std::string FormatC(const char* format, ...) {
     return text;
 }
 
-double StrToDoubleC(const char* text, char** end) {
-    return strtod_l(text, end, CLocale());
-}
+double StrToDoubleC(const char* text, char** end) { return strtod_l(text, end, CLocale()); }
 
 std::string FormatTimeC(const char* format, const std::tm& time) {
     char text[256];

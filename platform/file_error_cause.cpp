@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-int FileErrorCause(int errnoValue)
-{
+int FileErrorCause(int errnoValue) {
     switch (errnoValue) {
     case ENOENT:
         return 2;  // file not found
@@ -30,17 +29,17 @@ int FileErrorCause(int errnoValue)
     case EOVERFLOW:
         return 9;  // bad seek
     case EIO:
-        return 10; // hardware IO error
+        return 10;  // hardware IO error
     case ETXTBSY:
-        return 11; // sharing violation
+        return 11;  // sharing violation
     case EAGAIN:
     case EDEADLK:
     case ENOLCK:
-        return 12; // lock violation
+        return 12;  // lock violation
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return 13; // disk full
+        return 13;  // disk full
     default:
         return 1;  // generic error
     }

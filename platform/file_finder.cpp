@@ -32,8 +32,8 @@ bool Match(const char* s, const char* p) {
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 struct SplitPath {
@@ -54,8 +54,8 @@ std::vector<std::string> ListFolder(const SplitPath& where, Keep keep) {
     namespace fs = std::filesystem;
     std::vector<std::string> names;
     std::error_code ec;
-    const fs::path folder = where.hasFolder ? fs::path(where.folder.empty() ? "/" : where.folder)
-                                            : fs::path(".");
+    const fs::path folder =
+        where.hasFolder ? fs::path(where.folder.empty() ? "/" : where.folder) : fs::path(".");
     fs::directory_iterator it(folder, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code typeError;
@@ -77,7 +77,8 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
 
 std::vector<std::string> ListMatchingFiles(const std::string& pattern) {
     const SplitPath where = Split(pattern);
-    return ListFolder(where, [&](const std::string& name) { return MatchesWildcard(name, where.name); });
+    return ListFolder(where,
+                      [&](const std::string& name) { return MatchesWildcard(name, where.name); });
 }
 
 bool FileExists(const std::string& path) {
@@ -89,6 +90,7 @@ std::string FindCompanionFile(const std::string& path) {
     if (FileExists(path)) return path;
     const SplitPath where = Split(path);
     if (where.name.empty()) return {};
-    auto found = ListFolder(where, [&](const std::string& name) { return SameNameIgnoringCase(name, where.name); });
+    auto found = ListFolder(
+        where, [&](const std::string& name) { return SameNameIgnoringCase(name, where.name); });
     return found.empty() ? std::string() : found.front();
 }

@@ -17,8 +17,7 @@ namespace {
 
 constexpr const char* kFolderName = "tarvel-link";
 
-bool FillAddress(const std::string& path, sockaddr_un& address)
-{
+bool FillAddress(const std::string& path, sockaddr_un& address) {
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof(address.sun_path)) return false;
@@ -27,19 +26,16 @@ bool FillAddress(const std::string& path, sockaddr_un& address)
 }
 
 // Only sockets of this user are ever sent to or removed.
-bool IsOwnSocketFile(const std::string& path)
-{
+bool IsOwnSocketFile(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == getuid();
 }
 
-void PutIdentifier(uint8_t* bytes)
-{
+void PutIdentifier(uint8_t* bytes) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(kLinkIdentifier >> (8 * i));
 }
 
-uint32_t GetIdentifier(const uint8_t* bytes)
-{
+uint32_t GetIdentifier(const uint8_t* bytes) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
     return value;
@@ -47,8 +43,7 @@ uint32_t GetIdentifier(const uint8_t* bytes)
 
 }  // namespace
 
-std::string LinkFolderPath()
-{
+std::string LinkFolderPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string base = runtime && *runtime ? runtime : TarvelTempFolder();
     if (base.empty()) return {};
@@ -56,8 +51,7 @@ std::string LinkFolderPath()
     return base + "/" + kFolderName;
 }
 
-bool PrepareLinkFolder(const std::string& folder)
-{
+bool PrepareLinkFolder(const std::string& folder) {
     if (folder.empty()) return false;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     // Anyone who can write here could stand in for a peer or catch our records.
@@ -66,13 +60,11 @@ bool PrepareLinkFolder(const std::string& folder)
            (st.st_mode & 077) == 0;
 }
 
-LinkChannel::LinkChannel(const std::string& folder) : folder_(folder)
-{
+LinkChannel::LinkChannel(const std::string& folder) : folder_(folder) {
     if (!Open()) path_.clear();
 }
 
-bool LinkChannel::Open()
-{
+bool LinkChannel::Open() {
     if (!PrepareLinkFolder(folder_)) return false;
     static std::atomic<unsigned> channelsMade{0};
     path_ = folder_ + "/" + std::to_string(getpid()) + "-" + std::to_string(channelsMade++);
@@ -94,15 +86,13 @@ bool LinkChannel::Open()
     return true;
 }
 
-LinkChannel::~LinkChannel()
-{
+LinkChannel::~LinkChannel() {
     if (fd_ < 0) return;
     close(fd_);
     unlink(path_.c_str());
 }
 
-int LinkChannel::Broadcast(const LinkRecordBytes& record)
-{
+int LinkChannel::Broadcast(const LinkRecordBytes& record) {
     if (fd_ < 0) return 0;
     uint8_t datagram[kLinkDatagramBytes];
     PutIdentifier(datagram);
@@ -126,8 +116,7 @@ int LinkChannel::Broadcast(const LinkRecordBytes& record)
     return reached;
 }
 
-std::optional<LinkRecordBytes> LinkChannel::Receive()
-{
+std::optional<LinkRecordBytes> LinkChannel::Receive() {
     if (fd_ < 0) return std::nullopt;
     for (;;) {
         uint8_t datagram[kLinkDatagramBytes];
@@ -152,7 +141,8 @@ std::optional<LinkRecordBytes> LinkChannel::Receive()
                 c->cmsg_len == CMSG_LEN(sizeof(ucred)))
                 credentials = reinterpret_cast<const ucred*>(CMSG_DATA(c));
         const size_t nameBytes = message.msg_namelen > offsetof(sockaddr_un, sun_path)
-                                     ? message.msg_namelen - offsetof(sockaddr_un, sun_path) : 0;
+                                     ? message.msg_namelen - offsetof(sockaddr_un, sun_path)
+                                     : 0;
         const std::string senderPath(sender.sun_path, strnlen(sender.sun_path, nameBytes));
         if (size != static_cast<ssize_t>(kLinkDatagramBytes) || (message.msg_flags & MSG_TRUNC) ||
             !credentials || credentials->uid != getuid() || senderPath == path_ ||

@@ -35,8 +35,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto lower = [](unsigned char c) {
                    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
                };
@@ -142,13 +141,11 @@ bool SetValue(std::string& text, const char* section, const char* key, const cha
         if (p.kind == Kind::Key && SameName(p.name, key)) {
             const std::string replacement = std::string(p.name) + "=" + value;
             const Line& line = lines[j];
-            if (text.compare(line.start, line.textEnd - line.start, replacement) == 0)
-                return false;
+            if (text.compare(line.start, line.textEnd - line.start, replacement) == 0) return false;
             text.replace(line.start, line.textEnd - line.start, replacement);
             return true;
         }
-        if (!Trim(std::string_view(text).substr(lines[j].start,
-                                                lines[j].textEnd - lines[j].start))
+        if (!Trim(std::string_view(text).substr(lines[j].start, lines[j].textEnd - lines[j].start))
                  .empty())
             lastFilled = j;
     }

@@ -214,7 +214,8 @@ auto FindKey(HiveType& hive, std::string_view path) -> decltype(&hive.front()) {
 
 // The stored spelling of an existing key's path; nullopt when it does not exist.
 std::optional<std::string> ExistingPath(const Hive& hive, std::string_view path) {
-    if (path.empty() || SameName(path, kSoftware)) return path.empty() ? "" : std::string(kSoftware);
+    if (path.empty() || SameName(path, kSoftware))
+        return path.empty() ? "" : std::string(kSoftware);
     if (const StoredKey* key = FindKey(hive, path)) return key->path;
     return std::nullopt;
 }
@@ -332,8 +333,9 @@ bool RegDeleteValue(HKEY key, const char* name) {
     return ChangeHive([&](Hive& hive) {
         StoredKey* stored = FindKey(hive, key->path);
         if (!stored) return false;
-        const auto gone = std::remove_if(stored->values.begin(), stored->values.end(),
-                                         [&](const StoredValue& v) { return SameName(v.name, name); });
+        const auto gone =
+            std::remove_if(stored->values.begin(), stored->values.end(),
+                           [&](const StoredValue& v) { return SameName(v.name, name); });
         if (gone == stored->values.end()) return false;
         stored->values.erase(gone, stored->values.end());
         return true;

@@ -4,8 +4,7 @@
 #include <climits>
 
 int TransferPieces(const iovec* pieces, size_t count, size_t& done,
-                   const std::function<ssize_t(const iovec*, int, size_t)>& transfer)
-{
+                   const std::function<ssize_t(const iovec*, int, size_t)>& transfer) {
     done = 0;
     size_t index = 0;
     size_t doneInFirst = 0;  // bytes of pieces[index] already moved
@@ -26,12 +25,10 @@ int TransferPieces(const iovec* pieces, size_t count, size_t& done,
         }
         const ssize_t moved = transfer(batch, n, done);
         if (moved < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (moved == 0)
-            return 0;
+        if (moved == 0) return 0;
         done += static_cast<size_t>(moved);
         size_t left = static_cast<size_t>(moved);
         while (left > 0) {

@@ -24,43 +24,37 @@ struct BlockHeader {
     size_t mappedBytes;
 };
 
-size_t PageSize()
-{
+size_t PageSize() {
     static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     return page;
 }
 
-size_t RoundUp(size_t value, size_t multiple)
-{
+size_t RoundUp(size_t value, size_t multiple) {
     return (value + multiple - 1) / multiple * multiple;
 }
 
 }  // namespace
 
-void* VirtualAllocBlock(size_t bytes)
-{
+void* VirtualAllocBlock(size_t bytes) {
     const size_t page = PageSize();
-    if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePage)
-        return nullptr;
+    if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePage) return nullptr;
     const size_t body = RoundUp(bytes, page) + kGuardPages * page;
     const bool huge = body >= kHugePage;
     // A huge block maps one huge page more than it needs, so that its body can start on a
     // huge-page boundary; the slack on either side is unmapped again.
     const size_t request = page + body + (huge ? kHugePage : 0);
-    void* mapped = mmap(nullptr, request, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        return nullptr;
+    void* mapped =
+        mmap(nullptr, request, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
     auto* base = static_cast<char*>(mapped);
     char* start = base + page;
     if (huge) {
         start = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
         char* header = start - page;
-        if (header > base)
-            munmap(base, static_cast<size_t>(header - base));
+        if (header > base) munmap(base, static_cast<size_t>(header - base));
         char* end = start + body;
         char* mappedEnd = base + request;
-        if (mappedEnd > end)
-            munmap(end, static_cast<size_t>(mappedEnd - end));
+        if (mappedEnd > end) munmap(end, static_cast<size_t>(mappedEnd - end));
         madvise(start, body, MADV_HUGEPAGE);
     }
     reinterpret_cast<BlockHeader*>(start - page)->mappedBytes = page + body;
@@ -69,10 +63,8 @@ void* VirtualAllocBlock(size_t bytes)
     return start;
 }
 
-void VirtualFreeBlock(void* block)
-{
-    if (block == nullptr)
-        return;
+void VirtualFreeBlock(void* block) {
+    if (block == nullptr) return;
     const size_t page = PageSize();
     char* header = static_cast<char*>(block) - page;
     ASAN_UNPOISON_MEMORY_REGION(header, page);

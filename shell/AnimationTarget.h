@@ -5,6 +5,7 @@ class AnimationTarget {
 public:
     virtual ~AnimationTarget() = default;
     // 0 when the image could not be shown: the animation ends.
-    virtual int UpdateImageAndTitle(int load, int image, int direction, int bins, int bin, int refresh) = 0;
+    virtual int UpdateImageAndTitle(int load, int image, int direction, int bins, int bin,
+                                    int refresh) = 0;
     virtual void AnimationStep(int axis, int step, int a, int b) = 0;
 };

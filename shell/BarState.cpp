@@ -26,7 +26,8 @@ void SaveBarState(QMainWindow& frame, const QList<int>& barIds) {
     QStringList ids;
     for (int id : barIds) ids << QString::number(id);
     WriteRegString(kAppName, kBarStateSection, kBarsValue, ids.join(',').toLatin1().constData());
-    WriteRegString(kAppName, kBarStateSection, kStateValue, frame.saveState().toBase64().constData());
+    WriteRegString(kAppName, kBarStateSection, kStateValue,
+                   frame.saveState().toBase64().constData());
 }
 
 QByteArray LoadUsableBarState(const QList<int>& barIds) {

@@ -33,7 +33,8 @@ CAboutDlg::CAboutDlg(const QString& programPath, QWidget* parent)
     icon->setGeometry(du.Rect(11, 17, 20, 20));
     productName_ = AddStatic(this, du, "1030", QStringLiteral("Tarvel"), QRect(40, 10, 180, 8));
     version_ = AddStatic(this, du, "1027", QStringLiteral("Version"), QRect(40, 22, 180, 8));
-    legalNotice_ = AddStatic(this, du, "1026", QStringLiteral("Copyright (C)"), QRect(40, 34, 180, 8));
+    legalNotice_ =
+        AddStatic(this, du, "1026", QStringLiteral("Copyright (C)"), QRect(40, 34, 180, 8));
     homeDir_ = AddStatic(this, du, "1031", QStringLiteral("Home dir: "), QRect(40, 46, 230, 8));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName("1");

@@ -41,7 +41,9 @@ QString FieldText(const char* field, size_t size) {
     return QString::fromLatin1(field, static_cast<int>(strnlen(field, size)));
 }
 
-bool SameFileName(const std::string& a, const std::string& b) { return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0; }
+bool SameFileName(const std::string& a, const std::string& b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
 
 // Copies a file over another through a temporary file, so a failed copy leaves the old one.
 bool CopyOver(const std::string& from, const std::string& to) {
@@ -49,7 +51,8 @@ bool CopyOver(const std::string& from, const std::string& to) {
     if (!in) return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ReplacingFile out;
-    return out.Create(to.c_str()) == 0 && out.Write(bytes.data(), bytes.size()) == 0 && out.Commit(false) == 0;
+    return out.Create(to.c_str()) == 0 && out.Write(bytes.data(), bytes.size()) == 0 &&
+           out.Commit(false) == 0;
 }
 
 // A change of one record field from its control: counted when it differs.
@@ -64,7 +67,8 @@ void Take(T& field, U value, int& changes) {
 }  // namespace
 
 CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       doc_(doc) {
     const DialogUnits du(font());
     setWindowTitle(QStringLiteral(" "));
@@ -97,21 +101,22 @@ CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
     };
     (new QGroupBox(QStringLiteral("Options "), this))->setGeometry(du.Rect(7, 4, 152, 258));
     (new QGroupBox(QStringLiteral("  3D viewing "), this))->setGeometry(du.Rect(11, 28, 144, 56));
-    (new QGroupBox(QStringLiteral("Color, font, size "), this))->setGeometry(du.Rect(165, 4, 158, 80));
+    (new QGroupBox(QStringLiteral("Color, font, size "), this))
+        ->setGeometry(du.Rect(165, 4, 158, 80));
     // Template order is the tab order.
     pane_ = check({"1064", 14, 15, 130, 10}, "Annotation pane");
     views_ = check({"1065", 16, 39, 130, 10}, "Annotation on views");
     const QStringList levels{"Basic(1)", "Medium(1+2)", "Complete"};
     viewPlace_ = list({"1054", 16, 52, 134, 12},
-                      {"At bottom of TRA(X-Y)", "At bottom of COR(X-Z)", "At bottom of SAG(Z-Y)", "At top of TRA(X-Y)",
-                       "At top of COR(X-Z)", "At top of SAG(Z-Y)"});
+                      {"At bottom of TRA(X-Y)", "At bottom of COR(X-Z)", "At bottom of SAG(Z-Y)",
+                       "At top of TRA(X-Y)", "At top of COR(X-Z)", "At top of SAG(Z-Y)"});
     viewLevel_ = list({"1055", 16, 67, 134, 12}, levels);
     twoD_ = check({"1066", 14, 89, 140, 10}, "Annotation on 2D viewing");
     twoDLevel_ = list({"1056", 16, 101, 58, 12}, levels);
     twoDPlace_ = list({"1057", 78, 101, 76, 12}, {"Show at bottom", "Show at top"});
     colorBar_ = check({"1204", 14, 120, 62, 10}, "Color bar (1)");
-    barOption_ = list({"1058", 78, 118, 76, 12},
-                      {"Matched range", "Unmatched range", "Matched, no label", "Unmatched, no label"});
+    barOption_ = list({"1058", 78, 118, 76, 12}, {"Matched range", "Unmatched range",
+                                                  "Matched, no label", "Unmatched, no label"});
     scaleBar_ = check({"1195", 14, 134, 130, 10}, "Scale bar (1)");
     fileName_ = check({"1190", 14, 146, 130, 10}, "File name + ID");
     acqCondition_ = check({"1191", 14, 158, 130, 10}, "Acquisition condition");
@@ -137,7 +142,8 @@ CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
     userBackground_ = check({"1068", 171, 52, 148, 10}, "User-defined text bkg");
     transparent_ = check({"1067", 171, 66, 148, 10}, "Transparent text background on image");
     label({nullptr, 165, 134, 158, 18},
-          "*When applying, these items will be kept for the dataset, instead of in the setting file.");
+          "*When applying, these items will be kept for the dataset, instead of in the setting "
+          "file.");
     label({nullptr, 165, 160, 100, 8}, "Annotation settings ");
     fileShown_ = edit({"1194", 165, 170, 116, 12});
     fileShown_->setReadOnly(true);
@@ -154,8 +160,8 @@ CAnnotationDlg::CAnnotationDlg(CTarvelDoc* doc, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     at(cancel, {"2", 273, 248, 50, 14});
 
-    for (QCheckBox* box : {pane_, scaleBar_, fileName_, acqCondition_, acqDuration_, acqTime_, scanner_, manufacturer_,
-                           colorBar_})
+    for (QCheckBox* box : {pane_, scaleBar_, fileName_, acqCondition_, acqDuration_, acqTime_,
+                           scanner_, manufacturer_, colorBar_})
         connect(box, &QCheckBox::clicked, this, &CAnnotationDlg::Count);
     for (QComboBox* combo : {viewPlace_, viewLevel_, twoDLevel_, twoDPlace_, barOption_})
         connect(combo, &QComboBox::activated, this, &CAnnotationDlg::Count);
@@ -194,7 +200,8 @@ void CAnnotationDlg::SetSettings(AnnotationSettings* settings, std::string* sett
     if (!settings) return;
     textSample->SetColor(RefOf(settings->rgbText));
     backSample->SetColor(RefOf(settings->rgbBack));
-    if (RefOf(settings->rgbBack) != textSample->crBackground) textSample->SetBackground(RefOf(settings->rgbBack));
+    if (RefOf(settings->rgbBack) != textSample->crBackground)
+        textSample->SetBackground(RefOf(settings->rgbBack));
     if (settings->pFont) textSample->lfFont = *settings->pFont;
 }
 
@@ -234,8 +241,10 @@ void CAnnotationDlg::UpdateControls() {
     textSample->setEnabled(record);
     backSample->setEnabled(record);
     transparent_->setEnabled(record);
-    fileShown_->setText(pstrSettingsFile ? QString::fromStdString(std::filesystem::path(*pstrSettingsFile).filename().string())
-                                         : QString());
+    fileShown_->setText(
+        pstrSettingsFile
+            ? QString::fromStdString(std::filesystem::path(*pstrSettingsFile).filename().string())
+            : QString());
     const bool userBackground = backSample->crColor != textSample->GetContrastBackground();
     userBackground_->setChecked(userBackground);
     backSample->setVisible(userBackground);
@@ -243,7 +252,8 @@ void CAnnotationDlg::UpdateControls() {
     instituteEdit_->clear();
     operatorEdit_->clear();
     for (QLineEdit* line : remarks_) line->clear();
-    QCheckBox* items[] = {scaleBar_, fileName_, acqCondition_, acqDuration_, scanner_, manufacturer_, institute_, operator_};
+    QCheckBox* items[] = {scaleBar_, fileName_,     acqCondition_, acqDuration_,
+                          scanner_,  manufacturer_, institute_,    operator_};
     if (record) {
         AnnotationSettings& a = *pAnnot;
         transparent_->setChecked(a.bTransparentText);
@@ -259,7 +269,8 @@ void CAnnotationDlg::UpdateControls() {
         colorBar_->setChecked(a.bColorBar);
         if (a.iColorBarOption > 3) a.iColorBarOption = 0;
         barOption_->setCurrentIndex(a.iColorBarOption);
-        const uint8_t values[] = {a.bScaleBar, a.bObjectName, a.bAcqInfo, a.bAcqDuration, a.bScanner, a.bManufacturer};
+        const uint8_t values[] = {a.bScaleBar,    a.bObjectName, a.bAcqInfo,
+                                  a.bAcqDuration, a.bScanner,    a.bManufacturer};
         for (int i = 0; i < 6; ++i) {
             items[i]->setChecked(values[i]);
             items[i]->setEnabled(true);
@@ -269,9 +280,11 @@ void CAnnotationDlg::UpdateControls() {
         operator_->setChecked(a.bOperator);
         instituteEdit_->setEnabled(a.bInstitute);
         operatorEdit_->setEnabled(a.bOperator);
-        if (a.szInstitute[0]) instituteEdit_->setText(FieldText(a.szInstitute, sizeof a.szInstitute));
+        if (a.szInstitute[0])
+            instituteEdit_->setText(FieldText(a.szInstitute, sizeof a.szInstitute));
         if (a.szOperator[0]) operatorEdit_->setText(FieldText(a.szOperator, sizeof a.szOperator));
-        for (int i = 0; i < 3; ++i) remarks_[i]->setText(FieldText(a.szRemark[i], sizeof a.szRemark[i]));
+        for (int i = 0; i < 3; ++i)
+            remarks_[i]->setText(FieldText(a.szRemark[i], sizeof a.szRemark[i]));
     } else {
         transparent_->setChecked(false);
         pane_->setChecked(false);
@@ -299,7 +312,8 @@ void CAnnotationDlg::OnTwoDCheck() {
 void CAnnotationDlg::OnUserBackground(bool count) {
     if (count) Count();
     if (userBackground_->isChecked() && pAnnot) {
-        if (backSample->crColor != textSample->crBackground) textSample->SetBackground(backSample->crColor);
+        if (backSample->crColor != textSample->crBackground)
+            textSample->SetBackground(backSample->crColor);
         backSample->setVisible(true);
         backSample->setEnabled(true);
         transparent_->setChecked(false);
@@ -402,7 +416,8 @@ int CAnnotationDlg::ApplyChanges() {
             StoreRef(a.rgbText, textSample->crColor);
             ++changes;
         }
-        const COLORREF back = userBackground_->isChecked() ? backSample->crColor : textSample->crBackground;
+        const COLORREF back =
+            userBackground_->isChecked() ? backSample->crColor : textSample->crBackground;
         if (back != RefOf(a.rgbBack)) {
             StoreRef(a.rgbBack, back);
             ++changes;
@@ -411,11 +426,14 @@ int CAnnotationDlg::ApplyChanges() {
     }
     bool remarkChanged = false;
     if (iDocViewMode > 0)
-        for (int i = 0; i < 3; ++i) remarkChanged = takeText(a.szRemark[i], sizeof a.szRemark[i], remarks_[i]) || remarkChanged;
+        for (int i = 0; i < 3; ++i)
+            remarkChanged =
+                takeText(a.szRemark[i], sizeof a.szRemark[i], remarks_[i]) || remarkChanged;
     if (doc_ && changes > 0) {
         std::string message;
         if (!doc_->SaveAnnotationSettings(message, nullptr, remarkChanged && iDocViewMode > 0))
-            MessageBox(this, QString::fromStdString(message + "\nChanges are not saved for later use.\n"),
+            MessageBox(this,
+                       QString::fromStdString(message + "\nChanges are not saved for later use.\n"),
                        QStringLiteral("Warning"), MB_OK | MB_ICONEXCLAMATION);
     }
     return changes;
@@ -434,7 +452,8 @@ void CAnnotationDlg::OnApply() {
 
 void CAnnotationDlg::reject() {
     if (nModifications > 0 &&
-        MessageBox(this, QStringLiteral("There might be unsaved modifications. \nDiscard them and exit?"),
+        MessageBox(this,
+                   QStringLiteral("There might be unsaved modifications. \nDiscard them and exit?"),
                    QStringLiteral("Attention!"), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     QDialog::reject();
@@ -456,8 +475,10 @@ void CAnnotationDlg::OnLoad() {
     copy.pFont = &font;
     std::string message;
     if (!doc_->LoadAnnotationSettings(message, file.c_str(), &copy, 0)) {
-        MessageBox(this, QString::fromStdString(message + "\nFailed loading. Previous setting is not altered."),
-                   QStringLiteral("Warning!"), MB_OK | MB_ICONEXCLAMATION);
+        MessageBox(
+            this,
+            QString::fromStdString(message + "\nFailed loading. Previous setting is not altered."),
+            QStringLiteral("Warning!"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     copy.pFont = pAnnot->pFont;
@@ -466,14 +487,16 @@ void CAnnotationDlg::OnLoad() {
     *pstrSettingsFile = file;
     if (pAnnot->nPaneMode != 0) {
         const int mode = iDocViewMode;
-        pAnnot->nPaneMode = mode == kView3D || mode == kView3DVoi || mode == kViewOverlay3D ? 1 : 100;
+        pAnnot->nPaneMode =
+            mode == kView3D || mode == kView3DVoi || mode == kViewOverlay3D ? 1 : 100;
     }
     textSample->SetColor(RefOf(pAnnot->rgbText));
     textSample->SetBackground(RefOf(pAnnot->rgbBack));
     backSample->SetColor(RefOf(pAnnot->rgbBack));
     if (pAnnot->pFont) textSample->lfFont = *pAnnot->pFont;
     UpdateControls();
-    if (DocumentView* view = doc_->Frame() ? doc_->Frame()->ActiveView() : nullptr) view->Invalidate(true);
+    if (DocumentView* view = doc_->Frame() ? doc_->Frame()->ActiveView() : nullptr)
+        view->Invalidate(true);
     nModifications = 0;
     apply_->setEnabled(false);
 }
@@ -483,36 +506,49 @@ void CAnnotationDlg::OnSaveAs() {
     const std::string defaultFile = doc_->strSystemFolder + "/TQ_Annotation.ini";
     FileDialogRequest request;
     request.owner = this;
-    request.caption = QStringLiteral("Select a file name (*.ini) to keep current settings of annotation");
+    request.caption =
+        QStringLiteral("Select a file name (*.ini) to keep current settings of annotation");
     request.filters = {QStringLiteral("INI file (*.ini)")};
     request.overwritePrompt = true;
     request.path = QString::fromStdString(*pstrSettingsFile);
     for (;;) {
         const std::string file = ChooseSaveFile(request).toStdString();
         if (file.empty()) return;
-        if (QString::fromStdString(std::filesystem::path(file).extension().string()).compare(".ini", Qt::CaseInsensitive)) {
-            if (MessageBox(this, QStringLiteral("Please select a file name with ini as extension. Try again?"),
-                           QStringLiteral("Attention!"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (QString::fromStdString(std::filesystem::path(file).extension().string())
+                .compare(".ini", Qt::CaseInsensitive)) {
+            if (MessageBox(
+                    this,
+                    QStringLiteral("Please select a file name with ini as extension. Try again?"),
+                    QStringLiteral("Attention!"), MB_YESNO | MB_ICONQUESTION) != IDYES)
                 return;
             continue;
         }
         const bool isDefault = SameFileName(file, defaultFile);
-        const char* text = std::filesystem::exists(file)
-                               ? (isDefault ? "The selected file is the default file.\n It will be overwritten by current settings.\n"
-                                            : "The selected file will be overwritten and will be made as default.\n The settings will also be copied to the system folder.\n")
-                               : (isDefault ? "The selected file is the default file.\n Current settings will be saved there.\n"
-                                            : "Current settings will be saved in the selected file.\n The settings will also be copied to the system folder.\n");
-        if (MessageBox(this, QString::fromLatin1(text) + QStringLiteral("\nContinue?\n"), QStringLiteral("Attention!"),
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        const char* text =
+            std::filesystem::exists(file)
+                ? (isDefault
+                       ? "The selected file is the default file.\n It will be overwritten by "
+                         "current settings.\n"
+                       : "The selected file will be overwritten and will be made as default.\n The "
+                         "settings will also be copied to the system folder.\n")
+                : (isDefault ? "The selected file is the default file.\n Current settings will be "
+                               "saved there.\n"
+                             : "Current settings will be saved in the selected file.\n The "
+                               "settings will also be copied to the system folder.\n");
+        if (MessageBox(this, QString::fromLatin1(text) + QStringLiteral("\nContinue?\n"),
+                       QStringLiteral("Attention!"), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             continue;
         std::string message;
         if (doc_->SaveAnnotationSettings(message, file.c_str(), 0)) {
             *pstrSettingsFile = file;
-            fileShown_->setText(QString::fromStdString(std::filesystem::path(file).filename().string()));
+            fileShown_->setText(
+                QString::fromStdString(std::filesystem::path(file).filename().string()));
             if (!isDefault) CopyOver(file, defaultFile);
         } else {
             MessageBox(this,
-                       QString::fromStdString(message) + QStringLiteral("\nFailed to save settings in: \n %1").arg(QString::fromStdString(file)),
+                       QString::fromStdString(message) +
+                           QStringLiteral("\nFailed to save settings in: \n %1")
+                               .arg(QString::fromStdString(file)),
                        QStringLiteral("Attention!"), MB_OK | MB_ICONEXCLAMATION);
         }
         return;

@@ -55,31 +55,31 @@ private:
 
     CTarvelDoc* doc_;
     bool initialised_ = false;
-    QCheckBox* pane_ = nullptr;         // 1064
-    QCheckBox* views_ = nullptr;        // 1065
-    QComboBox* viewPlace_ = nullptr;    // 1054
-    QComboBox* viewLevel_ = nullptr;    // 1055
-    QCheckBox* twoD_ = nullptr;         // 1066
-    QComboBox* twoDLevel_ = nullptr;    // 1056
-    QComboBox* twoDPlace_ = nullptr;    // 1057
-    QCheckBox* colorBar_ = nullptr;     // 1204
-    QComboBox* barOption_ = nullptr;    // 1058
-    QCheckBox* scaleBar_ = nullptr;     // 1195
-    QCheckBox* fileName_ = nullptr;     // 1190
-    QCheckBox* acqCondition_ = nullptr; // 1191
-    QCheckBox* acqDuration_ = nullptr;  // 1201
-    QCheckBox* acqTime_ = nullptr;      // 1203
-    QCheckBox* scanner_ = nullptr;      // 1192
-    QCheckBox* manufacturer_ = nullptr; // 1202
-    QCheckBox* institute_ = nullptr;    // 1193
-    QLineEdit* instituteEdit_ = nullptr;// 1188
-    QCheckBox* operator_ = nullptr;     // 1197
-    QLineEdit* operatorEdit_ = nullptr; // 1189
-    QLineEdit* remarks_[3] = {};        // 1185, 1186, 1187
-    QCheckBox* userBackground_ = nullptr; // 1068
-    QCheckBox* transparent_ = nullptr;    // 1067
-    QLineEdit* fileShown_ = nullptr;      // 1194
-    QPushButton* apply_ = nullptr;        // 1083
+    QCheckBox* pane_ = nullptr;            // 1064
+    QCheckBox* views_ = nullptr;           // 1065
+    QComboBox* viewPlace_ = nullptr;       // 1054
+    QComboBox* viewLevel_ = nullptr;       // 1055
+    QCheckBox* twoD_ = nullptr;            // 1066
+    QComboBox* twoDLevel_ = nullptr;       // 1056
+    QComboBox* twoDPlace_ = nullptr;       // 1057
+    QCheckBox* colorBar_ = nullptr;        // 1204
+    QComboBox* barOption_ = nullptr;       // 1058
+    QCheckBox* scaleBar_ = nullptr;        // 1195
+    QCheckBox* fileName_ = nullptr;        // 1190
+    QCheckBox* acqCondition_ = nullptr;    // 1191
+    QCheckBox* acqDuration_ = nullptr;     // 1201
+    QCheckBox* acqTime_ = nullptr;         // 1203
+    QCheckBox* scanner_ = nullptr;         // 1192
+    QCheckBox* manufacturer_ = nullptr;    // 1202
+    QCheckBox* institute_ = nullptr;       // 1193
+    QLineEdit* instituteEdit_ = nullptr;   // 1188
+    QCheckBox* operator_ = nullptr;        // 1197
+    QLineEdit* operatorEdit_ = nullptr;    // 1189
+    QLineEdit* remarks_[3] = {};           // 1185, 1186, 1187
+    QCheckBox* userBackground_ = nullptr;  // 1068
+    QCheckBox* transparent_ = nullptr;     // 1067
+    QLineEdit* fileShown_ = nullptr;       // 1194
+    QPushButton* apply_ = nullptr;         // 1083
 };
 
 // The Options > Annotation command: stops the animation at once, then runs the dialog on the

@@ -15,14 +15,14 @@ constexpr QRgb kActive2 = qRgb(61, 149, 255);
 constexpr QRgb kInactive1 = qRgb(122, 150, 223);
 constexpr QRgb kInactive2 = qRgb(157, 185, 235);
 
-constexpr int kBorder = 5;       // the docked bar's inner margin
+constexpr int kBorder = 5;  // the docked bar's inner margin
 constexpr int kButtonSize = 11;
 
 }  // namespace
 
 QString CaptionFontFace() {
     return QFontDatabase::families().contains(QStringLiteral("Tahoma")) ? QStringLiteral("Tahoma")
-                                                                         : QStringLiteral("Arial");
+                                                                        : QStringLiteral("Arial");
 }
 
 CBarCaption::CBarCaption(CSizingControlBar* bar) : QWidget(bar), bar_(bar) {
@@ -30,7 +30,9 @@ CBarCaption::CBarCaption(CSizingControlBar* bar) : QWidget(bar), bar_(bar) {
     connect(qApp, &QApplication::focusChanged, this, [this] { FollowFocus(); });
 }
 
-QSize CBarCaption::sizeHint() const { return QSize(kBorder * 2 + kButtonSize, kBorder + kCaptionHeight + 1); }
+QSize CBarCaption::sizeHint() const {
+    return QSize(kBorder * 2 + kButtonSize, kBorder + kCaptionHeight + 1);
+}
 
 QRect CBarCaption::CloseButtonRect() const {
     return QRect(width() - kBorder - kButtonSize - 1, kBorder - 1, kButtonSize, kButtonSize);
@@ -49,14 +51,16 @@ void CBarCaption::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), palette().window());
     const QRect button = CloseButtonRect();
     // The band: 64 steps from the caption colour to its gradient colour, left to right.
-    const QRect band(kBorder, kBorder - 2, std::max(0, button.left() - 3 - kBorder), kButtonSize + 2);
+    const QRect band(kBorder, kBorder - 2, std::max(0, button.left() - 3 - kBorder),
+                     kButtonSize + 2);
     const QColor c1(active_ ? kActive1 : kInactive1);
     const QColor c2(active_ ? kActive2 : kInactive2);
     for (int i = 0; i < 64; ++i) {
         const int x0 = band.left() + i * band.width() / 64;
         const int x1 = band.left() + (i + 1) * band.width() / 64;
         if (x1 <= x0) continue;
-        const QColor c((c1.red() * (64 - i) + c2.red() * i) >> 6, (c1.green() * (64 - i) + c2.green() * i) >> 6,
+        const QColor c((c1.red() * (64 - i) + c2.red() * i) >> 6,
+                       (c1.green() * (64 - i) + c2.green() * i) >> 6,
                        (c1.blue() * (64 - i) + c2.blue() * i) >> 6);
         painter.fillRect(QRect(x0, band.top(), x1 - x0, band.height()), c);
     }
@@ -65,7 +69,8 @@ void CBarCaption::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(active_ ? QColor(Qt::white) : QColor(216, 228, 248));
     painter.setClipRect(band);
-    painter.drawText(band.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, bar_->windowTitle());
+    painter.drawText(band.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     bar_->windowTitle());
     painter.setClipping(false);
     // The close button: sunken while pushed, raised while the mouse is over it.
     const QColor light = palette().light().color();
@@ -85,7 +90,8 @@ void CBarCaption::paintEvent(QPaintEvent*) {
 }
 
 void CBarCaption::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && CloseButtonRect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton &&
+        CloseButtonRect().contains(event->position().toPoint())) {
         pushed_ = true;
         update();
         return;

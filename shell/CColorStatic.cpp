@@ -36,5 +36,6 @@ void CColorStatic::paintEvent(QPaintEvent*) {
 }
 
 void CColorStatic::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
 }

@@ -20,8 +20,10 @@ struct Place {
     DialogPlace at;
 };
 constexpr Place kClose{"1", {203, 277, 50, 14}};
-constexpr Place kLabels[3] = {{"1018", {7, 7, 246, 8}}, {"1020", {7, 97, 246, 8}}, {"1022", {7, 187, 246, 8}}};
-constexpr Place kLists[3] = {{"1019", {7, 17, 246, 76}}, {"1021", {7, 107, 246, 76}}, {"1023", {7, 197, 246, 74}}};
+constexpr Place kLabels[3] = {
+    {"1018", {7, 7, 246, 8}}, {"1020", {7, 97, 246, 8}}, {"1022", {7, 187, 246, 8}}};
+constexpr Place kLists[3] = {
+    {"1019", {7, 17, 246, 76}}, {"1021", {7, 107, 246, 76}}, {"1023", {7, 197, 246, 74}}};
 constexpr Place kHint{"1024", {7, 280, 190, 8}};
 
 QTreeWidget* MakeList(QWidget* parent, const DialogUnits& du, const Place& p) {
@@ -46,13 +48,15 @@ QLabel* MakeLabel(QWidget* parent, const DialogUnits& du, const Place& p, const 
 
 void Fill(QTreeWidget* list, const std::vector<InfoRow>& rows) {
     for (const InfoRow& row : rows)
-        new QTreeWidgetItem(list, {QString::fromStdString(row.first), QString::fromStdString(row.second)});
+        new QTreeWidgetItem(
+            list, {QString::fromStdString(row.first), QString::fromStdString(row.second)});
 }
 
 }  // namespace
 
 CDatasetInfoDlg::CDatasetInfoDlg(const CTarvelDoc* doc, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
       doc_(doc) {
     DialogUnits du(font());
     setWindowTitle(QStringLiteral(" About the dataset"));
@@ -86,19 +90,22 @@ int CDatasetInfoDlg::OnInitDialog() {
     const bool reconstruction = ReconstructionRecordPresent(doc_->recInfo);
     // A stored date that is no date ends the filling with the rows made so far.
     [&] {
-        labelAcquisition->setText(acquisition ? QStringLiteral("Acquisition information(%1*)")
-                                                    .arg(QString::fromLatin1(doc_->acqInfo.configFile))
-                                              : QStringLiteral("Acquisition information: not available"));
+        labelAcquisition->setText(acquisition
+                                      ? QStringLiteral("Acquisition information(%1*)")
+                                            .arg(QString::fromLatin1(doc_->acqInfo.configFile))
+                                      : QStringLiteral("Acquisition information: not available"));
         listAcquisition->setEnabled(acquisition);
         if (acquisition) {
             std::vector<InfoRow> rows;
-            const bool complete = AppendAcquisitionRows(doc_->acqInfo, doc_->dsInfo.iTotalSeq, rows);
+            const bool complete =
+                AppendAcquisitionRows(doc_->acqInfo, doc_->dsInfo.iTotalSeq, rows);
             Fill(listAcquisition, rows);
             if (!complete) return;
         }
-        labelReconstruction->setText(reconstruction ? QStringLiteral("Reconstruction information(%1*)")
-                                                          .arg(QString::fromLatin1(doc_->recInfo.configFile))
-                                                    : QStringLiteral("Reconstruction information: not available"));
+        labelReconstruction->setText(
+            reconstruction ? QStringLiteral("Reconstruction information(%1*)")
+                                 .arg(QString::fromLatin1(doc_->recInfo.configFile))
+                           : QStringLiteral("Reconstruction information: not available"));
         listReconstruction->setEnabled(reconstruction);
         if (reconstruction) Fill(listReconstruction, ReconstructionRows(doc_->recInfo));
     }();

@@ -18,13 +18,13 @@ public:
     // Fills the labels and lists; 1.
     int OnInitDialog();
 
-    QLabel* labelCurrent = nullptr;        // 1018
-    QTreeWidget* listCurrent = nullptr;    // 1019
-    QLabel* labelAcquisition = nullptr;    // 1020
-    QTreeWidget* listAcquisition = nullptr;// 1021
-    QLabel* labelReconstruction = nullptr; // 1022
-    QTreeWidget* listReconstruction = nullptr; // 1023
-    QLabel* hint = nullptr;                // 1024
+    QLabel* labelCurrent = nullptr;             // 1018
+    QTreeWidget* listCurrent = nullptr;         // 1019
+    QLabel* labelAcquisition = nullptr;         // 1020
+    QTreeWidget* listAcquisition = nullptr;     // 1021
+    QLabel* labelReconstruction = nullptr;      // 1022
+    QTreeWidget* listReconstruction = nullptr;  // 1023
+    QLabel* hint = nullptr;                     // 1024
 
 private:
     const CTarvelDoc* doc_;

@@ -66,8 +66,9 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     CreateBars();
     PlaceBars();
     RestoreLayout();
-    for (CSizingControlBar* bar : {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
-                                   &roiBar_, &gatingBar_, &navGLBar_})
+    for (CSizingControlBar* bar :
+         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
+          &roiBar_, &gatingBar_, &navGLBar_})
         bar->hide();
     navBar_.show();
     RestoreWindowRect();
@@ -99,7 +100,8 @@ CMainFrame::~CMainFrame() {
 }
 
 QList<CSizingControlBar*> CMainFrame::AllBars() {
-    return {&navBar_, &profileBar_, &reg2DBar_, &reg3DBar_, &distBar_, &roiBar_, &gatingBar_, &navGLBar_};
+    return {&navBar_,  &profileBar_, &reg2DBar_,  &reg3DBar_,
+            &distBar_, &roiBar_,     &gatingBar_, &navGLBar_};
 }
 
 CSizingControlBar* CMainFrame::Bar(int id) {
@@ -110,14 +112,22 @@ CSizingControlBar* CMainFrame::Bar(int id) {
 
 CSizingControlBar* CMainFrame::Bar(ControlBar bar) {
     switch (bar) {
-    case ControlBar::ImageControl: return &navBar_;
-    case ControlBar::Navigation3D: return &navGLBar_;
-    case ControlBar::Profile: return &profileBar_;
-    case ControlBar::Registration2D: return &reg2DBar_;
-    case ControlBar::Registration3D: return &reg3DBar_;
-    case ControlBar::Distance3D: return &distBar_;
-    case ControlBar::MultipleVoi: return &roiBar_;
-    case ControlBar::ImageBasedSorting: return &gatingBar_;
+    case ControlBar::ImageControl:
+        return &navBar_;
+    case ControlBar::Navigation3D:
+        return &navGLBar_;
+    case ControlBar::Profile:
+        return &profileBar_;
+    case ControlBar::Registration2D:
+        return &reg2DBar_;
+    case ControlBar::Registration3D:
+        return &reg3DBar_;
+    case ControlBar::Distance3D:
+        return &distBar_;
+    case ControlBar::MultipleVoi:
+        return &roiBar_;
+    case ControlBar::ImageBasedSorting:
+        return &gatingBar_;
     }
     return nullptr;
 }
@@ -156,7 +166,8 @@ void CMainFrame::ShowLinkStatus() {
     QString status;
     if (document_ != nullptr) {
         const int code = document_->linkState.sessionCode;
-        if (document_->bLinkActive != 0 && (document_->bVolumeLoaded != 0 || document_->iViewMode == kView2D)) {
+        if (document_->bLinkActive != 0 &&
+            (document_->bVolumeLoaded != 0 || document_->iViewMode == kView2D)) {
             if (code <= 99)
                 status = QStringLiteral("       Link enabled: wait for %1   ").arg(-code);
             else if (code == 100)
@@ -164,10 +175,12 @@ void CMainFrame::ShowLinkStatus() {
             else
                 status = QStringLiteral("       Linked:  %1   ").arg(code);
         } else if (document_->bLinkActive == 0 && document_->bProcessing != 0) {
-            status = QStringLiteral("  Please wait. ") + QString::fromStdString(document_->strProcessingText);
+            status = QStringLiteral("  Please wait. ") +
+                     QString::fromStdString(document_->strProcessingText);
         }
     }
-    const QString title = strFrameTitle.empty() ? QStringLiteral("Untitled - Tarvel") : QString::fromStdString(strFrameTitle);
+    const QString title = strFrameTitle.empty() ? QStringLiteral("Untitled - Tarvel")
+                                                : QString::fromStdString(strFrameTitle);
     setWindowTitle(title + status);
 }
 
@@ -189,7 +202,8 @@ void CMainFrame::SetScaleBarPane(float zoom, float pixelSize, int off) {
     }
     if (document_ == nullptr) return;
     AnnotationSettings& annotation = document_->annotSettings;
-    if (annotation.nPaneMode != 0 || annotation.bViewAnnotation != 0 || annotation.b2DAnnotation != 0) {
+    if (annotation.nPaneMode != 0 || annotation.bViewAnnotation != 0 ||
+        annotation.b2DAnnotation != 0) {
         annotation.fZoom = off != 0 ? 0.0f : zoom;
         annotation.fPixelSize = off != 0 ? 0.0f : pixelSize;
     }
@@ -201,8 +215,8 @@ int CMainFrame::ShowShiftStatus(int, int) {
 }
 
 void CMainFrame::ShowWelcomePage() {
-    const QString page =
-        QFileInfo(QString::fromStdString(ProgramFilePath())).absolutePath() + QStringLiteral("/help/Welcome2TQ.htm");
+    const QString page = QFileInfo(QString::fromStdString(ProgramFilePath())).absolutePath() +
+                         QStringLiteral("/help/Welcome2TQ.htm");
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
@@ -210,7 +224,8 @@ int CMainFrame::OpenDataset(const std::string&, int) { return 0; }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // The scale bar follows its pane when the status bar lays its panes out again.
-    if (watched == statusBar_.Pane(6) && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+    if (watched == statusBar_.Pane(6) &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
         paneStatic_.Reposition();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -225,7 +240,8 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() && event->mimeData()->urls().front().isLocalFile()) event->acceptProposedAction();
+    if (event->mimeData()->hasUrls() && event->mimeData()->urls().front().isLocalFile())
+        event->acceptProposedAction();
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {

@@ -31,18 +31,43 @@ class CMainFrame : public QMainWindow, public DocumentFrame {
 public:
     // Command ids of the frame's own commands and of the toolbar's buttons.
     enum Command : int {
-        ID_FILE_OPEN = 57601, ID_ANIMATION = 32799, ID_LOAD_3D = 32826, ID_NAVIGATOR_3D = 32814,
-        ID_ADD_3D_POINT = 32844, ID_ZOOM_IN = 32777, ID_ZOOM_OUT = 32778, ID_FIT = 32779,
-        ID_ACTUAL_SIZE = 32780, ID_HAND_MODE = 32846, ID_ABOUT_DATASET = 32811, ID_CONTEXT_HELP = 57669,
-        ID_ANIMATION_REVERSE = 32853, ID_APP_EXIT = 57665, ID_APP_ABOUT = 57664, ID_PROFILING_WINDOW = 32793,
-        ID_VIEW_STATUS_BAR = 59393, ID_VIEW_TOOLBAR = 59392, ID_PREF_LAYOUT = 32934, ID_PREF_LOADING = 32795,
-        ID_NAVIGATE = 32893, ID_RESET_ROTATION = 32865, ID_ROTATE_90_LEFT = 32866, ID_ROTATE_90_RIGHT = 32944,
-        ID_ROTATE_180 = 32867, ID_ROTATE_ANY = 32869,
+        ID_FILE_OPEN = 57601,
+        ID_ANIMATION = 32799,
+        ID_LOAD_3D = 32826,
+        ID_NAVIGATOR_3D = 32814,
+        ID_ADD_3D_POINT = 32844,
+        ID_ZOOM_IN = 32777,
+        ID_ZOOM_OUT = 32778,
+        ID_FIT = 32779,
+        ID_ACTUAL_SIZE = 32780,
+        ID_HAND_MODE = 32846,
+        ID_ABOUT_DATASET = 32811,
+        ID_CONTEXT_HELP = 57669,
+        ID_ANIMATION_REVERSE = 32853,
+        ID_APP_EXIT = 57665,
+        ID_APP_ABOUT = 57664,
+        ID_PROFILING_WINDOW = 32793,
+        ID_VIEW_STATUS_BAR = 59393,
+        ID_VIEW_TOOLBAR = 59392,
+        ID_PREF_LAYOUT = 32934,
+        ID_PREF_LOADING = 32795,
+        ID_NAVIGATE = 32893,
+        ID_RESET_ROTATION = 32865,
+        ID_ROTATE_90_LEFT = 32866,
+        ID_ROTATE_90_RIGHT = 32944,
+        ID_ROTATE_180 = 32867,
+        ID_ROTATE_ANY = 32869,
     };
     // The bars' control ids.
     enum BarId : int {
-        kNavBar = 59456, kProfileBar = 59457, kNavGLBar = 59458, kDistBar = 59459, kReg2DBar = 59460,
-        kReg3DBar = 59461, kRoiBar = 59462, kGatingBar = 59463,
+        kNavBar = 59456,
+        kProfileBar = 59457,
+        kNavGLBar = 59458,
+        kDistBar = 59459,
+        kReg2DBar = 59460,
+        kReg3DBar = 59461,
+        kRoiBar = 59462,
+        kGatingBar = 59463,
     };
 
     explicit CMainFrame(CTarvelDoc* document = nullptr, QWidget* parent = nullptr);

@@ -42,7 +42,8 @@ void CMainFrame::OnAnimation() {
 
 void CMainFrame::OnAnimationReverse() {
     if (iAnimationTimer == 0 || document_ == nullptr) return;
-    document_->bAnimationCyclic = document_->bAnimationCyclic == 0 ? -1 : -document_->bAnimationCyclic;
+    document_->bAnimationCyclic =
+        document_->bAnimationCyclic == 0 ? -1 : -document_->bAnimationCyclic;
 }
 
 void CMainFrame::timerEvent(QTimerEvent* event) {
@@ -59,7 +60,8 @@ void CMainFrame::OnTimer() {
     bTimerBusy.exchange(1);
     int axis = doc->iAnimationAxis & 0xFF;
     if ((axis == 1 && !(doc->bVolumeLoaded != 0 && doc->bShowCoronal != 0)) ||
-        (axis == 2 && !(doc->bVolumeLoaded != 0 && doc->bShowSagittal != 0)) || (axis == 3 && doc->nBins < 2)) {
+        (axis == 2 && !(doc->bVolumeLoaded != 0 && doc->bShowSagittal != 0)) ||
+        (axis == 3 && doc->nBins < 2)) {
         axis = 0;
         doc->iAnimationAxis &= ~0xFF;
     }
@@ -71,21 +73,25 @@ void CMainFrame::OnTimer() {
             int shown = 1;
             if (animationTarget_ != nullptr) {
                 if (d == 0 && axis == 3) {
-                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage, 1, 1, doc->iCurBin + 1, 1);
+                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage, 1, 1,
+                                                                  doc->iCurBin + 1, 1);
                 } else if (d == 0) {
-                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage + step, 1, 0, -1, 1);
+                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage + step, 1, 0,
+                                                                  -1, 1);
                 } else if (axis == 3 && doc->nBins > 1) {
                     if (doc->iCurBin == doc->nBins - 1 && d > 0)
                         d = -1;
                     else if (doc->iCurBin == 0 && d < 0)
                         d = 1;
-                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage, d, 1, doc->iCurBin + d, 1);
+                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage, d, 1,
+                                                                  doc->iCurBin + d, 1);
                 } else {
                     if (doc->iCurImage == ds.iLastFound && d > 0)
                         d = -1;
                     else if (doc->iCurImage == ds.iFirstFound && d < 0)
                         d = 1;
-                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage + d * step, d, 0, -1, 1);
+                    shown = animationTarget_->UpdateImageAndTitle(1, doc->iCurImage + d * step, d,
+                                                                  0, -1, 1);
                 }
             }
             if (shown == 0) {

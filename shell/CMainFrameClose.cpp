@@ -18,7 +18,8 @@ constexpr int kStopPollWait = 2000;  // milliseconds between them
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SettleAnimation();
     if (document_ != nullptr) {
-        for (int poll = 0; poll < 6 && (document_->bBusy != 0 || document_->bWorkerBusy != 0); ++poll) {
+        for (int poll = 0; poll < 6 && (document_->bBusy != 0 || document_->bWorkerBusy != 0);
+             ++poll) {
             document_->bStopWorkers.exchange(1);
             Sleep(10);
         }
@@ -29,8 +30,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     }
     Clear2DRegistration(0);
     Clear3DRegistration(0);
-    for (CSizingControlBar* bar : {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
-                                   &roiBar_, &gatingBar_, &navGLBar_})
+    for (CSizingControlBar* bar :
+         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
+          &roiBar_, &gatingBar_, &navGLBar_})
         if (!bar->isHidden()) bar->hide();
     DestroyWindow();
     SaveWindowRect();
@@ -62,10 +64,12 @@ bool CMainFrame::Clear2DRegistration(int ask) {
     std::string message;
     return CloseRegistration(
         {reg2DBar_,
-         "Images have been loaded for 2D registration. \nClear it first before proceeding for other task? ",
+         "Images have been loaded for 2D registration. \nClear it first before proceeding for "
+         "other task? ",
          "2D registration seems to be busy. Failed to stop it. \nClear it anyway? ",
          [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetStopFlag(1); },
-         [panel] { panel->ClearAll(); }, [panel, &message] { panel->DisplayImage(message, 4, 0, 1); }},
+         [panel] { panel->ClearAll(); },
+         [panel, &message] { panel->DisplayImage(message, 4, 0, 1); }},
         ask);
 }
 
@@ -75,7 +79,9 @@ bool CMainFrame::Clear3DRegistration(int ask) {
     RegistrationPanel3D* panel = registration3D_;
     if (panel == nullptr || !panel->ImagesLoaded()) return true;
     return CloseRegistration(
-        {reg3DBar_, "Images have been loaded for 3D registration. \nClear it first before proceeding for other task?",
+        {reg3DBar_,
+         "Images have been loaded for 3D registration. \nClear it first before proceeding for "
+         "other task?",
          "3D registration seems to be busy. Failed to stop it. \nClear it anyway? ",
          [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetBusy(1); },
          [panel] { panel->ResetState(); }, [panel] { panel->UpdateViews(4, -1, 0, 1, 1); }},
@@ -88,15 +94,15 @@ bool CMainFrame::CloseRegistration(const RegistrationSession& session, int ask) 
         session.refresh();
         return false;
     };
-    if (ask != 0 && MessageBox(this, QString::fromUtf8(session.question), QStringLiteral("Attention!"), MB_OKCANCEL) ==
-                        IDCANCEL)
+    if (ask != 0 && MessageBox(this, QString::fromUtf8(session.question),
+                               QStringLiteral("Attention!"), MB_OKCANCEL) == IDCANCEL)
         return keep();
     for (int poll = 0; poll < kStopPolls && session.running() != 0; ++poll) {
         session.stop();
         Sleep(kStopPollWait);
     }
-    if (session.running() != 0 &&
-        MessageBox(this, QString::fromUtf8(session.busyQuestion), QStringLiteral("Attention!"), MB_YESNO) == IDNO)
+    if (session.running() != 0 && MessageBox(this, QString::fromUtf8(session.busyQuestion),
+                                             QStringLiteral("Attention!"), MB_YESNO) == IDNO)
         return keep();
     session.clear();
     session.refresh();

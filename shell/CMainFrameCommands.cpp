@@ -29,7 +29,8 @@ constexpr CommandText kCommands[] = {
     {32799, "Animation\tSPACE", ""},
     {32853, "Animation Reverse\tTAB", ""},
     {32826, "Load For 3D Viewing", "Load for 3D viewing\nLoad for 3D viewing"},
-    {32814, "Show/Hide 3D Navigator Window", "Show/Hide the 3D navigator\nShow/Hide the 3D navigator"},
+    {32814, "Show/Hide 3D Navigator Window",
+     "Show/Hide the 3D navigator\nShow/Hide the 3D navigator"},
     {32844, "Add a 3D-distance Reference Point", ""},
     {32777, "Zoom In", ""},
     {32778, "Zoom Out", ""},
@@ -37,13 +38,15 @@ constexpr CommandText kCommands[] = {
     {32780, "Actual Size", ""},
     {32846, "Hand-mode  Scrolling\tCtrl+H", ""},
     {32811, "About Dataset/Image",
-     "Show detailed information of current dataset/image\nShow detailed information of current dataset/image"},
+     "Show detailed information of current dataset/image\nShow detailed information of current "
+     "dataset/image"},
     {57669, "Help", ""},
     {57665, "E&xit", ""},
     {57664, "&About Tarvel...", "Display program information, version number and copyright\nAbout"},
     {32781, "VOI Viewing Mode", ""},
     {32793, "Show/Hide Profiling Window",
-     "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling window: draw profile with "
+     "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling "
+     "window: draw profile with "
      "right mouse button"},
     {59393, "&Status Bar", ""},
     {59392, "&Toolbar", ""},
@@ -90,8 +93,21 @@ QAction* CMainFrame::CommandAction(int id) {
 }
 
 void CMainFrame::BuildToolBar() {
-    const int entries[] = {ID_FILE_OPEN, ID_ANIMATION, 0, ID_LOAD_3D, ID_NAVIGATOR_3D, ID_ADD_3D_POINT, 0,
-                           ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE, ID_HAND_MODE, 0, ID_ABOUT_DATASET, 0,
+    const int entries[] = {ID_FILE_OPEN,
+                           ID_ANIMATION,
+                           0,
+                           ID_LOAD_3D,
+                           ID_NAVIGATOR_3D,
+                           ID_ADD_3D_POINT,
+                           0,
+                           ID_ZOOM_IN,
+                           ID_ZOOM_OUT,
+                           ID_FIT,
+                           ID_ACTUAL_SIZE,
+                           ID_HAND_MODE,
+                           0,
+                           ID_ABOUT_DATASET,
+                           0,
                            ID_CONTEXT_HELP};
     for (int id : entries) {
         if (id == 0) {
@@ -121,11 +137,13 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
-    QMenu* view = AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
-    AddSubMenu(view, QStringLiteral("Rotate/Shift Operations ..."),
-               {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
-    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_VOI_VIEWING_MODE), int(ID_PROFILING_WINDOW), 0,
-                   int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
+    QMenu* view =
+        AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
+    AddSubMenu(
+        view, QStringLiteral("Rotate/Shift Operations ..."),
+        {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
+    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_VOI_VIEWING_MODE),
+                   int(ID_PROFILING_WINDOW), 0, int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
         if (id == 0)
             view->addSeparator();
         else
@@ -134,8 +152,9 @@ void CMainFrame::BuildMenus() {
     AddSubMenu(options, QStringLiteral("Change image unit to ..."),
                {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)});
     AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
-    std::vector<std::pair<QKeySequence, int>> keys = {{QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
-                                                      {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)}};
+    std::vector<std::pair<QKeySequence, int>> keys = {
+        {QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
+        {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)}};
     for (const ViewCommand& command : ViewCommands())
         if (!command.key.isEmpty()) keys.emplace_back(command.key, command.id);
     for (const auto& [key, id] : keys) {
@@ -171,13 +190,20 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         state.enabled = document_ != nullptr;
         state.checked = iAnimationTimer != 0;
         return true;
-    case ID_ANIMATION_REVERSE: state.enabled = iAnimationTimer != 0; return true;
+    case ID_ANIMATION_REVERSE:
+        state.enabled = iAnimationTimer != 0;
+        return true;
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
-    case ID_PREF_LAYOUT: state.enabled = true; return true;
-    case ID_PREF_LOADING: state.enabled = document_ != nullptr; return true;
+    case ID_PREF_LAYOUT:
+        state.enabled = true;
+        return true;
+    case ID_PREF_LOADING:
+        state.enabled = document_ != nullptr;
+        return true;
     // The point goes into the "3D dist" panel's list, which does not exist yet.
-    case ID_ADD_3D_POINT: return false;
+    case ID_ADD_3D_POINT:
+        return false;
     case ID_PROFILING_WINDOW:
         state.enabled = true;
         state.checked = !profileBar_.isHidden();
@@ -204,15 +230,33 @@ bool CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::OnCommand(int id) {
     switch (id) {
-    case ID_ANIMATION: OnAnimation(); return true;
-    case ID_ANIMATION_REVERSE: OnAnimationReverse(); return true;
-    case ID_APP_EXIT: close(); return true;
-    case ID_APP_ABOUT: OnAppAbout(); return true;
-    case ID_PROFILING_WINDOW: OnProfilingWindow(); return true;
-    case ID_VIEW_STATUS_BAR: statusBar_.setVisible(statusBar_.isHidden()); return true;
-    case ID_VIEW_TOOLBAR: toolBar_.setVisible(toolBar_.isHidden()); return true;
-    case ID_PREF_LAYOUT: OnPrefLayout(); return true;
-    case ID_PREF_LOADING: OnPrefLoading(); return true;
+    case ID_ANIMATION:
+        OnAnimation();
+        return true;
+    case ID_ANIMATION_REVERSE:
+        OnAnimationReverse();
+        return true;
+    case ID_APP_EXIT:
+        close();
+        return true;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case ID_PROFILING_WINDOW:
+        OnProfilingWindow();
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        statusBar_.setVisible(statusBar_.isHidden());
+        return true;
+    case ID_VIEW_TOOLBAR:
+        toolBar_.setVisible(toolBar_.isHidden());
+        return true;
+    case ID_PREF_LAYOUT:
+        OnPrefLayout();
+        return true;
+    case ID_PREF_LOADING:
+        OnPrefLoading();
+        return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
         return document_ != nullptr && document_->OnCommand(id);
@@ -220,8 +264,8 @@ bool CMainFrame::OnCommand(int id) {
 }
 
 void CMainFrame::OnProfilingWindow() {
-    const bool show = document_ != nullptr && document_->iViewMode != kViewNothing && profileBar_.isHidden() &&
-                      document_->bWorkerBusy == 0;
+    const bool show = document_ != nullptr && document_->iViewMode != kViewNothing &&
+                      profileBar_.isHidden() && document_->bWorkerBusy == 0;
     profileBar_.setVisible(show);
 }
 
@@ -232,7 +276,8 @@ void CMainFrame::OnPrefLoading() {
 }
 
 void CMainFrame::OnAppAbout() {
-    CAboutDlg dialog(document_ != nullptr ? QString::fromStdString(document_->strProgramPath) : QString(), this);
+    CAboutDlg dialog(
+        document_ != nullptr ? QString::fromStdString(document_->strProgramPath) : QString(), this);
     RunModal(dialog);
 }
 

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr char kSettingsSection[] = "Settings";
-constexpr SIZE kFloatOnlySizes[] = {{356, 206}, {474, 604}, {474, 776}, {350, 304}, {500, 300}, {484, 524}};
+constexpr SIZE kFloatOnlySizes[] = {{356, 206}, {474, 604}, {474, 776},
+                                    {350, 304}, {500, 300}, {484, 524}};
 
 // SM_CXFRAME / SM_CYFRAME: the window manager's frame around the window, 4 pixels without one.
 QSize FrameBorder(const QWidget& window) {
@@ -31,7 +32,8 @@ void CMainFrame::CreateBars() {
         bar->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                          QDockWidget::DockWidgetFloatable);
         const bool docks = bar == &navBar_ || bar == &navGLBar_;
-        bar->setAllowedAreas(docks ? Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea : Qt::NoDockWidgetArea);
+        bar->setAllowedAreas(docks ? Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea
+                                   : Qt::NoDockWidgetArea);
     }
 }
 
@@ -44,7 +46,8 @@ void CMainFrame::PlaceBars() {
         addDockWidget(Qt::BottomDockWidgetArea, &navGLBar_);
     }
     resizeDocks({&navBar_}, {navBar_.sizeVert.cx}, Qt::Horizontal);
-    CSizingControlBar* floatOnly[] = {&profileBar_, &reg2DBar_, &reg3DBar_, &distBar_, &roiBar_, &gatingBar_};
+    CSizingControlBar* floatOnly[] = {&profileBar_, &reg2DBar_, &reg3DBar_,
+                                      &distBar_,    &roiBar_,   &gatingBar_};
     for (size_t i = 0; i < std::size(floatOnly); ++i) {
         CSizingControlBar* bar = floatOnly[i];
         addDockWidget(Qt::LeftDockWidgetArea, bar);
@@ -84,8 +87,10 @@ void CMainFrame::RestoreWindowRect() {
     const QRect now = frameGeometry();
     const int left = ReadRegInt(kAppName, kSettingsSection, "LeftWindowPosition", now.left());
     const int top = ReadRegInt(kAppName, kSettingsSection, "TopWindowPosition", now.top());
-    const int right = ReadRegInt(kAppName, kSettingsSection, "RightWindowPosition", now.right() + 1);
-    const int bottom = ReadRegInt(kAppName, kSettingsSection, "BottomWindowPosition", now.bottom() + 1);
+    const int right =
+        ReadRegInt(kAppName, kSettingsSection, "RightWindowPosition", now.right() + 1);
+    const int bottom =
+        ReadRegInt(kAppName, kSettingsSection, "BottomWindowPosition", now.bottom() + 1);
     const RECT screen = CMonitorInfo().VirtualScreen();
     const QSize border = FrameBorder(*this);
     if (left < screen.left || top < screen.top || right > screen.right + border.width() ||
@@ -104,9 +109,11 @@ void CMainFrame::KeepOnMonitor() {
     int index = monitors.MonitorIndexOfWindow(this);
     if (index < 0 || index >= monitors.GetMonitorCount()) index = monitors.iPrimary;
     const RECT frame = WindowRect(this);
-    const QPoint anchor(std::max(20, (frame.left + frame.right) / 2 - 60), std::max(20, frame.top + 20));
-    for (CSizingControlBar* bar : {&navGLBar_, &navBar_, static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_,
-                                   &reg3DBar_, &distBar_, &roiBar_, &gatingBar_}) {
+    const QPoint anchor(std::max(20, (frame.left + frame.right) / 2 - 60),
+                        std::max(20, frame.top + 20));
+    for (CSizingControlBar* bar :
+         {&navGLBar_, &navBar_, static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_,
+          &reg3DBar_, &distBar_, &roiBar_, &gatingBar_}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;
         if (monitors.IsRectInside(WindowRect(bar), index)) continue;
@@ -124,7 +131,8 @@ void CMainFrame::SaveWindowRect() {
         // The normal place of the client area, with the window's own frame around it.
         const QRect inner = geometry();
         r = normalGeometry().marginsAdded(QMargins(inner.left() - r.left(), inner.top() - r.top(),
-                                                   r.right() - inner.right(), r.bottom() - inner.bottom()));
+                                                   r.right() - inner.right(),
+                                                   r.bottom() - inner.bottom()));
     }
     WriteRegInt(kAppName, kSettingsSection, "LeftWindowPosition", r.left());
     WriteRegInt(kAppName, kSettingsSection, "TopWindowPosition", r.top());

@@ -27,7 +27,9 @@ MonitorLayout ScreensLayout() {
     return layout;
 }
 
-bool PointIn(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool PointIn(const RECT& r, int x, int y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -35,7 +37,8 @@ bool SameRect(const RECT& a, const RECT& b) {
 
 }  // namespace
 
-MonitorLayoutScope::MonitorLayoutScope(MonitorLayout layout) : previous_(injected), layout_(std::move(layout)) {
+MonitorLayoutScope::MonitorLayoutScope(MonitorLayout layout)
+    : previous_(injected), layout_(std::move(layout)) {
     injected = &layout_;
 }
 
@@ -53,7 +56,9 @@ void CMonitorInfo::Refresh() {
     iPrimary = 0;
     for (int i = 0; i < nMonitors; ++i) {
         const RECT& r = monitors[i];
-        if (NearestMonitor(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}) != layout_.primary) continue;
+        if (NearestMonitor(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}) !=
+            layout_.primary)
+            continue;
         iPrimary = i;
         if (bWorkAreaForPrimary) monitors[i] = rcWorkArea;
         break;
@@ -66,8 +71,10 @@ int CMonitorInfo::NearestMonitor(POINT point) const {
     for (int i = 0; i < static_cast<int>(layout_.monitors.size()); ++i) {
         const RECT& r = layout_.monitors[i];
         if (PointIn(r, point.x, point.y)) return i;
-        const long long dx = point.x < r.left ? r.left - point.x : std::max(0, point.x - (r.right - 1));
-        const long long dy = point.y < r.top ? r.top - point.y : std::max(0, point.y - (r.bottom - 1));
+        const long long dx =
+            point.x < r.left ? r.left - point.x : std::max(0, point.x - (r.right - 1));
+        const long long dy =
+            point.y < r.top ? r.top - point.y : std::max(0, point.y - (r.bottom - 1));
         const long long distance = dx * dx + dy * dy;
         if (distance < bestDistance) {
             bestDistance = distance;

@@ -9,9 +9,9 @@
 class QWidget;
 
 struct MonitorLayout {
-    RECT workArea{};              // the primary screen without the panels of the desktop
-    std::vector<RECT> monitors;   // in the order the system lists them
-    int primary = 0;              // index of the primary monitor in `monitors`
+    RECT workArea{};             // the primary screen without the panels of the desktop
+    std::vector<RECT> monitors;  // in the order the system lists them
+    int primary = 0;             // index of the primary monitor in `monitors`
 };
 
 // Makes CMonitorInfo read `layout` for its lifetime instead of the screens; scopes nest.

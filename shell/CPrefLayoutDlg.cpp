@@ -10,8 +10,9 @@
 
 namespace {
 
-constexpr const char* kFieldTexts[] = {"Field 1 (2D/3D view)", "Field 2 (VOI/ 3D dist)", "Field 3 (pixel)",
-                                       "Field 4 (rotation)", "Field 5 (zoom)", "Field 6"};
+constexpr const char* kFieldTexts[] = {"Field 1 (2D/3D view)", "Field 2 (VOI/ 3D dist)",
+                                       "Field 3 (pixel)",      "Field 4 (rotation)",
+                                       "Field 5 (zoom)",       "Field 6"};
 constexpr int kFirstCheckId = 1064;
 
 }  // namespace
@@ -44,10 +45,11 @@ CPrefLayoutDlg::CPrefLayoutDlg(CMainFrame* frame) : frame_(frame) {
         if (spec.id == 1084) connect(button, &QPushButton::clicked, this, [this] { Step(-5); });
         if (spec.id == 1085) connect(button, &QPushButton::clicked, this, [this] { ResetAll(); });
     }
-    auto* note = new QLabel(QStringLiteral("*Status bar apeears usually at the bottom of the window. \n  It shows info "
-                                           "such as: VOI, pixel size, etc. \n  The first and last fields are not made "
-                                           "adjustable. "),
-                            this);
+    auto* note = new QLabel(
+        QStringLiteral("*Status bar apeears usually at the bottom of the window. \n  It shows info "
+                       "such as: VOI, pixel size, etc. \n  The first and last fields are not made "
+                       "adjustable. "),
+        this);
     note->setGeometry(du.Rect(7, 104, 216, 36));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName("1");

@@ -9,7 +9,7 @@ CProfileBar::CProfileBar(DocumentFrame& frame, QWidget* panel)
 void CProfileBar::OnBarHidden(bool) {
     DocumentView* view = frame_.ActiveView();
     if (view == nullptr) return;
-    for (ImageWindowId window : {ImageWindowId::TwoD, ImageWindowId::Transaxial, ImageWindowId::Coronal,
-                                 ImageWindowId::Sagittal})
+    for (ImageWindowId window : {ImageWindowId::TwoD, ImageWindowId::Transaxial,
+                                 ImageWindowId::Coronal, ImageWindowId::Sagittal})
         view->CancelTracking(window);
 }

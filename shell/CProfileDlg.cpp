@@ -14,7 +14,9 @@ constexpr float kMinSpan = 1e-5f;
 
 RECT RectOf(const QWidget& w) { return RECT{w.x(), w.y(), w.x() + w.width(), w.y() + w.height()}; }
 
-void MoveTo(QWidget& w, const RECT& r) { w.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+void MoveTo(QWidget& w, const RECT& r) {
+    w.setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
 
 }  // namespace
 
@@ -72,16 +74,23 @@ void CProfileDlg::OnSave() {
     request.owner = this;
     request.caption = QStringLiteral("Save the curve in text format (*.csv) or BMP format (*.bmp)");
     request.path = QString::fromStdString(ProposedProfileName(dataset, digits));
-    request.filters = {QStringLiteral("Save curve in text(*.csv)"), QStringLiteral("Save curve in BMP(*.bmp)")};
+    request.filters = {QStringLiteral("Save curve in text(*.csv)"),
+                       QStringLiteral("Save curve in BMP(*.bmp)")};
     request.defaultExtension = QStringLiteral("csv");
     request.overwritePrompt = true;
-    for (QString chosen = ChooseSaveFile(request); !chosen.isEmpty(); chosen = ChooseSaveFile(request)) {
+    for (QString chosen = ChooseSaveFile(request); !chosen.isEmpty();
+         chosen = ChooseSaveFile(request)) {
         if (QFileInfo(chosen).fileName().isEmpty()) continue;
         const std::string path = chosen.toStdString();
         switch (ProfileSaveKindOf(path)) {
-        case ProfileSaveKind::None: break;
-        case ProfileSaveKind::Bitmap: curveWin_.SaveAsBitmap(path.c_str()); break;
-        case ProfileSaveKind::Curves: curveWin_.curveSet.SaveCurveFile(path.c_str(), 0, 1); break;
+        case ProfileSaveKind::None:
+            break;
+        case ProfileSaveKind::Bitmap:
+            curveWin_.SaveAsBitmap(path.c_str());
+            break;
+        case ProfileSaveKind::Curves:
+            curveWin_.curveSet.SaveCurveFile(path.c_str(), 0, 1);
+            break;
         }
         return;
     }

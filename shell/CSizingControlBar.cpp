@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string SizesSection(const char* prefix, int id) { return std::string(prefix) + "-SCBar-" + std::to_string(id); }
+std::string SizesSection(const char* prefix, int id) {
+    return std::string(prefix) + "-SCBar-" + std::to_string(id);
+}
 
 }  // namespace
 
@@ -21,7 +23,8 @@ CSizingControlBar::CSizingControlBar(const QString& title, int id, QWidget* pane
     setWidget(panel);
     caption_ = new CBarCaption(this);
     setTitleBarWidget(caption_);
-    connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) { FollowPlace(floating); });
+    connect(this, &QDockWidget::topLevelChanged, this,
+            [this](bool floating) { FollowPlace(floating); });
 }
 
 CSizingControlBar::~CSizingControlBar() = default;

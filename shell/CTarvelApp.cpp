@@ -22,7 +22,8 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
     for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
     ParseCommandLine(args, line);
     if (line.bHelp) {
-        MessageBox(nullptr, QString::fromStdString(UsageText()), "Tarvel", MB_OK | MB_ICONINFORMATION);
+        MessageBox(nullptr, QString::fromStdString(UsageText()), "Tarvel",
+                   MB_OK | MB_ICONINFORMATION);
         return false;
     }
     document_ = std::make_unique<CTarvelDoc>();

@@ -23,7 +23,8 @@ struct WindowSlot {
     const char* id;
     int viewType;  // -1: left as the window has it
 };
-constexpr WindowSlot kSlots[kViewWindows] = {{"1000", 0}, {"1001", 1}, {"1002", 2}, {"1003", -1}, {"1004", 4}};
+constexpr WindowSlot kSlots[kViewWindows] = {
+    {"1000", 0}, {"1001", 1}, {"1002", 2}, {"1003", -1}, {"1004", 4}};
 
 }  // namespace
 
@@ -82,13 +83,17 @@ bool CTarvelView::event(QEvent* event) {
     if (messages_.Dispatch(event)) return true;
     // The image windows forward the left button and moves here in hand mode.
     const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseMove) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QPoint p = mouse->position().toPoint();
         const POINT point{p.x(), p.y()};
-        if (type == QEvent::MouseMove) OnMouseMove(point);
-        else if (type == QEvent::MouseButtonPress) OnLButtonDown(point);
-        else OnLButtonUp(point);
+        if (type == QEvent::MouseMove)
+            OnMouseMove(point);
+        else if (type == QEvent::MouseButtonPress)
+            OnLButtonDown(point);
+        else
+            OnLButtonUp(point);
         return true;
     }
     if (type == QEvent::Wheel) {
@@ -103,11 +108,15 @@ void CTarvelView::resizeEvent(QResizeEvent* event) {
     LayoutWindows(0);
 }
 
-ImageWindowModel* CTarvelView::ImageWindow(ImageWindowId window) { return windows_[ToViewWindow(window)]; }
+ImageWindowModel* CTarvelView::ImageWindow(ImageWindowId window) {
+    return windows_[ToViewWindow(window)];
+}
 
 void CTarvelView::RedrawWindow(ImageWindowId window) { windows_[ToViewWindow(window)]->repaint(); }
 
-void CTarvelView::CancelTracking(ImageWindowId window) { windows_[ToViewWindow(window)]->CancelTracking(); }
+void CTarvelView::CancelTracking(ImageWindowId window) {
+    windows_[ToViewWindow(window)]->CancelTracking();
+}
 
 // As an image window tells a position: sent, since the point lives on this stack.
 void CTarvelView::UpdateImageView(int x, int y, int z) {
@@ -140,8 +149,8 @@ void CTarvelView::SetZoomStatus(const std::string& zoom, const std::string& rota
 void CTarvelView::MoveWindow(ViewWindow which, const RECT& client) {
     // The windows live in the content widget: client coordinates plus the scroll position.
     const POINT scroll = ScrollPosition();
-    windows_[which]->setGeometry(client.left + scroll.x, client.top + scroll.y, client.right - client.left,
-                                 client.bottom - client.top);
+    windows_[which]->setGeometry(client.left + scroll.x, client.top + scroll.y,
+                                 client.right - client.left, client.bottom - client.top);
 }
 
 void CTarvelView::LayoutWindows(int /*fit*/) {
@@ -149,7 +158,8 @@ void CTarvelView::LayoutWindows(int /*fit*/) {
     CImageWinEx* twoD = windows_[kWin2D];
     SIZE image2D{0, 0};
     twoD->GetImageSize(&image2D);
-    LayoutInput in = LayoutInputFrom(*doc_, AnnotationPane(), image2D, twoD->fPixelSize[0], twoD->fPixelSize[1]);
+    LayoutInput in =
+        LayoutInputFrom(*doc_, AnnotationPane(), image2D, twoD->fPixelSize[0], twoD->fPixelSize[1]);
     in.client = ClientSize();
     in.scroll = ScrollPosition();
     const LayoutResult r = ComputeLayout(in);
@@ -166,8 +176,8 @@ void CTarvelView::LayoutWindows(int /*fit*/) {
         SetZoomStatus(ZoomText(doc_->iZoomPercent), RotationText(doc_->poseView), true, in.px);
     }
     if (r.content.cx != doc_->szLayout.cx || r.content.cy != doc_->szLayout.cy)
-        doc_->szLayout = UpdateScrollCentre(r.content, doc_->szLayout, in.client, in.scroll, doc_->fScrollCentreX,
-                                            doc_->fScrollCentreY);
+        doc_->szLayout = UpdateScrollCentre(r.content, doc_->szLayout, in.client, in.scroll,
+                                            doc_->fScrollCentreX, doc_->fScrollCentreY);
     UpdateWindowVisibility(0);
     Invalidate(false);
     OnUpdate();
@@ -184,9 +194,9 @@ void CTarvelView::OnUpdate() {
 
 void CTarvelView::UpdateWindowVisibility(int redraw) {
     if (!doc_) return;
-    const WindowVisibility v =
-        VisibilityFor(doc_->iViewMode, doc_->bVolumeLoaded != 0, doc_->bBusy.load() != 0, doc_->bShowCoronal != 0,
-                      doc_->bShowSagittal != 0, AnnotationPane(), doc_->strFilePath.size() > 3);
+    const WindowVisibility v = VisibilityFor(
+        doc_->iViewMode, doc_->bVolumeLoaded != 0, doc_->bBusy.load() != 0, doc_->bShowCoronal != 0,
+        doc_->bShowSagittal != 0, AnnotationPane(), doc_->strFilePath.size() > 3);
     for (int i = 0; i < kViewWindows; ++i) {
         windows_[i]->setVisible(v.shown[i]);
         if (redraw && v.shown[i]) windows_[i]->repaint();
@@ -196,9 +206,12 @@ void CTarvelView::UpdateWindowVisibility(int redraw) {
 void CTarvelView::ClearWindows(int hideProfile) {
     DocumentFrame* frame = Frame();
     if (!frame) return;
-    if (CCurveSet* set = frame->ProfileCurveSet(); set && !set->curves.empty()) set->curves[0].Free();
-    if (hideProfile && frame->IsBarVisible(ControlBar::Profile)) frame->ShowControlBar(ControlBar::Profile, false);
-    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal, kWin2D}) windows_[w]->CancelTracking();
+    if (CCurveSet* set = frame->ProfileCurveSet(); set && !set->curves.empty())
+        set->curves[0].Free();
+    if (hideProfile && frame->IsBarVisible(ControlBar::Profile))
+        frame->ShowControlBar(ControlBar::Profile, false);
+    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal, kWin2D})
+        windows_[w]->CancelTracking();
 }
 
 void CTarvelView::ResetWindows(int clear) {
@@ -208,7 +221,8 @@ void CTarvelView::ResetWindows(int clear) {
     for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal, kWin2D}) {
         CImageWinEx* win = windows_[w];
         win->pCurve = &set->curves[0];
-        for (size_t k = 1; k < set->curves.size() && k <= kMaxChannels; ++k) win->pChannelCurve[k - 1] = &set->curves[k];
+        for (size_t k = 1; k < set->curves.size() && k <= kMaxChannels; ++k)
+            win->pChannelCurve[k - 1] = &set->curves[k];
     }
     if (set->curves.size() > 1) windows_[kWin2D]->pCurveSaved = &set->curves[1];
     if (clear) ClearWindows(1);
@@ -244,8 +258,10 @@ void CTarvelView::UpdateColorScales(int redraw) {
     if (!Ready() || (doc_->iViewMode != 1 && !doc_->bVolumeLoaded)) return;
     int valid = 0;
     float scale = 1, offset = 0;
-    if (doc_->iImageUnit == 1) valid = doc_->GetAttenuationScale(&scale, &offset);
-    else if (doc_->iImageUnit == 2) valid = doc_->GetHounsfieldScale(&scale, &offset);
+    if (doc_->iImageUnit == 1)
+        valid = doc_->GetAttenuationScale(&scale, &offset);
+    else if (doc_->iImageUnit == 2)
+        valid = doc_->GetHounsfieldScale(&scale, &offset);
     if (!valid) {
         scale = 1;
         offset = 0;
@@ -254,7 +270,8 @@ void CTarvelView::UpdateColorScales(int redraw) {
     if (a.nPaneMode == 1 || a.bViewAnnotation || a.b2DAnnotation) {
         std::string texts[4];
         const int markers = a.iColorBarOption == 0 || a.iColorBarOption == 2;
-        const bool written = doc_->FormatUnitRange(texts[0], texts[1], texts[2], texts[3], markers) != 0;
+        const bool written =
+            doc_->FormatUnitRange(texts[0], texts[1], texts[2], texts[3], markers) != 0;
         char* fields[4] = {a.szBarLow, a.szBarHigh, a.szBarLow2, a.szBarHigh2};
         for (int i = 0; i < 4; ++i) {
             // Each field holds 15 characters and its end.

@@ -115,7 +115,8 @@ private:
     bool AnnotationPane() const;
     void RegisterHandlers();
     void MoveWindow(ViewWindow which, const RECT& client);
-    void SetZoomStatus(const std::string& zoom, const std::string& rotation, bool scaleBar, float px);
+    void SetZoomStatus(const std::string& zoom, const std::string& rotation, bool scaleBar,
+                       float px);
     void SetPane(int pane, const std::string& text);
     void CancelTrackingOf(int code);
     void ApplyVoiRects(const VoiRects& r);

@@ -35,8 +35,7 @@ LRESULT CTarvelView::OnUpdateImageView(WPARAM wParam, LPARAM lParam) {
                 panel->RetrieveViews(message, xy[0], xy[1], z, 0, 0, 1);
             }
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return 0;
 }
 
@@ -70,9 +69,11 @@ LRESULT CTarvelView::OnUpdateCurveWindow(WPARAM wParam, LPARAM /*lParam*/) {
     int code;
     if (v >= 80) {
         if (!frame->IsBarVisible(ControlBar::Profile)) {
-            if (twoD) windows_[kWin2D]->CancelTracking();
+            if (twoD)
+                windows_[kWin2D]->CancelTracking();
             else
-                for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) windows_[w]->CancelTracking();
+                for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal})
+                    windows_[w]->CancelTracking();
         }
         return 0;
     }
@@ -84,38 +85,50 @@ LRESULT CTarvelView::OnUpdateCurveWindow(WPARAM wParam, LPARAM /*lParam*/) {
         code = v % 20;
         if (!frame->IsBarVisible(ControlBar::Profile)) {
             profile.Free();
-            if (code == 0) windows_[twoD ? kWin2D : kWinTransaxial]->CancelTracking();
-            else if (code == 1) windows_[kWinCoronal]->CancelTracking();
-            else if (code == 2) windows_[kWinSagittal]->CancelTracking();
+            if (code == 0)
+                windows_[twoD ? kWin2D : kWinTransaxial]->CancelTracking();
+            else if (code == 1)
+                windows_[kWinCoronal]->CancelTracking();
+            else if (code == 2)
+                windows_[kWinSagittal]->CancelTracking();
         }
     } else if (v >= 10) {
         profile.Free();
         code = v % 10;
-        if (frame->IsBarVisible(ControlBar::Profile)) frame->ShowControlBar(ControlBar::Profile, false);
+        if (frame->IsBarVisible(ControlBar::Profile))
+            frame->ShowControlBar(ControlBar::Profile, false);
     } else {
         code = v;
     }
     const int32_t n = profile.n;
     if (n <= 3) {
-        if (frame->IsBarVisible(ControlBar::Profile)) frame->ShowControlBar(ControlBar::Profile, false);
+        if (frame->IsBarVisible(ControlBar::Profile))
+            frame->ShowControlBar(ControlBar::Profile, false);
     } else {
-        if (!frame->IsBarVisible(ControlBar::Profile)) frame->ShowControlBar(ControlBar::Profile, true);
+        if (!frame->IsBarVisible(ControlBar::Profile))
+            frame->ShowControlBar(ControlBar::Profile, true);
         if (frame->IsBarVisible(ControlBar::Profile)) {
             CImageWinEx* source = windows_[mode == 1 ? kWin2D : kWinTransaxial];
-            float yMax = (windows_[kWinTransaxial]->pImg16 || windows_[kWin2D]->pImg16) ? 65535.0f : 255.0f;
+            float yMax =
+                (windows_[kWinTransaxial]->pImg16 || windows_[kWin2D]->pImg16) ? 65535.0f : 255.0f;
             float yMin = 0;
             float scale = 1, offset = 0;
             int valid = 0;
-            if (doc_->iImageUnit == 1) valid = doc_->GetAttenuationScale(&scale, &offset);
-            else if (doc_->iImageUnit == 2) valid = doc_->GetHounsfieldScale(&scale, &offset);
+            if (doc_->iImageUnit == 1)
+                valid = doc_->GetAttenuationScale(&scale, &offset);
+            else if (doc_->iImageUnit == 2)
+                valid = doc_->GetHounsfieldScale(&scale, &offset);
             if (valid) {
                 yMin = yMin * scale + offset;
                 yMax = yMax * scale + offset;
             }
-            set->SetFixedRange(frame->ProfileRangeOption() == 0, 0, static_cast<float>(n - 1), yMin, yMax);
+            set->SetFixedRange(frame->ProfileRangeOption() == 0, 0, static_cast<float>(n - 1), yMin,
+                               yMax);
             set->bDirty = 1;
             frame->RedrawProfile();
-            CImageWinEx* measured = code == 1 ? windows_[kWinCoronal] : code == 2 ? windows_[kWinSagittal] : source;
+            CImageWinEx* measured = code == 1   ? windows_[kWinCoronal]
+                                    : code == 2 ? windows_[kWinSagittal]
+                                                : source;
             const float p = std::min(measured->fPixelSize[0], measured->fPixelSize[1]);
             frame->SetProfileLengthText(ProfileLengthText(n, p));
         }
@@ -139,8 +152,8 @@ void CTarvelView::ApplyVoiRects(const VoiRects& r) {
 void CTarvelView::SetVoiSigns() {
     SIZE size{0, 0};
     windows_[kWinTransaxial]->GetImageSize(&size);
-    const VoiSigns signs = SignsAround(doc_->bShowVoi != 0, doc_->iCurX, doc_->iCurY, doc_->iCurZ, size.cy,
-                                       CurrentVoiRects());
+    const VoiSigns signs = SignsAround(doc_->bShowVoi != 0, doc_->iCurX, doc_->iCurY, doc_->iCurZ,
+                                       size.cy, CurrentVoiRects());
     windows_[kWinTransaxial]->roi.SetState(signs.t, 1, nullptr, nullptr);
     windows_[kWinCoronal]->roi.SetState(signs.c, 1, nullptr, nullptr);
     windows_[kWinSagittal]->roi.SetState(signs.s, 1, nullptr, nullptr);
@@ -194,8 +207,7 @@ LRESULT CTarvelView::OnUpdateRoiView(WPARAM wParam, LPARAM /*lParam*/) {
             RedrawThree();
             doc_->UpdateVoiFromView(-1, 1);
         }
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     ShowRoiStatus(c);
     return 0;
 }
@@ -205,10 +217,12 @@ LRESULT CTarvelView::OnShiftImageView(WPARAM wParam, LPARAM lParam) {
     const ShiftNotice shift = DecodeShiftNotice(wParam, lParam);
     const auto dx = static_cast<float>(shift.dx), dy = static_cast<float>(shift.dy);
     DocumentFrame* frame = Frame();
-    if (doc_->iViewMode == 4 && shift.view == 0 && frame->IsBarVisible(ControlBar::Registration2D)) {
+    if (doc_->iViewMode == 4 && shift.view == 0 &&
+        frame->IsBarVisible(ControlBar::Registration2D)) {
         if (RegistrationPanel2D* panel = frame->Registration2D()) panel->AddTransform(0, dx, dy);
     } else if (doc_->iViewMode == 5 && frame->IsBarVisible(ControlBar::Registration3D)) {
-        if (RegistrationPanel3D* panel = frame->Registration3D()) panel->ApplyManualTransform(shift.view, 0, dx, dy);
+        if (RegistrationPanel3D* panel = frame->Registration3D())
+            panel->ApplyManualTransform(shift.view, 0, dx, dy);
     }
     return 0;
 }
@@ -217,8 +231,10 @@ LRESULT CTarvelView::OnModifyZoomAll(WPARAM /*wParam*/, LPARAM lParam) {
     const int32_t steps = Low32(lParam);
     const int32_t n = steps < 0 ? -steps : steps;
     for (int32_t i = 0; i < n; ++i) {
-        if (steps >= 1) OnZoomOut();
-        else OnZoomIn();
+        if (steps >= 1)
+            OnZoomOut();
+        else
+            OnZoomIn();
     }
     return 0;
 }

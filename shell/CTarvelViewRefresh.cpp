@@ -31,9 +31,12 @@ void CTarvelView::RefreshAll() {
     if (mode != 1 && (doc_->bVolumeLoaded || doc_->bBusy.load())) {
         const int depth = doc_->bImg3DInRam ? 1 : static_cast<int>(doc_->memMgr.bytesPerPixel);
         const bool colour = doc_->bRgbVolume != 0;
-        const float px = mode == 3 ? doc_->fPixelSizeX : doc_->fPixelSizeX * static_cast<float>(doc_->iResizeX);
-        const float py = mode == 3 ? doc_->fPixelSizeY : doc_->fPixelSizeY * static_cast<float>(doc_->iResizeY);
-        const float pz = mode == 3 ? doc_->fPixelSizeZ : doc_->fPixelSizeZ * static_cast<float>(doc_->iResizeZ);
+        const float px =
+            mode == 3 ? doc_->fPixelSizeX : doc_->fPixelSizeX * static_cast<float>(doc_->iResizeX);
+        const float py =
+            mode == 3 ? doc_->fPixelSizeY : doc_->fPixelSizeY * static_cast<float>(doc_->iResizeY);
+        const float pz =
+            mode == 3 ? doc_->fPixelSizeZ : doc_->fPixelSizeZ * static_cast<float>(doc_->iResizeZ);
         // The document's histogram holds counts, not colours: the windows keep their grey
         // scheme-0 tables instead of taking it as a palette.
         auto prepare = [&](CImageWinEx& w, SIZE size) {
@@ -76,12 +79,15 @@ void CTarvelView::RefreshAll() {
             prepare(c, SIZE{doc_->nVolWidth, doc_->nVolSlicesTotal});
             prepare(s, SIZE{doc_->nVolSlicesTotal, doc_->nVolHeight});
             SetResolution(c, px, pz);
-            if (mode == 3 && doc_->iAlt3DLayout != 0) SetResolution(s, py, pz);
-            else SetResolution(s, pz, py);
+            if (mode == 3 && doc_->iAlt3DLayout != 0)
+                SetResolution(s, py, pz);
+            else
+                SetResolution(s, pz, py);
         }
     }
     // The fresh bitmaps take the document's colour scheme, sub-range and gamma.
-    doc_->SetSlicePositions(doc_->iColorScheme, doc_->iSchemeLow, doc_->iSchemeHigh, doc_->iGammaPercent);
+    doc_->SetSlicePositions(doc_->iColorScheme, doc_->iSchemeLow, doc_->iSchemeHigh,
+                            doc_->iGammaPercent);
     UpdateColorScales(0);
     LayoutWindows(0);
     ShowRoiStatus(-1);

@@ -24,7 +24,8 @@ void Fill(CAskValueDlg& dlg, const RegionPrompt& prompt) {
 
 // "Try again?" after the complaints: true for OK.
 bool TryAgain(QWidget* owner, const std::string& reply) {
-    return MessageBox(owner, QString::fromStdString(reply + "\nTry again?"), "Attention!", MB_OKCANCEL) == IDOK;
+    return MessageBox(owner, QString::fromStdString(reply + "\nTry again?"), "Attention!",
+                      MB_OKCANCEL) == IDOK;
 }
 
 using ReadTyped = TypedRegion (*)(const RegionPrompt&, const std::string&, const std::string&);
@@ -33,8 +34,8 @@ using ReadTyped = TypedRegion (*)(const RegionPrompt&, const std::string&, const
 // values apply (true, with them in `typed`) or the person gives up.
 // With `files`, the prompt also offers to load and save the VOI; a ticked box ends the prompt
 // with the ticks in `load` and `save`, the typed values unread.
-bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, TypedRegion& typed, bool files = false,
-               bool* load = nullptr, bool* save = nullptr) {
+bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, TypedRegion& typed,
+               bool files = false, bool* load = nullptr, bool* save = nullptr) {
     CAskValueDlg dlg(owner);
     Fill(dlg, prompt);
     if (files) {
@@ -60,8 +61,10 @@ bool AskRegion(QWidget* owner, const RegionPrompt& prompt, ReadTyped read, Typed
 LRESULT CTarvelView::OnModifyVoiAll(WPARAM /*wParam*/, LPARAM /*lParam*/) {
     if (!Ready()) return 0;
     const int32_t mode = doc_->iViewMode;
-    if ((mode == 1 || mode == 4 || mode == 6) && windows_[kWin2D]->roi.iSign >= 1) EditRoi2D();
-    else if ((mode == 2 || mode == 5 || mode == 7) && windows_[kWinTransaxial]->roi.iSign != 0) EditVoiBox();
+    if ((mode == 1 || mode == 4 || mode == 6) && windows_[kWin2D]->roi.iSign >= 1)
+        EditRoi2D();
+    else if ((mode == 2 || mode == 5 || mode == 7) && windows_[kWinTransaxial]->roi.iSign != 0)
+        EditVoiBox();
     return 0;
 }
 

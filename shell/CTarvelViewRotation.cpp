@@ -38,16 +38,20 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
     if (mode == 4) {
         RegistrationPanel2D* panel = frame->Registration2D();
         if (view == 0 && panel && frame->IsBarVisible(ControlBar::Registration2D)) {
-            if (notice.reset) panel->OnReset();
-            else panel->AddTransform(angle, 0, 0);
+            if (notice.reset)
+                panel->OnReset();
+            else
+                panel->AddTransform(angle, 0, 0);
         }
         return 0;
     }
     if (mode == 5) {
         RegistrationPanel3D* panel = frame->Registration3D();
         if (panel && frame->IsBarVisible(ControlBar::Registration3D)) {
-            if (notice.reset) panel->OnReset();
-            else panel->ApplyManualTransform(view, angle, 0, 0);
+            if (notice.reset)
+                panel->OnReset();
+            else
+                panel->ApplyManualTransform(view, angle, 0, 0);
         }
         return 0;
     }
@@ -59,14 +63,17 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
             if (!doc_->MoveVolumeToMemory(reason, 1)) angle = 0;
         } else {
             std::string text = "3D rotation requires data being stored in memory.";
-            if (doc_->memMgr.bytesPerPixel == 2) text += "\n 16-bit pixels will be converted into 8-bit using current range.";
+            if (doc_->memMgr.bytesPerPixel == 2)
+                text += "\n 16-bit pixels will be converted into 8-bit using current range.";
             text += "\n Load it from temp buffer? ";
-            if (MessageBox(frame->OwnerWindow(), QString::fromStdString(text), "Attention!", MB_OKCANCEL) != IDOK) {
+            if (MessageBox(frame->OwnerWindow(), QString::fromStdString(text), "Attention!",
+                           MB_OKCANCEL) != IDOK) {
                 angle = 0;
             } else if (!doc_->MoveVolumeToMemory(reason, 1)) {
-                MessageBox(frame->OwnerWindow(),
-                           QString::fromStdString(reason + "\nFailed loading. No 3D rotation possible."), "Error!",
-                           MB_OK);
+                MessageBox(
+                    frame->OwnerWindow(),
+                    QString::fromStdString(reason + "\nFailed loading. No 3D rotation possible."),
+                    "Error!", MB_OK);
                 angle = 0;
             }
         }
@@ -76,14 +83,20 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
     const float r = doc_->fPixelSizeX > 0 ? doc_->fPixelSizeZ / doc_->fPixelSizeX : 1.0f;
     VoxelPosition position{doc_->iCurX, doc_->iCurY, doc_->iCurZ};
     if (loaded && PoseIsRotated(oldPose))
-        position = UnturnedPosition(oldPose, position, doc_->nVolWidth, doc_->nVolHeight, doc_->nVolSlicesTotal, r);
+        position = UnturnedPosition(oldPose, position, doc_->nVolWidth, doc_->nVolHeight,
+                                    doc_->nVolSlicesTotal, r);
     const float radians = static_cast<float>(angle * kPi / 180.0);
-    if (notice.reset) doc_->poseView.Reset();
-    else if (view == 0) doc_->poseView.RotateAboutAxis(-radians, 2);
-    else if (view == 1) doc_->poseView.RotateAboutAxis(radians, 1);
-    else doc_->poseView.RotateAboutAxis(radians, 0);
+    if (notice.reset)
+        doc_->poseView.Reset();
+    else if (view == 0)
+        doc_->poseView.RotateAboutAxis(-radians, 2);
+    else if (view == 1)
+        doc_->poseView.RotateAboutAxis(radians, 1);
+    else
+        doc_->poseView.RotateAboutAxis(radians, 0);
     if (loaded)
-        position = TurnedPosition(doc_->poseView, position, doc_->nVolWidth, doc_->nVolHeight, doc_->nVolSlicesTotal, r);
+        position = TurnedPosition(doc_->poseView, position, doc_->nVolWidth, doc_->nVolHeight,
+                                  doc_->nVolSlicesTotal, r);
     SetPane(2, "");
     LRESULT result = 0;
     if (mode != 1 && loaded) {
@@ -92,11 +105,11 @@ LRESULT CTarvelView::OnRotateImageView(WPARAM wParam, LPARAM lParam) {
                              (static_cast<float>(doc_->iResizeX) * doc_->fPixelSizeX);
             const float yr = static_cast<float>(doc_->iResizeY) * doc_->fPixelSizeY /
                              (static_cast<float>(doc_->iResizeX) * doc_->fPixelSizeX);
-            const PointFrame pointFrame{{doc_->iResizeX, doc_->iResizeY, doc_->iResizeZ}, doc_->iSeqFirst,
-                                        doc_->iSeqStep};
+            const PointFrame pointFrame{
+                {doc_->iResizeX, doc_->iResizeY, doc_->iResizeZ}, doc_->iSeqFirst, doc_->iSeqStep};
             DistPointsToLoaded(doc_->distPoints, pointFrame);
-            RemapDistancePoints(doc_->distPoints, oldPose, doc_->poseView, doc_->nVolWidth, doc_->nVolHeight,
-                                doc_->nVolSlicesTotal, zr, yr);
+            RemapDistancePoints(doc_->distPoints, oldPose, doc_->poseView, doc_->nVolWidth,
+                                doc_->nVolHeight, doc_->nVolSlicesTotal, zr, yr);
             DistPointsToDocument(doc_->distPoints, pointFrame);
             if (DistancePanel* panel = frame->Distances()) panel->UpdatePointList(-1);
         }
@@ -114,10 +127,14 @@ int CTarvelView::RotateCommand(int thousandths) {
     const int32_t mode = doc_->iViewMode;
     LPARAM lParam = 0;
     if (mode == 2 || mode == 3 || mode == 5 || mode == 7) {
-        if (windows_[kWinTransaxial]->bHighlighted) lParam = 0;
-        else if (windows_[kWinCoronal]->bHighlighted) lParam = 100;
-        else if (windows_[kWinSagittal]->bHighlighted) lParam = 200;
-        else return 0;
+        if (windows_[kWinTransaxial]->bHighlighted)
+            lParam = 0;
+        else if (windows_[kWinCoronal]->bHighlighted)
+            lParam = 100;
+        else if (windows_[kWinSagittal]->bHighlighted)
+            lParam = 200;
+        else
+            return 0;
     } else if (mode != 1 && mode != 4 && mode != 6) {
         return 0;
     }
@@ -172,10 +189,11 @@ void CTarvelView::OnRotateAny() {
     CAskValueDlg dlg(Frame()->OwnerWindow());
     const bool twoD = doc_->iViewMode == 1;
     dlg.titleText = twoD ? "Image rotation" : "Image rotation (defined by Euler angles)";
-    dlg.messageText = QString("(Alternative: Ctrl+left-mouse on the image view%1)").arg(twoD ? "" : "s");
+    dlg.messageText =
+        QString("(Alternative: Ctrl+left-mouse on the image view%1)").arg(twoD ? "" : "s");
     const float shown[3] = {ShownAngle(a), b, c};
-    const char* labels[3] = {twoD ? "Rotate to angle (in deg, CCW): " : "Alpha (deg.): ", "Beta (deg.): ",
-                             "Gamma (deg.): "};
+    const char* labels[3] = {twoD ? "Rotate to angle (in deg, CCW): " : "Alpha (deg.): ",
+                             "Beta (deg.): ", "Gamma (deg.): "};
     const int count = twoD ? 1 : 3;
     for (int i = 0; i < count; ++i) {
         std::snprintf(text, sizeof text, "%.3f", static_cast<double>(shown[i]));
@@ -185,7 +203,8 @@ void CTarvelView::OnRotateAny() {
     }
     if (dlg.DoModal() != IDOK) return;
     float v[3] = {0, 0, 0};
-    for (int i = 0; i < count; ++i) std::sscanf(dlg.valueText[i].toStdString().c_str(), "%f", &v[i]);
+    for (int i = 0; i < count; ++i)
+        std::sscanf(dlg.valueText[i].toStdString().c_str(), "%f", &v[i]);
     doc_->poseView.SetEulerAngles(360.0f - v[0], v[1], v[2]);
     const LPARAM lParam = !twoD && (std::fabs(v[1]) > 1e-4f || std::fabs(v[2]) > 1e-4f) ? 100 : 0;
     OnRotateImageView(0, lParam);
@@ -207,15 +226,20 @@ void CTarvelView::OnUpdateRotate(CommandState& state) {
     state.enabled = false;
     if (!doc_) return;
     const int32_t mode = doc_->iViewMode;
-    const bool highlighted = windows_[kWinTransaxial]->bHighlighted || windows_[kWinCoronal]->bHighlighted ||
+    const bool highlighted = windows_[kWinTransaxial]->bHighlighted ||
+                             windows_[kWinCoronal]->bHighlighted ||
                              windows_[kWinSagittal]->bHighlighted;
     DocumentFrame* frame = Frame();
     RegistrationPanel2D* panel2D = frame ? frame->Registration2D() : nullptr;
     RegistrationPanel3D* panel3D = frame ? frame->Registration3D() : nullptr;
-    if (mode == 2 || mode == 3) state.enabled = highlighted && !doc_->bBusy.load();
-    else if (mode == 5 || mode == 7) state.enabled = highlighted && !(panel3D && panel3D->RunningRegistrations());
-    else if (mode == 1) state.enabled = !doc_->bBusy.load();
-    else if (mode == 4 || mode == 6) state.enabled = !(panel2D && panel2D->RunningRegistrations());
+    if (mode == 2 || mode == 3)
+        state.enabled = highlighted && !doc_->bBusy.load();
+    else if (mode == 5 || mode == 7)
+        state.enabled = highlighted && !(panel3D && panel3D->RunningRegistrations());
+    else if (mode == 1)
+        state.enabled = !doc_->bBusy.load();
+    else if (mode == 4 || mode == 6)
+        state.enabled = !(panel2D && panel2D->RunningRegistrations());
 }
 
 void CTarvelView::OnUpdateRotateAny(CommandState& state) {

@@ -36,17 +36,22 @@ bool IsExt(const std::string& path, const char* ext) {
 
 void CTarvelView::LoadVoiFile() {
     QWidget* owner = Frame()->OwnerWindow();
-    const std::string path = ChooseVoiFile(owner, ProposedVoiLog(doc_->strFilePath, doc_->nIndexLength), false);
+    const std::string path =
+        ChooseVoiFile(owner, ProposedVoiLog(doc_->strFilePath, doc_->nIndexLength), false);
     if (path.empty()) return;
     VoiDefinition voi;
     std::string reason;
     int ok = 0;
-    if (IsExt(path, "vlf")) ok = doc_->ParseVoiFromFile(path, voi, reason);
-    else if (IsExt(path, "log")) ok = doc_->ParseVoiFromLog(path, voi, reason);
-    else reason = "unknown file type";
+    if (IsExt(path, "vlf"))
+        ok = doc_->ParseVoiFromFile(path, voi, reason);
+    else if (IsExt(path, "log"))
+        ok = doc_->ParseVoiFromLog(path, voi, reason);
+    else
+        reason = "unknown file type";
     if (!ok) {
         char text[1024];
-        std::snprintf(text, sizeof text, "Failed to load VOI from file: %s. \nPossible reason: %s.\n",
+        std::snprintf(text, sizeof text,
+                      "Failed to load VOI from file: %s. \nPossible reason: %s.\n",
                       GetFileName(path).c_str(), reason.c_str());
         MessageBox(owner, QString::fromUtf8(text), "Error!", MB_OK);
         return;
@@ -55,9 +60,12 @@ void CTarvelView::LoadVoiFile() {
     windows_[kWinTransaxial]->GetImageSize(&ts);
     windows_[kWinCoronal]->GetImageSize(&cs);
     float scale[3];
-    const std::string reply = LoadedVoiReply(voi, PoseIsRotated(doc_->poseView), ts.cx, ts.cy, cs.cy, scale);
+    const std::string reply =
+        LoadedVoiReply(voi, PoseIsRotated(doc_->poseView), ts.cx, ts.cy, cs.cy, scale);
     if (!reply.empty()) {
-        if (MessageBox(owner, QString::fromStdString(reply + "Continue?"), "Attention!", MB_OKCANCEL) != IDOK) return;
+        if (MessageBox(owner, QString::fromStdString(reply + "Continue?"), "Attention!",
+                       MB_OKCANCEL) != IDOK)
+            return;
         if (PoseIsRotated(voi.orientation)) {
             doc_->poseView = voi.orientation;
             const bool aboutZ = GetRotationAngleZ(voi.orientation, nullptr) == 0;
@@ -72,20 +80,25 @@ void CTarvelView::LoadVoiFile() {
 
 void CTarvelView::SaveVoiFile() {
     QWidget* owner = Frame()->OwnerWindow();
-    const std::string path = ChooseVoiFile(owner, ProposedVoiLog(doc_->strFilePath, doc_->nIndexLength), true);
+    const std::string path =
+        ChooseVoiFile(owner, ProposedVoiLog(doc_->strFilePath, doc_->nIndexLength), true);
     if (path.empty()) return;
     SIZE ts{0, 0}, cs{0, 0};
     windows_[kWinTransaxial]->GetImageSize(&ts);
     windows_[kWinCoronal]->GetImageSize(&cs);
-    const float voxel[3] = {static_cast<float>(doc_->iResizeX) * doc_->fPixelSizeX,
-                            static_cast<float>(doc_->iResizeY) * doc_->fPixelSizeY,
-                            static_cast<float>(doc_->iResizeZ * std::max(1, doc_->iSeqStep)) * doc_->fPixelSizeX};
-    const VoiDefinition voi = VoiFromRects(CurrentVoiRects(), ts.cx, ts.cy, cs.cy, voxel, doc_->poseView);
+    const float voxel[3] = {
+        static_cast<float>(doc_->iResizeX) * doc_->fPixelSizeX,
+        static_cast<float>(doc_->iResizeY) * doc_->fPixelSizeY,
+        static_cast<float>(doc_->iResizeZ * std::max(1, doc_->iSeqStep)) * doc_->fPixelSizeX};
+    const VoiDefinition voi =
+        VoiFromRects(CurrentVoiRects(), ts.cx, ts.cy, cs.cy, voxel, doc_->poseView);
     std::string reason;
     const bool log = IsExt(path, "log");
-    if ((log ? doc_->SaveVoiToLog(path, voi, reason) : doc_->SaveVoiToVlf(path, voi, reason)) != 0) return;
-    const std::string text = std::string(log ? "Failed saving voi in the given log file. Possible reason: \n"
-                                             : "Failed saving voi. Possible reason: \n") +
-                             reason + "\n";
+    if ((log ? doc_->SaveVoiToLog(path, voi, reason) : doc_->SaveVoiToVlf(path, voi, reason)) != 0)
+        return;
+    const std::string text =
+        std::string(log ? "Failed saving voi in the given log file. Possible reason: \n"
+                        : "Failed saving voi. Possible reason: \n") +
+        reason + "\n";
     MessageBox(owner, QString::fromStdString(text), "Attention!", MB_OK);
 }

@@ -36,7 +36,9 @@ void CTarvelView::OnActualSize() {
     LayoutWindows(0);
 }
 
-void CTarvelView::OnUpdateZoomIn(CommandState& state) { state.enabled = doc_ && doc_->iViewMode != 0; }
+void CTarvelView::OnUpdateZoomIn(CommandState& state) {
+    state.enabled = doc_ && doc_->iViewMode != 0;
+}
 
 void CTarvelView::OnUpdateZoomOut(CommandState& state) {
     state.enabled = doc_ && doc_->iViewMode != 0 && doc_->iZoomPercent > 1;
@@ -48,7 +50,8 @@ void CTarvelView::OnUpdateFitToScreen(CommandState& state) {
 }
 
 void CTarvelView::OnUpdateActualSize(CommandState& state) {
-    state.checked = doc_ && doc_->iViewMode != 0 && doc_->iZoomPercent == 100 && !doc_->bFitToScreen;
+    state.checked =
+        doc_ && doc_->iViewMode != 0 && doc_->iZoomPercent == 100 && !doc_->bFitToScreen;
     state.enabled = doc_ && doc_->iViewMode != 0 && !state.checked;
 }
 
@@ -58,9 +61,9 @@ void CTarvelView::OnHandMode() {
 }
 
 void CTarvelView::OnUpdateHandMode(CommandState& state) {
-    state.enabled = doc_ && HandModeEnabled(doc_->iViewMode, doc_->bVolumeLoaded != 0, doc_->bBusy.load() != 0,
-                                            doc_->bWorkerBusy.load() != 0, doc_->bFitToScreen != 0, doc_->szLayout,
-                                            ClientSize());
+    state.enabled = doc_ && HandModeEnabled(doc_->iViewMode, doc_->bVolumeLoaded != 0,
+                                            doc_->bBusy.load() != 0, doc_->bWorkerBusy.load() != 0,
+                                            doc_->bFitToScreen != 0, doc_->szLayout, ClientSize());
     state.checked = iHandMode != 0;
     if (iHandMode && !state.enabled) SetHandMode(kHandOff);
 }
@@ -68,14 +71,16 @@ void CTarvelView::OnUpdateHandMode(CommandState& state) {
 void CTarvelView::SetHandMode(int mode) {
     iHandMode = mode;
     const int k = mode % 100;
-    const QCursor cursor = k == kHandOpen ? QCursor(Qt::OpenHandCursor)
+    const QCursor cursor = k == kHandOpen       ? QCursor(Qt::OpenHandCursor)
                            : k == kHandGrabbing ? QCursor(Qt::ClosedHandCursor)
                                                 : QCursor(Qt::ArrowCursor);
     content_->setCursor(cursor);
     for (ViewWindow w : {kWinCoronal, kWinTransaxial, kWinSagittal, kWin2D}) {
         windows_[w]->bForwardMouse = k;
-        if (k) windows_[w]->setCursor(cursor);
-        else windows_[w]->unsetCursor();
+        if (k)
+            windows_[w]->setCursor(cursor);
+        else
+            windows_[w]->unsetCursor();
     }
 }
 
@@ -95,8 +100,9 @@ void CTarvelView::OnUpdateNavigate(CommandState& state) {
 void CTarvelView::OnLButtonDown(POINT point) {
     dragging_ = false;
     if (!doc_) return;
-    const HandDragConditions c{doc_->iViewMode, doc_->szLayout, ClientSize(), doc_->bFitToScreen != 0,
-                               doc_->bBusy.load() != 0, doc_->bWorkerBusy.load() != 0};
+    const HandDragConditions c{
+        doc_->iViewMode,         doc_->szLayout,          ClientSize(),
+        doc_->bFitToScreen != 0, doc_->bBusy.load() != 0, doc_->bWorkerBusy.load() != 0};
     if (!DragMayStart(c)) return;
     const int mode = DragStartMode(iHandMode, doc_->bNoAutoHandmode != 0);
     if (mode < 0) return;
@@ -121,8 +127,10 @@ void CTarvelView::OnLButtonUp(POINT /*point*/) {
 }
 
 void CTarvelView::OnMouseWheel(int delta) {
-    if (delta > 0) OnZoomOut();
-    else if (delta < 0) OnZoomIn();
+    if (delta > 0)
+        OnZoomOut();
+    else if (delta < 0)
+        OnZoomIn();
 }
 
 void CTarvelView::wheelEvent(QWheelEvent* event) {
@@ -134,13 +142,17 @@ bool CTarvelView::eventFilter(QObject* watched, QEvent* event) {
     // Presses on the content between the windows, in view client coordinates.
     if (watched == content_) {
         const QEvent::Type type = event->type();
-        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseMove) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = content_->mapTo(viewport(), mouse->position().toPoint());
             const POINT point{p.x(), p.y()};
-            if (type == QEvent::MouseMove) OnMouseMove(point);
-            else if (mouse->button() == Qt::LeftButton && type == QEvent::MouseButtonPress) OnLButtonDown(point);
-            else if (mouse->button() == Qt::LeftButton) OnLButtonUp(point);
+            if (type == QEvent::MouseMove)
+                OnMouseMove(point);
+            else if (mouse->button() == Qt::LeftButton && type == QEvent::MouseButtonPress)
+                OnLButtonDown(point);
+            else if (mouse->button() == Qt::LeftButton)
+                OnLButtonUp(point);
             return true;
         }
     }

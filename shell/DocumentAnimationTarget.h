@@ -7,7 +7,8 @@ class CTarvelDoc;
 class DocumentAnimationTarget : public AnimationTarget {
 public:
     explicit DocumentAnimationTarget(CTarvelDoc& doc) : doc_(doc) {}
-    int UpdateImageAndTitle(int load, int image, int direction, int bins, int bin, int refresh) override;
+    int UpdateImageAndTitle(int load, int image, int direction, int bins, int bin,
+                            int refresh) override;
     void AnimationStep(int axis, int step, int a, int b) override;
 
 private:

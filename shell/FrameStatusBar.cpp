@@ -33,7 +33,8 @@ void CFrameStatusBar::RestorePaneWidths() {
     for (int pane = 1; pane < kPaneCount; ++pane) {
         int width = kDefaultWidths[pane];
         if (pane < kPaneCount - 1) {
-            const int stored = ReadRegInt(kAppName, kPreferencesSection, WidthName(pane).c_str(), width);
+            const int stored =
+                ReadRegInt(kAppName, kPreferencesSection, WidthName(pane).c_str(), width);
             if (stored >= 11 && stored <= 399) width = stored;
         }
         panes_[pane]->setFixedWidth(width);

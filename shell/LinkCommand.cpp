@@ -41,7 +41,8 @@ LinkChoice AskLinkSession(int ownCode, DocumentFrame* frame, int& sessionCode) {
         sessionCode = 0;
         return LinkChoice::Apply;
     }
-    const int typed = static_cast<int>(std::strtol(dlg.valueText[0].toLatin1().constData(), nullptr, 10));
+    const int typed =
+        static_cast<int>(std::strtol(dlg.valueText[0].toLatin1().constData(), nullptr, 10));
     if (typed == ownCode) {
         const int answer = MessageBox(
             Owner(frame),

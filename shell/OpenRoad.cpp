@@ -43,7 +43,8 @@ bool Loaded3D(const CTarvelDoc& doc) { return doc.bVolumeLoaded && doc.iViewMode
 
 }  // namespace
 
-void OpenDataset(CTarvelDoc* doc, OpenRoadHost& host, const std::string& path, uint8_t indexLength) {
+void OpenDataset(CTarvelDoc* doc, OpenRoadHost& host, const std::string& path,
+                 uint8_t indexLength) {
     if (!doc) return;
     doc->iResizeX = doc->iResizeY = doc->iResizeZ = 1;
     std::string message;

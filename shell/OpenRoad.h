@@ -32,7 +32,6 @@ void OpenDataset(CTarvelDoc* doc, OpenRoadHost& host, const std::string& path, u
 // (Re)loads for 3D viewing after ending the link and registration sessions: `file` null reloads
 // the open dataset. True when a volume is shown in 3D; else `report` holds the reasons, each
 // beginning with a line break.
-bool LoadFor3DViewing(CTarvelDoc* doc, OpenRoadHost& host, std::string& report,
-                      const char* file, const uint8_t* keepInMemory, const int* resizeX,
-                      const int* resizeY, const int* resizeZ, uint8_t interactive,
-                      uint8_t indexLength);
+bool LoadFor3DViewing(CTarvelDoc* doc, OpenRoadHost& host, std::string& report, const char* file,
+                      const uint8_t* keepInMemory, const int* resizeX, const int* resizeY,
+                      const int* resizeZ, uint8_t interactive, uint8_t indexLength);

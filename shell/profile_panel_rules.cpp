@@ -5,7 +5,8 @@
 
 std::string ProposedProfileName(const std::string& datasetPath, int indexLength) {
     const size_t cut = static_cast<size_t>(indexLength) + 4;
-    const std::string base = datasetPath.size() < cut ? datasetPath : datasetPath.substr(0, datasetPath.size() - cut);
+    const std::string base =
+        datasetPath.size() < cut ? datasetPath : datasetPath.substr(0, datasetPath.size() - cut);
     return base + "_profile.csv";
 }
 
@@ -19,9 +20,11 @@ ProfileSaveKind ProfileSaveKindOf(const std::string& path) {
 bool LayoutProfileControls(const RECT& panel, int cx, int cy, ProfileControls& c) {
     if ((cx & 0x8000) != 0 || (cy & 0x8000) != 0) return false;
     const int checkWidth = c.check.right - c.check.left, checkHeight = c.check.bottom - c.check.top;
-    c.check = RECT{panel.left + 5, panel.bottom - 5 - checkHeight, panel.left + 5 + checkWidth, panel.bottom - 5};
+    c.check = RECT{panel.left + 5, panel.bottom - 5 - checkHeight, panel.left + 5 + checkWidth,
+                   panel.bottom - 5};
     const int saveWidth = c.save.right - c.save.left, saveHeight = c.save.bottom - c.save.top;
-    c.save = RECT{panel.right - 5 - saveWidth, c.check.top, panel.right - 5, c.check.top + saveHeight};
+    c.save =
+        RECT{panel.right - 5 - saveWidth, c.check.top, panel.right - 5, c.check.top + saveHeight};
     c.info.left = panel.left + 5;
     c.info.right = panel.right - 5;
     c.curves.left = panel.left + 5;

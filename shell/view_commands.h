@@ -11,8 +11,8 @@ class CTarvelView;
 struct ViewCommand {
     int id;
     const char* menuText;
-    QKeySequence key;                             // empty: none
-    void (CTarvelView::*handler)();              // null: an update handler alone
+    QKeySequence key;                // empty: none
+    void (CTarvelView::*handler)();  // null: an update handler alone
     void (CTarvelView::*update)(CommandState&);
 };
 

@@ -15,33 +15,28 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const std::string& path)
-{
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw std::runtime_error("cannot write " + what + " " + path);
 }
 
-std::vector<uint8_t> HighBytes(const uint16_t* pixels, size_t count)
-{
+std::vector<uint8_t> HighBytes(const uint16_t* pixels, size_t count) {
     std::vector<uint8_t> out(count);
-    for (size_t i = 0; i < count; ++i)
-        out[i] = static_cast<uint8_t>(pixels[i] >> 8);
+    for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(pixels[i] >> 8);
     return out;
 }
 
-std::vector<uint8_t> Tinted(const uint16_t* pixels, size_t count)
-{
+std::vector<uint8_t> Tinted(const uint16_t* pixels, size_t count) {
     std::vector<uint8_t> out(count * 3);
     for (size_t i = 0; i < count; ++i) {
         const uint8_t g = static_cast<uint8_t>(pixels[i] >> 8);
         out[3 * i] = static_cast<uint8_t>(g / 2);        // blue
-        out[3 * i + 1] = g;                               // green
+        out[3 * i + 1] = g;                              // green
         out[3 * i + 2] = static_cast<uint8_t>(255 - g);  // red
     }
     return out;
 }
 
-PrivateImageBlock Block(int32_t low, int32_t high, float pixelSizeUm)
-{
+PrivateImageBlock Block(int32_t low, int32_t high, float pixelSizeUm) {
     PrivateImageBlock block{};
     std::memcpy(block.tag, kPrivateBlockTag, sizeof block.tag);
     block.low = low;
@@ -50,30 +45,33 @@ PrivateImageBlock Block(int32_t low, int32_t high, float pixelSizeUm)
     return block;
 }
 
-} // namespace
+}  // namespace
 
-const char* FixtureExtension(FixtureFormat format)
-{
+const char* FixtureExtension(FixtureFormat format) {
     switch (format) {
     case FixtureFormat::Bmp8:
-    case FixtureFormat::Bmp24: return "bmp";
+    case FixtureFormat::Bmp24:
+        return "bmp";
     case FixtureFormat::Tif8:
-    case FixtureFormat::Tif16: return "tif";
-    case FixtureFormat::Png8: return "png";
-    case FixtureFormat::Jpg8: return "jpg";
-    case FixtureFormat::Dicom16: return "dcm";
+    case FixtureFormat::Tif16:
+        return "tif";
+    case FixtureFormat::Png8:
+        return "png";
+    case FixtureFormat::Jpg8:
+        return "jpg";
+    case FixtureFormat::Dicom16:
+        return "dcm";
     }
     return "";
 }
 
-bool ParseFixtureFormat(const std::string& text, FixtureFormat* format)
-{
+bool ParseFixtureFormat(const std::string& text, FixtureFormat* format) {
     static const struct {
         const char* name;
         FixtureFormat format;
-    } kNames[] = {{"bmp8", FixtureFormat::Bmp8}, {"bmp24", FixtureFormat::Bmp24},
-                  {"tif8", FixtureFormat::Tif8}, {"tif16", FixtureFormat::Tif16},
-                  {"png", FixtureFormat::Png8},  {"jpg", FixtureFormat::Jpg8},
+    } kNames[] = {{"bmp8", FixtureFormat::Bmp8},  {"bmp24", FixtureFormat::Bmp24},
+                  {"tif8", FixtureFormat::Tif8},  {"tif16", FixtureFormat::Tif16},
+                  {"png", FixtureFormat::Png8},   {"jpg", FixtureFormat::Jpg8},
                   {"dcm", FixtureFormat::Dicom16}};
     for (const auto& n : kNames)
         if (text == n.name) {
@@ -83,8 +81,7 @@ bool ParseFixtureFormat(const std::string& text, FixtureFormat* format)
     return false;
 }
 
-std::string FixtureImagePath(const DatasetFixture& fixture, int index)
-{
+std::string FixtureImagePath(const DatasetFixture& fixture, int index) {
     std::string name = fixture.prefix;
     if (fixture.indexLength > 0 && fixture.dicomFrames == 0)
         name += MakeDigitPattern(index, fixture.indexLength, false);
@@ -93,8 +90,7 @@ std::string FixtureImagePath(const DatasetFixture& fixture, int index)
 
 void WriteFixtureImage(const std::string& path, FixtureFormat format, const uint16_t* pixels,
                        int width, int height, float pixelSizeUm, int32_t rangeLow,
-                       int32_t rangeHigh)
-{
+                       int32_t rangeHigh) {
     const size_t count = static_cast<size_t>(width) * height;
     PrivateImageBlock block = Block(rangeLow, rangeHigh, pixelSizeUm);
     PrivateImageBlock* withBlock = rangeLow != rangeHigh ? &block : nullptr;
@@ -120,14 +116,14 @@ void WriteFixtureImage(const std::string& path, FixtureFormat format, const uint
         break;
     }
     case FixtureFormat::Tif16:
-        ok = WriteTif(path.c_str(), pixels, 2, width, height, pixelSizeUm, pixelSizeUm, 0,
-                      nullptr, withBlock, nullptr, &error, nullptr, 0, 0, 0, nullptr) != 0;
+        ok = WriteTif(path.c_str(), pixels, 2, width, height, pixelSizeUm, pixelSizeUm, 0, nullptr,
+                      withBlock, nullptr, &error, nullptr, 0, 0, 0, nullptr) != 0;
         break;
     case FixtureFormat::Png8:
     case FixtureFormat::Jpg8: {
         const std::vector<uint8_t> grey = HighBytes(pixels, count);
-        ok = WriteJpgPng(path.c_str(), 95, 1, grey.data(), width, height, pixelSizeUm,
-                         pixelSizeUm, &error, withBlock, 0, 0) != 0;
+        ok = WriteJpgPng(path.c_str(), 95, 1, grey.data(), width, height, pixelSizeUm, pixelSizeUm,
+                         &error, withBlock, 0, 0) != 0;
         break;
     }
     case FixtureFormat::Dicom16:
@@ -135,13 +131,11 @@ void WriteFixtureImage(const std::string& path, FixtureFormat format, const uint
                                pixelSizeUm / 1000);
         break;
     }
-    if (!ok)
-        Fail("image (error " + std::to_string(error) + ")", path);
+    if (!ok) Fail("image (error " + std::to_string(error) + ")", path);
 }
 
-void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixelSizeUm,
-                         int width, int height, bool reconstruction)
-{
+void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixelSizeUm, int width,
+                         int height, bool reconstruction) {
     AcqInfo acq{};
     std::strcpy(acq.scannerLabel, "Korvane-1172 micro-CT");
     std::strcpy(acq.acquisitionTime, "17 Dec 2026  02:00:00");
@@ -153,38 +147,34 @@ void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixe
     acq.columns = static_cast<uint16_t>(width);
     acq.rows = static_cast<uint16_t>(height);
     acq.rotationDirection = 1;
-    if (!WriteScanLog(path.c_str(), acq))
-        Fail("scan log", path);
-    if (!reconstruction)
-        return;
+    if (!WriteScanLog(path.c_str(), acq)) Fail("scan log", path);
+    if (!reconstruction) return;
     RecInfo rec{};
     std::strcpy(rec.program, "TarvelRecon");
     std::strcpy(rec.programVersion, "1.0");
     std::strcpy(rec.timeAndDate, "17 Dec 2026  02:30:00");
     rec.conversionMinimum = 0;
     rec.conversionMaximum = 0.05f;
-    if (!WriteReconInfo(path.c_str(), rec, nullptr, 1, 0))
-        Fail("reconstruction record", path);
+    if (!WriteReconInfo(path.c_str(), rec, nullptr, 1, 0)) Fail("reconstruction record", path);
 }
 
-std::vector<std::string> WriteDataset(const DatasetFixture& f)
-{
+std::vector<std::string> WriteDataset(const DatasetFixture& f) {
     std::filesystem::create_directories(f.folder);
     std::vector<int> indices = f.indices;
     if (indices.empty())
-        for (int i = 0; i < f.count; ++i)
-            indices.push_back(i);
+        for (int i = 0; i < f.count; ++i) indices.push_back(i);
     int depth = 1;
-    for (int i : indices)
-        depth = std::max(depth, i + 1);
-    const std::vector<PhantomShape> phantom = DefaultPhantom(f.width, f.height, f.projections ? f.height : depth);
+    for (int i : indices) depth = std::max(depth, i + 1);
+    const std::vector<PhantomShape> phantom =
+        DefaultPhantom(f.width, f.height, f.projections ? f.height : depth);
     const size_t pixels = static_cast<size_t>(f.width) * f.height;
 
     if (f.dicomFrames > 0) {
         std::vector<uint16_t> frames(pixels * f.dicomFrames);
         const std::vector<PhantomShape> volume = DefaultPhantom(f.width, f.height, f.dicomFrames);
         for (int z = 0; z < f.dicomFrames; ++z)
-            RenderCrossSection(volume, f.width, f.height, static_cast<float>(z), frames.data() + pixels * z);
+            RenderCrossSection(volume, f.width, f.height, static_cast<float>(z),
+                               frames.data() + pixels * z);
         const std::string path = FixtureImagePath(f, 0);
         const float spacing = f.pixelSizeUm / 1000;
         if (!WriteDicomFixture(path, frames.data(), f.width, f.height, f.dicomFrames, spacing,
@@ -199,7 +189,8 @@ std::vector<std::string> WriteDataset(const DatasetFixture& f)
         if (f.projections)
             RenderProjection(phantom, f.width, f.height, index * f.rotationStep, picture.data());
         else
-            RenderCrossSection(phantom, f.width, f.height, static_cast<float>(index), picture.data());
+            RenderCrossSection(phantom, f.width, f.height, static_cast<float>(index),
+                               picture.data());
         paths.push_back(FixtureImagePath(f, index));
         WriteFixtureImage(paths.back(), f.format, picture.data(), f.width, f.height, f.pixelSizeUm,
                           f.rangeLow, f.rangeHigh);

@@ -16,23 +16,23 @@ const char* FixtureExtension(FixtureFormat format);
 bool ParseFixtureFormat(const std::string& text, FixtureFormat* format);
 
 struct DatasetFixture {
-    std::string folder;               // created when missing
-    std::string prefix = "scan";      // file-name prefix, stamps included
+    std::string folder;           // created when missing
+    std::string prefix = "scan";  // file-name prefix, stamps included
     FixtureFormat format = FixtureFormat::Bmp8;
     int width = 32;
     int height = 32;
-    int count = 8;                    // images 0 .. count - 1, unless `indices` is given
-    std::vector<int> indices;         // the indices written, in place of 0 .. count - 1
-    int indexLength = 4;              // digits of the index; 0 writes one unnumbered file
-    bool projections = false;         // projections at index x rotationStep degrees
-    float rotationStep = 1.0f;        // degrees per projection
+    int count = 8;              // images 0 .. count - 1, unless `indices` is given
+    std::vector<int> indices;   // the indices written, in place of 0 .. count - 1
+    int indexLength = 4;        // digits of the index; 0 writes one unnumbered file
+    bool projections = false;   // projections at index x rotationStep degrees
+    float rotationStep = 1.0f;  // degrees per projection
     float pixelSizeUm = 10.0f;
-    bool scanLog = false;             // "<prefix>.log" beside the images
-    bool reconstruction = false;      // a [Reconstruction] record in that log
-    int32_t rangeLow = 0;             // the calibration block, written when low != high
+    bool scanLog = false;         // "<prefix>.log" beside the images
+    bool reconstruction = false;  // a [Reconstruction] record in that log
+    int32_t rangeLow = 0;         // the calibration block, written when low != high
     int32_t rangeHigh = 0;
-    int dicomFrames = 0;              // > 0: one DICOM file "<prefix>.dcm" of that many frames
-    float sliceRatio = 1.0f;          // DICOM slice spacing over the pixel size
+    int dicomFrames = 0;      // > 0: one DICOM file "<prefix>.dcm" of that many frames
+    float sliceRatio = 1.0f;  // DICOM slice spacing over the pixel size
 };
 
 // The path of image `index` of the fixture.
@@ -46,8 +46,8 @@ void WriteFixtureImage(const std::string& path, FixtureFormat format, const uint
 
 // Writes a scan log whose geometry passes the log check: 180 degrees of rotation in steps of
 // `rotationStep`, and, with `reconstruction`, a [Reconstruction] record.
-void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixelSizeUm,
-                         int width, int height, bool reconstruction);
+void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixelSizeUm, int width,
+                         int height, bool reconstruction);
 
 // Writes the whole dataset; returns the image paths in index order.
 std::vector<std::string> WriteDataset(const DatasetFixture& fixture);

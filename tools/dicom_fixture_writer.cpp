@@ -9,10 +9,8 @@ namespace {
 
 class Elements {
 public:
-    void Add(uint16_t group, uint16_t element, std::string_view vr, std::string value)
-    {
-        if (value.size() % 2)
-            value.push_back(vr == "UI" ? '\0' : ' ');
+    void Add(uint16_t group, uint16_t element, std::string_view vr, std::string value) {
+        if (value.size() % 2) value.push_back(vr == "UI" ? '\0' : ' ');
         Word(group);
         Word(element);
         bytes.append(vr);
@@ -25,19 +23,17 @@ public:
         bytes += value;
     }
 
-    void US(uint16_t group, uint16_t element, uint16_t v)
-    {
-        Add(group, element, "US", std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+    void US(uint16_t group, uint16_t element, uint16_t v) {
+        Add(group, element, "US",
+            std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
     }
 
-    void Word(uint16_t v)
-    {
+    void Word(uint16_t v) {
         bytes.push_back(static_cast<char>(v & 0xFF));
         bytes.push_back(static_cast<char>(v >> 8));
     }
 
-    void Long(uint32_t v)
-    {
+    void Long(uint32_t v) {
         Word(static_cast<uint16_t>(v));
         Word(static_cast<uint16_t>(v >> 16));
     }
@@ -45,18 +41,16 @@ public:
     std::string bytes;
 };
 
-std::string Decimal(float v)
-{
+std::string Decimal(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", v);
     return text;
 }
 
-} // namespace
+}  // namespace
 
 bool WriteDicomFixture(const std::string& path, const uint16_t* pixels, int width, int height,
-                       int frames, float pixelSpacingMm, float sliceSpacingMm)
-{
+                       int frames, float pixelSpacingMm, float sliceSpacingMm) {
     Elements meta;
     meta.Add(0x0002, 0x0010, "UI", "1.2.840.10008.1.2.1");
     Elements group;

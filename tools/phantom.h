@@ -6,12 +6,12 @@
 #include <vector>
 
 struct PhantomShape {
-    bool cylinder;     // along Z from z - halfLength to z + halfLength; a sphere otherwise
-    float x, y, z;     // centre in voxels of the volume
-    float radius;      // voxels
-    float halfLength;  // cylinders only
-    uint16_t grey;     // value inside; later shapes cover earlier ones
-    float attenuation; // per voxel of path, for projections
+    bool cylinder;      // along Z from z - halfLength to z + halfLength; a sphere otherwise
+    float x, y, z;      // centre in voxels of the volume
+    float radius;       // voxels
+    float halfLength;   // cylinders only
+    uint16_t grey;      // value inside; later shapes cover earlier ones
+    float attenuation;  // per voxel of path, for projections
 };
 
 // Two spheres inside a cylinder inside a wider cylinder, scaled to the volume: every shape lies
@@ -25,5 +25,5 @@ void RenderCrossSection(const std::vector<PhantomShape>& shapes, int width, int 
 
 // The projection at `degrees` around the Z axis through the volume's centre, detector rows along
 // Z: 65535 x exp(-sum of attenuation x path length) per pixel.
-void RenderProjection(const std::vector<PhantomShape>& shapes, int width, int height,
-                      float degrees, uint16_t* pixels);
+void RenderProjection(const std::vector<PhantomShape>& shapes, int width, int height, float degrees,
+                      uint16_t* pixels);

@@ -23,27 +23,22 @@ constexpr const char* kUsage =
     "  --frames N           one DICOM file of N frames\n"
     "  --slice-ratio R      DICOM slice spacing over the pixel size (default 1)\n";
 
-bool ToInt(const char* text, int* value)
-{
+bool ToInt(const char* text, int* value) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < -2000000000L || v > 2000000000L)
-        return false;
+    if (end == text || *end != '\0' || v < -2000000000L || v > 2000000000L) return false;
     *value = static_cast<int>(v);
     return true;
 }
 
-bool ToFloat(const char* text, float* value)
-{
+bool ToFloat(const char* text, float* value) {
     char* end = nullptr;
     *value = std::strtof(text, &end);
     return end != text && *end == '\0';
 }
 
-bool Parse(int argc, char** argv, DatasetFixture* f)
-{
-    if (argc < 2 || argv[1][0] == '-')
-        return false;
+bool Parse(int argc, char** argv, DatasetFixture* f) {
+    if (argc < 2 || argv[1][0] == '-') return false;
     f->folder = argv[1];
     for (int i = 2; i < argc; ++i) {
         const std::string option = argv[i];
@@ -56,37 +51,32 @@ bool Parse(int argc, char** argv, DatasetFixture* f)
         } else if (option == "--prefix" && has1) {
             f->prefix = argv[++i];
         } else if (option == "--format" && has1) {
-            if (!ParseFixtureFormat(argv[++i], &f->format))
-                return false;
+            if (!ParseFixtureFormat(argv[++i], &f->format)) return false;
         } else if (option == "--size" && has1) {
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 65535 || h > 65535)
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 65535 ||
+                h > 65535)
                 return false;
             f->width = w;
             f->height = h;
         } else if (option == "--count" && has1) {
-            if (!ToInt(argv[++i], &f->count) || f->count < 1)
-                return false;
+            if (!ToInt(argv[++i], &f->count) || f->count < 1) return false;
         } else if (option == "--digits" && has1) {
             if (!ToInt(argv[++i], &f->indexLength) || f->indexLength < 0 || f->indexLength > 9)
                 return false;
         } else if (option == "--projections" && has1) {
             f->projections = true;
-            if (!ToFloat(argv[++i], &f->rotationStep) || !(f->rotationStep > 0))
-                return false;
+            if (!ToFloat(argv[++i], &f->rotationStep) || !(f->rotationStep > 0)) return false;
         } else if (option == "--range" && has2) {
             if (!ToInt(argv[i + 1], &f->rangeLow) || !ToInt(argv[i + 2], &f->rangeHigh))
                 return false;
             i += 2;
         } else if (option == "--pixel" && has1) {
-            if (!ToFloat(argv[++i], &f->pixelSizeUm) || !(f->pixelSizeUm > 0))
-                return false;
+            if (!ToFloat(argv[++i], &f->pixelSizeUm) || !(f->pixelSizeUm > 0)) return false;
         } else if (option == "--frames" && has1) {
-            if (!ToInt(argv[++i], &f->dicomFrames) || f->dicomFrames < 1)
-                return false;
+            if (!ToInt(argv[++i], &f->dicomFrames) || f->dicomFrames < 1) return false;
             f->format = FixtureFormat::Dicom16;
         } else if (option == "--slice-ratio" && has1) {
-            if (!ToFloat(argv[++i], &f->sliceRatio) || !(f->sliceRatio > 0))
-                return false;
+            if (!ToFloat(argv[++i], &f->sliceRatio) || !(f->sliceRatio > 0)) return false;
         } else {
             return false;
         }
@@ -94,10 +84,9 @@ bool Parse(int argc, char** argv, DatasetFixture* f)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     DatasetFixture fixture;
     if (!Parse(argc, argv, &fixture)) {
         std::fputs(kUsage, stderr);

@@ -76,7 +76,8 @@ int CCurve::SetLinearX(int32_t count, float a, float b) {
     return 0;
 }
 
-int CCurve::GetMinMax(float* yMin, float* yMax, int32_t* iMin, int32_t* iMax, float* xFirst, float* xLast) const {
+int CCurve::GetMinMax(float* yMin, float* yMax, int32_t* iMin, int32_t* iMax, float* xFirst,
+                      float* xLast) const {
     if (!x || !y || n <= 0) return 1;
     if (xFirst) *xFirst = x[0];
     if (xLast) *xLast = x[n - 1];

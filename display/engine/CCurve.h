@@ -32,7 +32,8 @@ public:
     int SetLinearX(int32_t n, float a, float b);
     // Each output optional. 1 for a curve without points; else first and last x and, when any
     // of the first four is asked for, the extremes of y with the index of their first occurrence.
-    int GetMinMax(float* yMin, float* yMax, int32_t* iMin, int32_t* iMax, float* xFirst, float* xLast) const;
+    int GetMinMax(float* yMin, float* yMax, int32_t* iMin, int32_t* iMax, float* xFirst,
+                  float* xLast) const;
     // Extremes of y over the points start .. end - 1 (start below 0 counts as 0, end below 1 or
     // beyond the points as the point count). 1 without data or when end < start.
     int GetYRange(float* yMax, float* yMin, int32_t start, int32_t end) const;

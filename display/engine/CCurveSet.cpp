@@ -101,9 +101,9 @@ int CCurveSet::SaveCurveFile(const char* path, int, int csv) const {
         // The first block starts the file unless it goes after an existing one; a file begun by
         // an appended block would lack the layout's opening lines.
         const int create = !written && !appendToOld ? 1 : 0;
-        if (!WriteCurveFileF(staging.path().c_str(), create, c.n, c.x.get(), c.y.get(), nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, static_cast<uint8_t>(csv != 0),
-                             nullptr))
+        if (!WriteCurveFileF(staging.path().c_str(), create, c.n, c.x.get(), c.y.get(), nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                             static_cast<uint8_t>(csv != 0), nullptr))
             return 1;
         written = true;
     }

@@ -29,8 +29,9 @@ public:
 
     int32_t nCapacity = 8;
     std::vector<CCurve> curves;
-    COLORREF penColors[8] = {0x000000, 0x00FF00, 0xFF0000, 0x0000FF, 0x808080, 0x006000, 0x800000, 0x000080};
-    float fAutoRange[4] = {};   // x minimum, x maximum, y minimum, y maximum
+    COLORREF penColors[8] = {0x000000, 0x00FF00, 0xFF0000, 0x0000FF,
+                             0x808080, 0x006000, 0x800000, 0x000080};
+    float fAutoRange[4] = {};  // x minimum, x maximum, y minimum, y maximum
     float fFixedRange[4] = {};
     int32_t bFixed = 0;
     int32_t bDirty = 0;  // the data changed: recompute the automatic range

@@ -12,7 +12,9 @@ namespace {
 constexpr uint32_t kHeaderSize = sizeof(BITMAPINFOHEADER);
 
 // Bytes of one pixel row padded to 4 bytes, as a DIB stores it.
-uint64_t PaddedRowBytes(int64_t width, int64_t bitCount) { return (bitCount * width + 31) / 32 * 4; }
+uint64_t PaddedRowBytes(int64_t width, int64_t bitCount) {
+    return (bitCount * width + 31) / 32 * 4;
+}
 
 int32_t PixelsPerMetre(float sizeMm) {
     const double ppm = 1000.0 / sizeMm + 0.5;
@@ -30,8 +32,9 @@ BITMAPINFOHEADER* CDib::GetHeader() {
 }
 
 const RGBQUAD* CDib::GetColorTable() const {
-    return nColors > 0 && !header.empty() ? reinterpret_cast<const RGBQUAD*>(header.data() + kHeaderSize)
-                                          : nullptr;
+    return nColors > 0 && !header.empty()
+               ? reinterpret_cast<const RGBQUAD*>(header.data() + kHeaderSize)
+               : nullptr;
 }
 
 RGBQUAD* CDib::ColorTable() { return const_cast<RGBQUAD*>(std::as_const(*this).GetColorTable()); }
@@ -62,19 +65,28 @@ void CDib::UpdateColorCount(int32_t bitCount) {
         return;
     }
     switch (bitCount) {
-        case 1: nColors = 2; break;
-        case 4: nColors = 16; break;
-        case 8: nColors = 256; break;
-        case 16:
-        case 24:
-        case 32: nColors = 0; break;
-        default: break;
+    case 1:
+        nColors = 2;
+        break;
+    case 4:
+        nColors = 16;
+        break;
+    case 8:
+        nColors = 256;
+        break;
+    case 16:
+    case 24:
+    case 32:
+        nColors = 0;
+        break;
+    default:
+        break;
     }
 }
 
-void CDib::Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow, int32_t windowHigh,
-                  int32_t contrastLow, int32_t contrastHigh, int32_t gammaPercent, int32_t linear,
-                  const uint8_t* custom) {
+void CDib::Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow,
+                  int32_t windowHigh, int32_t contrastLow, int32_t contrastHigh,
+                  int32_t gammaPercent, int32_t linear, const uint8_t* custom) {
     Free();
     if (size.cx < 1 || size.cy < 1 || bitCount < 1) return;
     const uint64_t imageBytes = PaddedRowBytes(size.cx, bitCount) * static_cast<uint64_t>(size.cy);
@@ -118,7 +130,8 @@ int CDib::SetColorTable(int32_t low, int32_t high, ColorScheme scheme, int32_t g
     else
         scheme = nScheme;
     if (gammaPercent >= 1 && gammaPercent <= 99) fGamma = GammaExponentFromPercent(gammaPercent);
-    if (custom && (scheme == 18 || scheme == 19)) std::memcpy(customColor, custom, sizeof customColor);
+    if (custom && (scheme == 18 || scheme == 19))
+        std::memcpy(customColor, custom, sizeof customColor);
     if (scheme < 0) ResetContrast();
     RGBQUAD* table = ColorTable();
     if (nColors == 2) {
@@ -131,8 +144,9 @@ int CDib::SetColorTable(int32_t low, int32_t high, ColorScheme scheme, int32_t g
         low = nWindowLow;
         high = nWindowHigh;
     }
-    const ColorTableParams params{low,    high,          scheme,       nContrastLow,       nContrastHigh,
-                                  fGamma, bLinear != 0,  customColor,  GetOriginalTable()};
+    const ColorTableParams params{low,          high,          scheme,
+                                  nContrastLow, nContrastHigh, fGamma,
+                                  bLinear != 0, customColor,   GetOriginalTable()};
     FillColorTable(table, nColors, params);
     return 1;
 }
@@ -184,7 +198,8 @@ std::unique_ptr<uint8_t[]> CDib::CopyBitsRgb(SIZE* outSize) const {
     if (h->biBitCount == 8 && !table) return nullptr;
     const uint32_t stride = GetBytesPerLine();
     const int32_t height = h->biHeight;
-    const int32_t outWidth = h->biBitCount == 8 ? static_cast<int32_t>(stride) : (h->biWidth + 3) / 4 * 4;
+    const int32_t outWidth =
+        h->biBitCount == 8 ? static_cast<int32_t>(stride) : (h->biWidth + 3) / 4 * 4;
     const size_t outRow = static_cast<size_t>(outWidth) * 3;
     std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[outRow * height]());
     if (!out) return nullptr;
@@ -213,7 +228,8 @@ std::unique_ptr<uint8_t[]> CDib::CopyBitsRgb(SIZE* outSize) const {
 bool CDib::TakeHeader(const BITMAPINFOHEADER& info, int bitCount) {
     Free();
     if (info.biWidth < 1 || info.biHeight < 1 || bitCount < 1) return false;
-    const uint64_t imageBytes = PaddedRowBytes(info.biWidth, bitCount) * static_cast<uint64_t>(info.biHeight);
+    const uint64_t imageBytes =
+        PaddedRowBytes(info.biWidth, bitCount) * static_cast<uint64_t>(info.biHeight);
     if (imageBytes > UINT32_MAX) return false;
     try {
         header.assign(kHeaderSize, 0);

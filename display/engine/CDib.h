@@ -24,17 +24,17 @@ public:
 
     // A new bitmap with zeroed pixels; an empty one when the size is below 1 x 1 or its pixels
     // cannot be held. A negative contrast value takes its default.
-    void Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow, int32_t windowHigh,
-                int32_t contrastLow, int32_t contrastHigh, int32_t gammaPercent, int32_t linear,
-                const uint8_t* customColor);
+    void Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow,
+                int32_t windowHigh, int32_t contrastLow, int32_t contrastHigh, int32_t gammaPercent,
+                int32_t linear, const uint8_t* customColor);
     // Releases the pixels and tables; window, gamma, force-grey flag and custom colour stay.
     void Free();
 
     // Rebuilds the colour table for a window on 0..255 and a scheme (kSchemeKeep keeps the current
     // one); a gamma percent outside 1..99 keeps the gamma. 0 for a bitmap without a colour table
     // whose window was not stored.
-    int SetColorTable(int32_t windowLow, int32_t windowHigh, ColorScheme scheme, int32_t gammaPercent,
-                      const uint8_t* customColor);
+    int SetColorTable(int32_t windowLow, int32_t windowHigh, ColorScheme scheme,
+                      int32_t gammaPercent, const uint8_t* customColor);
     // Puts a caller's colour table of count entries (2, 16 or 256 resize the table) into the
     // bitmap and its original table. 1 on success.
     int SetPalette(int32_t count, const RGBQUAD* table);
@@ -82,7 +82,9 @@ public:
     uint8_t* GetBits() { return bits.empty() ? nullptr : bits.data(); }
     const uint8_t* GetBits() const { return bits.empty() ? nullptr : bits.data(); }
     const RGBQUAD* GetColorTable() const;
-    const RGBQUAD* GetOriginalTable() const { return originalTable.empty() ? nullptr : originalTable.data(); }
+    const RGBQUAD* GetOriginalTable() const {
+        return originalTable.empty() ? nullptr : originalTable.data();
+    }
 
     ColorScheme GetScheme() const { return nScheme; }
     void SetScheme(ColorScheme scheme) { nScheme = scheme; }

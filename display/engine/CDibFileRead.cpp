@@ -101,7 +101,8 @@ int CDib::ReadBmpFile(const char* path, std::string& report) {
     }
     RGBQUAD palette[256] = {};
     int error = 0;
-    if (!ReadBmp(path, bits.data(), fileBits == 1 ? nullptr : palette, nullptr, nullptr, 1, &error, 0, bForceGrey)) {
+    if (!ReadBmp(path, bits.data(), fileBits == 1 ? nullptr : palette, nullptr, nullptr, 1, &error,
+                 0, bForceGrey)) {
         report += FormatReason("Failed reading data: %s(error code %d)\n", error);
         Free();
         return 0;
@@ -109,7 +110,8 @@ int CDib::ReadBmpFile(const char* path, std::string& report) {
     RGBQUAD* table = ColorTable();
     if (table) {
         if (fileBits == 1 || (fileBits == 24 && bForceGrey)) {
-            for (int i = 0; i < nColors; ++i) table[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+            for (int i = 0; i < nColors; ++i)
+                table[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
         } else {
             std::copy(palette, palette + nColors, table);
         }
@@ -151,8 +153,8 @@ int CDib::LoadJpgPng(const char* path) {
 int CDib::LoadTif(const char* path, int* high, int* low) {
     BITMAPINFOHEADER info{};
     int width = 0, height = 0, error = 0;
-    if (!ReadTifHeader(path, 0, &width, &height, nullptr, nullptr, &info, nullptr, nullptr, &error, nullptr, nullptr,
-                       nullptr))
+    if (!ReadTifHeader(path, 0, &width, &height, nullptr, nullptr, &info, nullptr, nullptr, &error,
+                       nullptr, nullptr, nullptr))
         return 0;
     const int fileBits = info.biBitCount;
     info.biWidth = width;
@@ -171,26 +173,30 @@ int CDib::LoadTif(const char* path, int* high, int* low) {
                 samples.clear();
             }
         }
-        read = !samples.empty() && ReadTif(path, samples.data(), 2, width, height, nullptr, nullptr, nullptr, nullptr,
-                                           &error, 0, 0, nullptr, 0, nullptr);
+        read = !samples.empty() && ReadTif(path, samples.data(), 2, width, height, nullptr, nullptr,
+                                           nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr);
         if (read && (high || low)) {
             const auto [mn, mx] = std::minmax_element(samples.begin(), samples.end());
-            int top = std::clamp(static_cast<int>(static_cast<float>(*mx) * 1.2f + 0.5f), 10, 65535);
+            int top =
+                std::clamp(static_cast<int>(static_cast<float>(*mx) * 1.2f + 0.5f), 10, 65535);
             if (*mn >= *mx) top = 65535;
             if (high) *high = top;
             if (low) *low = 0;
             const float factor = 255.0f / static_cast<float>(top);
             MapRows(samples.data(), width, height, bits.data(), padded, [top, factor](uint16_t s) {
-                return s >= top ? uint8_t{255} : static_cast<uint8_t>(factor * static_cast<float>(s) + 0.5f);
+                return s >= top ? uint8_t{255}
+                                : static_cast<uint8_t>(factor * static_cast<float>(s) + 0.5f);
             });
         } else if (read) {
-            MapRows(samples.data(), width, height, bits.data(), padded, [](uint16_t s) { return uint8_t(s >> 8); });
+            MapRows(samples.data(), width, height, bits.data(), padded,
+                    [](uint16_t s) { return uint8_t(s >> 8); });
         }
     } else {
         const int bytes = GetHeader()->biBitCount / 8;
-        const int greyMode = fileBits > 23 && bytes == 1 ? (bForceGrey ? bForceGrey : kGreyLuminance) : 0;
-        read = ReadTif(path, bits.data(), bytes, width, height, ColorTable(), nullptr, nullptr, nullptr, &error, 0,
-                       greyMode, nullptr, 0, nullptr) &&
+        const int greyMode =
+            fileBits > 23 && bytes == 1 ? (bForceGrey ? bForceGrey : kGreyLuminance) : 0;
+        read = ReadTif(path, bits.data(), bytes, width, height, ColorTable(), nullptr, nullptr,
+                       nullptr, &error, 0, greyMode, nullptr, 0, nullptr) &&
                SpreadRows(bits.data(), height, static_cast<size_t>(bytes) * width, padded);
     }
     if (!read) {
@@ -223,7 +229,8 @@ int CDib::ReadRawStackFile(const char* path, int imageIndex, std::string& report
         const size_t count = static_cast<size_t>(width) * height;
         float lo = raw.word[kRawMinValue], hi = raw.word[kRawMaxValue];
         auto readImage = [&](void* buffer) {
-            if (ReadRawStack(path, buffer, imageIndex, 1, nullptr, nullptr, &error, &raw, nullptr, nullptr, 0, 0))
+            if (ReadRawStack(path, buffer, imageIndex, 1, nullptr, nullptr, &error, &raw, nullptr,
+                             nullptr, 0, 0))
                 return true;
             report += Format("Failed to read file %s: %s ", path, FailureReason(error));
             return false;
@@ -232,7 +239,9 @@ int CDib::ReadRawStackFile(const char* path, int imageIndex, std::string& report
         if (bitsPerPixel == 8 && pixelType < 2) {
             std::vector<uint8_t> image(count);
             read = readImage(image.data());
-            if (read) MapRows(image.data(), width, height, bits.data(), pitch, [](uint8_t v) { return v; });
+            if (read)
+                MapRows(image.data(), width, height, bits.data(), pitch,
+                        [](uint8_t v) { return v; });
         } else if (bitsPerPixel == 16 && pixelType < 2) {
             std::vector<uint16_t> image(count);
             read = readImage(image.data());
@@ -262,8 +271,8 @@ int CDib::ReadRawStackFile(const char* path, int imageIndex, std::string& report
                         [=](float v) { return MapToByte(v, lo, hi, factor); });
         } else {
             char text[512];
-            std::snprintf(text, sizeof text, "Invalid file %s: BitsPerPixel=%d, PixelType=%d ", path, bitsPerPixel,
-                          pixelType);
+            std::snprintf(text, sizeof text, "Invalid file %s: BitsPerPixel=%d, PixelType=%d ",
+                          path, bitsPerPixel, pixelType);
             report += text;
         }
         if (!read) {
@@ -279,7 +288,8 @@ int CDib::ReadRawStackFile(const char* path, int imageIndex, std::string& report
     return 1;
 }
 
-int CDib::ReadDicomFile(const char* path, int imageIndex, int* high, int* low, std::string& report) {
+int CDib::ReadDicomFile(const char* path, int imageIndex, int* high, int* low,
+                        std::string& report) {
     BITMAPINFOHEADER info{};
     float ratio = 0;
     int bitsStored = 0, error = 0;
@@ -288,8 +298,8 @@ int CDib::ReadDicomFile(const char* path, int imageIndex, int* high, int* low, s
     info.biClrUsed = 0;
     if (!TakeHeader(info, fileBits < 24 || bForceGrey ? 8 : fileBits)) return 0;
     float windowLow = 0, windowHigh = 0;
-    if (!ReadDicom(path, bits.data(), GetHeader(), imageIndex, ColorTable(), 1, bForceGrey, &error, &windowLow,
-                   &windowHigh, nullptr)) {
+    if (!ReadDicom(path, bits.data(), GetHeader(), imageIndex, ColorTable(), 1, bForceGrey, &error,
+                   &windowLow, &windowHigh, nullptr)) {
         report += FormatReason("Failed reading data: %s(error code %d)\n", error);
         Free();
         return 0;

@@ -10,18 +10,26 @@ bool StrictlyInside(double x, double y, const RECT& r) {
     return r.left < x && x < r.right && r.top < y && y < r.bottom;
 }
 
-POINT Rounded(double x, double y) { return {static_cast<int32_t>(x + 0.5), static_cast<int32_t>(y + 0.5)}; }
+POINT Rounded(double x, double y) {
+    return {static_cast<int32_t>(x + 0.5), static_cast<int32_t>(y + 0.5)};
+}
 
 }  // namespace
 
-CROILine::CROILine(SIZE imageSize, POINT start, POINT end, int32_t value, float pixelSizeX, float pixelSizeY)
-    : szImage(imageSize), fPixelSizeX(pixelSizeX), fPixelSizeY(pixelSizeY), ptStart(start), ptEnd(end),
+CROILine::CROILine(SIZE imageSize, POINT start, POINT end, int32_t value, float pixelSizeX,
+                   float pixelSizeY)
+    : szImage(imageSize),
+      fPixelSizeX(pixelSizeX),
+      fPixelSizeY(pixelSizeY),
+      ptStart(start),
+      ptEnd(end),
       iValue(value) {}
 
 ROILineLayout CROILine::Layout(const RECT& client, int bandWidth) const {
     ROILineLayout layout;
     POINT start{}, end{};
-    if (!MatrixToClient(&ptStart, &start, &client, &szImage) || !MatrixToClient(&ptEnd, &end, &client, &szImage))
+    if (!MatrixToClient(&ptStart, &start, &client, &szImage) ||
+        !MatrixToClient(&ptEnd, &end, &client, &szImage))
         return layout;
     layout.valid = true;
     layout.line = {start, end};
@@ -31,9 +39,10 @@ ROILineLayout CROILine::Layout(const RECT& client, int bandWidth) const {
     const int steps = static_cast<int>(length);
     if (steps < 2) return layout;
     const double ux = dx / length, uy = dy / length;
-    const double clientWidth = client.right - client.left, clientHeight = client.bottom - client.top;
+    const double clientWidth = client.right - client.left,
+                 clientHeight = client.bottom - client.top;
     const double e = fPixelSizeY >= fPixelSizeX ? bandWidth * (clientWidth / szImage.cx)
-                                                 : bandWidth * (clientHeight / szImage.cy);
+                                                : bandWidth * (clientHeight / szImage.cy);
     for (int k : {-1, 1}) {
         double sx = start.x + k * e * -uy, sy = start.y + k * e * ux;
         double ex = sx + steps * ux, ey = sy + steps * uy;

@@ -23,7 +23,8 @@ struct ROILineLayout {
 class CROILine : public CGeneralROI {
 public:
     // Pixel sizes in micrometres.
-    CROILine(SIZE imageSize, POINT start, POINT end, int32_t value, float pixelSizeX, float pixelSizeY);
+    CROILine(SIZE imageSize, POINT start, POINT end, int32_t value, float pixelSizeX,
+             float pixelSizeY);
 
     // A solid red line from start to end and, for a positive band width, two green lines that
     // far on either side, on the client rectangle of the window being painted.

@@ -18,10 +18,13 @@ void Order(RECT& r) {
 
 // A handle spans -3 up to, not including, +3 around its point.
 bool OnHandle(POINT p, int32_t x, int32_t y) {
-    return p.x >= x - kHandleHalf && p.x < x + kHandleHalf && p.y >= y - kHandleHalf && p.y < y + kHandleHalf;
+    return p.x >= x - kHandleHalf && p.x < x + kHandleHalf && p.y >= y - kHandleHalf &&
+           p.y < y + kHandleHalf;
 }
 
-bool Inside(POINT p, const RECT& r) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool Inside(POINT p, const RECT& r) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 // A point of an edge: inside its bounding box widened by 1 and nearer than 2 pixels to its line.
 bool OnEdge(POINT p, POINT a, POINT b) {
@@ -50,7 +53,8 @@ bool InPolygon(POINT p, const std::vector<POINT>& poly) {
 }
 
 // Maps a coordinate proportionally from an image span into a screen span.
-int32_t Proportional(int32_t v, int32_t imageFrom, int32_t imageSpan, int32_t screenFrom, int32_t screenSpan) {
+int32_t Proportional(int32_t v, int32_t imageFrom, int32_t imageSpan, int32_t screenFrom,
+                     int32_t screenSpan) {
     if (imageSpan == 0) return screenFrom;
     return screenFrom + Round(static_cast<double>(v - imageFrom) * screenSpan / imageSpan);
 }
@@ -84,14 +88,17 @@ RECT CRoi::ScreenRect(const RECT& offset, double s) const {
 }
 
 std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, double s, POINT origin) const {
-    const int32_t imageWidth = rcBound.right - rcBound.left, imageHeight = rcBound.bottom - rcBound.top;
-    const int32_t screenWidth = screen.right - screen.left, screenHeight = screen.bottom - screen.top;
+    const int32_t imageWidth = rcBound.right - rcBound.left,
+                  imageHeight = rcBound.bottom - rcBound.top;
+    const int32_t screenWidth = screen.right - screen.left,
+                  screenHeight = screen.bottom - screen.top;
     const bool shifted = screenWidth == imageWidth && screenHeight == imageHeight;
     std::vector<POINT> out(pPoints.size());
     for (size_t i = 0; i < pPoints.size(); ++i) {
         const POINT p = pPoints[i];
         if (shifted)
-            out[i] = {static_cast<int32_t>(p.x * s + origin.x), static_cast<int32_t>(p.y * s + origin.y)};
+            out[i] = {static_cast<int32_t>(p.x * s + origin.x),
+                      static_cast<int32_t>(p.y * s + origin.y)};
         else
             out[i] = {Proportional(p.x, rcBound.left, imageWidth, screen.left, screenWidth),
                       Proportional(p.y, rcBound.top, imageHeight, screen.top, screenHeight)};
@@ -101,7 +108,8 @@ std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, double s, POINT origin
 
 int CRoi::HitTest(POINT p, double s, int* vertex, const int* mode) const {
     if (nShape == 0 || !bEditable) return kRoiHitNone;
-    const RECT r{Round(rcBound.left * s), Round(rcBound.top * s), Round(rcBound.right * s), Round(rcBound.bottom * s)};
+    const RECT r{Round(rcBound.left * s), Round(rcBound.top * s), Round(rcBound.right * s),
+                 Round(rcBound.bottom * s)};
     const bool polygonMode2 = nShape == 3 && mode && *mode == 2;
     if (!polygonMode2 || pPoints.empty()) {
         if ((nShape == 3 || nShape == 7) && pPoints.empty()) return kRoiHitNone;
@@ -120,8 +128,9 @@ int CRoi::HitTest(POINT p, double s, int* vertex, const int* mode) const {
         return Inside(p, r) ? kRoiHitInside : kRoiHitNone;
     }
     std::vector<POINT> scaled(pPoints.size());
-    std::transform(pPoints.begin(), pPoints.end(), scaled.begin(),
-                   [s](POINT q) { return POINT{Round(q.x * s), Round(q.y * s)}; });
+    std::transform(pPoints.begin(), pPoints.end(), scaled.begin(), [s](POINT q) {
+        return POINT{Round(q.x * s), Round(q.y * s)};
+    });
     if (vertex) {
         *vertex = -1;
         for (size_t i = 0; i < scaled.size(); ++i) {

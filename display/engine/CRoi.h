@@ -50,7 +50,8 @@ public:
     // Draw modes: 0 paints the shape as a region with the fill brush, 1 draws the outline with
     // handles at the bounding rectangle, 2 as 1 but with a handle at every polygon vertex.
     // Drawing inverts the pixels it touches, so drawing the same ROI twice erases it.
-    void Draw(QPainter& dc, const RECT& offset, double scale, const int* mode, int withHandles) const;
+    void Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
+              int withHandles) const;
     void DrawAt(QPainter& dc, POINT point, double scale, const int* mode, int withHandles) const;
 
     // The handle code under a point given in the scaled image coordinates of the window;

@@ -13,14 +13,16 @@ constexpr int kPaletteEntries = 256;
 
 // One channel image from a caller's packed rows; false when it cannot be held.
 template <class T, class U>
-bool FillChannel(CImg<T, U>& image, const T* source, int width, int height, int samples, bool transpose) {
+bool FillChannel(CImg<T, U>& image, const T* source, int width, int height, int samples,
+                 bool transpose) {
     const int outWidth = transpose ? height : width;
     const int outHeight = transpose ? width : height;
     image = CImg<T, U>(outWidth * samples, outHeight, 4);
     if (image.rows == nullptr) return false;
     const size_t sourcePitch = static_cast<size_t>(width) * samples;
     if (transpose) {
-        CopyTransposed(source, sourcePitch, image.rows[0], image.stride / sizeof(T), outHeight, outWidth, samples);
+        CopyTransposed(source, sourcePitch, image.rows[0], image.stride / sizeof(T), outHeight,
+                       outWidth, samples);
     } else {
         for (int r = 0; r < height; ++r)
             std::memcpy(image.rows[r], source + r * sourcePitch, sourcePitch * sizeof(T));
@@ -31,13 +33,15 @@ bool FillChannel(CImg<T, U>& image, const T* source, int width, int height, int 
 }  // namespace
 
 bool ChannelSet::IsValid() const {
-    if (nChannels < 1 || nWidth < 0 || nHeight < 0 || iDataType < kChannel8Bit || iDataType > kChannelColour)
+    if (nChannels < 1 || nWidth < 0 || nHeight < 0 || iDataType < kChannel8Bit ||
+        iDataType > kChannelColour)
         return false;
     return iDataType == kChannel16Bit ? img16[0].rows != nullptr : img8[0].rows != nullptr;
 }
 
 int ChannelSet::Kind() const {
-    if (nChannels == 0 || nWidth < 0 || nHeight < 0 || iDataType < kChannel8Bit || iDataType > kChannelColour)
+    if (nChannels == 0 || nWidth < 0 || nHeight < 0 || iDataType < kChannel8Bit ||
+        iDataType > kChannelColour)
         return 0;
     if (img16[0].rows != nullptr) return kChannel16Bit;
     return img8[0].rows != nullptr ? iDataType : 0;
@@ -61,7 +65,8 @@ bool ChannelSet::Load(int count, int width, int height, int type, const void* co
     if (count < 1 || count > kMaxChannels || width < 1 || height < 1 || buffers == nullptr ||
         type < kChannel8Bit || type > kChannelColour)
         return false;
-    if (std::any_of(buffers, buffers + count, [](const void* b) { return b == nullptr; })) return false;
+    if (std::any_of(buffers, buffers + count, [](const void* b) { return b == nullptr; }))
+        return false;
     Clear(false);
     const int samples = type == kChannelColour ? 3 : 1;
     for (int i = 0; i < count; ++i) {
@@ -69,8 +74,10 @@ bool ChannelSet::Load(int count, int width, int height, int type, const void* co
         iWeight[i] = 100;
         const bool filled =
             type == kChannel16Bit
-                ? FillChannel(img16[i], static_cast<const unsigned short*>(buffers[i]), width, height, 1, transpose)
-                : FillChannel(img8[i], static_cast<const unsigned char*>(buffers[i]), width, height, samples, transpose);
+                ? FillChannel(img16[i], static_cast<const unsigned short*>(buffers[i]), width,
+                              height, 1, transpose)
+                : FillChannel(img8[i], static_cast<const unsigned char*>(buffers[i]), width, height,
+                              samples, transpose);
         if (filled && type == kChannel8Bit) {
             palette[i].reset(new (std::nothrow) RGBQUAD[kPaletteEntries]);
             if (!palette[i]) {
@@ -108,10 +115,10 @@ bool ChannelSet::SetScheme(int scheme, const RGBQUAD* table, int channel) {
     return true;
 }
 
-bool ChannelSet::SetWindow(int dataLow, int dataHigh, int dispLow, int dispHigh, int gamma, int channel,
-                           const int32_t* extra) {
-    if (!IsValid() || iDataType == kChannelColour || dataHigh < dataLow || dispHigh < dispLow || dispHigh > 255 ||
-        dataHigh > 65535 || channel < 0 || channel > nChannels)
+bool ChannelSet::SetWindow(int dataLow, int dataHigh, int dispLow, int dispHigh, int gamma,
+                           int channel, const int32_t* extra) {
+    if (!IsValid() || iDataType == kChannelColour || dataHigh < dataLow || dispHigh < dispLow ||
+        dispHigh > 255 || dataHigh > 65535 || channel < 0 || channel > nChannels)
         return false;
     const int first = channel == 0 ? 0 : channel - 1;
     const int last = channel == 0 ? nChannels : channel;

@@ -15,13 +15,13 @@ constexpr int32_t kChannel16Bit = 2;
 constexpr int32_t kChannelColour = 3;
 
 struct ChannelWindow {
-    int32_t iDataLow;   // data window, at most 65535
+    int32_t iDataLow;  // data window, at most 65535
     int32_t iDataHigh;
-    int32_t iDispLow;   // display window, at most 255
+    int32_t iDispLow;  // display window, at most 255
     int32_t iDispHigh;
-    int32_t iScheme;    // ColorScheme code
-    int32_t iGamma;     // percent, 50 = linear
-    int32_t iExtra;     // custom colour of scheme 18
+    int32_t iScheme;  // ColorScheme code
+    int32_t iGamma;   // percent, 50 = linear
+    int32_t iExtra;   // custom colour of scheme 18
 };
 
 class ChannelSet {

@@ -15,13 +15,15 @@ constexpr float kMinSpan = 1e-5f;
 float SpanScale(float pixels, float span) { return span > kMinSpan ? pixels / span : 1.0f; }
 
 bool AnyCurveHasPoints(const CCurveSet& set) {
-    return std::any_of(set.curves.begin(), set.curves.end(), [](const CCurve& c) { return c.n > 0 && c.x && c.y; });
+    return std::any_of(set.curves.begin(), set.curves.end(),
+                       [](const CCurve& c) { return c.n > 0 && c.x && c.y; });
 }
 
 // Ticks of an axis divided into `intervals` steps of `step` pixels from `origin` in `direction`;
 // every 2t-th is major with the value first + (j / 2t) × valueStep, every t-th a half step.
-std::vector<AxisTick> MakeTicks(int32_t intervals, double step, int32_t origin, int32_t direction, int32_t t,
-                                const int32_t (&lengths)[3], double first, double valueStep) {
+std::vector<AxisTick> MakeTicks(int32_t intervals, double step, int32_t origin, int32_t direction,
+                                int32_t t, const int32_t (&lengths)[3], double first,
+                                double valueStep) {
     std::vector<AxisTick> ticks;
     ticks.reserve(static_cast<size_t>(std::max(intervals + 1, 0)));
     for (int32_t j = 0; j <= intervals; ++j) {
@@ -40,7 +42,8 @@ std::vector<AxisTick> MakeTicks(int32_t intervals, double step, int32_t origin, 
 const CurvePlotFrame& CurvePlot::Layout(int32_t width, int32_t height) {
     CurvePlotFrame f;
     f.plot = RECT{margins[0], margins[2], width - margins[1], height - margins[3]};
-    f.empty = !AnyCurveHasPoints(curveSet) || curveSet.GetRange(&f.xMin, &f.xMax, &f.yMin, &f.yMax) != 0;
+    f.empty =
+        !AnyCurveHasPoints(curveSet) || curveSet.GetRange(&f.xMin, &f.xMax, &f.yMin, &f.yMax) != 0;
     if (f.empty) {
         frame_ = f;
         return frame_;
@@ -71,7 +74,8 @@ const CurvePlotFrame& CurvePlot::Layout(int32_t width, int32_t height) {
             double intervals = 2.0 * t * n;
             if (bKeepExactX) intervals = (f.xMax - first) * 2.0 * t * n / (n * step);
             const int32_t u = static_cast<int32_t>(intervals);
-            f.xTicks = MakeTicks(u, intervals > 0 ? w / intervals : 0, f.plot.left, 1, t, xTickLength, first, step);
+            f.xTicks = MakeTicks(u, intervals > 0 ? w / intervals : 0, f.plot.left, 1, t,
+                                 xTickLength, first, step);
         }
     }
     if (!bLogY && bYAxis) {
@@ -93,7 +97,8 @@ const CurvePlotFrame& CurvePlot::Layout(int32_t width, int32_t height) {
 }
 
 int32_t CurvePlot::MapX(float x) const {
-    return static_cast<int32_t>((x - frame_.xMin) * frame_.xScale + static_cast<float>(frame_.plot.left) + 0.5f);
+    return static_cast<int32_t>((x - frame_.xMin) * frame_.xScale +
+                                static_cast<float>(frame_.plot.left) + 0.5f);
 }
 
 int32_t CurvePlot::MapY(float y) const {
@@ -104,7 +109,8 @@ int32_t CurvePlot::MapY(float y) const {
 }
 
 int32_t CurvePlot::MarkerLineY(float value) const {
-    return static_cast<int32_t>(static_cast<float>(frame_.plot.bottom - 1) - (value - frame_.yMin) * frame_.yScale);
+    return static_cast<int32_t>(static_cast<float>(frame_.plot.bottom - 1) -
+                                (value - frame_.yMin) * frame_.yScale);
 }
 
 int32_t CurvePlot::EdgeX(int32_t percent) const {
@@ -299,7 +305,8 @@ void CurvePlot::LButtonUp(POINT point) {
                 Notify({CurveNotice::UpdateMinMax, iSelLower * 1000000, -1});
         }
         const RECT& r = frame_.plot;
-        const bool outside = point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
+        const bool outside =
+            point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom;
         if (PointerPercent(point.x) + (outside ? 1000 : 0) > 100) {
             bLowerHot = bUpperHot = 0;
             Invalidate();
@@ -328,7 +335,8 @@ void CurvePlot::LButtonDblClk() {
 }
 
 void CurvePlot::RButtonUp(POINT point, bool left, bool ctrl) {
-    if (!bMarkers || !bMarkersEditable || left || ctrl || iHotMarker < 1 || iHotMarker >= nMarkers) return;
+    if (!bMarkers || !bMarkersEditable || left || ctrl || iHotMarker < 1 || iHotMarker >= nMarkers)
+        return;
     Notify({CurveNotice::AskHorzRule, iHotMarker, 0});
     MouseMove(point, false);
 }

@@ -29,8 +29,8 @@ struct AxisTick {
 
 // What a paint computes before it draws; kept for the mouse handlers.
 struct CurvePlotFrame {
-    RECT plot{};       // the client rectangle shrunk by the margins
-    bool empty = true; // no curve has a point: only the no-curve text is drawn
+    RECT plot{};        // the client rectangle shrunk by the margins
+    bool empty = true;  // no curve has a point: only the no-curve text is drawn
     float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     float xScale = 1, yScale = 1;
     std::vector<AxisTick> xTicks;
@@ -60,7 +60,8 @@ public:
     // 0 outside the plot or without curves; with both read-out flags v + 1 when a point of a
     // curve lies within 4 pixels (text "Point %d: (%.6f, %.6f)"), -(v + 1) otherwise; 1 without
     // the read-out flags. The marker within 4 pixels (never marker 0) goes to marker, else 0.
-    int HitTest(POINT point, std::string* text, float* yValue, int readOut, int32_t* marker, int readOut2) const;
+    int HitTest(POINT point, std::string* text, float* yValue, int readOut, int32_t* marker,
+                int readOut2) const;
 
     int SetMarkerCount(int shown, int count, int editable, int labelsShown, int keepFlags);
     bool SetMarker(float value, int redraw, int index, const char* label);

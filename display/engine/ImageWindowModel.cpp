@@ -21,8 +21,10 @@ void ImageWindowModel::ResetOverlay() {
 
 bool ImageWindowModel::OverlayIsIdentity() const {
     constexpr float kTolerance = 0.001f;
-    return std::abs(xfOverlay[kAngle]) <= kTolerance && std::abs(xfOverlay[kShiftX]) <= kTolerance &&
-           std::abs(xfOverlay[kShiftY]) <= kTolerance && std::abs(xfOverlay[kScaleX] - 1) <= kTolerance &&
+    return std::abs(xfOverlay[kAngle]) <= kTolerance &&
+           std::abs(xfOverlay[kShiftX]) <= kTolerance &&
+           std::abs(xfOverlay[kShiftY]) <= kTolerance &&
+           std::abs(xfOverlay[kScaleX] - 1) <= kTolerance &&
            std::abs(xfOverlay[kScaleY] - 1) <= kTolerance;
 }
 
@@ -141,8 +143,8 @@ int ImageWindowModel::GetImageSize(SIZE* size) const {
 int ImageWindowModel::RestoreSavedImage() {
     const SIZE size = dib.GetDimensions(false);
     uint8_t* bits = dib.GetBits();
-    if (!pSavedImg8 || bRgb || !bits || pSavedImg8->rows == nullptr || pSavedImg8->width != size.cx ||
-        pSavedImg8->height != size.cy)
+    if (!pSavedImg8 || bRgb || !bits || pSavedImg8->rows == nullptr ||
+        pSavedImg8->width != size.cx || pSavedImg8->height != size.cy)
         return 0;
     const size_t rowBytes = dib.GetBytesPerLine();
     for (int32_t r = 0; r < size.cy; ++r)

@@ -30,7 +30,14 @@ struct OverlayCentre {
 };
 
 // Overlay transform: shift x, shift y (pixels), angle (degrees), scale x, scale y.
-enum OverlayTerm : int { kShiftX = 0, kShiftY = 1, kAngle = 2, kScaleX = 3, kScaleY = 4, kOverlayTerms = 5 };
+enum OverlayTerm : int {
+    kShiftX = 0,
+    kShiftY = 1,
+    kAngle = 2,
+    kScaleX = 3,
+    kScaleY = 4,
+    kOverlayTerms = 5
+};
 
 class ImageWindowModel {
 public:
@@ -75,7 +82,8 @@ public:
     BITMAPINFOHEADER bmiRender{};
     float fPixelSize[3] = {1.0f, 1.0f, 1.0f};  // micrometres
     int32_t iSlice = 0;
-    int32_t iViewType = 0;  // 0 X-Y, 1 X-Z, 2 Z-Y (transposed), 3 no click notifications, 4 annotation
+    int32_t iViewType =
+        0;  // 0 X-Y, 1 X-Z, 2 Z-Y (transposed), 3 no click notifications, 4 annotation
     int32_t b3DView = 0;
     CRoi roi;
     int32_t iRoiHit = 0;
@@ -144,8 +152,8 @@ public:
     int GetHandleRect(RECT* out, POINT origin, int handle) const;
 
     // Slice display (slice_display.cpp).
-    int SetSliceData(const void* data, int rowLength, int check, int rowCount, int type, uint16_t low,
-                     uint16_t high, int transpose, uint8_t gamma);
+    int SetSliceData(const void* data, int rowLength, int check, int rowCount, int type,
+                     uint16_t low, uint16_t high, int transpose, uint8_t gamma);
     int SetDisplayWindow(uint16_t low, uint16_t high, uint8_t gamma, float angle);
     bool ApplyDisplayFilter();
 
@@ -154,11 +162,12 @@ public:
                       const RGBQUAD* const* palettes, int reference, int resetWindow);
     bool SetChannelWeight(int weight, int channel, int reference);
     bool SetChannelScheme(int scheme, const RGBQUAD* palette, int channel, int reference);
-    bool SetChannelWindow(int dataLow, int dataHigh, int dispLow, int dispHigh, int channel, int gamma,
-                          int reference, const int32_t* extra);
+    bool SetChannelWindow(int dataLow, int dataHigh, int dispLow, int dispHigh, int channel,
+                          int gamma, int reference, const int32_t* extra);
     void SetChannelPixelSize(float x, float y, float z, int tag, int reference);
-    int ComposeDisplay(int mode, int channel, float* scale, int type, uint16_t dataLow, uint16_t dataHigh,
-                       uint8_t gamma, const float* overlay, const OverlayCentre* centre);
+    int ComposeDisplay(int mode, int channel, float* scale, int type, uint16_t dataLow,
+                       uint16_t dataHigh, uint8_t gamma, const float* overlay,
+                       const OverlayCentre* centre);
 
     // Line profile (image_window_profile.cpp).
     int UpdateLineProfile(const POINT* first, const POINT* second, CCurve* out);

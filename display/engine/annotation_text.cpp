@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+std::string Text(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
 template <size_t N>
 std::string Text(const char (&field)[N]) {
     return Text(field, N);
@@ -30,7 +32,9 @@ bool IsKorvane(const AcqInfo& a) {
 
 bool ManyParts(const AcqInfo& a) { return a.connectedScans > 1; }
 
-bool WantsAcquisition(const AnnotationSettings& s) { return s.bAcqDuration || s.bAcqInfo || s.bAcqStartTime; }
+bool WantsAcquisition(const AnnotationSettings& s) {
+    return s.bAcqDuration || s.bAcqInfo || s.bAcqStartTime;
+}
 
 // The pane's name line of one dataset.
 std::string NameLine(const std::string& name, const AcqInfo* a) {
@@ -44,18 +48,22 @@ std::string NameLine(const std::string& name, const AcqInfo* a) {
 std::string AcquisitionLine(const AnnotationSettings& s, const AcqInfo* a) {
     if (!a) return {};
     std::string line;
-    if (s.bAcqStartTime) line += FormatC(ManyParts(*a) ? "At ~%s.  " : "At %s.  ", a->acquisitionTime);
+    if (s.bAcqStartTime)
+        line += FormatC(ManyParts(*a) ? "At ~%s.  " : "At %s.  ", a->acquisitionTime);
     if (s.bAcqDuration)
-        line += FormatC(ManyParts(*a) ? "Duration (one part): %s.  " : "Duration: %s.  ", a->scanDuration);
+        line += FormatC(ManyParts(*a) ? "Duration (one part): %s.  " : "Duration: %s.  ",
+                        a->scanDuration);
     if (ManyParts(*a)) line += FormatC("%d-part scan.  ", a->connectedScans);
     return line;
 }
 
 std::string ConditionsLine(const AcqInfo* a) {
     if (!a) return {};
-    std::string line = FormatC("Scanned at: %d kV, %d uA", static_cast<int>(std::lround(a->sourceVoltage)),
-                               static_cast<int>(std::lround(a->sourceCurrent)));
-    if (const std::string filter = TrimLeft(Text(a->filter)); !filter.empty()) line += ", " + filter;
+    std::string line =
+        FormatC("Scanned at: %d kV, %d uA", static_cast<int>(std::lround(a->sourceVoltage)),
+                static_cast<int>(std::lround(a->sourceCurrent)));
+    if (const std::string filter = TrimLeft(Text(a->filter)); !filter.empty())
+        line += ", " + filter;
     return line + PixelSizeText(a, false) + ".";
 }
 
@@ -90,16 +98,17 @@ const AcqInfo* ShownAcqInfo(const AnnotationSettings& s) {
 std::string PixelSizeText(const AcqInfo* a, bool band) {
     if (!a) return {};
     const float p = a->scaledImagePixelSize > 1e-6f ? a->scaledImagePixelSize
-                    : a->imagePixelSize > 1e-6f      ? a->imagePixelSize
-                                                     : 0.0f;
+                    : a->imagePixelSize > 1e-6f     ? a->imagePixelSize
+                                                    : 0.0f;
     if (p <= 0.0f) return {};
     struct Unit {
         float from;
         const char* format;
         double factor;
     };
-    static constexpr Unit kUnits[] = {{1e6f, "%.3fm", 1e-6}, {1e5f, "%.1fdm", 1e-5}, {1e4f, "%.1fcm", 1e-4},
-                                      {1e3f, "%.1fmm", 1e-3}, {10.0f, "%.1fum", 1.0},  {1.0f, "%.2fum", 1.0},
+    static constexpr Unit kUnits[] = {{1e6f, "%.3fm", 1e-6},  {1e5f, "%.1fdm", 1e-5},
+                                      {1e4f, "%.1fcm", 1e-4}, {1e3f, "%.1fmm", 1e-3},
+                                      {10.0f, "%.1fum", 1.0}, {1.0f, "%.2fum", 1.0},
                                       {0.0f, "%.1fnm", 1e3}};
     const Unit* unit = kUnits;
     while (p < unit->from) ++unit;
@@ -114,15 +123,19 @@ std::string BandText(const AnnotationSettings& s, int level) {
         if (s.bObjectName) {
             if (s.szDataName[0]) line += "   " + Text(s.szDataName) + "   ";
             if (a && a->barcode[0]) line += "   ID:" + Text(a->barcode) + "   ";
-            if (a && a->characteristicLines[0]) line += "   Dscp:" + Text(a->characteristicLines) + "   ";
+            if (a && a->characteristicLines[0])
+                line += "   Dscp:" + Text(a->characteristicLines) + "   ";
         }
         if (WantsAcquisition(s) && a) {
             if (ManyParts(*a)) line += FormatC("   %d-part scan.", a->connectedScans);
-            if (s.bAcqStartTime) line += FormatC(ManyParts(*a) ? " ~%s. " : " %s. ", a->acquisitionTime);
+            if (s.bAcqStartTime)
+                line += FormatC(ManyParts(*a) ? " ~%s. " : " %s. ", a->acquisitionTime);
             if (s.bAcqDuration)
-                line += FormatC(ManyParts(*a) ? "   Duration: ~%s." : "   Duration: %s.", a->scanDuration);
+                line += FormatC(ManyParts(*a) ? "   Duration: ~%s." : "   Duration: %s.",
+                                a->scanDuration);
             if (s.bAcqInfo)
-                line += FormatC("   %d kV, %d uA, %s   ", static_cast<int>(std::lround(a->sourceVoltage)),
+                line += FormatC("   %d kV, %d uA, %s   ",
+                                static_cast<int>(std::lround(a->sourceVoltage)),
                                 static_cast<int>(std::lround(a->sourceCurrent)), a->filter) +
                         PixelSizeText(a, true);
         }
@@ -148,7 +161,8 @@ std::vector<PaneLine> PaneTextLines(const AnnotationSettings& s) {
     if (two) lines.push_back({"Target dataset", "Reference dataset"});
     if (!s2 && s.bObjectName) {
         const bool reference = s.pRegDisplay && (two || s.pRegDisplay->shown == 1);
-        const std::string name = reference ? Text(s.pRegDisplay->szReferenceName) : Text(s.szDataName);
+        const std::string name =
+            reference ? Text(s.pRegDisplay->szReferenceName) : Text(s.szDataName);
         lines.push_back({NameLine(name, a), two ? NameLine(name, b) : ""});
     }
     if (WantsAcquisition(s) && a) {

@@ -7,7 +7,9 @@
 #include "document/engine/AnnotationSettings.h"
 
 // The height of a line of text in the band and the pane.
-inline int AnnotationLineHeight(int textHeight) { return textHeight + 6 > 20 ? textHeight + 6 : 20; }
+inline int AnnotationLineHeight(int textHeight) {
+    return textHeight + 6 > 20 ? textHeight + 6 : 20;
+}
 
 struct BandChoice {
     bool shown = false;

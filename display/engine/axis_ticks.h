@@ -5,4 +5,5 @@
 // 1 with the tick count, the first tick and the step for the range [minimum, maximum]; with
 // keepExact the first tick is the minimum itself instead of a rounded value below it. 0 when
 // maximum is not above minimum, either end is not finite or count is missing.
-int GetTickStep(double minimum, double maximum, int* count, double* first, double* step, int keepExact);
+int GetTickStep(double minimum, double maximum, int* count, double* first, double* step,
+                int keepExact);

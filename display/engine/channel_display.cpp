@@ -47,8 +47,9 @@ struct ChannelBytes {
 
 }  // namespace
 
-bool ImageWindowModel::LoadChannels(int count, int width, int height, int type, const void* const* buffers,
-                                    const RGBQUAD* const* palettes, int reference, int resetWindow) {
+bool ImageWindowModel::LoadChannels(int count, int width, int height, int type,
+                                    const void* const* buffers, const RGBQUAD* const* palettes,
+                                    int reference, int resetWindow) {
     ResetOverlay();
     if (reference) {
         if (!bChannelsLoaded || !setTarget.IsValid()) return false;
@@ -73,13 +74,16 @@ bool ImageWindowModel::SetChannelWeight(int weight, int channel, int reference) 
     return true;
 }
 
-bool ImageWindowModel::SetChannelScheme(int scheme, const RGBQUAD* palette, int channel, int reference) {
+bool ImageWindowModel::SetChannelScheme(int scheme, const RGBQUAD* palette, int channel,
+                                        int reference) {
     return (reference ? setReference : setTarget).SetScheme(scheme, palette, channel);
 }
 
-bool ImageWindowModel::SetChannelWindow(int dataLow, int dataHigh, int dispLow, int dispHigh, int channel, int gamma,
-                                        int reference, const int32_t* extra) {
-    return (reference ? setReference : setTarget).SetWindow(dataLow, dataHigh, dispLow, dispHigh, gamma, channel, extra);
+bool ImageWindowModel::SetChannelWindow(int dataLow, int dataHigh, int dispLow, int dispHigh,
+                                        int channel, int gamma, int reference,
+                                        const int32_t* extra) {
+    return (reference ? setReference : setTarget)
+        .SetWindow(dataLow, dataHigh, dispLow, dispHigh, gamma, channel, extra);
 }
 
 void ImageWindowModel::SetChannelPixelSize(float x, float y, float z, int tag, int reference) {
@@ -95,9 +99,9 @@ void ImageWindowModel::SetChannelPixelSize(float x, float y, float z, int tag, i
     }
 }
 
-int ImageWindowModel::ComposeDisplay(int mode, int channel, float* scale, int type, uint16_t dataLow,
-                                     uint16_t dataHigh, uint8_t gamma, const float* overlay,
-                                     const OverlayCentre* centre) {
+int ImageWindowModel::ComposeDisplay(int mode, int channel, float* scale, int type,
+                                     uint16_t dataLow, uint16_t dataHigh, uint8_t gamma,
+                                     const float* overlay, const OverlayCentre* centre) {
     if (!bChannelsLoaded || mode < 0 || mode == 3) return 0;
     const int m = mode > 3 ? (iDisplayMode >> 8) & 3 : mode;
     int c = channel < 0 ? iDisplayMode & 0xFF : channel;
@@ -142,9 +146,11 @@ int ImageWindowModel::ComposeSingle(const ChannelSet& set, int c, int m, uint8_t
     std::vector<uint8_t> table(kWindowTable16);
     if (kind == kChannel16Bit) {
         BuildWindowTable16(table.data(), w.iDataLow, w.iDataHigh, gamma, LinearRounding::Nearest);
-        for (int32_t r = 0; r < rows; ++r) MapThroughTable(set.img16[c].rows[r], bits + r * rowBytes, count, table.data());
+        for (int32_t r = 0; r < rows; ++r)
+            MapThroughTable(set.img16[c].rows[r], bits + r * rowBytes, count, table.data());
     } else {
-        const bool narrowed = kind == kChannel8Bit && w.iDataLow < w.iDataHigh && !(w.iDataLow < 1 && w.iDataHigh > 254);
+        const bool narrowed = kind == kChannel8Bit && w.iDataLow < w.iDataHigh &&
+                              !(w.iDataLow < 1 && w.iDataHigh > 254);
         if (narrowed) BuildWindowTable8(table.data(), w.iDataLow, w.iDataHigh);
         for (int32_t r = 0; r < rows; ++r) {
             if (narrowed)
@@ -157,9 +163,9 @@ int ImageWindowModel::ComposeSingle(const ChannelSet& set, int c, int m, uint8_t
         Image8 view;
         if (view.Attach(bits, {size.cx * samples, size.cy}, 4, nullptr, 0)) {
             bool done = false;
-            view.RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY], xfOverlay[kScaleX],
-                                xfOverlay[kScaleY], bBilinear, static_cast<unsigned char>(samples), 1.0f, nullptr,
-                                false, nullptr);
+            view.RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY],
+                                xfOverlay[kScaleX], xfOverlay[kScaleY], bBilinear,
+                                static_cast<unsigned char>(samples), 1.0f, nullptr, false, nullptr);
         }
     }
     return 1;
@@ -186,14 +192,18 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
             sameScheme = sameScheme && s->win[i].iScheme == firstScheme;
         }
     }
-    const bool colourInvolved = setTarget.Kind() == kChannelColour || setReference.Kind() == kChannelColour;
+    const bool colourInvolved =
+        setTarget.Kind() == kChannelColour || setReference.Kind() == kChannelColour;
 
     const int32_t w = size.cx, h = size.cy;
     // Zero-filled blocks of huge pages: a fresh buffer costs no clearing and few page faults.
     const bool colourMap = type == kBlendColourMap;
     CImg<float, float> accumulator(colourMap ? 0 : w * 3, h, 4);
-    CImg<float, float> planes[2] = {CImg<float, float>(colourMap ? w : 0, h, 4), CImg<float, float>(colourMap ? w : 0, h, 4)};
-    if ((colourMap ? planes[1].rows : accumulator.rows) == nullptr || (colourMap && planes[0].rows == nullptr)) return 0;
+    CImg<float, float> planes[2] = {CImg<float, float>(colourMap ? w : 0, h, 4),
+                                    CImg<float, float>(colourMap ? w : 0, h, 4)};
+    if ((colourMap ? planes[1].rows : accumulator.rows) == nullptr ||
+        (colourMap && planes[0].rows == nullptr))
+        return 0;
     ShareTable shares;
     ChannelBytes bytes;
 
@@ -211,7 +221,8 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
                 for (int32_t y = 0; y < rows; ++y) {
                     const uint8_t* in = set.img8[c].rows[y];
                     float* acc = accumulator.rows[y];
-                    for (int32_t i = 0; i < columns * 3; ++i) acc[i] += static_cast<float>(in[i]) * share;
+                    for (int32_t i = 0; i < columns * 3; ++i)
+                        acc[i] += static_cast<float>(in[i]) * share;
                 }
                 continue;
             }
@@ -224,7 +235,8 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
                 for (int32_t y = 0; y < rows; ++y) {
                     float* out = plane.rows[y];
                     for (int32_t x = 0; x < columns; ++x) {
-                        const unsigned v = set.iDataType == kChannel16Bit ? set.img16[c].rows[y][x] : set.img8[c].rows[y][x];
+                        const unsigned v = set.iDataType == kChannel16Bit ? set.img16[c].rows[y][x]
+                                                                          : set.img8[c].rows[y][x];
                         out[x] = static_cast<float>(bytes.mapped ? bytes.table[v] : v) * share;
                     }
                 }
@@ -267,12 +279,14 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
         }
         if (isTarget && !OverlayIsIdentity()) {
             // Only the target moves; the reference is added afterwards where it lies.
-            const float centre[2] = {static_cast<float>(w - 1) / 2 + xfCentre.x, static_cast<float>(h - 1) / 2 + xfCentre.y};
+            const float centre[2] = {static_cast<float>(w - 1) / 2 + xfCentre.x,
+                                     static_cast<float>(h - 1) / 2 + xfCentre.y};
             bool done = false;
             (colourMap ? planes[0] : accumulator)
-                .RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY], xfOverlay[kScaleX],
-                                xfOverlay[kScaleY], bBilinear, static_cast<unsigned char>(colourMap ? 1 : 3), 1.0f, centre,
-                                false, nullptr);
+                .RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY],
+                                xfOverlay[kScaleX], xfOverlay[kScaleY], bBilinear,
+                                static_cast<unsigned char>(colourMap ? 1 : 3), 1.0f, centre, false,
+                                nullptr);
         }
     }
 
@@ -283,13 +297,16 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
             uint8_t* out = bits + y * rowBytes;
             const float* target = planes[0].rows[y];
             const float* ref = planes[1].rows[y];
-            for (int32_t x = 0; x < w; ++x, out += 3) HueToRgb(&out[2], &out[1], &out[0], ref[x] / 255, target[x] / 255);
+            for (int32_t x = 0; x < w; ++x, out += 3)
+                HueToRgb(&out[2], &out[1], &out[0], ref[x] / 255, target[x] / 255);
         }
     } else {
         float v;
         if (brightness < 1e-6f) {
             float top = 0;
-            for (int32_t y = 0; y < h; ++y) top = std::max(top, *std::max_element(accumulator.rows[y], accumulator.rows[y] + w * 3));
+            for (int32_t y = 0; y < h; ++y)
+                top = std::max(top,
+                               *std::max_element(accumulator.rows[y], accumulator.rows[y] + w * 3));
             v = top > 0 ? 255 / top : 1;
             brightness = v;
         } else {
@@ -298,7 +315,8 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
         for (int32_t y = 0; y < h; ++y) {
             uint8_t* out = bits + y * rowBytes;
             const float* acc = accumulator.rows[y];
-            for (int32_t i = 0; i < w * 3; ++i) out[i] = static_cast<uint8_t>(std::min(255, static_cast<int>(v * acc[i] + 0.5f)));
+            for (int32_t i = 0; i < w * 3; ++i)
+                out[i] = static_cast<uint8_t>(std::min(255, static_cast<int>(v * acc[i] + 0.5f)));
         }
     }
     fBlendScale = brightness;

@@ -7,7 +7,8 @@ struct ListEntry {
     ColorScheme inverted;
 };
 
-constexpr ListEntry kList[kSchemeListSize] = {{-2, -1}, {0, 1}, {2, 5}, {4, 3}, {12, 13}, {6, 11}, {20, 21}};
+constexpr ListEntry kList[kSchemeListSize] = {{-2, -1}, {0, 1},  {2, 5},  {4, 3},
+                                              {12, 13}, {6, 11}, {20, 21}};
 
 }  // namespace
 

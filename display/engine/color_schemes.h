@@ -39,5 +39,5 @@ bool HueToRgb(uint8_t* red, uint8_t* green, uint8_t* blue, float a, float b);
 
 // The schemes offered to users in a list, each with an "inverted" check box, by list index.
 constexpr int32_t kSchemeListSize = 7;
-constexpr const char* kSchemeListNames[kSchemeListSize] = {"Original", "Grey",       "Color 1", "Color 2",
-                                                           "Black body", "Binary", "Gamma"};
+constexpr const char* kSchemeListNames[kSchemeListSize] = {
+    "Original", "Grey", "Color 1", "Color 2", "Black body", "Binary", "Gamma"};

@@ -16,7 +16,8 @@ enum class LinearRounding {
 // A 16-bit table. Gamma 50, or a gamma outside 1..99, is linear; another gamma p gives
 // (int)(((v - low) * (1 / (high - low))) ^ e * 255 + 0.5) with e = -ln 2 / ln(p / 100).
 // The whole range 0..65535 at gamma 50 with truncation shows each value's high byte.
-void BuildWindowTable16(uint8_t* table, int32_t low, int32_t high, int32_t gammaPercent, LinearRounding rounding);
+void BuildWindowTable16(uint8_t* table, int32_t low, int32_t high, int32_t gammaPercent,
+                        LinearRounding rounding);
 
 // An 8-bit table, linear with rounding to the nearest byte.
 void BuildWindowTable8(uint8_t* table, int32_t low, int32_t high);

@@ -15,7 +15,8 @@ void ImageWindowModel::FitRect(const RECT& client, RECT* out, SIZE size) const {
     if (!out) return;
     const int32_t cw = client.right - client.left;
     const int32_t ch = client.bottom - client.top;
-    const float aspect = fPixelSize[0] > 1e-5f && fPixelSize[1] > 1e-5f ? fPixelSize[0] / fPixelSize[1] : 1.0f;
+    const float aspect =
+        fPixelSize[0] > 1e-5f && fPixelSize[1] > 1e-5f ? fPixelSize[0] / fPixelSize[1] : 1.0f;
     const float width = static_cast<float>(size.cx) * aspect;
     const float height = static_cast<float>(size.cy);
     const float scale = std::min(static_cast<float>(cw) / width, static_cast<float>(ch) / height);
@@ -68,16 +69,35 @@ int ImageWindowModel::GetHandleRect(RECT* out, POINT origin, int handle) const {
     // Each handle moves some edges to the drag origin; the others keep the image corner.
     const int32_t L = origin.x, T = origin.y, x = ptRoiStart.x, y = ptRoiStart.y;
     switch (handle) {
-        case 1: *out = {x, y, x, y}; break;
-        case 2: *out = {x, y, L, T}; break;
-        case 3: *out = {L, y, x, T}; break;
-        case 4: *out = {x, T, L, y}; break;
-        case 5: *out = {L, T, x, y}; break;
-        case 6: *out = {x, T, L, T}; break;
-        case 7: *out = {L, T, x, T}; break;
-        case 8: *out = {L, y, L, T}; break;
-        case 9: *out = {L, T, L, y}; break;
-        default: return 0;
+    case 1:
+        *out = {x, y, x, y};
+        break;
+    case 2:
+        *out = {x, y, L, T};
+        break;
+    case 3:
+        *out = {L, y, x, T};
+        break;
+    case 4:
+        *out = {x, T, L, y};
+        break;
+    case 5:
+        *out = {L, T, x, y};
+        break;
+    case 6:
+        *out = {x, T, L, T};
+        break;
+    case 7:
+        *out = {L, T, x, T};
+        break;
+    case 8:
+        *out = {L, y, L, T};
+        break;
+    case 9:
+        *out = {L, T, L, y};
+        break;
+    default:
+        return 0;
     }
     return 1;
 }

@@ -46,9 +46,13 @@ std::string ViewLabelText(int viewType, int labelKind) {
     return labelKind == 1 ? kAnatomical[viewType] : kAxes[viewType];
 }
 
-COLORREF ViewLabelColor(int viewType) { return viewType == 1 ? kGreen : viewType == 2 ? kBlue : kRed; }
+COLORREF ViewLabelColor(int viewType) {
+    return viewType == 1 ? kGreen : viewType == 2 ? kBlue : kRed;
+}
 
-POINT ViewLabelPosition(const RECT& image) { return {std::max(0, image.right - 38), image.top + 1}; }
+POINT ViewLabelPosition(const RECT& image) {
+    return {std::max(0, image.right - 38), image.top + 1};
+}
 
 int CaptionX(const RECT& image) { return image.left + (image.right - image.left) * 3 / 4; }
 

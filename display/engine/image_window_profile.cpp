@@ -15,11 +15,13 @@ struct LineSampling {
 };
 
 template <class T, class U>
-bool SampleLine(const CImg<T, U>& image, const LineSampling& line, CCurve* curve, int samples, int channel) {
+bool SampleLine(const CImg<T, U>& image, const LineSampling& line, CCurve* curve, int samples,
+                int channel) {
     if (!curve || !curve->y || image.rows == nullptr) return false;
     int count = 0;
-    return image.GetLineProfile(line.first, line.second, curve->y.get(), static_cast<unsigned>(line.halfWidth),
-                                line.interpolate, line.aspect, &count, samples, channel) != 0;
+    return image.GetLineProfile(line.first, line.second, curve->y.get(),
+                                static_cast<unsigned>(line.halfWidth), line.interpolate,
+                                line.aspect, &count, samples, channel) != 0;
 }
 
 bool Allocated(CCurve* curve, int n) { return curve && curve->Allocate(n, 1) == 0; }
@@ -36,7 +38,9 @@ void MapToWindow(CCurve& curve, const ChannelSet& set, int c) {
     }
 }
 
-float Peak(const CCurve& curve) { return *std::max_element(curve.y.get(), curve.y.get() + curve.n); }
+float Peak(const CCurve& curve) {
+    return *std::max_element(curve.y.get(), curve.y.get() + curve.n);
+}
 
 void Multiply(CCurve& curve, float factor) {
     for (int32_t i = 0; i < curve.n; ++i) curve.y[i] *= factor;
@@ -70,11 +74,14 @@ int ImageWindowModel::UpdateLineProfile(const POINT* first, const POINT* second,
     int n = 0;
     bool counted = false;
     if (fromBits || blend)
-        counted = shown.GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n, shownSamples, 0) != 0;
+        counted = shown.GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n,
+                                       shownSamples, 0) != 0;
     else if (pImg16)
-        counted = pImg16->GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n, 1, 0) != 0;
+        counted =
+            pImg16->GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n, 1, 0) != 0;
     else
-        counted = pImg8->GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n, shownSamples, 0) != 0;
+        counted = pImg8->GetLineProfile(first, second, nullptr, 0, bBilinear, aspect, &n,
+                                        shownSamples, 0) != 0;
     if (!counted || n < 1 || !Allocated(curve, n)) return 0;
 
     if (blend) {
@@ -96,20 +103,23 @@ int ImageWindowModel::UpdateLineProfile(const POINT* first, const POINT* second,
                 if (!moved) return SampleLine(image, line, pChannelCurve[i], samples, channel);
                 auto turned = image;
                 bool done = false;
-                turned.RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY],
-                                      xfOverlay[kScaleX], xfOverlay[kScaleY], bBilinear,
-                                      static_cast<unsigned char>(samples), aspect, centre, false, nullptr);
+                turned.RigidTransform(&done, xfOverlay[kAngle], xfOverlay[kShiftX],
+                                      xfOverlay[kShiftY], xfOverlay[kScaleX], xfOverlay[kScaleY],
+                                      bBilinear, static_cast<unsigned char>(samples), aspect,
+                                      centre, false, nullptr);
                 return SampleLine(turned, line, pChannelCurve[i], samples, channel);
             };
-            sampled = setTarget.iDataType == kChannel16Bit ? sample(setTarget.img16[i], 0)
-                                                           : sample(setTarget.img8[i], iProfileChannel);
+            sampled = setTarget.iDataType == kChannel16Bit
+                          ? sample(setTarget.img16[i], 0)
+                          : sample(setTarget.img8[i], iProfileChannel);
             if (sampled) MapToWindow(*pChannelCurve[i], setTarget, i);
         }
         return sampled;
     }
 
     bool compare = false;
-    if (!bChannelsLoaded && bCompareSaved && pSavedImg8 && Allocated(pCurveSaved, n)) compare = !bShowingSaved;
+    if (!bChannelsLoaded && bCompareSaved && pSavedImg8 && Allocated(pCurveSaved, n))
+        compare = !bShowingSaved;
 
     bool sampled;
     if (fromBits)
@@ -119,7 +129,8 @@ int ImageWindowModel::UpdateLineProfile(const POINT* first, const POINT* second,
     else
         sampled = SampleLine(*pImg8, line, curve, shownSamples, 0);
     if (sampled && !fromBits && !bChannelsLoaded && bValueCalibrated)
-        for (int32_t i = 0; i < curve->n; ++i) curve->y[i] = curve->y[i] * fValueScale + fValueOffset;
+        for (int32_t i = 0; i < curve->n; ++i)
+            curve->y[i] = curve->y[i] * fValueScale + fValueOffset;
 
     if (bCompareSaved && pCurveSaved && pCurveSaved->n > 0 && pSavedImg8 &&
         SampleLine(*pSavedImg8, line, pCurveSaved, 1, 0) && compare && sampled) {

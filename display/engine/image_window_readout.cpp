@@ -9,11 +9,12 @@ void ImageWindowModel::SetUnitConversion(int valid, float scale, float offset) {
         fValueScale = scale;
         fValueOffset = offset;
     }
-    bValueCalibrated = valid && !(std::fabs(scale - 1.0f) < 0.001f && std::fabs(offset) < 0.001f) ? 1 : 0;
+    bValueCalibrated =
+        valid && !(std::fabs(scale - 1.0f) < 0.001f && std::fabs(offset) < 0.001f) ? 1 : 0;
 }
 
-int ImageWindowModel::FormatPixelValue(std::string& text, POINT point, const SIZE* size, const RECT* rect,
-                                       POINT* imagePoint) const {
+int ImageWindowModel::FormatPixelValue(std::string& text, POINT point, const SIZE* size,
+                                       const RECT* rect, POINT* imagePoint) const {
     text.clear();
     SIZE imageSize;
     if (!GetImageSize(&imageSize) || !size || !rect) return 0;
@@ -40,7 +41,8 @@ int ImageWindowModel::FormatPixelValue(std::string& text, POINT point, const SIZ
             raw = pImg8->rows[m.y][m.x];
         if (bValueCalibrated && !bCompareSaved) {
             const float v = static_cast<float>(raw) * fValueScale + fValueOffset;
-            std::snprintf(value, sizeof value, fValueScale < 0.1f ? "%.6f" : "%.1f", static_cast<double>(v));
+            std::snprintf(value, sizeof value, fValueScale < 0.1f ? "%.6f" : "%.1f",
+                          static_cast<double>(v));
         } else {
             std::snprintf(value, sizeof value, "%d", raw);
         }

@@ -8,7 +8,8 @@ bool Usable(const RECT* r, const SIZE* size) {
 
 }  // namespace
 
-int ClientToMatrix(POINT* matrix, const POINT* client, const RECT* r, const SIZE* size, float* fx, float* fy) {
+int ClientToMatrix(POINT* matrix, const POINT* client, const RECT* r, const SIZE* size, float* fx,
+                   float* fy) {
     if (!matrix || !client || !r || !size || !Usable(r, size)) return 0;
     const float x = static_cast<float>(size->cx) / static_cast<float>(r->right - r->left + 1) *
                     static_cast<float>(client->x - r->left);

@@ -5,9 +5,10 @@
 
 // 1 when the client point falls on the image. The optional float outputs get the unrounded
 // matrix position. 0 without a result when a pointer is missing or the sizes are not positive.
-int ClientToMatrix(POINT* matrix, const POINT* client, const RECT* clientRect, const SIZE* imageSize,
-                   float* fx = nullptr, float* fy = nullptr);
+int ClientToMatrix(POINT* matrix, const POINT* client, const RECT* clientRect,
+                   const SIZE* imageSize, float* fx = nullptr, float* fy = nullptr);
 
 // 1 with the client point of a matrix point on the image; 0 when a pointer is missing, the
 // sizes are not positive or the point lies outside the image.
-int MatrixToClient(const POINT* matrix, POINT* client, const RECT* clientRect, const SIZE* imageSize);
+int MatrixToClient(const POINT* matrix, POINT* client, const RECT* clientRect,
+                   const SIZE* imageSize);

@@ -25,7 +25,8 @@ constexpr int kTile = 32;
 // An 8 x 8 block of 16-bit elements: output row i takes element i of the eight input rows.
 inline void Transpose8x8(const uint16_t* in, size_t inPitch, uint16_t* out, size_t outPitch) {
     __m128i r[8];
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inPitch));
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i * inPitch));
     const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
     const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
     const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
@@ -34,24 +35,27 @@ inline void Transpose8x8(const uint16_t* in, size_t inPitch, uint16_t* out, size
     const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
     const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
     const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-    const __m128i o[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4), _mm_unpacklo_epi64(u1, u5),
-                          _mm_unpackhi_epi64(u1, u5), _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+    const __m128i o[8] = {_mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4),
+                          _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
+                          _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
                           _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
-    for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * outPitch), o[i]);
+    for (int i = 0; i < 8; ++i)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * outPitch), o[i]);
 }
 #endif
 
 // Output rows j0..j1 - 1, columns k0..k1 - 1, element by element.
 template <class T>
-void CopyTile(const T* source, size_t sourcePitch, T* target, size_t targetPitch, int j0, int j1, int k0, int k1,
-              size_t s) {
+void CopyTile(const T* source, size_t sourcePitch, T* target, size_t targetPitch, int j0, int j1,
+              int k0, int k1, size_t s) {
     for (int j = j0; j < j1; ++j) {
         T* out = target + static_cast<size_t>(j) * targetPitch + static_cast<size_t>(k0) * s;
         const T* in = source + static_cast<size_t>(k0) * sourcePitch + static_cast<size_t>(j) * s;
         if (s == 1) {
             for (int k = k0; k < k1; ++k, in += sourcePitch) *out++ = *in;
         } else {
-            for (int k = k0; k < k1; ++k, in += sourcePitch, out += s) std::memcpy(out, in, s * sizeof(T));
+            for (int k = k0; k < k1; ++k, in += sourcePitch, out += s)
+                std::memcpy(out, in, s * sizeof(T));
         }
     }
 }
@@ -79,8 +83,9 @@ void CopyTransposed(const T* source, size_t sourcePitch, T* target, size_t targe
                     auto* out = reinterpret_cast<uint16_t*>(target);
                     for (int bj = j0; bj < j1; bj += 8)
                         for (int bk = k0; bk < k1; bk += 8)
-                            Transpose8x8(in + static_cast<size_t>(bk) * sourcePitch + bj, sourcePitch,
-                                         out + static_cast<size_t>(bj) * targetPitch + bk, targetPitch);
+                            Transpose8x8(
+                                in + static_cast<size_t>(bk) * sourcePitch + bj, sourcePitch,
+                                out + static_cast<size_t>(bj) * targetPitch + bk, targetPitch);
                     done = true;
                 }
             }

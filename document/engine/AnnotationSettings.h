@@ -57,9 +57,9 @@ struct AnnotationSettings {
 
 // What a registration panel shows in the view that it owns.
 struct RegDisplaySelection {
-    uint8_t shown;            // 0 target, 1 reference, 2 or 3 both datasets
-    uint8_t channelView;      // 0: a single image (2D registration)
-    uint8_t twoDColorScale;   // the two-dimensional colour scale is active
+    uint8_t shown;           // 0 target, 1 reference, 2 or 3 both datasets
+    uint8_t channelView;     // 0: a single image (2D registration)
+    uint8_t twoDColorScale;  // the two-dimensional colour scale is active
     uint8_t reserved;
     char szReferenceName[64];
 };

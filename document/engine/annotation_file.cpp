@@ -47,12 +47,13 @@ constexpr ByteKey kItemKeys[] = {
 };
 constexpr char kTransparentKey[] = "Transparent Text Background On Image";
 
-constexpr const char* kFontIntKeys[5] = {"Text Font lfHeight", "Text Font lfWidth", "Text Font lfEscapement",
-                                         "Text Font lfOrientation", "Text Font lfWeight"};
-constexpr const char* kFontByteKeys[8] = {
-    "Text Font lfItalic",        "Text Font lfUnderline",     "Text Font lfStrikeOut",
-    "Text Font lfCharSet",       "Text Font lfOutPrecision",  "Text Font lfClipPrecision",
-    "Text Font lfQuality",       "Text Font lfPitchAndFamily"};
+constexpr const char* kFontIntKeys[5] = {"Text Font lfHeight", "Text Font lfWidth",
+                                         "Text Font lfEscapement", "Text Font lfOrientation",
+                                         "Text Font lfWeight"};
+constexpr const char* kFontByteKeys[8] = {"Text Font lfItalic",       "Text Font lfUnderline",
+                                          "Text Font lfStrikeOut",    "Text Font lfCharSet",
+                                          "Text Font lfOutPrecision", "Text Font lfClipPrecision",
+                                          "Text Font lfQuality",      "Text Font lfPitchAndFamily"};
 constexpr char kFaceKey[] = "Text Font lfFaceName";
 constexpr const char* kTextColorKeys[3] = {"Text Color R", "Text Color G", "Text Color B"};
 constexpr const char* kBackColorKeys[3] = {"Background Text Color R", "Background Text Color G",
@@ -131,7 +132,8 @@ std::string SectionPairs(const AnnotationSettings& s) {
         for (const ByteKey& k : kColorBarKeys) add(k.key, number(s.*k.field));
     for (const ByteKey& k : kItemKeys) add(k.key, number(s.*k.field));
     if (s.szOperator[0]) add("Operator Name", std::string(s.szOperator, strnlen(s.szOperator, 31)));
-    if (s.szInstitute[0]) add("Institute Name", std::string(s.szInstitute, strnlen(s.szInstitute, 31)));
+    if (s.szInstitute[0])
+        add("Institute Name", std::string(s.szInstitute, strnlen(s.szInstitute, 31)));
     add(kTransparentKey, number(s.bTransparentText));
     if (s.pFont) {
         LOGFONT font = *s.pFont;
@@ -174,7 +176,8 @@ int ReadAnnotationFile(std::string& message, const std::string& file, Annotation
     s.iViewPlace = ReadByte(file, "Annotation On Which View", -1);
     if (s.iViewPlace > 5) s.iViewPlace = static_cast<uint8_t>(views ? views - 1 : 0);
     for (const ByteKey& k : kLevelKeys) s.*k.field = ReadByte(file, k.key, k.defaultValue);
-    for (const ByteKey& k : kColorBarKeys) s.*k.field = s.bColorBar ? ReadByte(file, k.key, k.defaultValue) : 0;
+    for (const ByteKey& k : kColorBarKeys)
+        s.*k.field = s.bColorBar ? ReadByte(file, k.key, k.defaultValue) : 0;
     for (const ByteKey& k : kItemKeys) s.*k.field = ReadByte(file, k.key, k.defaultValue);
     ReadName(file, "Operator Name", s.szOperator);
     ReadName(file, "Institute Name", s.szInstitute);
@@ -183,16 +186,19 @@ int ReadAnnotationFile(std::string& message, const std::string& file, Annotation
     return result;
 }
 
-bool WriteAnnotationFile(std::string& message, const std::string& file, const AnnotationSettings& s) {
+bool WriteAnnotationFile(std::string& message, const std::string& file,
+                         const AnnotationSettings& s) {
     const std::string pairs = SectionPairs(s);
     if (WritePrivateProfileSectionA(kSection, pairs.data(), file.c_str())) return true;
-    message = "Failed to write in file: " + file +
-              ".\nPlease check if the existance of the diretory where the file is supposed to locate.";
+    message =
+        "Failed to write in file: " + file +
+        ".\nPlease check if the existance of the diretory where the file is supposed to locate.";
     return false;
 }
 
 std::string DatasetLogPath(const std::string& datasetFile, int indexLength) {
-    return GetFolder(datasetFile, true) + GetDatasetPrefix(datasetFile, static_cast<int8_t>(indexLength)) + ".log";
+    return GetFolder(datasetFile, true) +
+           GetDatasetPrefix(datasetFile, static_cast<int8_t>(indexLength)) + ".log";
 }
 
 void ReadRemarks(const std::string& logPath, AnnotationSettings& s) {
@@ -200,7 +206,8 @@ void ReadRemarks(const std::string& logPath, AnnotationSettings& s) {
     if (logPath.size() <= 4 || !std::filesystem::exists(logPath, ec)) return;
     for (int i = 0; i < 3; ++i) {
         char line[255];
-        GetPrivateProfileStringA(kRemarksSection, kRemarkKeys[i], "", line, sizeof line, logPath.c_str());
+        GetPrivateProfileStringA(kRemarksSection, kRemarkKeys[i], "", line, sizeof line,
+                                 logPath.c_str());
         if (line[0]) CopyAnnotationText(s.szRemark[i], sizeof s.szRemark[i], line);
     }
 }
@@ -210,8 +217,8 @@ void WriteRemarks(const std::string& logPath, const AnnotationSettings& s) {
     if (!std::filesystem::exists(logPath, ec)) return;
     for (int i = 0; i < 3; ++i) {
         const std::string line(s.szRemark[i], strnlen(s.szRemark[i], 63));
-        WritePrivateProfileStringA(kRemarksSection, kRemarkKeys[i], line.empty() ? nullptr : line.c_str(),
-                                   logPath.c_str());
+        WritePrivateProfileStringA(kRemarksSection, kRemarkKeys[i],
+                                   line.empty() ? nullptr : line.c_str(), logPath.c_str());
     }
 }
 

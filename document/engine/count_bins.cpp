@@ -8,15 +8,13 @@
 namespace {
 
 template <typename... Args>
-void Append(std::string& message, const char* format, Args... args)
-{
+void Append(std::string& message, const char* format, Args... args) {
     char line[256];
     std::snprintf(line, sizeof line, format, args...);
     message += line;
 }
 
-void AppendNotBinned(std::string& message, int count)
-{
+void AppendNotBinned(std::string& message, int count) {
     if (count <= kMaxBins)
         message += "Possibly not a valid Korvane listmode/gated dataset (file name convention).\n";
     else
@@ -24,23 +22,22 @@ void AppendNotBinned(std::string& message, int count)
                kMaxBins + 1);
 }
 
-int LastIndex(const DatasetInfo& info)
-{
+int LastIndex(const DatasetInfo& info) {
     return info.iFirstSeq + info.iSeqStep * (info.iTotalSeq - 1);
 }
 
 }  // namespace
 
 int CountBins(const std::string& path, const DatasetInfo& given, std::string& message,
-              uint16_t* bins, int8_t digits)
-{
+              uint16_t* bins, int8_t digits) {
     message.clear();
     try {
         uint16_t bin = 0, count = 0;
         StampKind kind = kNoStamp;
         const int index = ParseSequenceNumber(path, &bin, &count, &kind, digits);
         if (index < 0) {
-            message += "Not a valid Korvane dataset: no sequece number can be found in the file name.\n";
+            message +=
+                "Not a valid Korvane dataset: no sequece number can be found in the file name.\n";
             return 0;
         }
         if (count < 2) {
@@ -60,18 +57,19 @@ int CountBins(const std::string& path, const DatasetInfo& given, std::string& me
         for (int i = 0; i < count; ++i) {
             bool same = i == bin;
             if (!same) {
-                const std::string name = MakeSeriesFileName(base, ext, index, kind,
-                                                            static_cast<uint16_t>(i), count, digits);
+                const std::string name = MakeSeriesFileName(
+                    base, ext, index, kind, static_cast<uint16_t>(i), count, digits);
                 DatasetInfo info{};
                 std::string report;
                 if (name.size() < 4) {
                     Append(message, "Failed to form file name for bin %d \n", i);
-                } else if (!AnalyseDataset(name, &info, report, 0, nullptr, nullptr, nullptr, digits,
-                                           0)) {
+                } else if (!AnalyseDataset(name, &info, report, 0, nullptr, nullptr, nullptr,
+                                           digits, 0)) {
                     Append(message, "Bin %d not found. \n", i);
                 } else if (info.iTotalSeq < given.iTotalSeq || info.iSeqStep != given.iSeqStep ||
                            info.iFirstSeq != given.iFirstSeq) {
-                    Append(message, "Bin %d found, but has different range [%d, %d, +%d]. Not counted. \n",
+                    Append(message,
+                           "Bin %d found, but has different range [%d, %d, +%d]. Not counted. \n",
                            i, info.iFirstSeq, LastIndex(info), info.iSeqStep);
                 } else {
                     Append(message, "Bin %d found with the same range. Counted. \n", i);

@@ -5,15 +5,13 @@
 
 namespace {
 
-int AxisFactor(int factor, float smallest, float size)
-{
+int AxisFactor(int factor, float smallest, float size) {
     return std::max(1, static_cast<int>(static_cast<float>(factor) * smallest / size + 0.5f));
 }
 
 }  // namespace
 
-void ComputeAxisFactors(int& fx, int& fy, int& fz, int factor, float px, float py, float pz)
-{
+void ComputeAxisFactors(int& fx, int& fy, int& fz, int factor, float px, float py, float pz) {
     fx = fy = fz = factor;
     const float smallest = std::min({px, py, pz});
     if (factor < 2 || smallest < 1e-6f) return;
@@ -22,8 +20,7 @@ void ComputeAxisFactors(int& fx, int& fy, int& fz, int factor, float px, float p
     fz = AxisFactor(factor, smallest, pz);
 }
 
-int ComputeDownsampleFactor(uint64_t total, uint64_t limit, float px, float py, float pz)
-{
+int ComputeDownsampleFactor(uint64_t total, uint64_t limit, float px, float py, float pz) {
     if (total <= limit) return 1;
     const float smallest = std::min({px, py, pz});
     const float ratio = smallest * smallest * smallest / (px * py * pz) * static_cast<float>(limit);

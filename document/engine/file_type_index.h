@@ -3,8 +3,18 @@
 #include <string>
 
 enum FileTypeIndex : int {
-    kFileBmp = 0, kFileTif = 1, kFileJpg = 2, kFilePng = 3, kFileRaw = 4, kFilePrj = 5,
-    kFileImg = 6, kFileF4f = 7, kFileDat = 8, kFileHdr = 9, kFileDcm = 10, kFileIif = 11,
+    kFileBmp = 0,
+    kFileTif = 1,
+    kFileJpg = 2,
+    kFilePng = 3,
+    kFileRaw = 4,
+    kFilePrj = 5,
+    kFileImg = 6,
+    kFileF4f = 7,
+    kFileDat = 8,
+    kFileHdr = 9,
+    kFileDcm = 10,
+    kFileIif = 11,
     kFileOther = 12,
 };
 

@@ -4,16 +4,16 @@
 #include <cstdint>
 
 struct GatingRoiTrack {
-    int32_t nBenchmarks;      // 0: no track
-    int32_t iIntervalLevel;   // 0..4: 15, 30, 45, 60, 75 degrees between benchmarks
-    int32_t iRoiShape;        // 0 rectangle, 1 ellipse
+    int32_t nBenchmarks;     // 0: no track
+    int32_t iIntervalLevel;  // 0..4: 15, 30, 45, 60, 75 degrees between benchmarks
+    int32_t iRoiShape;       // 0 rectangle, 1 ellipse
     float fScanStepDeg;
     float fPixelSizeMm;
     int32_t nSteps;
     int32_t nFramesPerStep;
     int32_t nProjWidth, nProjHeight;
     int32_t nRoiWidth, nRoiHeight;
-    int32_t* pRoiX;           // nBenchmarks entries each, allocated together with new[], owned
-    int32_t* pRoiY;           // rows from the top of the projection
+    int32_t* pRoiX;  // nBenchmarks entries each, allocated together with new[], owned
+    int32_t* pRoiY;  // rows from the top of the projection
     int32_t* pBenchmarkStep;
 };

@@ -20,13 +20,13 @@
 
 // What the readers take from the document.
 struct ImageReadContext {
-    uint16_t wRgbToGrayCur = 0;                      // method for arguments above 5
+    uint16_t wRgbToGrayCur = 0;                         // method for arguments above 5
     const InterfileHeader* pInterfileHeader = nullptr;  // set: the dataset is Interfile data
     const RawStackHeader* pRawStackHeader = nullptr;
-    float fRawMin = 0;                               // range of 32-bit raw values
+    float fRawMin = 0;  // range of 32-bit raw values
     float fRawMax = 0;
-    bool thermalShift = false;                       // engineering mode with the shift applied
-    const DatasetInfo* dsInfo = nullptr;             // DICOM frames of the dataset
+    bool thermalShift = false;            // engineering mode with the shift applied
+    const DatasetInfo* dsInfo = nullptr;  // DICOM frames of the dataset
 };
 
 // The RGB-to-grey method of an argument: 1 to 5 itself, above 5 the current method, else 0.

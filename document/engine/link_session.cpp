@@ -13,24 +13,20 @@ namespace {
 uint16_t Field(int32_t value) { return static_cast<uint16_t>(value); }
 uint16_t AtLeastOne(int32_t value) { return Field(std::max(value, 1)); }
 
-bool AllZero(const void* bytes, size_t size)
-{
+bool AllZero(const void* bytes, size_t size) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     return std::all_of(p, p + size, [](uint8_t b) { return b == 0; });
 }
 
-bool Finite(const float (&axis)[3])
-{
+bool Finite(const float (&axis)[3]) {
     return std::all_of(axis, axis + 3, [](float v) { return std::isfinite(v); });
 }
 
-double Dot(const float (&a)[3], const float (&b)[3])
-{
+double Dot(const float (&a)[3], const float (&b)[3]) {
     return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
 }
 
-bool AxesValid(const LinkViewState& r)
-{
+bool AxesValid(const LinkViewState& r) {
     if (!Finite(r.axis0) || !Finite(r.axis1)) return false;
     if (r.axesPresent == 0.0f) return Dot(r.axis0, r.axis0) == 0 && Dot(r.axis1, r.axis1) == 0;
     if (r.axesPresent != 1.0f) return false;
@@ -41,23 +37,20 @@ bool AxesValid(const LinkViewState& r)
 
 }  // namespace
 
-ClockTime LocalClockTime()
-{
+ClockTime LocalClockTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (now == static_cast<std::time_t>(-1) || !localtime_r(&now, &local)) return {};
     return {local.tm_hour, local.tm_min, local.tm_sec};
 }
 
-int MakeLinkSessionCode(const LinkClock& clock)
-{
+int MakeLinkSessionCode(const LinkClock& clock) {
     const ClockTime t = clock();
     const int code = t.hour * 10000 + t.minute * 100 + t.second;
     return code <= 100 ? code + 240000 : code;
 }
 
-bool FillLinkRecord(const DocumentState& s, int code, LinkViewState& r)
-{
+bool FillLinkRecord(const DocumentState& s, int code, LinkViewState& r) {
     r = LinkViewState{};
     const bool twoD = s.iViewMode == kView2D;
     const bool threeD = s.bVolumeLoaded && (s.iViewMode == kView3D || s.iViewMode == kView3DVoi);
@@ -96,8 +89,7 @@ bool FillLinkRecord(const DocumentState& s, int code, LinkViewState& r)
     return true;
 }
 
-bool DecodeLinkRecord(const uint8_t* bytes, size_t size, LinkViewState& record)
-{
+bool DecodeLinkRecord(const uint8_t* bytes, size_t size, LinkViewState& record) {
     if (!bytes || size != sizeof(LinkViewState)) return false;
     LinkViewState r;
     std::memcpy(&r, bytes, sizeof r);
@@ -115,8 +107,7 @@ bool DecodeLinkRecord(const uint8_t* bytes, size_t size, LinkViewState& record)
     return true;
 }
 
-int CheckLinkCompatibility(std::string& message, const LinkViewState& a, const LinkViewState& b)
-{
+int CheckLinkCompatibility(std::string& message, const LinkViewState& a, const LinkViewState& b) {
     if ((a.viewMode == 1) != (b.viewMode == 1)) {
         message = "Link: View mode mismatch.";
         return 0;

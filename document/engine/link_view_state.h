@@ -7,11 +7,11 @@
 
 #pragma pack(push, 1)
 struct LinkViewState {
-    uint8_t lead;                 // 0
-    char token[48];               // the link message's registered name
-    char tokenEnd;                // 0
+    uint8_t lead;    // 0
+    char token[48];  // the link message's registered name
+    char tokenEnd;   // 0
     uint8_t unused50[15];
-    uint8_t viewMode;             // 1 2D, 2 3D, 3 3D inside a VOI
+    uint8_t viewMode;  // 1 2D, 2 3D, 3 3D inside a VOI
     uint8_t unused66[30];
     uint16_t sourceWidth;
     uint16_t sourceHeight;
@@ -24,7 +24,7 @@ struct LinkViewState {
     uint16_t downX;
     uint16_t downY;
     uint16_t downZ;
-    uint16_t one;                 // 1
+    uint16_t one;  // 1
     uint16_t x;
     uint16_t y;
     uint16_t z;
@@ -33,8 +33,8 @@ struct LinkViewState {
     uint16_t voiY;
     uint16_t voiZ;
     uint16_t unused134;
-    float axis0[3];               // first axis of the view pose when rotated
-    float axesPresent;            // 1.0 when both axes are given
+    float axis0[3];     // first axis of the view pose when rotated
+    float axesPresent;  // 1.0 when both axes are given
     float axis1[3];
     uint8_t unused164[8];
     int32_t sessionCode;

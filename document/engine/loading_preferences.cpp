@@ -12,18 +12,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WithoutProductFolder(const std::string& folder)
-{
+std::string WithoutProductFolder(const std::string& folder) {
     const std::string sub = std::string("/") + kAppName;
-    if (folder.size() > sub.size() && folder.compare(folder.size() - sub.size(), sub.size(), sub) == 0)
+    if (folder.size() > sub.size() &&
+        folder.compare(folder.size() - sub.size(), sub.size(), sub) == 0)
         return folder.substr(0, folder.size() - sub.size());
     return folder;
 }
 
 }  // namespace
 
-LoadingPreferences LoadingPreferencesOf(const DocumentState& s)
-{
+LoadingPreferences LoadingPreferencesOf(const DocumentState& s) {
     LoadingPreferences v;
     v.rgbOption = s.wRgbToGray;
     v.resizeLarge = s.bAlwaysDownsample;
@@ -38,8 +37,7 @@ LoadingPreferences LoadingPreferencesOf(const DocumentState& s)
     return v;
 }
 
-void CopyMissingIniFiles(const std::string& from, const std::string& to)
-{
+void CopyMissingIniFiles(const std::string& from, const std::string& to) {
     std::error_code ec;
     if (from.empty() || !fs::is_directory(from, ec)) return;
     for (const fs::directory_entry& entry : fs::directory_iterator(from, ec)) {
@@ -51,8 +49,7 @@ void CopyMissingIniFiles(const std::string& from, const std::string& to)
     }
 }
 
-void ApplyLoadingPreferences(DocumentState& s, const LoadingPreferences& v)
-{
+void ApplyLoadingPreferences(DocumentState& s, const LoadingPreferences& v) {
     WriteRegString(kAppName, kPreferencesSection, "Temporary directory", v.tempFolder.c_str());
     s.strTempDir = v.tempFolder.empty() ? v.tempFolder : WithProductFolder(v.tempFolder);
     if (strcasecmp(v.systemFolder.c_str(), s.strSystemFolder.c_str()) != 0) {
@@ -73,8 +70,7 @@ void ApplyLoadingPreferences(DocumentState& s, const LoadingPreferences& v)
     s.bKeepInMemory = v.keepInRam;
 }
 
-uint64_t VoxelLimitOf(const DocumentState& s)
-{
+uint64_t VoxelLimitOf(const DocumentState& s) {
     return uint64_t(uint32_t(s.iDownsampleLimitX)) * uint32_t(s.iDownsampleLimitY) *
            uint32_t(s.iDownsampleLimitZ);
 }

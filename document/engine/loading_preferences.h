@@ -7,11 +7,11 @@
 struct DocumentState;
 
 struct LoadingPreferences {
-    int rgbOption = 0;         // colour-to-grey method 0-5
+    int rgbOption = 0;  // colour-to-grey method 0-5
     int resizeLarge = 0;
     int keepInRam = 0;
-    std::string tempFolder;    // without the product sub-folder
-    int voxelLimitMln = 1;     // 1 to 50000
+    std::string tempFolder;  // without the product sub-folder
+    int voxelLimitMln = 1;   // 1 to 50000
     int average3D = 0;
     int animate2D = 0;
     int autoLoad3D = 0;

@@ -9,8 +9,7 @@
 
 namespace {
 
-std::string Lower(std::string text)
-{
+std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -18,8 +17,7 @@ std::string Lower(std::string text)
 
 }  // namespace
 
-int OpenTypeCode(const std::string& path)
-{
+int OpenTypeCode(const std::string& path) {
     const std::string ext = Lower(GetFileExt(path));
     if (ext == "bmp") return 1;
     if (ext == "jpg" || ext == "png") return 2;
@@ -29,8 +27,7 @@ int OpenTypeCode(const std::string& path)
     return 0;
 }
 
-std::string NavigationFileSuffix(const std::string& path)
-{
+std::string NavigationFileSuffix(const std::string& path) {
     const std::string lower = Lower(path);
     // Built by appending: GCC 12 sees a false overlap in "." + string at -O3.
     std::string ext(1, '.');
@@ -45,20 +42,17 @@ std::string NavigationFileSuffix(const std::string& path)
 }
 
 void DownsamplePixelSizes(const BITMAPINFOHEADER& info, int indexStep, float& px, float& py,
-                          float& pz)
-{
+                          float& pz) {
     px = info.biXPelsPerMeter ? 1000.0f / static_cast<float>(info.biXPelsPerMeter) : 1.0f;
     py = info.biYPelsPerMeter ? 1000.0f / static_cast<float>(info.biYPelsPerMeter) : px;
     pz = std::min(px, py) * static_cast<float>(indexStep);
 }
 
-int SelectedImageCount(const DatasetInfo& info)
-{
+int SelectedImageCount(const DatasetInfo& info) {
     return info.iTotalSeq != 0 ? info.iTotalSeq : info.iFilesFound;
 }
 
-std::string ImageSizeText(const DatasetInfo& info, const BITMAPINFOHEADER& header)
-{
+std::string ImageSizeText(const DatasetInfo& info, const BITMAPINFOHEADER& header) {
     char text[80] = {};
     if (info.iTotalSeq > 1)
         std::snprintf(text, sizeof text, "Image size: %dx%dx%d", info.iTotalSeq, header.biWidth,
@@ -68,8 +62,7 @@ std::string ImageSizeText(const DatasetInfo& info, const BITMAPINFOHEADER& heade
     return text;
 }
 
-std::string NewSizeText(int imageCount, const BITMAPINFOHEADER& header, int fx, int fy, int fz)
-{
+std::string NewSizeText(int imageCount, const BITMAPINFOHEADER& header, int fx, int fy, int fz) {
     char text[80];
     std::snprintf(text, sizeof text, "New size:  %dx%dx%d", imageCount / fz, header.biWidth / fx,
                   header.biHeight / fy);

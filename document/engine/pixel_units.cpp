@@ -8,8 +8,7 @@ namespace {
 
 constexpr float kTwoPi = 6.283185f;
 
-bool CrossSections(DatasetKind kind)
-{
+bool CrossSections(DatasetKind kind) {
     const auto k = static_cast<int32_t>(kind);
     return k >= 20 && k <= 24;
 }
@@ -20,8 +19,7 @@ bool Wide(const UnitInputs& in) { return in.sourceBits == 16 || in.sourceBits ==
 float Divisor(const UnitInputs& in) { return Wide(in) && !in.volumeInMemory3D ? 65535.0f : 255.0f; }
 
 // Attenuation at the two ends of the display window (before the 2 pi factor).
-void AttenuationWindow(const UnitInputs& in, float& lo, float& hi)
-{
+void AttenuationWindow(const UnitInputs& in, float& lo, float& hi) {
     const float range = in.conversionMax - in.conversionMin;
     const float s = Wide(in) ? 65535.0f : 255.0f;
     lo = range * in.windowMin / s + in.conversionMin;
@@ -29,28 +27,23 @@ void AttenuationWindow(const UnitInputs& in, float& lo, float& hi)
 }
 
 // The value at a marker of 0..255 between the window's two ends.
-float AtMarker(int marker, float bottom, float top)
-{
+float AtMarker(int marker, float bottom, float top) {
     return bottom + static_cast<float>(marker) * (top - bottom) / 255.0f;
 }
 
 }  // namespace
 
-bool AttenuationApplies(const UnitInputs& in)
-{
+bool AttenuationApplies(const UnitInputs& in) {
     return (in.kind == DatasetKind::SingleImage || CrossSections(in.kind)) &&
            (in.inversion == 1 || in.inversion == -1) && in.conversionMax - in.conversionMin > 1e-4f;
 }
 
-bool HounsfieldApplies(const UnitInputs& in)
-{
+bool HounsfieldApplies(const UnitInputs& in) {
     return CrossSections(in.kind) && std::fabs(in.huSlope) > 1e-4f;
 }
 
-int AttenuationScale(const UnitInputs& in, float* scale, float* offset)
-{
-    if (!AttenuationApplies(in))
-        return 0;
+int AttenuationScale(const UnitInputs& in, float* scale, float* offset) {
+    if (!AttenuationApplies(in)) return 0;
     float lo = 0, hi = 0;
     AttenuationWindow(in, lo, hi);
     float s = (hi - lo) * static_cast<float>(in.inversion) / Divisor(in);
@@ -64,10 +57,8 @@ int AttenuationScale(const UnitInputs& in, float* scale, float* offset)
     return 1;
 }
 
-int HounsfieldScale(const UnitInputs& in, float* scale, float* offset)
-{
-    if (!HounsfieldApplies(in))
-        return 0;
+int HounsfieldScale(const UnitInputs& in, float* scale, float* offset) {
+    if (!HounsfieldApplies(in)) return 0;
     const float top = in.huSlope * in.windowMax + in.huIntercept;
     const float bottom = in.huSlope * in.windowMin + in.huIntercept;
     if (scale != nullptr) *scale = (top - bottom) / Divisor(in);
@@ -76,10 +67,8 @@ int HounsfieldScale(const UnitInputs& in, float* scale, float* offset)
 }
 
 int FormatUnitLabels(const UnitInputs& in, int imageUnit, int g, int f, std::string& lower,
-                     std::string& upper)
-{
-    if (g < 0 || f > 255 || f < g)
-        return 0;
+                     std::string& upper) {
+    if (g < 0 || f > 255 || f < g) return 0;
     if (imageUnit == kUnitHounsfield && HounsfieldApplies(in)) {
         const float bottom = in.huSlope * in.windowMin + in.huIntercept;
         const float top = in.huSlope * in.windowMax + in.huIntercept;

@@ -7,19 +7,24 @@
 
 #include "formats/dataset_recognition.h"
 
-enum ImageUnit : int32_t { kUnitNone = -1, kUnitGrey = 0, kUnitAttenuation = 1, kUnitHounsfield = 2 };
+enum ImageUnit : int32_t {
+    kUnitNone = -1,
+    kUnitGrey = 0,
+    kUnitAttenuation = 1,
+    kUnitHounsfield = 2
+};
 
 // What the conversions read of the document.
 struct UnitInputs {
     DatasetKind kind = DatasetKind::NotDetermined;
-    int8_t inversion = 0;          // +1 or -1; anything else disables the attenuation unit
-    float conversionMin = 0;       // attenuation at grey 0 and at the top grey value
+    int8_t inversion = 0;     // +1 or -1; anything else disables the attenuation unit
+    float conversionMin = 0;  // attenuation at grey 0 and at the top grey value
     float conversionMax = 0;
-    uint8_t noMinMaxScaling = 0;   // 0: the range is multiplied by 2 pi
+    uint8_t noMinMaxScaling = 0;  // 0: the range is multiplied by 2 pi
     float huSlope = 0;
     float huIntercept = 0;
-    int sourceBits = 8;            // bit count of the dataset's file
-    bool volumeInMemory3D = false; // view mode 2 showing a volume kept in memory (8-bit samples)
+    int sourceBits = 8;             // bit count of the dataset's file
+    bool volumeInMemory3D = false;  // view mode 2 showing a volume kept in memory (8-bit samples)
     float windowMin = 0;
     float windowMax = 0;
 };

@@ -5,19 +5,18 @@
 
 namespace {
 
-size_t Product(int64_t a, int64_t b, int64_t c)
-{
+size_t Product(int64_t a, int64_t b, int64_t c) {
     size_t product = 0;
     if (a <= 0 || b <= 0 || c <= 0 ||
-        !CheckedMultiply(static_cast<size_t>(a), static_cast<size_t>(b), static_cast<size_t>(c), product))
+        !CheckedMultiply(static_cast<size_t>(a), static_cast<size_t>(b), static_cast<size_t>(c),
+                         product))
         return 0;
     return product;
 }
 
 }  // namespace
 
-PlaneSource DescribePlaneSource(const DocumentState& state)
-{
+PlaneSource DescribePlaneSource(const DocumentState& state) {
     PlaneSource source;
     source.colour = state.bRgbVolume != 0;
     const VolumeBuffer* volume = state.pImg3D.get();
@@ -36,8 +35,7 @@ PlaneSource DescribePlaneSource(const DocumentState& state)
     return source;
 }
 
-PlaneSizes ComputePlaneSizes(const PlaneSource& source)
-{
+PlaneSizes ComputePlaneSizes(const PlaneSource& source) {
     PlaneSizes sizes;
     sizes.xy = Product(source.rowSamples, source.height, source.bytesPerSample);
     sizes.xz = Product(source.rowSamples, source.slices, source.bytesPerSample);

@@ -14,62 +14,53 @@ namespace {
 
 constexpr char kProduct[] = "Tarvel";
 
-int ReadInt(const char* name, int32_t defaultValue)
-{
+int ReadInt(const char* name, int32_t defaultValue) {
     return ReadRegInt(kAppName, kPreferencesSection, name, defaultValue);
 }
 
-void WriteInt(const char* name, int32_t value) { WriteRegInt(kAppName, kPreferencesSection, name, value); }
+void WriteInt(const char* name, int32_t value) {
+    WriteRegInt(kAppName, kPreferencesSection, name, value);
+}
 
-std::string ReadText(const char* name, const char* defaultText)
-{
+std::string ReadText(const char* name, const char* defaultText) {
     char buffer[256] = {};
     ReadRegString(kAppName, kPreferencesSection, name, defaultText, buffer, 254);
     return buffer;
 }
 
-void WriteText(const char* name, const std::string& text)
-{
+void WriteText(const char* name, const std::string& text) {
     WriteRegString(kAppName, kPreferencesSection, name, text.c_str());
 }
 
 // A "%f" step: an empty text keeps the field, a value below `least` becomes `fallback`.
-void ReadStep(const char* name, const char* defaultText, float least, float fallback, float& field)
-{
+void ReadStep(const char* name, const char* defaultText, float least, float fallback,
+              float& field) {
     const std::string text = ReadText(name, defaultText);
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     const float value = static_cast<float>(StrToDoubleC(text.c_str()));
     field = value < least ? fallback : value;
 }
 
-void WriteStep(const char* name, float value, float least)
-{
-    if (value >= least)
-        WriteRegFloat(kAppName, kPreferencesSection, name, value, 6);
+void WriteStep(const char* name, float value, float least) {
+    if (value >= least) WriteRegFloat(kAppName, kPreferencesSection, name, value, 6);
 }
 
-bool IsFolder(const std::string& path)
-{
+bool IsFolder(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
 // Creates the folder (mode 0700) when it is missing; true when it exists afterwards.
-bool MakeFolder(const std::string& path)
-{
-    if (IsFolder(path))
-        return true;
+bool MakeFolder(const std::string& path) {
+    if (IsFolder(path)) return true;
     return !path.empty() && mkdir(path.c_str(), 0700) == 0;
 }
 
 }  // namespace
 
-void ReadPreferenceValues(DocumentState& s)
-{
+void ReadPreferenceValues(DocumentState& s) {
     s.strLatestDataType = ReadText("Latest image data type", "");
-    if (s.strLatestDataType.size() < 3)
-        s.strLatestDataType = "bmp";
+    if (s.strLatestDataType.size() < 3) s.strLatestDataType = "bmp";
     if (const std::string folder = ReadText("System folder", ""); folder.size() > 4)
         s.strSystemFolder = folder;
     if (const std::string file = ReadText("Annotation setting file", ""); file.size() > 4)
@@ -99,7 +90,8 @@ void ReadPreferenceValues(DocumentState& s)
     s.iBlendMode = ReadInt("Preferred image blending mode", 1);
     s.iRegSaveOption[0] = ReadInt("Last-used 3D-registration save option - full volume or VOI", 0);
     s.iRegSaveOption[1] = ReadInt("Last-used 3D-registration save option - from memory or disk", 0);
-    s.iRegSaveOption[2] = ReadInt("Last-used 3D-registration save option - as displayed or original", 0);
+    s.iRegSaveOption[2] =
+        ReadInt("Last-used 3D-registration save option - as displayed or original", 0);
     s.iRegSaveOption[3] = ReadInt("Last-used 3D-registration save option - file format", 0);
     s.iRegSaveOption[4] = ReadInt("Last-used 3D-registration save option - save diff", 0);
     s.iRegSaveOption[5] = ReadInt("Last-used 3D-registration save option - save ref", 0);
@@ -114,8 +106,7 @@ void ReadPreferenceValues(DocumentState& s)
     s.bConsistencyCheck = ReadInt("Apply consistency check before loading in 3D", 1);
     s.bFitToScreen = 0;
     s.strLatestDirectory = ReadText("Latest image directory", "");
-    if (s.strLatestDirectory.size() < 3)
-        s.strLatestDirectory = s.strProgramPath;
+    if (s.strLatestDirectory.size() < 3) s.strLatestDirectory = s.strProgramPath;
 
     s.iImageOptions[0] = 0;
     s.iImageOptions[2] = 1;
@@ -129,7 +120,8 @@ void ReadPreferenceValues(DocumentState& s)
         std::sscanf(options.c_str(), "%d %d %d %d %d %d", &o[0], &o[1], &o[2], &o[3], &o[4], &o[5]);
     }
     s.iCrossHairOption = ReadInt("Extended Cross Hair Option", s.iImageOptions[2]);
-    s.fRotStep2D3D = ReadRegFloat(kAppName, kPreferencesSection, "Rotation step in 2D 3D viewing mode", 1.0f);
+    s.fRotStep2D3D =
+        ReadRegFloat(kAppName, kPreferencesSection, "Rotation step in 2D 3D viewing mode", 1.0f);
     s.bShowImageFrame = ReadInt("Option show image frame", 1);
     s.bShowViewLabels = ReadInt("Option show view labels", 0);
     s.crGLBackground = static_cast<uint32_t>(ReadInt("GL background color", 8421504));
@@ -138,16 +130,13 @@ void ReadPreferenceValues(DocumentState& s)
     s.bAnimationCyclic = ReadInt("Animation cyclic style", 1) != 0 ? 1 : 0;
 }
 
-void WritePreferenceValues(DocumentState& s, int keepInMemory)
-{
-    if (!s.strLatestDataType.empty())
-        WriteText("Latest image data type", s.strLatestDataType);
+void WritePreferenceValues(DocumentState& s, int keepInMemory) {
+    if (!s.strLatestDataType.empty()) WriteText("Latest image data type", s.strLatestDataType);
     WriteText("System folder", s.strSystemFolder.size() < 2 ? "" : s.strSystemFolder);
     WriteText("Annotation setting file", s.strAnnotationFile.size() < 5 ? "" : s.strAnnotationFile);
     WriteInt("Latest show coronal flag", s.bLatestShowCoronal);
     WriteInt("Latest show sagittal flag", s.bLatestShowSagittal);
-    if (s.wRgbToGray <= 5)
-        WriteInt("Default RGB to gray method", s.wRgbToGray);
+    if (s.wRgbToGray <= 5) WriteInt("Default RGB to gray method", s.wRgbToGray);
     WriteInt("Show reference shadow image if available", s.bShowShadowImage);
     WriteInt("Disable automatic handmode", s.bNoAutoHandmode);
     WriteInt("Show GL window automatically", s.bShowGLWindow);
@@ -157,8 +146,7 @@ void WritePreferenceValues(DocumentState& s, int keepInMemory)
     WriteInt("Load 3D data automatically", s.bAutoLoad3D);
     WriteInt("Always load all time frames if applicable", s.bLoadAllFrames);
     WriteInt("Always down-sample if necessary", s.bAlwaysDownsample);
-    if (keepInMemory)
-        WriteInt("Keep 3D data in memory if possible", s.bKeepInMemory);
+    if (keepInMemory) WriteInt("Keep 3D data in memory if possible", s.bKeepInMemory);
     s.iDownsampleLimitX = 1024;
     s.iDownsampleLimitY = 1024;
     WriteInt("Down-sample limit X", s.iDownsampleLimitX);
@@ -170,7 +158,8 @@ void WritePreferenceValues(DocumentState& s, int keepInMemory)
     WriteInt("Preferred image blending mode", s.iBlendMode);
     WriteInt("Last-used 3D-registration save option - full volume or VOI", s.iRegSaveOption[0]);
     WriteInt("Last-used 3D-registration save option - from memory or disk", s.iRegSaveOption[1]);
-    WriteInt("Last-used 3D-registration save option - as displayed or original", s.iRegSaveOption[2]);
+    WriteInt("Last-used 3D-registration save option - as displayed or original",
+             s.iRegSaveOption[2]);
     WriteInt("Last-used 3D-registration save option - file format", s.iRegSaveOption[3]);
     WriteInt("Last-used 3D-registration save option - save diff", s.iRegSaveOption[4]);
     WriteInt("Last-used 3D-registration save option - save ref", s.iRegSaveOption[5]);
@@ -182,8 +171,7 @@ void WritePreferenceValues(DocumentState& s, int keepInMemory)
     WriteInt("Down-sample method", s.iDownsampleMethod);
     WriteInt("Apply consistency check before loading in 3D", s.bConsistencyCheck ? 1 : 0);
     WriteInt("Latest fit-to-screen flag", s.bFitToScreen);
-    if (!s.strLatestDirectory.empty())
-        WriteText("Latest image directory", s.strLatestDirectory);
+    if (!s.strLatestDirectory.empty()) WriteText("Latest image directory", s.strLatestDirectory);
 
     // The cross-hair option kept in third place is the stored one when it is valid.
     int stored[6] = {};
@@ -194,7 +182,8 @@ void WritePreferenceValues(DocumentState& s, int keepInMemory)
         stored[2] >= 0 && stored[2] <= 2)
         third = stored[2];
     const int32_t* o = s.iImageOptions;
-    WriteText("Latest image options", FormatC("%d %d %d %d %d %d", o[0], o[1], third, o[3], o[4], o[5]));
+    WriteText("Latest image options",
+              FormatC("%d %d %d %d %d %d", o[0], o[1], third, o[3], o[4], o[5]));
     WriteInt("Extended Cross Hair Option", s.iCrossHairOption);
     WriteRegFloat(kAppName, kPreferencesSection, "Rotation step in 2D 3D viewing mode",
                   s.fRotStep2D3D <= 0 ? 1.0f : s.fRotStep2D3D, 6);
@@ -206,24 +195,20 @@ void WritePreferenceValues(DocumentState& s, int keepInMemory)
     WriteInt("Animation cyclic style", s.bAnimationCyclic ? 1 : 0);
 }
 
-std::string SettleTempFolder(const std::string& defaultFolder, const TempFolderChooser& choose)
-{
+std::string SettleTempFolder(const std::string& defaultFolder, const TempFolderChooser& choose) {
     const std::string stored = ReadText("Temporary directory", "");
-    if (!stored.empty() && stored != "C:" && IsFolder(stored))
-        return stored;
+    if (!stored.empty() && stored != "C:" && IsFolder(stored)) return stored;
     if (MakeFolder(defaultFolder)) {
         WriteText("Temporary directory", defaultFolder);
         return defaultFolder;
     }
     const std::string picked = choose ? choose() : std::string();
-    if (picked.empty())
-        return defaultFolder;
+    if (picked.empty()) return defaultFolder;
     WriteText("Temporary directory", picked);
     return picked;
 }
 
-std::string WithProductFolder(const std::string& folder)
-{
+std::string WithProductFolder(const std::string& folder) {
     const size_t n = sizeof kProduct - 1;
     if (folder.size() >= n + 1 && strcasecmp(folder.c_str() + folder.size() - n, kProduct) == 0)
         return folder;

@@ -4,8 +4,7 @@
 
 namespace {
 
-double ValueAt(const uint8_t* p, int bytes, RawSampleKind kind)
-{
+double ValueAt(const uint8_t* p, int bytes, RawSampleKind kind) {
     if (kind == kRawFloat && bytes == 8) {
         double d;
         std::memcpy(&d, p, 8);
@@ -17,7 +16,8 @@ double ValueAt(const uint8_t* p, int bytes, RawSampleKind kind)
         return f;
     }
     switch (bytes) {
-    case 1: return kind == kRawSigned ? static_cast<int8_t>(*p) : *p;
+    case 1:
+        return kind == kRawSigned ? static_cast<int8_t>(*p) : *p;
     case 2: {
         uint16_t u;
         std::memcpy(&u, p, 2);
@@ -33,28 +33,25 @@ double ValueAt(const uint8_t* p, int bytes, RawSampleKind kind)
 
 template <typename Out>
 void MapInto(const uint8_t* in, int valueBytes, RawSampleKind kind, size_t count, Out* out,
-             double top, double rawMin, double rawMax)
-{
+             double top, double rawMin, double rawMax) {
     const double range = rawMax - rawMin;
     for (size_t i = 0; i < count; ++i, in += valueBytes) {
         const double v = ValueAt(in, valueBytes, kind);
-        out[i] = v < rawMin ? 0 : v > rawMax ? static_cast<Out>(top)
-                                             : static_cast<Out>((v - rawMin) * top / range);
+        out[i] = v < rawMin   ? 0
+                 : v > rawMax ? static_cast<Out>(top)
+                              : static_cast<Out>((v - rawMin) * top / range);
     }
 }
 
 }  // namespace
 
-bool RawValuesMappable(int valueBytes, RawSampleKind kind)
-{
-    if (kind == kRawFloat)
-        return valueBytes == 4 || valueBytes == 8;
+bool RawValuesMappable(int valueBytes, RawSampleKind kind) {
+    if (kind == kRawFloat) return valueBytes == 4 || valueBytes == 8;
     return valueBytes == 1 || valueBytes == 2 || valueBytes == 4;
 }
 
 void MapRawValues(const void* values, int valueBytes, RawSampleKind kind, size_t count, void* out,
-                  int outBytes, float rawMin, float rawMax)
-{
+                  int outBytes, float rawMin, float rawMax) {
     const auto* in = static_cast<const uint8_t*>(values);
     if (kind == kRawUnsigned && valueBytes == outBytes) {
         std::memcpy(out, in, count * static_cast<size_t>(outBytes));

@@ -11,5 +11,5 @@ enum RawSampleKind : uint8_t { kRawUnsigned = 0, kRawSigned = 1, kRawFloat = 2 }
 // Whether values of that size and kind can be mapped.
 bool RawValuesMappable(int valueBytes, RawSampleKind kind);
 
-void MapRawValues(const void* values, int valueBytes, RawSampleKind kind, size_t count,
-                  void* out, int outBytes, float rawMin, float rawMax);
+void MapRawValues(const void* values, int valueBytes, RawSampleKind kind, size_t count, void* out,
+                  int outBytes, float rawMin, float rawMax);

@@ -10,11 +10,12 @@
 struct InterfileHeader;
 
 struct RawRangeSource {
-    std::vector<std::string> stackFiles;       // the float stack's members; empty for Interfile
+    std::vector<std::string> stackFiles;  // the float stack's members; empty for Interfile
     const InterfileHeader* interfile = nullptr;
-    std::string dataPath;                      // the file whose slices are scanned
+    std::string dataPath;  // the file whose slices are scanned
     int width = 0, height = 0, slices = 0;
 };
 
 // False with the failure text added to `report`.
-bool FindRawValueRange(const RawRangeSource& source, float& minimum, float& maximum, std::string& report);
+bool FindRawValueRange(const RawRangeSource& source, float& minimum, float& maximum,
+                       std::string& report);

@@ -19,32 +19,32 @@ int32_t Factor(double ratio) { return ratio >= 1 ? Rounded(ratio) : 1; }
 bool NotWhole(double value) { return std::fabs(value - std::round(value)) > 0.01; }
 
 // The file-name part of a path.
-std::string NamePart(const std::string& path)
-{
+std::string NamePart(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Allocates the intermediate volume, shrinking it by 5 % (at least a slice) per failure.
 void AllocateIntermediate(const Img3DRecord& img3D, const RegistrationPlan& plan, double available,
-                          VolumeBuffer& volume, int64_t& slices, std::string& message)
-{
+                          VolumeBuffer& volume, int64_t& slices, std::string& message) {
     const ImgDscpGlobal& global = *img3D.pImgDscpGlobal;
     while (true) {
         if (slices < std::max(plan.group, 1) || plan.width < 1 || plan.height < 1) {
-            message += FormatC("\n  Failed to allocate minimum intermediate 3D volume of %d x %d x %d x %d (%.2fMB)",
-                               plan.group, plan.width, plan.height, img3D.outputKind,
-                               double(plan.sliceBytes) * plan.group / 1000000);
+            message += FormatC(
+                "\n  Failed to allocate minimum intermediate 3D volume of %d x %d x %d x %d "
+                "(%.2fMB)",
+                plan.group, plan.width, plan.height, img3D.outputKind,
+                double(plan.sliceBytes) * plan.group / 1000000);
             message += FormatC("\n  Current available memory is: %.2f MB ", available / 1000000);
             throw Failed{};
         }
         const int32_t n = int32_t(std::min<int64_t>(slices, INT32_MAX));
-        const int ok = img3D.outputKind == 2
-                           ? AllocateVolume16(&volume, n, plan.width, plan.height, 1, 0, 0, 0,
-                                              plan.width, plan.height, n, 1)
-                           : AllocateVolume8(&volume, n, plan.width, plan.height, 1, 0, 0, 0,
-                                             plan.width, plan.height, n,
-                                             img3D.outputKind == 3 ? 3 : 1);
+        const int ok =
+            img3D.outputKind == 2
+                ? AllocateVolume16(&volume, n, plan.width, plan.height, 1, 0, 0, 0, plan.width,
+                                   plan.height, n, 1)
+                : AllocateVolume8(&volume, n, plan.width, plan.height, 1, 0, 0, 0, plan.width,
+                                  plan.height, n, img3D.outputKind == 3 ? 3 : 1);
         if (ok && volume.rows != nullptr) {
             slices = n;
             volume.scaleX = plan.fx * global.pixelSizeX;
@@ -60,11 +60,9 @@ void AllocateIntermediate(const Img3DRecord& img3D, const RegistrationPlan& plan
 
 // Counts every non-zero value of a sampled plane.
 template <class T>
-void CountValues(const T* values, size_t count, float* histogram)
-{
+void CountValues(const T* values, size_t count, float* histogram) {
     for (size_t k = 0; k < count; ++k)
-        if (values[k] != 0)
-            histogram[sizeof(T) == 2 ? values[k] >> 8 : values[k]] += 1;
+        if (values[k] != 0) histogram[sizeof(T) == 2 ? values[k] >> 8 : values[k]] += 1;
 }
 
 class RegistrationFiller {
@@ -72,13 +70,15 @@ public:
     RegistrationFiller(Img3DRecord& img3D, const RegistrationPlan& plan,
                        const RegistrationFill& fill, const ImageReadContext& context,
                        BlockReadProgress* progress, std::string& message)
-        : img3D_(img3D), global_(*img3D.pImgDscpGlobal), plan_(plan), fill_(fill),
-          context_(context), progress_(progress), message_(message)
-    {
-    }
+        : img3D_(img3D),
+          global_(*img3D.pImgDscpGlobal),
+          plan_(plan),
+          fill_(fill),
+          context_(context),
+          progress_(progress),
+          message_(message) {}
 
-    void Run(double available)
-    {
+    void Run(double available) {
         int64_t s = SlicesThatFit(plan_, available);
         AllocateIntermediate(img3D_, plan_, available, volume_, s, message_);
         const int32_t m = OutputSlicesPerFill(plan_, s);
@@ -88,8 +88,8 @@ public:
             progress_->SetPos(0);
         }
         message_.clear();
-        const size_t samples = size_t(img3D_.width) * size_t(img3D_.height) *
-                               (img3D_.outputKind == 3 ? 3 : 1);
+        const size_t samples =
+            size_t(img3D_.width) * size_t(img3D_.height) * (img3D_.outputKind == 3 ? 3 : 1);
         plane_.assign(samples * (img3D_.outputKind == 2 ? 2 : 1), 0);
         for (int32_t i = 0; i < img3D_.depth;) {
             const int32_t q = int32_t(GlobalSlice(i));
@@ -101,20 +101,17 @@ public:
                 progress_->SetText(FormatC("Load (%d-slices @ %d): %s ", int(s), i,
                                            NamePart(fill_.read.fileName).c_str()));
             Refill(int32_t(s), q);
-            for (int32_t k = 0; k < m && i < img3D_.depth; ++k, ++i)
-                SampleSlice(i, q, int32_t(s));
+            for (int32_t k = 0; k < m && i < img3D_.depth; ++k, ++i) SampleSlice(i, q, int32_t(s));
         }
     }
 
 private:
     // Where output slice i lies among the global slices.
-    double GlobalSlice(int32_t i) const
-    {
+    double GlobalSlice(int32_t i) const {
         return (img3D_.zPosition / double(img3D_.pixelSizeZ) + i) * plan_.rz;
     }
 
-    void Refill(int32_t s, int32_t q)
-    {
+    void Refill(int32_t s, int32_t q) {
         SliceBlockRequest read = fill_.read;
         read.maxSlices = s;
         read.startSequence = fill_.seqFirst + q * fill_.seqStep;
@@ -132,18 +129,18 @@ private:
         // Sampling works in the volume's own voxels, where the centre was given.
         volume_.offsetX = volume_.offsetY = 0;
         if (!ok) {
-            message_ += FormatC("\n   Failed to refill intermediate 3D image buffer (%d x %d x %d, starting sequence: %d).",
-                                s, plan_.width, plan_.height, q);
+            message_ += FormatC(
+                "\n   Failed to refill intermediate 3D image buffer (%d x %d x %d, starting "
+                "sequence: %d).",
+                s, plan_.width, plan_.height, q);
             throw Failed{};
         }
     }
 
-    void StartPosition(float& x, float& y) const
-    {
+    void StartPosition(float& x, float& y) const {
         x = img3D_.startX;
         y = img3D_.startY;
-        if (fill_.keepStart)
-            return;
+        if (fill_.keepStart) return;
         if (std::fabs(img3D_.width * img3D_.pixelSizeX - global_.width * global_.pixelSizeX) >
             global_.pixelSizeX)
             x = (img3D_.offsetX + global_.centreX) * global_.pixelSizeX / img3D_.pixelSizeX;
@@ -152,8 +149,7 @@ private:
             y = (img3D_.offsetY + global_.centreY) * global_.pixelSizeY / img3D_.pixelSizeY;
     }
 
-    void SampleSlice(int32_t i, int32_t q, int32_t s)
-    {
+    void SampleSlice(int32_t i, int32_t q, int32_t s) {
         // (i x local z + z position - q x global z) / (fz x global z), in the terms q was
         // computed from, so that a slice that lies on an intermediate slice is not taken for
         // the one before by a rounding error.
@@ -170,8 +166,7 @@ private:
                                            &startX, &startY, step, step, 1, nullptr)
                     : SampleObliquePlane8(&volume_, centre, axisX, axisY, plane_.data(), &size,
                                           &startX, &startY, step, step, 1, nullptr);
-        if (!sampled || !Store(i))
-            throw SliceFailed(i, q, s);
+        if (!sampled || !Store(i)) throw SliceFailed(i, q, s);
         if (fill_.histogram && img3D_.histogram != nullptr) {
             if (sixteen)
                 CountValues(reinterpret_cast<const uint16_t*>(plane_.data()), plane_.size() / 2,
@@ -181,16 +176,16 @@ private:
         }
     }
 
-    Failed SliceFailed(int32_t i, int32_t q, int32_t s)
-    {
-        message_ += FormatC("\n  Failed in loading slice %d from intermediate buffer ( %d x %d x%d, starting sequence: %d) ",
-                            i, s, plan_.width, plan_.height, q);
+    Failed SliceFailed(int32_t i, int32_t q, int32_t s) {
+        message_ += FormatC(
+            "\n  Failed in loading slice %d from intermediate buffer ( %d x %d x%d, starting "
+            "sequence: %d) ",
+            i, s, plan_.width, plan_.height, q);
         return Failed{};
     }
 
     // Copies the sampled plane into output slice i.
-    bool Store(int32_t i)
-    {
+    bool Store(int32_t i) {
         const size_t rowBytes = plane_.size() / size_t(img3D_.height);
         if (img3D_.memoryOutput != nullptr) {
             const size_t stride = size_t(img3D_.stride);
@@ -201,8 +196,7 @@ private:
             return true;
         }
         MemManager& store = *img3D_.diskOutput;
-        if (!view_.AttachPage(&store, i, 0, 0, 0, nullptr))
-            return false;
+        if (!view_.AttachPage(&store, i, 0, 0, 0, nullptr)) return false;
         auto* page = static_cast<uint8_t*>(view_.viewBase);
         const size_t pageRow = std::min<size_t>(rowBytes, store.stride);
         for (int32_t y = 0; y < img3D_.height && y < store.height; ++y)
@@ -226,8 +220,7 @@ private:
 }  // namespace
 
 bool CheckRegistrationRecords(const Img3DRecord& img3D, const DatasetInfo& dsInfoOrig,
-                              std::string& message)
-{
+                              std::string& message) {
     const ImgDscpGlobal* global = img3D.pImgDscpGlobal;
     const char* reason = nullptr;
     if (global == nullptr)
@@ -241,7 +234,9 @@ bool CheckRegistrationRecords(const Img3DRecord& img3D, const DatasetInfo& dsInf
     else if (dsInfoOrig.iTotalSeq != global->NrSlice)
         reason = "  Inconsistent input (dsInfoOrig.iTotalSeq != img3D.pImgDscpGlobal->NrSlice)!";
     else if (std::fabs(dsInfoOrig.iSeqStep - global->pixelSizeZ / global->pixelSizeX) > 0.1f)
-        reason = "  Inconsistent input (z-pixel is not multiple of x/y-pixel; or sequence step does not correspond to z/x-pixel ratio)!";
+        reason =
+            "  Inconsistent input (z-pixel is not multiple of x/y-pixel; or sequence step does not "
+            "correspond to z/x-pixel ratio)!";
     else if (std::fabs(global->pixelSizeX - global->pixelSizeY) > 1e-6f ||
              std::fabs(img3D.pixelSizeX - img3D.pixelSizeY) > 1e-6f)
         reason = "  Non isotropical 2D pixel (global)!";
@@ -250,13 +245,11 @@ bool CheckRegistrationRecords(const Img3DRecord& img3D, const DatasetInfo& dsInf
         reason = "  Confusion, Both output arrays (in RAM and MemManager) are initialized! ";
     else if (img3D.diskOutput == nullptr && img3D.memoryOutput == nullptr)
         reason = "  Output array (RAM or MemManager) is not initialized. ";
-    if (reason != nullptr)
-        message += reason;
+    if (reason != nullptr) message += reason;
     return reason == nullptr;
 }
 
-RegistrationPlan PlanRegistrationLoad(const Img3DRecord& img3D, int zAveraging)
-{
+RegistrationPlan PlanRegistrationLoad(const Img3DRecord& img3D, int zAveraging) {
     const ImgDscpGlobal& global = *img3D.pImgDscpGlobal;
     RegistrationPlan p;
     p.rxy = img3D.pixelSizeX / global.pixelSizeX;
@@ -288,25 +281,21 @@ RegistrationPlan PlanRegistrationLoad(const Img3DRecord& img3D, int zAveraging)
     p.slicesWanted = img3D.depth;
     if (p.nonIntegerZ) {
         p.slicesWanted = Rounded(img3D.depth * double(p.rz));
-        if (p.fz > 1)
-            p.slicesWanted = (p.slicesWanted + p.fz - 1) / p.fz;
+        if (p.fz > 1) p.slicesWanted = (p.slicesWanted + p.fz - 1) / p.fz;
     }
     return p;
 }
 
 double LoadMemoryLimit(double available) { return std::max(0.9 * available, available - 2e8); }
 
-int64_t SlicesThatFit(const RegistrationPlan& plan, double available)
-{
-    if (plan.sliceBytes <= 0)
-        return 0;
+int64_t SlicesThatFit(const RegistrationPlan& plan, double available) {
+    if (plan.sliceBytes <= 0) return 0;
     const double bytes =
         std::min(LoadMemoryLimit(available), double(plan.sliceBytes) * double(plan.slicesWanted));
     return int64_t(std::ceil(bytes / double(plan.sliceBytes)));
 }
 
-int32_t OutputSlicesPerFill(const RegistrationPlan& plan, int64_t slices)
-{
+int32_t OutputSlicesPerFill(const RegistrationPlan& plan, int64_t slices) {
     // A fill that yields no output slice would be read again and again.
     const int64_t m = plan.nonIntegerZ ? int64_t(slices * plan.fz / plan.rz) : slices;
     return int32_t(std::clamp<int64_t>(m, 1, INT32_MAX));
@@ -314,8 +303,7 @@ int32_t OutputSlicesPerFill(const RegistrationPlan& plan, int64_t slices)
 
 int FillRegistrationVolume(Img3DRecord& img3D, const RegistrationPlan& plan,
                            const RegistrationFill& fill, const ImageReadContext& context,
-                           double available, BlockReadProgress* progress, std::string& message)
-{
+                           double available, BlockReadProgress* progress, std::string& message) {
     try {
         RegistrationFiller(img3D, plan, fill, context, progress, message).Run(available);
         return 1;

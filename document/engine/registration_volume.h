@@ -18,11 +18,11 @@ struct ImgDscpGlobal {
     int32_t height = 0;
     int32_t NrSlice = 0;
     int32_t unused0 = 0;
-    int32_t bytesPerPixel = 1;   // 2 for 16-bit data
+    int32_t bytesPerPixel = 1;  // 2 for 16-bit data
     float centreX = 0;
     float centreY = 0;
     float unused1 = 0;
-    float pixelSizeX = 0;        // millimetres
+    float pixelSizeX = 0;  // millimetres
     float pixelSizeY = 0;
     float pixelSizeZ = 0;
     float rangeMax = 0;
@@ -37,11 +37,11 @@ struct Img3DRecord {
     int32_t width = 0;
     int32_t height = 0;
     int32_t depth = 0;
-    int32_t outputKind = 1;      // bytes per voxel: 1 grey 8-bit, 2 grey 16-bit, 3 colour 8-bit
-    int32_t stride = 0;          // bytes per row of the memory output
-    float startX = 0;            // output pixel at which the intermediate volume's centre shows
+    int32_t outputKind = 1;  // bytes per voxel: 1 grey 8-bit, 2 grey 16-bit, 3 colour 8-bit
+    int32_t stride = 0;      // bytes per row of the memory output
+    float startX = 0;        // output pixel at which the intermediate volume's centre shows
     float startY = 0;
-    float zPosition = 0;         // of the first output slice, in the unit of the pixel sizes
+    float zPosition = 0;  // of the first output slice, in the unit of the pixel sizes
     float pixelSizeX = 0;
     float pixelSizeY = 0;
     float pixelSizeZ = 0;
@@ -49,7 +49,7 @@ struct Img3DRecord {
     float rangeMin = 0;
     float huSlope = 0;
     float huIntercept = 0;
-    float offsetX = 0;           // position of the volume in global pixels
+    float offsetX = 0;  // position of the volume in global pixels
     float offsetY = 0;
     float offsetZ = 0;
     uint8_t* memoryOutput = nullptr;   // slice k at k x stride x height bytes
@@ -63,16 +63,16 @@ struct Img3DRecord {
 
 // The in-plane and slice factors, the region of the dataset read, and the intermediate volume.
 struct RegistrationPlan {
-    float rxy = 1, rz = 1;       // local over global pixel sizes
-    int32_t fx = 1, fz = 1;      // whole source pixels and slices per intermediate voxel
+    float rxy = 1, rz = 1;   // local over global pixel sizes
+    int32_t fx = 1, fz = 1;  // whole source pixels and slices per intermediate voxel
     bool nonIntegerZ = false, nonIntegerPlane = false;
-    int32_t group = 1;           // slices that make one output slice at least
+    int32_t group = 1;  // slices that make one output slice at least
     bool averageSlices = false;
-    int32_t x0 = 0, y0 = 0;      // region origin in source pixels
+    int32_t x0 = 0, y0 = 0;  // region origin in source pixels
     int32_t regionWidth = 0, regionHeight = 0;
-    int32_t width = 0, height = 0;      // of the intermediate volume
-    float centreX = 0, centreY = 0;     // global centre in intermediate voxels
-    int64_t sliceBytes = 0;      // of the intermediate volume
+    int32_t width = 0, height = 0;   // of the intermediate volume
+    float centreX = 0, centreY = 0;  // global centre in intermediate voxels
+    int64_t sliceBytes = 0;          // of the intermediate volume
     int64_t slicesWanted = 0;
 };
 

@@ -20,10 +20,10 @@ struct ResliceRequest {
     int32_t slicesLoaded = 0;              // slices the worker covers
     int32_t x = 0, y = 0, z = 0;
     RegPose pose;
-    int32_t planes = 0;                    // ReslicePlane bits
-    int32_t slabThickness = 1;             // below 2: one slice
-    int32_t slabMethod = 0;                // 1 maximum, 2 minimum, other the rounded mean
-    int32_t sliceWidth = 0;                // the slice size the cursor is turned in
+    int32_t planes = 0;         // ReslicePlane bits
+    int32_t slabThickness = 1;  // below 2: one slice
+    int32_t slabMethod = 0;     // 1 maximum, 2 minimum, other the rounded mean
+    int32_t sliceWidth = 0;     // the slice size the cursor is turned in
     int32_t sliceHeight = 0;
     // Transaxial: height rows of a row's bytes; coronal: slices rows of a row's bytes; sagittal:
     // slices rows of the height's samples (a slice's column, shown transposed).

@@ -10,23 +10,17 @@
 
 namespace {
 
-bool Raised(const int* cancel)
-{
-    return cancel != nullptr && *cancel != 0;
-}
+bool Raised(const int* cancel) { return cancel != nullptr && *cancel != 0; }
 
-void Report(int* progress, double percent)
-{
-    if (progress != nullptr)
-        *progress = static_cast<int>(std::lround(percent));
+void Report(int* progress, double percent) {
+    if (progress != nullptr) *progress = static_cast<int>(std::lround(percent));
 }
 
 // The planes of a view turned about z alone, page by page: the page through the centre turned
 // in place, and each page's turned row and column through the centre.
 template <class T>
-int CutPages(const ResliceVolume& volume, vec3 centre, float angle, uint8_t* transaxial, uint8_t* coronal,
-             uint8_t* sagittal, int* progress, const int* cancel, int total)
-{
+int CutPages(const ResliceVolume& volume, vec3 centre, float angle, uint8_t* transaxial,
+             uint8_t* coronal, uint8_t* sagittal, int* progress, const int* cancel, int total) {
     MemManager& pages = *volume.pages;
     const int samples = volume.samples == 3 ? 3 : 1;
     const int32_t rowSamples = volume.width * samples;
@@ -34,37 +28,35 @@ int CutPages(const ResliceVolume& volume, vec3 centre, float angle, uint8_t* tra
     SliceRows slices(nullptr, &pages, volume.height);
     int done = 0;
     if (transaxial != nullptr) {
-        if (Raised(cancel))
-            return 0;
+        if (Raised(cancel)) return 0;
         uint8_t** rows = slices.Load(static_cast<int32_t>(std::trunc(centre.z + 0.5f)));
-        if (rows == nullptr)
-            return 0;
+        if (rows == nullptr) return 0;
         for (int32_t r = 0; r < volume.height; ++r)
             std::memcpy(transaxial + size_t(r) * rowBytes, rows[r], rowBytes);
         if (std::fabs(angle) > 1e-4f) {
             CImg<T, float> plane;
-            if (!plane.Attach(reinterpret_cast<T*>(transaxial), SIZE{rowSamples, volume.height}, 1, nullptr, 0))
+            if (!plane.Attach(reinterpret_cast<T*>(transaxial), SIZE{rowSamples, volume.height}, 1,
+                              nullptr, 0))
                 return 0;
-            plane.Rotate(angle, 1, static_cast<unsigned char>(samples), 1.0f, false, nullptr, false);
+            plane.Rotate(angle, 1, static_cast<unsigned char>(samples), 1.0f, false, nullptr,
+                         false);
         }
         Report(progress, 100.0 / total);
         ++done;
     }
-    if (coronal == nullptr && sagittal == nullptr)
-        return 1;
-    const int x = static_cast<int>(std::trunc(centre.x + 0.5f)), y = static_cast<int>(std::trunc(centre.y + 0.5f));
+    if (coronal == nullptr && sagittal == nullptr) return 1;
+    const int x = static_cast<int>(std::trunc(centre.x + 0.5f)),
+              y = static_cast<int>(std::trunc(centre.y + 0.5f));
     const size_t columnBytes = size_t(volume.height) * size_t(volume.samples);
     for (int32_t i = 0; i < pages.pageCount && i < volume.slices; ++i) {
-        if (Raised(cancel))
-            return 0;
+        if (Raised(cancel)) return 0;
         uint8_t** rows = slices.Load(i);
-        if (rows == nullptr)
-            return 0;
+        if (rows == nullptr) return 0;
         const BorrowedImage<T> page(rows, rowSamples, volume.height);
-        page.image.GetRotatedRowColumn(angle, x, y,
-                                       coronal ? reinterpret_cast<T*>(coronal + size_t(i) * rowBytes) : nullptr,
-                                       sagittal ? reinterpret_cast<T*>(sagittal + size_t(i) * columnBytes) : nullptr,
-                                       1, static_cast<unsigned char>(samples), false);
+        page.image.GetRotatedRowColumn(
+            angle, x, y, coronal ? reinterpret_cast<T*>(coronal + size_t(i) * rowBytes) : nullptr,
+            sagittal ? reinterpret_cast<T*>(sagittal + size_t(i) * columnBytes) : nullptr, 1,
+            static_cast<unsigned char>(samples), false);
         done += (coronal != nullptr) + (sagittal != nullptr);
         Report(progress, done * 100.0 / total);
     }
@@ -73,13 +65,14 @@ int CutPages(const ResliceVolume& volume, vec3 centre, float angle, uint8_t* tra
 
 }  // namespace
 
-int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centre, const RegPose& view,
-                   const RigidTransParams& transform, void* transaxial, void* coronal, void* sagittal,
-                   int* progress, const int* cancel, const ResliceOutputSize* sizes)
-{
+int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centre,
+                   const RegPose& view, const RigidTransParams& transform, void* transaxial,
+                   void* coronal, void* sagittal, int* progress, const int* cancel,
+                   const ResliceOutputSize* sizes) {
     message.clear();
     const float ry = volume.pixelY / volume.pixelX, rz = volume.pixelZ / volume.pixelX;
-    const int total = (transaxial ? 1 : 0) + (coronal ? volume.slices : 0) + (sagittal ? volume.slices : 0);
+    const int total =
+        (transaxial ? 1 : 0) + (coronal ? volume.slices : 0) + (sagittal ? volume.slices : 0);
     RegPose turn;
     bool rotated = false, shifted = false;
     const float* a = transform.angle;
@@ -100,7 +93,8 @@ int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centr
     const float cx = volume.centreX, cy = volume.centreY, halfDepth = float(volume.slices) * 0.5f;
     if (std::fabs(double{view.rotation.w} - 1.0) > 1e-7 || rotated) {
         vec3 w;
-        turn.FromPoseCoords(w, vec3(centre.x - cx, ry * centre.y - ry * cy, rz * centre.z - halfDepth * rz));
+        turn.FromPoseCoords(
+            w, vec3(centre.x - cx, ry * centre.y - ry * cy, rz * centre.z - halfDepth * rz));
         centre = vec3(cx + w.x, (ry * cy + w.y) / ry, (halfDepth * rz + w.z) / rz);
     }
     Report(progress, 0);
@@ -111,21 +105,27 @@ int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centr
         if (volume.pages != nullptr) {
             float degrees = 0;
             if (GetRotationAngleZ(view, &degrees) != 0 || rotated || shifted) {
-                message = "Not implemented: 3D rotation/shift required, but data is kept in a memory-mapped file. \n";
+                message =
+                    "Not implemented: 3D rotation/shift required, but data is kept in a "
+                    "memory-mapped file. \n";
                 return 0;
             }
-            return volume.samples == 2 ? CutPages<uint16_t>(volume, centre, -degrees, xy, xz, zy, progress, cancel, total)
-                                       : CutPages<uint8_t>(volume, centre, -degrees, xy, xz, zy, progress, cancel, total);
+            return volume.samples == 2 ? CutPages<uint16_t>(volume, centre, -degrees, xy, xz, zy,
+                                                            progress, cancel, total)
+                                       : CutPages<uint8_t>(volume, centre, -degrees, xy, xz, zy,
+                                                           progress, cancel, total);
         }
         if (volume.data == nullptr) {
             message = "Image volume is not initialized properly: no image found. \n";
             return 0;
         }
         VolumeBuffer wrapped;
-        const int wrappedOk = volume.samples == 2
-            ? wrapped.Wrap16(static_cast<uint16_t*>(volume.data), volume.width, volume.height, volume.slices, 1, 1)
-            : wrapped.Wrap8(static_cast<uint8_t*>(volume.data), volume.width, volume.height, volume.slices,
-                            volume.samples == 3 ? 3 : 1, 1);
+        const int wrappedOk =
+            volume.samples == 2
+                ? wrapped.Wrap16(static_cast<uint16_t*>(volume.data), volume.width, volume.height,
+                                 volume.slices, 1, 1)
+                : wrapped.Wrap8(static_cast<uint8_t*>(volume.data), volume.width, volume.height,
+                                volume.slices, volume.samples == 3 ? 3 : 1, 1);
         if (!wrappedOk) {
             message = "Image volume is not initialized properly: no image found. \n";
             return 0;
@@ -140,26 +140,30 @@ int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centr
         view.RotateVector(axes[0], turn.axis0, 0);
         view.RotateVector(axes[1], turn.axis1, 0);
         view.RotateVector(axes[2], turn.axis2, 0);
-        const int32_t w = sizes ? sizes->width : volume.width, h = sizes ? sizes->height : volume.height,
+        const int32_t w = sizes ? sizes->width : volume.width,
+                      h = sizes ? sizes->height : volume.height,
                       d = sizes ? sizes->depth : volume.slices;
         const struct {
             uint8_t* out;
             int u, v;
             SIZE size;
             float stepU, stepV;
-        } planes[] = {{xy, 0, 1, {w, h}, 1.0f, 1.0f}, {xz, 0, 2, {w, d}, 1.0f, rz}, {zy, 1, 2, {h, d}, ry, rz}};
+        } planes[] = {{xy, 0, 1, {w, h}, 1.0f, 1.0f},
+                      {xz, 0, 2, {w, d}, 1.0f, rz},
+                      {zy, 1, 2, {h, d}, ry, rz}};
         const vec3* shiftBy = shifted ? &shift : nullptr;
         int result = 0, k = 0;
         for (const auto& plane : planes) {
-            if (plane.out == nullptr)
-                continue;
-            if (Raised(cancel))
-                return 0;
-            result = volume.samples == 2
-                ? SampleObliquePlane16(&wrapped, centre, axes[plane.u], axes[plane.v], reinterpret_cast<uint16_t*>(plane.out),
-                                       &plane.size, nullptr, nullptr, plane.stepU, plane.stepV, 1, shiftBy)
-                : SampleObliquePlane8(&wrapped, centre, axes[plane.u], axes[plane.v], plane.out, &plane.size,
-                                      nullptr, nullptr, plane.stepU, plane.stepV, 1, shiftBy);
+            if (plane.out == nullptr) continue;
+            if (Raised(cancel)) return 0;
+            result =
+                volume.samples == 2
+                    ? SampleObliquePlane16(&wrapped, centre, axes[plane.u], axes[plane.v],
+                                           reinterpret_cast<uint16_t*>(plane.out), &plane.size,
+                                           nullptr, nullptr, plane.stepU, plane.stepV, 1, shiftBy)
+                    : SampleObliquePlane8(&wrapped, centre, axes[plane.u], axes[plane.v], plane.out,
+                                          &plane.size, nullptr, nullptr, plane.stepU, plane.stepV,
+                                          1, shiftBy);
             Report(progress, ++k * 100.0 / total);
         }
         return result;

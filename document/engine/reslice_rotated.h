@@ -37,6 +37,7 @@ struct ResliceOutputSize {
 // wanted) through `centre` (voxels). From a page store only a view turned about z alone, without
 // transform, can be cut. Returns the last sampling's result (1); 0 with `message` after an error,
 // or when `cancel` was raised. `progress` receives percent done.
-int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centre, const RegPose& view,
-                   const RigidTransParams& transform, void* transaxial, void* coronal, void* sagittal,
-                   int* progress, const int* cancel, const ResliceOutputSize* sizes);
+int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centre,
+                   const RegPose& view, const RigidTransParams& transform, void* transaxial,
+                   void* coronal, void* sagittal, int* progress, const int* cancel,
+                   const ResliceOutputSize* sizes);

@@ -38,12 +38,12 @@ struct Source {
 // Where row i of the coronal plane and of the sagittal plane go; null when not wanted.
 template <class T>
 struct ProfileOut {
-    ProfileOut(const ResliceRequest& request, const Source& source, int32_t i)
-    {
+    ProfileOut(const ResliceRequest& request, const Source& source, int32_t i) {
         if (request.planes & kPlaneCoronal)
             row = reinterpret_cast<T*>(request.planeXZ + size_t(i) * source.RowBytes());
         if (request.planes & kPlaneSagittal)
-            column = reinterpret_cast<T*>(request.planeZY) + size_t(i) * size_t(source.height) * size_t(source.samples);
+            column = reinterpret_cast<T*>(request.planeZY) +
+                     size_t(i) * size_t(source.height) * size_t(source.samples);
     }
     T* row = nullptr;
     T* column = nullptr;
@@ -53,27 +53,23 @@ struct ProfileOut {
 // gives them at 0). rowAt(r) is where row r of the slice starts.
 template <class T, class RowAt>
 void CopyStraightProfiles(const ResliceRequest& request, const Source& source, const RowAt& rowAt,
-                          const ProfileOut<T>& out)
-{
+                          const ProfileOut<T>& out) {
     const int32_t pixels = source.rowSamples / source.samples;
-    if (request.x < 0 || request.y < 0 || request.y >= source.height || request.x >= pixels)
-        return;
-    if (out.row != nullptr)
-        std::memcpy(out.row, rowAt(request.y), source.RowBytes());
-    if (out.column == nullptr)
-        return;
+    if (request.x < 0 || request.y < 0 || request.y >= source.height || request.x >= pixels) return;
+    if (out.row != nullptr) std::memcpy(out.row, rowAt(request.y), source.RowBytes());
+    if (out.column == nullptr) return;
     const int32_t samples = source.samples;
     const size_t at = size_t(request.x) * size_t(samples) * sizeof(T);
     // Every sample lies on another cache line: asking for lines well ahead keeps many in flight.
     constexpr int32_t kAhead = 16;
     for (int32_t r = 0; r < source.height; ++r) {
-        if (r + kAhead < source.height)
-            __builtin_prefetch(rowAt(r + kAhead) + at);
+        if (r + kAhead < source.height) __builtin_prefetch(rowAt(r + kAhead) + at);
         const uint8_t* from = rowAt(r) + at;
         if (samples == 1)
             std::memcpy(out.column + r, from, sizeof(T));
         else
-            std::memcpy(out.column + size_t(r) * size_t(samples), from, size_t(samples) * sizeof(T));
+            std::memcpy(out.column + size_t(r) * size_t(samples), from,
+                        size_t(samples) * sizeof(T));
     }
 }
 
@@ -81,15 +77,16 @@ void CopyStraightProfiles(const ResliceRequest& request, const Source& source, c
 // about the slice centre; the cursor is carried back into the unturned slice first.
 template <class T>
 void CutSliceProfiles(const ResliceRequest& request, const Source& source, uint8_t** rows,
-                      int32_t i, float angle)
-{
+                      int32_t i, float angle) {
     const ProfileOut<T> out(request, source, i);
     if (angle == 0.0f && request.slabThickness < 2) {
-        CopyStraightProfiles(request, source, [rows](int32_t r) { return rows[r]; }, out);
+        CopyStraightProfiles(
+            request, source, [rows](int32_t r) { return rows[r]; }, out);
         return;
     }
     int x = request.x, y = request.y;
-    RotatePointInImage(&x, &y, request.x, request.y, angle, request.sliceWidth, request.sliceHeight);
+    RotatePointInImage(&x, &y, request.x, request.y, angle, request.sliceWidth,
+                       request.sliceHeight);
     const BorrowedImage<T> slice(rows, source.rowSamples, source.height);
     const auto samples = static_cast<unsigned char>(source.samples);
     if (request.slabThickness < 2)
@@ -103,30 +100,29 @@ void CutSliceProfiles(const ResliceRequest& request, const Source& source, uint8
 // The coronal and sagittal rows of slices [first, last) on the pool; kStopped when the stop flag
 // was seen, kFailed when a page could not be read.
 int CutProfiles(const ResliceRequest& request, const Source& source, int32_t first, int32_t last,
-                float angle, uint32_t& done)
-{
+                float angle, uint32_t& done) {
     std::atomic<int> code{kFinished};
     std::atomic<uint32_t> cut{0};
     // Straight from memory the rows are read where they lie: no row table is copied.
     const bool inPlace = source.volume != nullptr && angle == 0.0f && request.slabThickness < 2;
     // Rows copied whole cost less than waking the pool: they stay on this thread.
-    const int band = inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;
+    const int band =
+        inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;
     BandPool::Shared().Run(last - first, band, [&](int b0, int b1) {
         std::optional<SliceRows> slices;
-        if (!inPlace)
-            slices.emplace(source.volume, source.pages, source.height);
+        if (!inPlace) slices.emplace(source.volume, source.pages, source.height);
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {
                 code.store(kStopped);
                 return;
             }
-            if (code.load(std::memory_order_relaxed) != kFinished)
-                return;
+            if (code.load(std::memory_order_relaxed) != kFinished) return;
             if (inPlace) {
                 void* const* rows = source.volume->rows + int64_t(i) * source.height;
-                CopyStraightProfiles(request, source,
-                                     [rows](int32_t r) { return static_cast<const uint8_t*>(rows[r]); },
-                                     ProfileOut<uint8_t>(request, source, i));
+                CopyStraightProfiles(
+                    request, source,
+                    [rows](int32_t r) { return static_cast<const uint8_t*>(rows[r]); },
+                    ProfileOut<uint8_t>(request, source, i));
                 continue;
             }
             uint8_t** rows = slices->Load(i);
@@ -147,9 +143,8 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
 
 // Folds one slice's rows into the slab: maximum, minimum, or a sum for the mean.
 template <class T>
-void FoldSlab(uint8_t* const* rows, const Source& source, int32_t method, bool firstSlice,
-              T* out, float* sums)
-{
+void FoldSlab(uint8_t* const* rows, const Source& source, int32_t method, bool firstSlice, T* out,
+              float* sums) {
     const size_t n = size_t(source.rowSamples);
     for (int32_t r = 0; r < source.height; ++r) {
         const T* in = reinterpret_cast<const T*>(rows[r]);
@@ -170,15 +165,12 @@ void FoldSlab(uint8_t* const* rows, const Source& source, int32_t method, bool f
 }
 
 template <class T>
-void FinishMean(const float* sums, size_t count, int32_t slices, T* out)
-{
-    for (size_t j = 0; j < count; ++j)
-        out[j] = static_cast<T>(sums[j] / float(slices) + 0.5f);
+void FinishMean(const float* sums, size_t count, int32_t slices, T* out) {
+    for (size_t j = 0; j < count; ++j) out[j] = static_cast<T>(sums[j] / float(slices) + 0.5f);
 }
 
 // The transaxial plane of slice z, or its slab, unturned. kFailed when a row or page failed.
-int CutTransaxial(const ResliceRequest& request, const Source& source)
-{
+int CutTransaxial(const ResliceRequest& request, const Source& source) {
     uint8_t* out = request.planeXY;
     const size_t rowBytes = source.RowBytes();
     if (source.volume != nullptr) {
@@ -199,12 +191,10 @@ int CutTransaxial(const ResliceRequest& request, const Source& source)
     const size_t count = size_t(source.rowSamples) * size_t(source.height);
     std::vector<float> sums;
     const bool mean = request.slabMethod != 1 && request.slabMethod != 2 && last - first > 1;
-    if (mean)
-        sums.resize(count);
+    if (mean) sums.resize(count);
     for (int32_t i = first; i < last; ++i) {
         uint8_t** rows = slices.Load(i);
-        if (rows == nullptr)
-            return kFailed;
+        if (rows == nullptr) return kFailed;
         if (last - first == 1) {
             for (int32_t r = 0; r < source.height; ++r)
                 std::memcpy(out + size_t(r) * rowBytes, rows[r], rowBytes);
@@ -223,14 +213,13 @@ int CutTransaxial(const ResliceRequest& request, const Source& source)
 }
 
 // Turns the transaxial plane in place by `angle` degrees.
-int TurnTransaxial(const ResliceRequest& request, const Source& source, float angle)
-{
+int TurnTransaxial(const ResliceRequest& request, const Source& source, float angle) {
     const SIZE size{source.rowSamples, source.height};
     if (source.bytes == 1) {
         CImg<unsigned char, float> plane;
-        if (!plane.Attach(request.planeXY, size, 1, nullptr, 0))
-            return kFailed;
-        plane.Rotate(angle, 1, static_cast<unsigned char>(source.samples), 1.0f, false, nullptr, false);
+        if (!plane.Attach(request.planeXY, size, 1, nullptr, 0)) return kFailed;
+        plane.Rotate(angle, 1, static_cast<unsigned char>(source.samples), 1.0f, false, nullptr,
+                     false);
     } else {
         CImg<unsigned short, float> plane;
         if (!plane.Attach(reinterpret_cast<unsigned short*>(request.planeXY), size, 1, nullptr, 0))
@@ -242,35 +231,28 @@ int TurnTransaxial(const ResliceRequest& request, const Source& source, float an
 
 // A pose turned about z alone: slice by slice, from memory or from the pages.
 int CutAboutZ(const ResliceRequest& request, const Source& source, int worker, int32_t first,
-              int32_t last, float degrees, uint32_t& done)
-{
+              int32_t last, float degrees, uint32_t& done) {
     const float angle = -degrees;
-    if (source.slices < 1 || request.z < 0 || request.z >= source.slices)
-        return kFinished;
-    if (source.bytes != 1 && source.bytes != 2)
-        return kFinished;
-    if (request.stop != nullptr && request.stop->load() != 0)
-        return kStopped;
+    if (source.slices < 1 || request.z < 0 || request.z >= source.slices) return kFinished;
+    if (source.bytes != 1 && source.bytes != 2) return kFinished;
+    if (request.stop != nullptr && request.stop->load() != 0) return kStopped;
     if (worker == 0 && (request.planes & kPlaneTransaxial) && request.planeXY != nullptr) {
         int code = CutTransaxial(request, source);
         if (code == kFinished && std::fabs(angle) > 1e-4f)
             code = TurnTransaxial(request, source, angle);
-        if (code != kFinished)
-            return code;
+        if (code != kFinished) return code;
         ++done;
     }
     const bool coronal = (request.planes & kPlaneCoronal) && request.planeXZ != nullptr;
     const bool sagittal = (request.planes & kPlaneSagittal) && request.planeZY != nullptr;
-    if (!coronal && !sagittal)
-        return kFinished;
+    if (!coronal && !sagittal) return kFinished;
     ResliceRequest profiles = request;
     profiles.planes = (coronal ? kPlaneCoronal : 0) | (sagittal ? kPlaneSagittal : 0);
     return CutProfiles(profiles, source, first, std::min(last, source.slices), angle, done);
 }
 
 // Any other pose: the planes through the turned position, sampled from the volume in memory.
-int CutOblique(const ResliceRequest& request, const Source& source, uint32_t& done)
-{
+int CutOblique(const ResliceRequest& request, const Source& source, uint32_t& done) {
     const VolumeBuffer& volume = *source.volume;
     const int32_t k = source.rowSamples / source.samples, h = source.height, s = volume.slices;
     const float j = volume.GetScaleZ();
@@ -288,14 +270,13 @@ int CutOblique(const ResliceRequest& request, const Source& source, uint32_t& do
         float stepV;
     };
     const RegPose& pose = request.pose;
-    const Plane planes[] = {{kPlaneTransaxial, request.planeXY, pose.axis0, pose.axis1, {k, h}, 1.0f},
-                            {kPlaneCoronal, request.planeXZ, pose.axis0, pose.axis2, {k, s}, j},
-                            {kPlaneSagittal, request.planeZY, pose.axis1, pose.axis2, {h, s}, j}};
+    const Plane planes[] = {
+        {kPlaneTransaxial, request.planeXY, pose.axis0, pose.axis1, {k, h}, 1.0f},
+        {kPlaneCoronal, request.planeXZ, pose.axis0, pose.axis2, {k, s}, j},
+        {kPlaneSagittal, request.planeZY, pose.axis1, pose.axis2, {h, s}, j}};
     for (const Plane& plane : planes) {
-        if (!(request.planes & plane.bit) || plane.out == nullptr)
-            continue;
-        if (request.stop != nullptr && request.stop->load() != 0)
-            return kStopped;
+        if (!(request.planes & plane.bit) || plane.out == nullptr) continue;
+        if (request.stop != nullptr && request.stop->load() != 0) return kStopped;
         if (request.slabThickness < 2)
             SampleObliquePlane8(&volume, centre, plane.u, plane.v, plane.out, &plane.size, nullptr,
                                 nullptr, 1.0f, plane.stepV, 1, nullptr);
@@ -308,8 +289,7 @@ int CutOblique(const ResliceRequest& request, const Source& source, uint32_t& do
     return kFinished;
 }
 
-int Cut(const ResliceRequest& request, int worker, uint32_t& done)
-{
+int Cut(const ResliceRequest& request, int worker, uint32_t& done) {
     Source source;
     source.samples = request.samplesPerVoxel == 3 ? 3 : 1;
     const VolumeBuffer* volume = request.volume;
@@ -335,15 +315,13 @@ int Cut(const ResliceRequest& request, int worker, uint32_t& done)
     float degrees = 0;
     if (GetRotationAngleZ(request.pose, &degrees) == 0)
         return CutAboutZ(request, source, worker, first, last, degrees, done);
-    if (source.volume == nullptr)
-        return kFailed;
+    if (source.volume == nullptr) return kFailed;
     return CutOblique(request, source, done);
 }
 
 }  // namespace
 
-void SlabRange(int32_t slice, int32_t thickness, int32_t count, int32_t& first, int32_t& last)
-{
+void SlabRange(int32_t slice, int32_t thickness, int32_t count, int32_t& first, int32_t& last) {
     const int32_t half = thickness / 2;
     const int32_t end = slice < half ? 2 * slice + 1 : slice - half + thickness;
     if (end > count) {
@@ -355,8 +333,7 @@ void SlabRange(int32_t slice, int32_t thickness, int32_t count, int32_t& first, 
     }
 }
 
-int ResliceRotatedPart(const ResliceRequest& request, int worker)
-{
+int ResliceRotatedPart(const ResliceRequest& request, int worker) {
     uint32_t done = 0;
     int code = WorkerStatus::kEndException;
     try {
@@ -364,9 +341,8 @@ int ResliceRotatedPart(const ResliceRequest& request, int worker)
     } catch (const std::exception&) {
         code = WorkerStatus::kEndException;
     }
-    const int32_t word = code == kFinished ? WorkerStatus::Ended(kFinished, 100)
-                                           : WorkerStatus::Ended(code, 0);
-    if (request.status != nullptr)
-        request.status->store(word);
+    const int32_t word =
+        code == kFinished ? WorkerStatus::Ended(kFinished, 100) : WorkerStatus::Ended(code, 0);
+    if (request.status != nullptr) request.status->store(word);
     return code == kFinished ? 1 : 0;
 }

@@ -20,16 +20,14 @@ int32_t Rounded(double value) { return static_cast<int32_t>(value + 0.5); }
 // a voxel of 300 x 300 16-bit pixels passes 32 bits.
 template <class T>
 void AddBlocks(const T* region, int32_t w, int32_t f, int32_t outWidth, int32_t outHeight,
-               uint64_t* sums)
-{
+               uint64_t* sums) {
     for (int32_t r = 0; r < outHeight; ++r) {
         uint64_t* sumRow = sums + size_t(r) * size_t(outWidth);
         for (int32_t dy = 0; dy < f; ++dy) {
             const T* src = region + (size_t(r) * size_t(f) + size_t(dy)) * size_t(w);
             for (int32_t c = 0; c < outWidth; ++c, src += f) {
                 uint64_t sum = 0;
-                for (int32_t dx = 0; dx < f; ++dx)
-                    sum += src[dx];
+                for (int32_t dx = 0; dx < f; ++dx) sum += src[dx];
                 sumRow[c] += sum;
             }
         }
@@ -40,16 +38,15 @@ class BlockReader {
 public:
     BlockReader(const SliceBlockRequest& request, const ImageReadContext& context,
                 BlockReadProgress* progress, std::string& message)
-        : request_(request), context_(context), progress_(progress), message_(message),
+        : request_(request),
+          context_(context),
+          progress_(progress),
+          message_(message),
           volume_(request.volume8 != nullptr ? request.volume8 : request.volume16),
-          to8_(request.volume8 != nullptr)
-    {
-    }
+          to8_(request.volume8 != nullptr) {}
 
-    void Run()
-    {
-        if (volume_ == nullptr || volume_->rows == nullptr)
-            return;
+    void Run() {
+        if (volume_ == nullptr || volume_->rows == nullptr) return;
         ZeroVolume();
         BITMAPINFOHEADER header{};
         int32_t count = 0, first = 0, step = 0;
@@ -68,17 +65,14 @@ public:
         g_ = PlanSliceBlock(request_, *volume_, header, step_);
         const int32_t slices =
             std::min(request_.maxSlices, volume_->slices - std::max(request_.firstSlice, 0));
-        if (request_.firstSlice < 0 || slices < 1 || g_.outWidth < 1 || g_.outHeight < 1)
-            return;
+        if (request_.firstSlice < 0 || slices < 1 || g_.outWidth < 1 || g_.outHeight < 1) return;
         const int32_t extraZ = request_.extraOffset != nullptr ? request_.extraOffset[2] : 0;
         s0_ = request_.startSequence + extraZ * step_;
         const int64_t advance = int64_t(g_.fz) * step_;
         last_ = std::min<int64_t>(int64_t(count - 1) * step_ + first, s0_ + (slices - 1) * advance);
         region_.assign(size_t(g_.w) * size_t(g_.h) * (file16_ ? 2 : 1), 0);
-        if (g_.window)
-            table_ = ReadWindowTable(file16_, request_.windowLow, request_.windowHigh);
-        if (g_.averaging)
-            sums_.assign(size_t(g_.outWidth) * size_t(g_.outHeight), 0);
+        if (g_.window) table_ = ReadWindowTable(file16_, request_.windowLow, request_.windowHigh);
+        if (g_.averaging) sums_.assign(size_t(g_.outWidth) * size_t(g_.outHeight), 0);
         int32_t slice = request_.firstSlice;
         for (int64_t s = s0_; s <= last_; s += advance, ++slice) {
             Progress(s);
@@ -90,17 +84,14 @@ public:
     }
 
 private:
-    void ZeroVolume()
-    {
+    void ZeroVolume() {
         const size_t bytes = size_t(volume_->stride) * size_t(volume_->height);
         for (int32_t z = 0; z < volume_->slices; ++z)
             std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
     }
 
-    void Progress(int64_t s)
-    {
-        if (progress_ == nullptr)
-            return;
+    void Progress(int64_t s) {
+        if (progress_ == nullptr) return;
         if (progress_->Stopped()) {
             message_ += "\nUser interruption. ";
             throw Failed{};
@@ -110,19 +101,16 @@ private:
     }
 
     // Reads the region of sequence number s into region_; false when the file does not exist.
-    bool Read(int64_t s)
-    {
+    bool Read(int64_t s) {
         const std::string name = FindSeriesFile(request_.fileName, int(s), int8_t(request_.digits));
-        if (!FileExists(name))
-            return false;
+        if (!FileExists(name)) return false;
         int error = kErrorCorruptFile;
         const POINT origin{g_.x0, g_.y0};
         const SIZE size{g_.w, g_.h};
         const int bytes = file16_ ? 2 : 1;
-        if (colourUnread_ ||
-            !ReadImageFile(name, bytes, region_.data(), g_.w, g_.h, nullptr, &origin, &size, &error,
-                           g_.w * bytes, int(s), nullptr, 1, request_.passOn, request_.rgbToGrey,
-                           context_)) {
+        if (colourUnread_ || !ReadImageFile(name, bytes, region_.data(), g_.w, g_.h, nullptr,
+                                            &origin, &size, &error, g_.w * bytes, int(s), nullptr,
+                                            1, request_.passOn, request_.rgbToGrey, context_)) {
             message_ += FormatC("\nFailed reading %s.\nPossible reason: %s.", name.c_str(),
                                 FailureReason(error));
             throw Failed{};
@@ -131,13 +119,11 @@ private:
     }
 
     template <class T>
-    const T* RegionRow(int32_t r) const
-    {
+    const T* RegionRow(int32_t r) const {
         return reinterpret_cast<const T*>(region_.data()) + size_t(r) * size_t(g_.w);
     }
 
-    void StoreRegion(int32_t slice)
-    {
+    void StoreRegion(int32_t slice) {
         const size_t n = size_t(g_.outWidth);
         for (int32_t r = 0; r < g_.outHeight; ++r) {
             if (to8_) {
@@ -163,24 +149,23 @@ private:
         }
     }
 
-    void AverageGroup(int64_t start, int32_t slice)
-    {
+    void AverageGroup(int64_t start, int32_t slice) {
         const int32_t n = request_.averageSlices ? g_.fz : 1;
         std::fill(sums_.begin(), sums_.end(), uint64_t{0});
         for (int32_t i = 0; i < n; ++i) {
             const int64_t s = n == 1 && g_.fz > 1 ? start + (g_.fz / 2) * step_ : start + i * step_;
-            if (!Read(s))
-                continue;
+            if (!Read(s)) continue;
             if (file16_)
-                AddBlocks(RegionRow<uint16_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight, sums_.data());
+                AddBlocks(RegionRow<uint16_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight,
+                          sums_.data());
             else
-                AddBlocks(RegionRow<uint8_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight, sums_.data());
+                AddBlocks(RegionRow<uint8_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight,
+                          sums_.data());
         }
         StoreSums(slice, double(n) * g_.f * g_.f);
     }
 
-    void StoreSums(int32_t slice, double d)
-    {
+    void StoreSums(int32_t slice, double d) {
         const double low = request_.windowLow * d, high = request_.windowHigh * d;
         for (int32_t r = 0; r < g_.outHeight; ++r) {
             const uint64_t* sum = sums_.data() + size_t(r) * size_t(g_.outWidth);
@@ -224,12 +209,11 @@ private:
 }  // namespace
 
 SliceBlockGeometry PlanSliceBlock(const SliceBlockRequest& request, const VolumeBuffer& volume,
-                                  const BITMAPINFOHEADER& header, int32_t step)
-{
-    const BITMAPINFOHEADER& resolution = request.resolution != nullptr ? *request.resolution : header;
+                                  const BITMAPINFOHEADER& header, int32_t step) {
+    const BITMAPINFOHEADER& resolution =
+        request.resolution != nullptr ? *request.resolution : header;
     double ppmX = resolution.biXPelsPerMeter;
-    if (ppmX < 1)
-        ppmX = resolution.biYPelsPerMeter > 0 ? resolution.biYPelsPerMeter : 1000;
+    if (ppmX < 1) ppmX = resolution.biYPelsPerMeter > 0 ? resolution.biYPelsPerMeter : 1000;
     const double pixelUm = 1000000.0 / ppmX;
     SliceBlockGeometry g;
     // A voxel smaller than a pixel (or a series without spacing) is read one pixel, one
@@ -242,8 +226,7 @@ SliceBlockGeometry PlanSliceBlock(const SliceBlockRequest& request, const Volume
     g.y0 = std::max(0, Rounded(double(g.f) * volume.offsetY) + extraY);
     g.w = std::max(0, std::min(g.f * volume.width, header.biWidth - g.x0));
     g.h = std::max(0, std::min(g.f * volume.height, std::abs(header.biHeight) - g.y0));
-    if (header.biBitCount == 8 || header.biBitCount == 24)
-        g.w -= g.w % 4;
+    if (header.biBitCount == 8 || header.biBitCount == 24) g.w -= g.w % 4;
     g.outWidth = std::min(volume.width, g.w / g.f);
     g.outHeight = std::min(volume.height, g.h / g.f);
     g.averaging = g.f > 1 || (g.fz > 1 && request.averageSlices);
@@ -254,8 +237,7 @@ SliceBlockGeometry PlanSliceBlock(const SliceBlockRequest& request, const Volume
 }
 
 int ReadSliceBlock(const SliceBlockRequest& request, const ImageReadContext& context,
-                   BlockReadProgress* progress, std::string& message)
-{
+                   BlockReadProgress* progress, std::string& message) {
     message.clear();
     try {
         BlockReader(request, context, progress, message).Run();

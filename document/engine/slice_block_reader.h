@@ -22,29 +22,29 @@ public:
 };
 
 struct SliceBlockRequest {
-    std::string fileName;            // any image of the series
-    int32_t maxSlices = 0;           // volume slices to fill at most
-    int32_t startSequence = 0;       // sequence number of the first slice read
-    int32_t firstSlice = 0;          // first volume slice filled
-    VolumeBuffer* volume8 = nullptr; // the target: the 8-bit volume when given, else volume16
+    std::string fileName;             // any image of the series
+    int32_t maxSlices = 0;            // volume slices to fill at most
+    int32_t startSequence = 0;        // sequence number of the first slice read
+    int32_t firstSlice = 0;           // first volume slice filled
+    VolumeBuffer* volume8 = nullptr;  // the target: the 8-bit volume when given, else volume16
     VolumeBuffer* volume16 = nullptr;
     uint16_t windowLow = 0;
     uint16_t windowHigh = 0;
-    int32_t averageSlices = 0;       // average over slices as well
-    int32_t passOn = 0;              // handed to the image reader unchanged
-    const int32_t* extraOffset = nullptr;      // x, y in source pixels, z in sequence steps
+    int32_t averageSlices = 0;                     // average over slices as well
+    int32_t passOn = 0;                            // handed to the image reader unchanged
+    const int32_t* extraOffset = nullptr;          // x, y in source pixels, z in sequence steps
     const BITMAPINFOHEADER* resolution = nullptr;  // its pixels per metre replace the file's
-    int32_t rgbToGrey = 0;           // as the image readers take it
-    uint8_t digits = 4;              // index length of the series' names
+    int32_t rgbToGrey = 0;                         // as the image readers take it
+    uint8_t digits = 4;                            // index length of the series' names
 };
 
 // The factors that turn source pixels and slices into voxels, and the rectangle of each file
 // that the volume covers.
 struct SliceBlockGeometry {
-    int32_t f = 1;          // source pixels per voxel along x and y
-    int32_t fz = 1;         // sequence steps per voxel along z
-    int32_t x0 = 0, y0 = 0; // region origin in the file
-    int32_t w = 0, h = 0;   // region size
+    int32_t f = 1;           // source pixels per voxel along x and y
+    int32_t fz = 1;          // sequence steps per voxel along z
+    int32_t x0 = 0, y0 = 0;  // region origin in the file
+    int32_t w = 0, h = 0;    // region size
     int32_t outWidth = 0, outHeight = 0;
     bool averaging = false;
     bool window = false;

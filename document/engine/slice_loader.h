@@ -18,22 +18,22 @@
 
 // Where the source slices come from.
 struct SliceSource {
-    std::string path;             // a member of the series, or the one data file
-    bool oneDataFile = false;     // multi-frame DICOM or Interfile: images of `path` by number
+    std::string path;               // a member of the series, or the one data file
+    bool oneDataFile = false;       // multi-frame DICOM or Interfile: images of `path` by number
     bool numberBySequence = false;  // one data file numbered by sequence, not by slice
-    int32_t seqFirst = 0;         // sequence number of slice 0
+    int32_t seqFirst = 0;           // sequence number of slice 0
     int32_t seqStep = 1;
-    int32_t seqImages = 0;        // slices in the series
+    int32_t seqImages = 0;  // slices in the series
     int8_t indexLength = 4;
     StampKind stampKind = kStampNotAsked;  // the stamp every file name carries
     uint16_t stampNumber = 0;
     uint16_t stampCount = 1;
-    bool skipAll = false;         // the bin has no files: every slice is counted, none read
+    bool skipAll = false;  // the bin has no files: every slice is counted, none read
     ImageReadContext reader;
-    int32_t width = 0;            // pixels of a source picture (of the crop, when cropped)
+    int32_t width = 0;  // pixels of a source picture (of the crop, when cropped)
     int32_t height = 0;
-    int32_t samples = 1;          // 3 for colour (blue, green, red), else 1
-    int32_t bytes = 1;            // bytes a grey sample is read with: 1, or 2 for 16-bit data
+    int32_t samples = 1;  // 3 for colour (blue, green, red), else 1
+    int32_t bytes = 1;    // bytes a grey sample is read with: 1, or 2 for 16-bit data
     bool crop = false;
     POINT cropOrigin{};
     SIZE cropSize{};

@@ -16,8 +16,7 @@ class SliceRows {
 public:
     // `volume` when it is given, else `pages`; `height` rows a slice.
     SliceRows(const VolumeBuffer* volume, MemManager* pages, int32_t height)
-        : volume_(volume), pages_(pages), table_(size_t(height))
-    {
+        : volume_(volume), pages_(pages), table_(size_t(height)) {
         if (volume_ == nullptr) {
             // Left uncleared: every read fills the whole page.
             page_.reset(new uint8_t[pages_->pageSize]);
@@ -27,8 +26,7 @@ public:
     }
 
     // The row table of slice i; null when its page cannot be read.
-    uint8_t** Load(int32_t i)
-    {
+    uint8_t** Load(int32_t i) {
         if (volume_ != nullptr) {
             // The volume's table holds untyped pointers; their bytes are the same pointers.
             std::memcpy(table_.data(), volume_->rows + int64_t(i) * volume_->height,
@@ -50,8 +48,7 @@ private:
 template <class T>
 class BorrowedImage {
 public:
-    BorrowedImage(uint8_t** rows, int32_t width, int32_t height)
-    {
+    BorrowedImage(uint8_t** rows, int32_t width, int32_t height) {
         image.rows = reinterpret_cast<T**>(rows);
         image.width = width;
         image.height = height;

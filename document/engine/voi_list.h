@@ -22,7 +22,7 @@ struct VoiList {
     int32_t iDownX, iDownY, iDownZ;
     int32_t iStartSeq;
     int32_t iSeqStep;
-    float fPixelX, fPixelY, fPixelZ;   // micrometres, full resolution
+    float fPixelX, fPixelY, fPixelZ;  // micrometres, full resolution
     int32_t iReserved;
-    VoiRecord* pVoi;                   // nCapacity records, allocated with new[], owned
+    VoiRecord* pVoi;  // nCapacity records, allocated with new[], owned
 };

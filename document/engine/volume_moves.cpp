@@ -5,8 +5,7 @@
 #include "core/MemPageView.h"
 
 int CopyPagesToVolume(MemManager& store, VolumeBuffer& volume, size_t rowBytes,
-                      const std::vector<uint8_t>* table, std::string& message)
-{
+                      const std::vector<uint8_t>* table, std::string& message) {
     MemPageView view;
     char error[512] = {};
     for (int32_t page = 0; page < store.pageCount && page < volume.slices; ++page) {
@@ -24,8 +23,7 @@ int CopyPagesToVolume(MemManager& store, VolumeBuffer& volume, size_t rowBytes,
             }
             const auto* values = reinterpret_cast<const uint16_t*>(src);
             const uint8_t* map = table->data();
-            for (size_t x = 0; x < rowBytes / 2; ++x)
-                dst[x] = map[values[x]];
+            for (size_t x = 0; x < rowBytes / 2; ++x) dst[x] = map[values[x]];
         }
     }
     view.Detach();
@@ -33,8 +31,7 @@ int CopyPagesToVolume(MemManager& store, VolumeBuffer& volume, size_t rowBytes,
 }
 
 int CopyVolumeToPages(const VolumeBuffer& volume, size_t rowBytes, MemManager& store,
-                      std::string& message)
-{
+                      std::string& message) {
     MemPageView view;
     char error[512] = {};
     for (int32_t slice = 0; slice < volume.slices && slice < store.pageCount; ++slice) {
@@ -54,8 +51,7 @@ int CopyVolumeToPages(const VolumeBuffer& volume, size_t rowBytes, MemManager& s
 }
 
 void SetVoxelScales(VolumeBuffer& volume, int32_t resizeX, int32_t resizeY, int32_t resizeZ,
-                    float pixelSizeX, float pixelSizeY, float pixelSizeZ)
-{
+                    float pixelSizeX, float pixelSizeY, float pixelSizeZ) {
     const float x = float(resizeX) * pixelSizeX;
     volume.scaleX = x / 1000;
     volume.scaleY = float(resizeY) * pixelSizeY / x;

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule)
-{
+std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule) {
     std::vector<uint8_t> table(entries);
     for (size_t v = 0; v < entries; ++v) {
         const double value = double(v);
@@ -22,8 +21,7 @@ std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule)
     return table;
 }
 
-std::vector<uint8_t> ReadWindowTable(bool sixteenBit, uint16_t low, uint16_t high)
-{
+std::vector<uint8_t> ReadWindowTable(bool sixteenBit, uint16_t low, uint16_t high) {
     WindowRule rule;
     rule.low = low;
     rule.high = high;
@@ -32,8 +30,7 @@ std::vector<uint8_t> ReadWindowTable(bool sixteenBit, uint16_t low, uint16_t hig
     return MakeWindowTable(sixteenBit ? 65536 : 256, rule);
 }
 
-std::vector<uint8_t> DisplayWindowTable(float windowMin, float windowMax)
-{
+std::vector<uint8_t> DisplayWindowTable(float windowMin, float windowMax) {
     WindowRule rule;
     rule.topFirst = true;
     if (windowMax - windowMin > 1e-6f) {
@@ -46,8 +43,7 @@ std::vector<uint8_t> DisplayWindowTable(float windowMin, float windowMax)
     return MakeWindowTable(65536, rule);
 }
 
-std::vector<uint8_t> CopyWindowTable(uint16_t low, uint16_t high)
-{
+std::vector<uint8_t> CopyWindowTable(uint16_t low, uint16_t high) {
     WindowRule rule;
     rule.low = low;
     rule.high = high;

@@ -6,12 +6,12 @@
 #include <vector>
 
 struct WindowRule {
-    double low = 0;          // at or below: 0
-    double high = 65535;     // at or above: 255
-    double scale = 1;        // between: (v - low) x scale + rounding, truncated
+    double low = 0;       // at or below: 0
+    double high = 65535;  // at or above: 255
+    double scale = 1;     // between: (v - low) x scale + rounding, truncated
     double rounding = 0.5;
-    bool topFirst = false;   // the top is tested before the bottom (matters for an empty window)
-    bool highByte = false;   // every value keeps its high byte instead
+    bool topFirst = false;  // the top is tested before the bottom (matters for an empty window)
+    bool highByte = false;  // every value keeps its high byte instead
 };
 
 std::vector<uint8_t> MakeWindowTable(size_t entries, const WindowRule& rule);

@@ -19,7 +19,9 @@ public:
     static constexpr int32_t Running(uint32_t done) { return Pack(kRunning, done); }
     static constexpr int32_t Ended(int code, uint32_t done) { return Pack(kRunning + code, done); }
 
-    static constexpr int State(int32_t word) { return static_cast<int>(static_cast<uint32_t>(word) >> 16); }
+    static constexpr int State(int32_t word) {
+        return static_cast<int>(static_cast<uint32_t>(word) >> 16);
+    }
     static constexpr uint32_t Done(int32_t word) { return static_cast<uint32_t>(word) & 0xFFFFu; }
 
     // How the starter reads a state: still running, ended without failure, or failed.

@@ -2,10 +2,8 @@
 
 #include <system_error>
 
-bool WorkerThread::Start(std::function<int()> body)
-{
-    if (thread_.joinable())
-        return false;
+bool WorkerThread::Start(std::function<int()> body) {
+    if (thread_.joinable()) return false;
     {
         std::lock_guard<std::mutex> guard(lock_);
         done_ = false;
@@ -27,16 +25,13 @@ bool WorkerThread::Start(std::function<int()> body)
     return true;
 }
 
-bool WorkerThread::WaitFor(std::chrono::milliseconds period)
-{
+bool WorkerThread::WaitFor(std::chrono::milliseconds period) {
     std::unique_lock<std::mutex> guard(lock_);
     return ended_.wait_for(guard, period, [this] { return done_; });
 }
 
-int WorkerThread::Join()
-{
-    if (thread_.joinable())
-        thread_.join();
+int WorkerThread::Join() {
+    if (thread_.joinable()) thread_.join();
     std::lock_guard<std::mutex> guard(lock_);
     return exitCode_;
 }

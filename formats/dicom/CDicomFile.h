@@ -25,11 +25,11 @@ public:
     Dicom_AcquisitionGroup acquisition;
     Dicom_StudySeriesGroup studySeries;
     Dicom_ImagePixelGroup imagePixel;
-    uint64_t pixelDataLength = 0; // 0xFFFFFFFF: encapsulated
+    uint64_t pixelDataLength = 0;  // 0xFFFFFFFF: encapsulated
     uint64_t pixelDataOffset = 0;
     int32_t explicitVR = 1;
     int32_t bigEndian = 0;
-    int32_t compression = 0; // 0 none, 1 RLE Lossless, 65535 another compressed syntax
+    int32_t compression = 0;  // 0 none, 1 RLE Lossless, 65535 another compressed syntax
     // 1 when a value or a header was cut off by the end of the file: the file is incomplete.
     int32_t truncated = 0;
     std::string fileName;
@@ -71,8 +71,8 @@ private:
     // frame is marked truncated.
     void FitFramesToPixelData();
 
-    int depth_ = 0; // nesting of the sequence or item being parsed
-    int quiet_ = 0; // inside an icon image: elements are walked, not stored
+    int depth_ = 0;  // nesting of the sequence or item being parsed
+    int quiet_ = 0;  // inside an icon image: elements are walked, not stored
     // The items of encapsulated pixel data: the basic offset table's length and the fragments.
     uint64_t offsetTableLength_ = 0;
     uint64_t fragments_ = 0;

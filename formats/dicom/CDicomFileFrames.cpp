@@ -11,38 +11,29 @@
 namespace {
 
 template <class T, class U>
-bool AttachFrame(CImg<T, U>& view, const uint8_t* bytes, int columns, int rows)
-{
+bool AttachFrame(CImg<T, U>& view, const uint8_t* bytes, int columns, int rows) {
     // The view is only read from; the mapping is read-only.
     return view.Attach(reinterpret_cast<T*>(const_cast<uint8_t*>(bytes)), SIZE{columns, rows}, 1,
                        nullptr, 0) != 0;
 }
 
-} // namespace
+}  // namespace
 
 const uint8_t* CDicomFile::FrameBytes(uint16_t k, uint64_t frameSize, DicomMappedFile& map,
-                                      DicomBuffer& decoded) const
-{
-    if (pixelDataLength == 0 || pixelDataOffset == 0)
-        return nullptr;
-    if (imagePixel.rows.value == 0 || imagePixel.columns.value == 0)
-        return nullptr;
-    if (k != 0 && k >= imagePixel.numberOfFrames.value)
-        return nullptr;
+                                      DicomBuffer& decoded) const {
+    if (pixelDataLength == 0 || pixelDataOffset == 0) return nullptr;
+    if (imagePixel.rows.value == 0 || imagePixel.columns.value == 0) return nullptr;
+    if (k != 0 && k >= imagePixel.numberOfFrames.value) return nullptr;
     const bool encapsulated = pixelDataLength == kDicomUndefinedLength;
-    if (!encapsulated && pixelDataLength / frameSize < uint64_t{k} + 1)
-        return nullptr;
-    if (!map.Open(fileName.c_str()))
-        return nullptr;
+    if (!encapsulated && pixelDataLength / frameSize < uint64_t{k} + 1) return nullptr;
+    if (!map.Open(fileName.c_str())) return nullptr;
     if (!encapsulated) {
         const uint64_t offset = pixelDataOffset + uint64_t{k} * frameSize;
         return map.Holds(offset, frameSize) ? map.view + offset : nullptr;
     }
-    if (compression == 65535)
-        return nullptr;
+    if (compression == 65535) return nullptr;
     DicomBuffer fragment;
-    if (!LocateFragment(fragment, map, k) || !decoded.Allocate(frameSize))
-        return nullptr;
+    if (!LocateFragment(fragment, map, k) || !decoded.Allocate(frameSize)) return nullptr;
     if (!DecodeRle(decoded, fragment)) {
         decoded.Release();
         return nullptr;
@@ -50,8 +41,7 @@ const uint8_t* CDicomFile::FrameBytes(uint16_t k, uint64_t frameSize, DicomMappe
     return decoded.data;
 }
 
-int CDicomFile::ReadFrame8(CImg<unsigned char, unsigned short>* destination, uint16_t k) const
-{
+int CDicomFile::ReadFrame8(CImg<unsigned char, unsigned short>* destination, uint16_t k) const {
     if (destination == nullptr || imagePixel.bitsAllocated.value != 8 ||
         imagePixel.samplesPerPixel.value != 1)
         return 0;
@@ -60,14 +50,12 @@ int CDicomFile::ReadFrame8(CImg<unsigned char, unsigned short>* destination, uin
     DicomBuffer decoded;
     const uint8_t* bytes = FrameBytes(k, FrameSize(), map, decoded);
     CImg<unsigned char, unsigned short> view;
-    if (bytes == nullptr || !AttachFrame(view, bytes, columns, rows))
-        return 0;
+    if (bytes == nullptr || !AttachFrame(view, bytes, columns, rows)) return 0;
     *destination = view;
     return 1;
 }
 
-int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const
-{
+int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const {
     if (destination == nullptr || imagePixel.bitsAllocated.value != 8 ||
         imagePixel.samplesPerPixel.value != 3)
         return 0;
@@ -76,14 +64,12 @@ int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const
     DicomMappedFile map;
     DicomBuffer decoded;
     const uint8_t* bytes = FrameBytes(k, FrameSize(), map, decoded);
-    if (bytes == nullptr)
-        return 0;
+    if (bytes == nullptr) return 0;
 
     // RLE data always comes as three planes, red first, whatever the file's planar configuration.
     if (decoded.data != nullptr || imagePixel.planarConfiguration.value != 0) {
         CRgbImg planes(columns, rows, 1);
-        if (planes.rows == nullptr)
-            return 0;
+        if (planes.rows == nullptr) return 0;
         const uint8_t* red = bytes;
         const uint8_t* green = bytes + plane;
         const uint8_t* blue = bytes + 2 * plane;
@@ -97,25 +83,23 @@ int CDicomFile::ReadFrameRgb(CRgbImg* destination, uint16_t k) const
         return 1;
     }
     CRgbImg view;
-    if (!AttachFrame(view, bytes, columns, rows))
-        return 0;
+    if (!AttachFrame(view, bytes, columns, rows)) return 0;
     *destination = view;
     // The file's red, green, blue becomes the bitmap order blue, green, red where it landed.
     const int width = std::min<int>(destination->width, columns);
     const int height = std::min<int>(destination->height, rows);
     for (int y = 0; y < height; ++y) {
         CRgb* row = destination->rows[y];
-        for (int x = 0; x < width; ++x)
-            std::swap(row[x].blue, row[x].red);
+        for (int x = 0; x < width; ++x) std::swap(row[x].blue, row[x].red);
     }
     return 1;
 }
 
-int CDicomFile::ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_t k) const
-{
+int CDicomFile::ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_t k) const {
     const uint16_t bits = imagePixel.bitsAllocated.value;
     // Grey samples only: colour samples would come out as scrambled grey.
-    if (destination == nullptr || (bits != 12 && bits != 16) || imagePixel.samplesPerPixel.value > 1)
+    if (destination == nullptr || (bits != 12 && bits != 16) ||
+        imagePixel.samplesPerPixel.value > 1)
         return 0;
     const int columns = imagePixel.columns.value, rows = imagePixel.rows.value;
     const uint64_t count = uint64_t(columns) * rows;
@@ -123,23 +107,19 @@ int CDicomFile::ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_
     DicomMappedFile map;
     DicomBuffer decoded;
     const uint8_t* bytes = FrameBytes(k, frameSize, map, decoded);
-    if (bytes == nullptr)
-        return 0;
+    if (bytes == nullptr) return 0;
     const bool rle = decoded.data != nullptr;
-    if (rle && frameSize % 2 != 0)
-        return 0;
+    if (rle && frameSize % 2 != 0) return 0;
 
     // Native little-endian samples at an even address are delivered straight from the mapping.
     if (!rle && bits == 16 && bigEndian == 0 && reinterpret_cast<uintptr_t>(bytes) % 2 == 0) {
         CImg<unsigned short, uint32_t> view;
-        if (!AttachFrame(view, bytes, columns, rows))
-            return 0;
+        if (!AttachFrame(view, bytes, columns, rows)) return 0;
         *destination = view;
         return 1;
     }
     CImg<unsigned short, uint32_t> samples(columns, rows, 1);
-    if (samples.rows == nullptr)
-        return 0;
+    if (samples.rows == nullptr) return 0;
     // Whole frame in row order; the rows of `samples` are contiguous (alignment 1).
     uint16_t* out = samples.rows[0];
     if (rle) {
@@ -158,8 +138,7 @@ int CDicomFile::ReadFrame16(CImg<unsigned short, uint32_t>* destination, uint16_
     } else {
         std::memcpy(out, bytes, count * 2);
         if (bigEndian == 1)
-            for (uint64_t i = 0; i < count; ++i)
-                out[i] = DicomSwap16(out[i]);
+            for (uint64_t i = 0; i < count; ++i) out[i] = DicomSwap16(out[i]);
     }
     *destination = samples;
     return 1;

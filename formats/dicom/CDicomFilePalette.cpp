@@ -2,11 +2,9 @@
 #include "formats/dicom/CDicomFile.h"
 #include "formats/dicom/DicomMappedFile.h"
 
-int CDicomFile::FillPalette(RGBQUAD* palette, int count) const
-{
+int CDicomFile::FillPalette(RGBQUAD* palette, int count) const {
     DicomMappedFile map;
-    if (palette == nullptr || !map.Open(fileName.c_str()))
-        return 0;
+    if (palette == nullptr || !map.Open(fileName.c_str())) return 0;
     const struct {
         const Dicom_LookupTableChannel& table;
         uint8_t RGBQUAD::*colour;

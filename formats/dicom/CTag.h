@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint32_t DicomTag(uint16_t group, uint16_t element)
-{
+constexpr uint32_t DicomTag(uint16_t group, uint16_t element) {
     return uint32_t{element} << 16 | group;
 }
 
-constexpr uint16_t DicomVr(char first, char second)
-{
+constexpr uint16_t DicomVr(char first, char second) {
     return static_cast<uint16_t>(static_cast<uint8_t>(first) | static_cast<uint8_t>(second) << 8);
 }
 
@@ -31,5 +29,4 @@ public:
 };
 
 template <uint32_t Tag, uint16_t Vr>
-class CTagS : public CTag<Tag, Vr, std::string> {
-};
+class CTagS : public CTag<Tag, Vr, std::string> {};

@@ -2,23 +2,18 @@
 
 #include <cstdlib>
 
-bool DicomBuffer::Allocate(uint64_t n)
-{
+bool DicomBuffer::Allocate(uint64_t n) {
     Release();
-    if (n == 0 || n > SIZE_MAX)
-        return false;
+    if (n == 0 || n > SIZE_MAX) return false;
     data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n), 1));
-    if (data == nullptr)
-        return false;
+    if (data == nullptr) return false;
     owned = 1;
     length = n;
     return true;
 }
 
-void DicomBuffer::Release()
-{
-    if (owned)
-        std::free(data);
+void DicomBuffer::Release() {
+    if (owned) std::free(data);
     data = nullptr;
     owned = 0;
     length = 0;

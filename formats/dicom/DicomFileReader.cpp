@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-bool DicomFileReader::Fill()
-{
-    if (failed_ || position_ >= Size())
-        return false;
+bool DicomFileReader::Fill() {
+    if (failed_ || position_ >= Size()) return false;
     size_t got = 0;
     if (file_.ReadAt(position_, buffer_, sizeof buffer_, got) != 0) {
         failed_ = true;
@@ -17,14 +15,12 @@ bool DicomFileReader::Fill()
     return got > 0;
 }
 
-size_t DicomFileReader::Read(void* target, size_t n)
-{
+size_t DicomFileReader::Read(void* target, size_t n) {
     auto* out = static_cast<unsigned char*>(target);
     size_t done = 0;
     while (done < n) {
         if (position_ < bufferStart_ || position_ >= bufferStart_ + bufferLength_) {
-            if (!Fill())
-                break;
+            if (!Fill()) break;
         }
         const size_t offset = static_cast<size_t>(position_ - bufferStart_);
         const size_t part = std::min(n - done, bufferLength_ - offset);

@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-int DicomMappedFile::Open(const char* name)
-{
+int DicomMappedFile::Open(const char* name) {
     Close();
     file = ::open(name, O_RDONLY | O_CLOEXEC);
-    if (file < 0)
-        return 0;
+    if (file < 0) return 0;
     struct stat info {};
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
         Close();
@@ -27,12 +25,9 @@ int DicomMappedFile::Open(const char* name)
     return 1;
 }
 
-void DicomMappedFile::Close()
-{
-    if (view != nullptr)
-        ::munmap(const_cast<uint8_t*>(view), static_cast<size_t>(size));
-    if (file >= 0)
-        ::close(file);
+void DicomMappedFile::Close() {
+    if (view != nullptr) ::munmap(const_cast<uint8_t*>(view), static_cast<size_t>(size));
+    if (file >= 0) ::close(file);
     file = -1;
     view = nullptr;
     size = 0;

@@ -17,8 +17,7 @@ struct DicomMappedFile {
     void Close();
 
     // True when [offset, offset + length) lies inside the file.
-    bool Holds(uint64_t offset, uint64_t length) const
-    {
+    bool Holds(uint64_t offset, uint64_t length) const {
         return offset <= size && length <= size - offset;
     }
 };

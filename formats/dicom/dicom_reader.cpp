@@ -19,34 +19,26 @@ using Img8 = CImg<unsigned char, unsigned short>;
 using Img16 = CImg<unsigned short, uint32_t>;
 using ImgS16 = CImg<short, int>;
 
-void SetError(int* error, int code)
-{
-    if (error != nullptr)
-        *error = code;
+void SetError(int* error, int code) {
+    if (error != nullptr) *error = code;
 }
 
 // A computed bound or density as an int, cut toward zero; values a file can make absurd (NaN,
 // beyond the range of int) land on 0 or the nearest end instead of an undefined conversion.
-int CutToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v <= double(INT_MIN))
-        return INT_MIN;
-    if (v >= double(INT_MAX))
-        return INT_MAX;
+int CutToInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v <= double(INT_MIN)) return INT_MIN;
+    if (v >= double(INT_MAX)) return INT_MAX;
     return static_cast<int>(v);
 }
 
 template <class T>
-T To16(long v)
-{
+T To16(long v) {
     constexpr long lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
     return static_cast<T>(v < lo ? lo : v > hi ? hi : v);
 }
 
-bool LoadAndValidate(CDicomFile& dicom, const char* fileName, int* error)
-{
+bool LoadAndValidate(CDicomFile& dicom, const char* fileName, int* error) {
     if (!dicom.Load(fileName)) {
         SetError(error, -5);
         return false;
@@ -64,26 +56,23 @@ bool LoadAndValidate(CDicomFile& dicom, const char* fileName, int* error)
     return true;
 }
 
-int PelsPerMeter(double spacingMm)
-{
+int PelsPerMeter(double spacingMm) {
     return spacingMm != 0 ? CutToInt(1000.0 / spacingMm + 0.5) : 1000;
 }
 
 template <class T, class U>
-void Invert(CImg<T, U>& view)
-{
+void Invert(CImg<T, U>& view) {
     for (int y = 0; y < view.height; ++y)
         for (int x = 0; x < view.width; ++x)
             view.rows[y][x] = static_cast<T>(view.max - view.rows[y][x]);
 }
 
-uint8_t Grey(const CRgb& pixel, int greyMode)
-{
+uint8_t Grey(const CRgb& pixel, int greyMode) {
     return RgbToGrey(reinterpret_cast<const uint8_t*>(&pixel), static_cast<uint16_t>(greyMode));
 }
 
 struct Output {
-    uint8_t* target; // the caller's buffer or the intermediate one: R rows, bottom-up
+    uint8_t* target;  // the caller's buffer or the intermediate one: R rows, bottom-up
     int columns, rows;
     int bitCount;
     RGBQUAD* palette;
@@ -92,26 +81,21 @@ struct Output {
     float windowLow = 0, windowHigh = 0;
 };
 
-int ReadGreyOrPalette(const CDicomFile& dicom, uint16_t k, Output& out)
-{
+int ReadGreyOrPalette(const CDicomFile& dicom, uint16_t k, Output& out) {
     Img8 view;
     if (!view.Attach(out.target, SIZE{out.columns, out.rows}, 4, nullptr, 1) ||
         !dicom.ReadFrame8(&view, k))
         return 0;
     const e_PhotoInt photometric = dicom.imagePixel.photometricInterpretation.value;
-    if (photometric == PhotoInt_Monochrome1)
-        Invert(view);
-    if (photometric != PhotoInt_PaletteColor)
-        return 1;
+    if (photometric == PhotoInt_Monochrome1) Invert(view);
+    if (photometric != PhotoInt_PaletteColor) return 1;
     const bool filled =
         out.palette != nullptr && out.paletteEntries == 256 && dicom.FillPalette(out.palette, 256);
-    if (out.greyMode <= 0)
-        return 1;
+    if (out.greyMode <= 0) return 1;
     RGBQUAD own[256];
     const RGBQUAD* colours = out.palette;
     if (!filled) {
-        for (int i = 0; i < 256; ++i)
-            own[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
+        for (int i = 0; i < 256; ++i) own[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
         dicom.FillPalette(own, 256);
         colours = own;
     }
@@ -119,13 +103,11 @@ int ReadGreyOrPalette(const CDicomFile& dicom, uint16_t k, Output& out)
     for (int i = 0; i < 256; ++i)
         grey[i] = RgbToGrey(&colours[i].rgbBlue, static_cast<uint16_t>(out.greyMode & 0xFFFF));
     for (int y = 0; y < view.height; ++y)
-        for (int x = 0; x < view.width; ++x)
-            view.rows[y][x] = grey[view.rows[y][x]];
+        for (int x = 0; x < view.width; ++x) view.rows[y][x] = grey[view.rows[y][x]];
     return 1;
 }
 
-int ReadColour(const CDicomFile& dicom, uint16_t k, Output& out)
-{
+int ReadColour(const CDicomFile& dicom, uint16_t k, Output& out) {
     const SIZE size{out.columns, out.rows};
     if (out.greyMode == 0) {
         CRgbImg view;
@@ -134,8 +116,7 @@ int ReadColour(const CDicomFile& dicom, uint16_t k, Output& out)
     }
     CRgbImg colour;
     Img8 view;
-    if (!dicom.ReadFrameRgb(&colour, k) || !view.Attach(out.target, size, 4, nullptr, 1))
-        return 0;
+    if (!dicom.ReadFrameRgb(&colour, k) || !view.Attach(out.target, size, 4, nullptr, 1)) return 0;
     for (int y = 0; y < std::min(view.height, colour.height); ++y)
         for (int x = 0; x < std::min(view.width, colour.width); ++x)
             view.rows[y][x] = Grey(colour.rows[y][x], out.greyMode);
@@ -144,12 +125,10 @@ int ReadColour(const CDicomFile& dicom, uint16_t k, Output& out)
 
 // 12- and 16-bit samples: shifted down to their stored bits, windowed onto 8 bits or delivered at
 // 16 bits.
-int ReadSamples(const CDicomFile& dicom, uint16_t k, Output& out)
-{
+int ReadSamples(const CDicomFile& dicom, uint16_t k, Output& out) {
     const auto& pixel = dicom.imagePixel;
     Img16 samples;
-    if (!dicom.ReadFrame16(&samples, k))
-        return 0;
+    if (!dicom.ReadFrame16(&samples, k)) return 0;
     // A High Bit far above Bits Stored shifts every bit out, as a 16-bit shift would.
     const int shift = std::min(pixel.highBit.value - pixel.bitsStored.value + 1, 16);
     if (shift > 0)
@@ -231,24 +210,20 @@ int ReadSamples(const CDicomFile& dicom, uint16_t k, Output& out)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
 int ReadDicomHeader(const char* fileName, BITMAPINFOHEADER* header, float* ratio, int* bitsStored,
-                    int* error)
-{
+                    int* error) {
     if (fileName == nullptr || header == nullptr) {
         SetError(error, -1);
         return 0;
     }
     try {
-        if (bitsStored != nullptr)
-            *bitsStored = 0;
-        if (ratio != nullptr)
-            *ratio = 0;
+        if (bitsStored != nullptr) *bitsStored = 0;
+        if (ratio != nullptr) *ratio = 0;
         CDicomFile dicom;
         std::memset(header, 0, sizeof *header);
-        if (!LoadAndValidate(dicom, fileName, error))
-            return 0;
+        if (!LoadAndValidate(dicom, fileName, error)) return 0;
         const auto& pixel = dicom.imagePixel;
         header->biWidth = pixel.columns.value;
         header->biHeight = pixel.rows.value;
@@ -264,15 +239,13 @@ int ReadDicomHeader(const char* fileName, BITMAPINFOHEADER* header, float* ratio
                                                   : pixelUm;
             *ratio = sliceUm / pixelUm;
         }
-        if (bitsStored != nullptr)
-            *bitsStored = pixel.bitsStored.value;
+        if (bitsStored != nullptr) *bitsStored = pixel.bitsStored.value;
         const int samples = pixel.samplesPerPixel.value != 0 ? pixel.samplesPerPixel.value : 1;
         const int product = samples * pixel.bitsAllocated.value;
         const e_PhotoInt photometric = pixel.photometricInterpretation.value;
         header->biBitCount = static_cast<uint16_t>(
             product == 16 && photometric == PhotoInt_Monochrome1 ? 8 : product);
-        if (product <= 8 && photometric == PhotoInt_PaletteColor)
-            header->biClrUsed = 1u << product;
+        if (product <= 8 && photometric == PhotoInt_PaletteColor) header->biClrUsed = 1u << product;
         return pixel.numberOfFrames.value;
     } catch (const std::bad_alloc&) {
         SetError(error, -6);
@@ -284,26 +257,22 @@ int ReadDicomHeader(const char* fileName, BITMAPINFOHEADER* header, float* ratio
 
 int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header, int frame,
               RGBQUAD* palette, int padded, int greyMode, int* error, float* windowLow,
-              float* windowHigh, const POINT* origin)
-{
-    if (windowLow != nullptr)
-        *windowLow = 0;
-    if (windowHigh != nullptr)
-        *windowHigh = 0;
+              float* windowHigh, const POINT* origin) {
+    if (windowLow != nullptr) *windowLow = 0;
+    if (windowHigh != nullptr) *windowHigh = 0;
     if (fileName == nullptr || buffer == nullptr || header == nullptr) {
         SetError(error, -1);
         return 0;
     }
     try {
         CDicomFile dicom;
-        if (!LoadAndValidate(dicom, fileName, error))
-            return 0;
+        if (!LoadAndValidate(dicom, fileName, error)) return 0;
         const auto& pixel = dicom.imagePixel;
         const int64_t C = pixel.columns.value, R = pixel.rows.value;
         const int64_t W = header->biWidth, H = header->biHeight, B = header->biBitCount;
         // Every failure below names its cause: a caller words it from the code.
         if (C == 0 || R == 0) {
-            SetError(error, -4); // no frame to read
+            SetError(error, -4);  // no frame to read
             return 0;
         }
         const int samples = pixel.samplesPerPixel.value != 0 ? pixel.samplesPerPixel.value : 1;
@@ -340,7 +309,8 @@ int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header
                          : P == 24 ? ReadColour(dicom, k, out)
                                    : ReadSamples(dicom, k, out);
         if (!read) {
-            SetError(error, -4); // the pixel data does not hold the frame as the header describes it
+            SetError(error,
+                     -4);  // the pixel data does not hold the frame as the header describes it
             return 0;
         }
         if (!direct) {
@@ -351,10 +321,8 @@ int ReadDicom(const char* fileName, void* buffer, const BITMAPINFOHEADER* header
                 std::memcpy(target + i * rowBytes,
                             intermediate.data() + (y + i) * A + x * bytesPerPixel, rowBytes);
         }
-        if (windowLow != nullptr)
-            *windowLow = out.windowLow;
-        if (windowHigh != nullptr)
-            *windowHigh = out.windowHigh;
+        if (windowLow != nullptr) *windowLow = out.windowLow;
+        if (windowHigh != nullptr) *windowHigh = out.windowHigh;
         return 1;
     } catch (const std::bad_alloc&) {
         SetError(error, -2);

@@ -21,12 +21,16 @@ struct Place {
     int x, y, width, height;
 };
 constexpr Place kMessage{59, 4, 182, 23};
-constexpr Place kLabels[4] = {{59, 30, 182, 14}, {60, 65, 181, 14}, {59, 100, 182, 14}, {59, 135, 182, 14}};
-constexpr Place kValues[4] = {{130, 45, 111, 14}, {129, 80, 112, 14}, {130, 115, 111, 14}, {130, 150, 111, 14}};
+constexpr Place kLabels[4] = {
+    {59, 30, 182, 14}, {60, 65, 181, 14}, {59, 100, 182, 14}, {59, 135, 182, 14}};
+constexpr Place kValues[4] = {
+    {130, 45, 111, 14}, {129, 80, 112, 14}, {130, 115, 111, 14}, {130, 150, 111, 14}};
 constexpr Place kOk{130, 222, 50, 14};
 constexpr Place kCancel{191, 222, 50, 14};
-constexpr Place kNewValue[4] = {{77, 45, 47, 8}, {77, 80, 47, 8}, {77, 115, 47, 8}, {77, 150, 47, 8}};
-constexpr Place kChecks[4] = {{59, 168, 182, 10}, {59, 181, 182, 10}, {59, 194, 182, 10}, {59, 207, 182, 10}};
+constexpr Place kNewValue[4] = {
+    {77, 45, 47, 8}, {77, 80, 47, 8}, {77, 115, 47, 8}, {77, 150, 47, 8}};
+constexpr Place kChecks[4] = {
+    {59, 168, 182, 10}, {59, 181, 182, 10}, {59, 194, 182, 10}, {59, 207, 182, 10}};
 constexpr int kLabelIds[4] = {1016, 1017, 1018, 1019};
 constexpr int kValueIds[4] = {1020, 1021, 1022, 1024};
 constexpr int kNewValueIds[4] = {1025, 1026, 1027, 1028};

@@ -18,8 +18,7 @@
 namespace {
 
 // A small tool window with a caption and no close box: Stop is the only way to end the work.
-constexpr Qt::WindowFlags kWindowFlags =
-    Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+constexpr Qt::WindowFlags kWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 
 // The window that a parentless progress window is centred on: the main window when one is
 // shown.
@@ -122,14 +121,26 @@ void CSimProgDlg::PlaceWindow(int corner) {
     int pLeft = p.x(), pTop = p.y(), pRight = p.x() + p.width(), pBottom = p.y() + p.height();
     int left = 0, top = 0;
     switch (corner) {
-        case 1: left = pLeft; top = pBottom - w.height(); break;
-        case 2: left = pRight - w.width(); top = pBottom - w.height(); break;
-        case 3: left = pRight - w.width(); top = pTop; break;
-        case 4: left = pLeft; top = pTop; break;
-        default:
-            left = (pLeft + pRight) / 2 - w.width() / 2;
-            top = (pTop + pBottom) / 2 - w.height() / 2;
-            break;
+    case 1:
+        left = pLeft;
+        top = pBottom - w.height();
+        break;
+    case 2:
+        left = pRight - w.width();
+        top = pBottom - w.height();
+        break;
+    case 3:
+        left = pRight - w.width();
+        top = pTop;
+        break;
+    case 4:
+        left = pLeft;
+        top = pTop;
+        break;
+    default:
+        left = (pLeft + pRight) / 2 - w.width() / 2;
+        top = (pTop + pBottom) / 2 - w.height() / 2;
+        break;
     }
     move(left, top);
 }
@@ -146,7 +157,8 @@ void CSimProgDlg::SetPos(int32_t n) {
         ownerFrame->taskbarList->SetProgressState(frameWindow, TBPF_NORMAL);
         ownerFrame->taskbarList->SetProgressValue(frameWindow, 0, 100);
     }
-    if (static_cast<uint32_t>(n) <= 100) ownerFrame->taskbarList->SetProgressValue(frameWindow, n, 100);
+    if (static_cast<uint32_t>(n) <= 100)
+        ownerFrame->taskbarList->SetProgressValue(frameWindow, n, 100);
 }
 
 int32_t CSimProgDlg::PumpMessages() {
@@ -158,8 +170,8 @@ int32_t CSimProgDlg::PumpMessages() {
 void CSimProgDlg::OnBnClickedCancel() {
     if (!created_) return;
     if (cancelled.load() == 0 && confirmStop &&
-        MessageBox(this, QStringLiteral("Do you really want to cancel?"), QStringLiteral("Attention"),
-                   MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        MessageBox(this, QStringLiteral("Do you really want to cancel?"),
+                   QStringLiteral("Attention"), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     cancelled.exchange(1);
     stopButton->setEnabled(false);
@@ -169,7 +181,8 @@ void CSimProgDlg::OnCancel() { OnBnClickedCancel(); }
 
 void CSimProgDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parent_ && windowHandle()) windowHandle()->setTransientParent(parent_->window()->windowHandle());
+    if (parent_ && windowHandle())
+        windowHandle()->setTransientParent(parent_->window()->windowHandle());
 }
 
 // Esc and closing the window are Stop; neither closes the window.

@@ -55,9 +55,9 @@ public:
     int32_t hideBar = 0;
     int32_t confirmStop = 0;
     TaskbarOwner* ownerFrame = nullptr;
-    QLineEdit* textEdit = nullptr;         // 1015
-    QProgressBar* progressBar = nullptr;   // 1030
-    QPushButton* stopButton = nullptr;     // 2
+    QLineEdit* textEdit = nullptr;        // 1015
+    QProgressBar* progressBar = nullptr;  // 1030
+    QPushButton* stopButton = nullptr;    // 2
 
     void reject() override;
 

@@ -19,25 +19,39 @@ namespace {
 
 QMessageBox::Icon IconOf(uint32_t type) {
     switch (type & MB_ICONMASK) {
-        case MB_ICONHAND: return QMessageBox::Critical;
-        case MB_ICONQUESTION: return QMessageBox::Question;
-        case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-        case MB_ICONASTERISK: return QMessageBox::Information;
-        default: return QMessageBox::NoIcon;
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
 QPushButton* AddButton(QMessageBox& box, int result) {
     switch (result) {
-        case IDOK: return box.addButton(QMessageBox::Ok);
-        case IDCANCEL: return box.addButton(QMessageBox::Cancel);
-        case IDABORT: return box.addButton(QMessageBox::Abort);
-        case IDRETRY: return box.addButton(QMessageBox::Retry);
-        case IDIGNORE: return box.addButton(QMessageBox::Ignore);
-        case IDYES: return box.addButton(QMessageBox::Yes);
-        case IDNO: return box.addButton(QMessageBox::No);
-        case IDTRYAGAIN: return box.addButton(QStringLiteral("&Try Again"), QMessageBox::AcceptRole);
-        default: return box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
+    case IDOK:
+        return box.addButton(QMessageBox::Ok);
+    case IDCANCEL:
+        return box.addButton(QMessageBox::Cancel);
+    case IDABORT:
+        return box.addButton(QMessageBox::Abort);
+    case IDRETRY:
+        return box.addButton(QMessageBox::Retry);
+    case IDIGNORE:
+        return box.addButton(QMessageBox::Ignore);
+    case IDYES:
+        return box.addButton(QMessageBox::Yes);
+    case IDNO:
+        return box.addButton(QMessageBox::No);
+    case IDTRYAGAIN:
+        return box.addButton(QStringLiteral("&Try Again"), QMessageBox::AcceptRole);
+    default:
+        return box.addButton(QStringLiteral("&Continue"), QMessageBox::AcceptRole);
     }
 }
 
@@ -122,8 +136,9 @@ bool QtUserDialogs::ChooseColor(QWidget* owner, uint32_t& color) {
 bool QtUserDialogs::ChooseFont(QWidget* owner, FontChoice& choice) {
     // Qt's chooser has no colour; the text colour stays what it was.
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(&choice.font), owner, QString(),
-                                              QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
+    const QFont chosen =
+        QFontDialog::getFont(&ok, FontFromLogFont(&choice.font), owner, QString(),
+                             QFontDialog::ScalableFonts | QFontDialog::NonScalableFonts);
     if (!ok) return false;
     choice.font = LogFontFromFont(chosen);
     return true;

@@ -7,10 +7,8 @@ namespace {
 const SIZE* injected = nullptr;
 }
 
-SIZE PrimaryScreenSize()
-{
-    if (injected != nullptr)
-        return *injected;
+SIZE PrimaryScreenSize() {
+    if (injected != nullptr) return *injected;
     if (qGuiApp != nullptr)
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             const QSize size = screen->size();
@@ -19,6 +17,8 @@ SIZE PrimaryScreenSize()
     return SIZE{1920, 1080};
 }
 
-ScreenSizeScope::ScreenSizeScope(SIZE size) : previous_(injected), size_(size) { injected = &size_; }
+ScreenSizeScope::ScreenSizeScope(SIZE size) : previous_(injected), size_(size) {
+    injected = &size_;
+}
 
 ScreenSizeScope::~ScreenSizeScope() { injected = previous_; }

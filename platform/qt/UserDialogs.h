@@ -17,10 +17,10 @@ class QWidget;
 struct FileDialogRequest {
     QWidget* owner = nullptr;
     QString caption;
-    QString path;             // proposed file name, or the folder to start in
-    QStringList filters;      // "log Files (*.log)", in order
-    int filterIndex = 0;      // the filter selected at the start (0 is the first)
-    QString defaultExtension; // added to a name typed without one ("log")
+    QString path;                  // proposed file name, or the folder to start in
+    QStringList filters;           // "log Files (*.log)", in order
+    int filterIndex = 0;           // the filter selected at the start (0 is the first)
+    QString defaultExtension;      // added to a name typed without one ("log")
     bool mustExist = false;        // open: only an existing file is accepted
     bool overwritePrompt = false;  // save: asks before replacing an existing file
 };
@@ -89,5 +89,9 @@ inline QString ChooseFolder(QWidget* owner, const QString& caption, const QStrin
 }
 inline int RunModal(QDialog& dialog) { return CurrentUser().RunModal(dialog); }
 inline void Beep() { CurrentUser().Beep(); }
-inline bool ChooseColor(QWidget* owner, uint32_t& color) { return CurrentUser().ChooseColor(owner, color); }
-inline bool ChooseFont(QWidget* owner, FontChoice& choice) { return CurrentUser().ChooseFont(owner, choice); }
+inline bool ChooseColor(QWidget* owner, uint32_t& color) {
+    return CurrentUser().ChooseColor(owner, color);
+}
+inline bool ChooseFont(QWidget* owner, FontChoice& choice) {
+    return CurrentUser().ChooseFont(owner, choice);
+}

@@ -101,6 +101,7 @@ bool IsCommandLineFlag(const std::string& argument) {
 void ParseCommandLine(const std::vector<std::string>& arguments, CTarvelCommandLine& line) {
     for (size_t i = 0; i < arguments.size(); ++i) {
         const bool flag = IsCommandLineFlag(arguments[i]);
-        line.ParseParam(flag ? arguments[i].substr(1) : arguments[i], flag, i + 1 == arguments.size());
+        line.ParseParam(flag ? arguments[i].substr(1) : arguments[i], flag,
+                        i + 1 == arguments.size());
     }
 }

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 
-bool StoreGatingRoi(GatingRoiTrack& track, int32_t projection, const RECT& roi, int32_t imageHeight) {
-    if (track.nBenchmarks <= 0 || !track.pBenchmarkStep || !track.pRoiX || !track.pRoiY) return false;
+bool StoreGatingRoi(GatingRoiTrack& track, int32_t projection, const RECT& roi,
+                    int32_t imageHeight) {
+    if (track.nBenchmarks <= 0 || !track.pBenchmarkStep || !track.pRoiX || !track.pRoiY)
+        return false;
     for (int32_t i = 0; i < track.nBenchmarks; ++i) {
         if (track.pBenchmarkStep[i] != projection) continue;
         track.pRoiX[i] = roi.left;

@@ -7,4 +7,5 @@
 #include "platform/win_types.h"
 
 // False, and nothing stored, when the track has no benchmark on `projection`.
-bool StoreGatingRoi(GatingRoiTrack& track, int32_t projection, const RECT& roi, int32_t imageHeight);
+bool StoreGatingRoi(GatingRoiTrack& track, int32_t projection, const RECT& roi,
+                    int32_t imageHeight);

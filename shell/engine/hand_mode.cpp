@@ -22,8 +22,8 @@ POINT DragScroll(POINT scrollAtStart, POINT start, POINT point) {
     return POINT{scrollAtStart.x + start.x - point.x, scrollAtStart.y + start.y - point.y};
 }
 
-bool HandModeEnabled(int32_t viewMode, bool loaded, bool busy, bool reslicing, bool fit, SIZE layout,
-                     SIZE client) {
+bool HandModeEnabled(int32_t viewMode, bool loaded, bool busy, bool reslicing, bool fit,
+                     SIZE layout, SIZE client) {
     const bool shows = loaded || viewMode == 1 || viewMode == 4 || viewMode == 5;
     return !busy && !reslicing && shows && !fit && ContentOverhangs(layout, client);
 }

@@ -33,5 +33,5 @@ int32_t ModeAfterRelease(int32_t mode);
 POINT DragScroll(POINT scrollAtStart, POINT start, POINT point);
 
 // The hand-mode command's enabling: idle, something to show, fit off, content overhanging.
-bool HandModeEnabled(int32_t viewMode, bool loaded, bool busy, bool reslicing, bool fit, SIZE layout,
-                     SIZE client);
+bool HandModeEnabled(int32_t viewMode, bool loaded, bool busy, bool reslicing, bool fit,
+                     SIZE layout, SIZE client);

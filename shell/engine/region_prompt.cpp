@@ -48,13 +48,17 @@ RegionPrompt RoiPrompt(int32_t W, int32_t H, const RECT& roi, bool gating) {
     return p;
 }
 
-TypedRegion ReadTypedRoi(const RegionPrompt& prompt, const std::string& offset, const std::string& size) {
+TypedRegion ReadTypedRoi(const RegionPrompt& prompt, const std::string& offset,
+                         const std::string& size) {
     TypedRegion typed;
     if (!ReadNumbers(offset, 2, typed.value)) typed.reply += "\nROI offset values are invalid.";
-    if (!ReadNumbers(size, 2, typed.value + 2)) typed.reply += "\nROI dimension values are invalid.";
+    if (!ReadNumbers(size, 2, typed.value + 2))
+        typed.reply += "\nROI dimension values are invalid.";
     if (!typed.reply.empty()) return typed;
-    if (typed.value[2] < 1 || typed.value[3] < 1) typed.reply += "\nInvalid ROI dimensions are given.";
-    else if (SameAsShown(typed, prompt, 4)) typed.reply += "\nThe ROI is not modified.";
+    if (typed.value[2] < 1 || typed.value[3] < 1)
+        typed.reply += "\nInvalid ROI dimensions are given.";
+    else if (SameAsShown(typed, prompt, 4))
+        typed.reply += "\nThe ROI is not modified.";
     return typed;
 }
 
@@ -63,10 +67,12 @@ RECT RoiFromTyped(const TypedRegion& typed, int32_t H) {
     return RECT{v[0], H - v[1] - v[3], v[0] + v[2], H - v[1]};
 }
 
-RegionPrompt VoiPrompt(int32_t W, int32_t H, int32_t D, const VoiRects& r, const int32_t resize[3]) {
+RegionPrompt VoiPrompt(int32_t W, int32_t H, int32_t D, const VoiRects& r,
+                       const int32_t resize[3]) {
     RegionPrompt p;
     p.title = "Modify VOI, or save-to/load-from file";
-    p.message = Format("VOI is defined on (XxYxZ): %dx%dx%d", W * resize[0], H * resize[1], D * resize[2]);
+    p.message =
+        Format("VOI is defined on (XxYxZ): %dx%dx%d", W * resize[0], H * resize[1], D * resize[2]);
     const int32_t shown[6] = {r.t.left * resize[0],
                               (H - r.t.bottom) * resize[1],
                               (D - r.c.bottom) * resize[2],
@@ -81,10 +87,12 @@ RegionPrompt VoiPrompt(int32_t W, int32_t H, int32_t D, const VoiRects& r, const
     return p;
 }
 
-TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset, const std::string& size) {
+TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset,
+                         const std::string& size) {
     TypedRegion typed;
     if (!ReadNumbers(offset, 3, typed.value)) typed.reply += "\nVOI offset values are invalid.";
-    if (!ReadNumbers(size, 3, typed.value + 3)) typed.reply += "\nVOI dimension values are invalid.";
+    if (!ReadNumbers(size, 3, typed.value + 3))
+        typed.reply += "\nVOI dimension values are invalid.";
     if (!typed.reply.empty()) return typed;
     if (typed.value[3] < 1 || typed.value[4] < 1 || typed.value[5] < 1)
         typed.reply += "\nInvalid VOI dimensions are given.";
@@ -93,7 +101,8 @@ TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset, 
     return typed;
 }
 
-void ApplyTypedVoi(const TypedRegion& typed, const int32_t resize[3], int32_t H, int32_t D, VoiRects& r) {
+void ApplyTypedVoi(const TypedRegion& typed, const int32_t resize[3], int32_t H, int32_t D,
+                   VoiRects& r) {
     const int32_t x0 = typed.value[0] / resize[0], y0 = typed.value[1] / resize[1];
     const int32_t z0 = typed.value[2] / resize[2], w = typed.value[3] / resize[0];
     const int32_t h = typed.value[4] / resize[1], d = typed.value[5] / resize[2];

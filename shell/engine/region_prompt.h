@@ -27,12 +27,15 @@ struct TypedRegion {
 
 // The 2D ROI in an image of W x H; `gating` when the gating ROI track is on.
 RegionPrompt RoiPrompt(int32_t W, int32_t H, const RECT& roi, bool gating);
-TypedRegion ReadTypedRoi(const RegionPrompt& prompt, const std::string& offset, const std::string& size);
+TypedRegion ReadTypedRoi(const RegionPrompt& prompt, const std::string& offset,
+                         const std::string& size);
 // The rectangle of typed offset (x, y) and size (w, h).
 RECT RoiFromTyped(const TypedRegion& typed, int32_t H);
 
 // The VOI box of a W x H x D volume in source voxels (resize factors per axis).
 RegionPrompt VoiPrompt(int32_t W, int32_t H, int32_t D, const VoiRects& r, const int32_t resize[3]);
-TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset, const std::string& size);
+TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset,
+                         const std::string& size);
 // The rectangles of typed source-voxel values, divided by the resize factors.
-void ApplyTypedVoi(const TypedRegion& typed, const int32_t resize[3], int32_t H, int32_t D, VoiRects& r);
+void ApplyTypedVoi(const TypedRegion& typed, const int32_t resize[3], int32_t H, int32_t D,
+                   VoiRects& r);

@@ -15,7 +15,8 @@ const std::string& UsageText() {
         "     /Icon Start up in minimized (icon) form.\n" +
         "     /n Number of digit in file sequences\n" +
         "     /m0 Start up multi-VOI procedure, but do not save VOI's yet\n" +
-        "     /m1 Start up multi-VOI procedure; load default VOI list; if successful, save VOI's \n" +
+        "     /m1 Start up multi-VOI procedure; load default VOI list; if successful, save VOI's "
+        "\n" +
         "     /m0[vlfFile] or /m1[vlfFile] start up multi-VOI procedure; load given VOI "
         "list(vlf file); if successful, save VOI's in case of /m1 \n" +
         "     /C  Exit. This will only be executed if an automatic procedure has been specified. "

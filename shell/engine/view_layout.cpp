@@ -50,10 +50,12 @@ void PlaceThreeViews(const LayoutInput& in, const ViewPlacement& p, LayoutResult
     const bool layout2 = in.altLayout == 2;
     const bool rightColumn = p.sagittal || (p.annotation && p.coronal);
     const bool secondRow = p.coronal || p.annotation;
-    const float hz = rightColumn ? static_cast<float>(cw - 15) / static_cast<float>(w0 + (layout2 ? h0 : d0))
-                                 : static_cast<float>(cw - 10) / static_cast<float>(w0);
-    const float vz = (layout2 || secondRow) ? static_cast<float>(ch - 15) / static_cast<float>(h0 + d0)
-                                            : static_cast<float>(ch - 10) / static_cast<float>(h0);
+    const float hz =
+        rightColumn ? static_cast<float>(cw - 15) / static_cast<float>(w0 + (layout2 ? h0 : d0))
+                    : static_cast<float>(cw - 10) / static_cast<float>(w0);
+    const float vz = (layout2 || secondRow)
+                         ? static_cast<float>(ch - 15) / static_cast<float>(h0 + d0)
+                         : static_cast<float>(ch - 10) / static_cast<float>(h0);
     const float z = LayoutScale(in, std::min(hz, vz), out);
     const int32_t W = Scaled(w0, z), H = Scaled(h0, z), D = Scaled(d0, z);
     int32_t E = 0;
@@ -98,19 +100,27 @@ void PlaceThreeViews(const LayoutInput& in, const ViewPlacement& p, LayoutResult
     const bool below = in.altLayout == 1;
     bool placed = true;
     if (p.sagittal && p.coronal) {
-        A = layout2 ? Rect(S.left, T.top, S.right, T.bottom) : Rect(S.left, C.top, S.right, C.bottom);
+        A = layout2 ? Rect(S.left, T.top, S.right, T.bottom)
+                    : Rect(S.left, C.top, S.right, C.bottom);
     } else if (p.sagittal) {
-        if (layout2) placed = false;
-        else A = below ? Rect(T.left, T.bottom + 5, S.right, T.bottom + 5 + D)
-                       : Rect(T.left, T.top - 5 - D, S.right, T.top - 5);
+        if (layout2)
+            placed = false;
+        else
+            A = below ? Rect(T.left, T.bottom + 5, S.right, T.bottom + 5 + D)
+                      : Rect(T.left, T.top - 5 - D, S.right, T.top - 5);
     } else if (p.coronal) {
-        if (layout2) A = Rect(T.right + 5, T.top, T.right + 5 + H, C.bottom);
-        else if (below) A = Rect(T.right + 5, T.top, T.right + 5 + D, C.bottom);
-        else A = Rect(T.right + 5, C.top, T.right + 5 + D, T.bottom);
+        if (layout2)
+            A = Rect(T.right + 5, T.top, T.right + 5 + H, C.bottom);
+        else if (below)
+            A = Rect(T.right + 5, T.top, T.right + 5 + D, C.bottom);
+        else
+            A = Rect(T.right + 5, C.top, T.right + 5 + D, T.bottom);
     } else {
-        if (layout2) placed = false;
-        else A = below ? Rect(T.left, T.bottom + 5, T.right, T.bottom + 5 + D)
-                       : Rect(T.left, T.top - 5 - D, T.right, T.top - 5);
+        if (layout2)
+            placed = false;
+        else
+            A = below ? Rect(T.left, T.bottom + 5, T.right, T.bottom + 5 + D)
+                      : Rect(T.left, T.top - 5 - D, T.right, T.top - 5);
     }
     out.moved[kWinAnnotation] = placed;
 }
@@ -119,8 +129,10 @@ void PlaceSingle2D(const LayoutInput& in, LayoutResult& out) {
     int32_t w0, h0, d0;
     Aspect(in, w0, h0, d0);
     const int32_t cw = in.client.cx, ch = in.client.cy;
-    const float z = LayoutScale(in, std::min(static_cast<float>(cw - 10) / static_cast<float>(w0),
-                                             static_cast<float>(ch - 10) / static_cast<float>(h0)), out);
+    const float z = LayoutScale(in,
+                                std::min(static_cast<float>(cw - 10) / static_cast<float>(w0),
+                                         static_cast<float>(ch - 10) / static_cast<float>(h0)),
+                                out);
     const int32_t W = Scaled(w0, z), H = Scaled(h0, z);
     int32_t E = 0;
     if (in.fit) {
@@ -230,10 +242,13 @@ LayoutResult ComputeLayout(const LayoutInput& in) {
         out.zoomPercent = in.zoomPercent;
         return out;
     }
-    if (in.width < 1 || in.height < 1 || in.px < 1e-6f || in.py < 1e-6f || in.pz < 1e-6f) return out;
+    if (in.width < 1 || in.height < 1 || in.px < 1e-6f || in.py < 1e-6f || in.pz < 1e-6f)
+        return out;
     out.outcome = LayoutOutcome::Placed;
-    if (p.threeViews) PlaceThreeViews(in, p, out);
-    else PlaceSingle2D(in, out);
+    if (p.threeViews)
+        PlaceThreeViews(in, p, out);
+    else
+        PlaceSingle2D(in, out);
     return out;
 }
 
@@ -265,12 +280,12 @@ SIZE UpdateScrollCentre(SIZE content, SIZE oldLayout, SIZE client, POINT scroll,
     if (content.cx == oldLayout.cx && content.cy == oldLayout.cy) return oldLayout;
     if (content.cx > client.cx || content.cy > client.cy) {
         if (oldLayout.cx > client.cx || oldLayout.cy > client.cy) {
-            centreX = oldLayout.cx > client.cx
-                          ? static_cast<float>(client.cx / 2 + scroll.x) / static_cast<float>(oldLayout.cx)
-                          : 0.5f;
-            centreY = oldLayout.cy > client.cy
-                          ? static_cast<float>(client.cy / 2 + scroll.y) / static_cast<float>(oldLayout.cy)
-                          : 0.5f;
+            centreX = oldLayout.cx > client.cx ? static_cast<float>(client.cx / 2 + scroll.x) /
+                                                     static_cast<float>(oldLayout.cx)
+                                               : 0.5f;
+            centreY = oldLayout.cy > client.cy ? static_cast<float>(client.cy / 2 + scroll.y) /
+                                                     static_cast<float>(oldLayout.cy)
+                                               : 0.5f;
         } else {
             centreX = 0.5f;
             centreY = 0.5f;

@@ -10,7 +10,14 @@
 
 struct DocumentState;
 
-enum ViewWindow : int { kWinTransaxial = 0, kWinCoronal, kWinSagittal, kWin2D, kWinAnnotation, kViewWindows };
+enum ViewWindow : int {
+    kWinTransaxial = 0,
+    kWinCoronal,
+    kWinSagittal,
+    kWin2D,
+    kWinAnnotation,
+    kViewWindows
+};
 
 struct LayoutInput {
     int32_t viewMode = 0;

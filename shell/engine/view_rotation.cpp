@@ -14,14 +14,17 @@ namespace {
 
 // The position as a vector from the volume's centre (z in x voxels) through one of the pose's two
 // mappings, and back into voxels.
-VoxelPosition Through(const RegPose& pose, bool toPose, VoxelPosition p, int32_t width, int32_t height,
-                      int32_t slices, float r) {
+VoxelPosition Through(const RegPose& pose, bool toPose, VoxelPosition p, int32_t width,
+                      int32_t height, int32_t slices, float r) {
     const float cx = (static_cast<float>(width) - 1) / 2, cy = (static_cast<float>(height) - 1) / 2;
     const float cz = (static_cast<float>(slices) * r - 1) / 2;
-    const vec3 v(static_cast<float>(p.x) - cx, static_cast<float>(p.y) - cy, static_cast<float>(p.z) * r - cz);
+    const vec3 v(static_cast<float>(p.x) - cx, static_cast<float>(p.y) - cy,
+                 static_cast<float>(p.z) * r - cz);
     vec3 u;
-    if (toPose) pose.ToPoseCoords(u, v);
-    else pose.FromPoseCoords(u, v);
+    if (toPose)
+        pose.ToPoseCoords(u, v);
+    else
+        pose.FromPoseCoords(u, v);
     return {Rnd(u.x + cx), Rnd(u.y + cy), Rnd((u.z + cz) / r)};
 }
 
@@ -37,8 +40,9 @@ VoxelPosition TurnedPosition(const RegPose& pose, VoxelPosition p, int32_t width
     return Through(pose, true, p, width, height, slices, r);
 }
 
-void RemapDistancePoints(std::vector<DistPoint>& points, const RegPose& oldPose, const RegPose& newPose,
-                         int32_t width, int32_t height, int32_t slices, float zRatio, float yRatio) {
+void RemapDistancePoints(std::vector<DistPoint>& points, const RegPose& oldPose,
+                         const RegPose& newPose, int32_t width, int32_t height, int32_t slices,
+                         float zRatio, float yRatio) {
     const float cx = (static_cast<float>(width) - 1) / 2;
     const float cy = (static_cast<float>(height) * yRatio - 1) / 2;
     const float cz = (static_cast<float>(slices) * zRatio - 1) / 2;

@@ -23,8 +23,9 @@ VoxelPosition TurnedPosition(const RegPose& pose, VoxelPosition p, int32_t width
 
 // Carries each point (loaded voxels) from the old view turn to the new one, snapped to the
 // nearest voxel centre of the unturned grid; stops at the first point with a negative coordinate.
-void RemapDistancePoints(std::vector<DistPoint>& points, const RegPose& oldPose, const RegPose& newPose,
-                         int32_t width, int32_t height, int32_t slices, float zRatio, float yRatio);
+void RemapDistancePoints(std::vector<DistPoint>& points, const RegPose& oldPose,
+                         const RegPose& newPose, int32_t width, int32_t height, int32_t slices,
+                         float zRatio, float yRatio);
 
 // The document keeps points in full-resolution pixels with z a sequence number; a turn works in
 // loaded voxels. These convert between the two frames (down-sample factors per axis, the first

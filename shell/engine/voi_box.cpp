@@ -69,16 +69,19 @@ std::string VoiStatusText(int32_t type, int32_t W, int32_t H, int32_t D, int32_t
 
 std::string RoiStatusText(const RECT& roi, int32_t imageHeight) {
     char text[96];
-    std::snprintf(text, sizeof text, "ROI (%dx%d)@(%d,%d)", roi.right - roi.left, roi.bottom - roi.top,
-                  roi.left, imageHeight - roi.bottom);
+    std::snprintf(text, sizeof text, "ROI (%dx%d)@(%d,%d)", roi.right - roi.left,
+                  roi.bottom - roi.top, roi.left, imageHeight - roi.bottom);
     return text;
 }
 
 std::string ProfileLengthText(int32_t n, float p) {
     const double length = static_cast<double>(n) * static_cast<double>(p);
     char text[96];
-    if (p < 1) std::snprintf(text, sizeof text, " %.1fnm (%dpixels)", length * 1000.0, n);
-    else if (p < 50) std::snprintf(text, sizeof text, " %.1fum (%dpixels)", length, n);
-    else std::snprintf(text, sizeof text, " %.1fmm (%dpixels)", length / 1000.0, n);
+    if (p < 1)
+        std::snprintf(text, sizeof text, " %.1fnm (%dpixels)", length * 1000.0, n);
+    else if (p < 50)
+        std::snprintf(text, sizeof text, " %.1fum (%dpixels)", length, n);
+    else
+        std::snprintf(text, sizeof text, " %.1fmm (%dpixels)", length / 1000.0, n);
     return text;
 }

@@ -13,7 +13,8 @@ int32_t Rnd(float v) { return static_cast<int32_t>(v + 0.5f); }
 
 std::string ProposedVoiLog(const std::string& datasetPath, int32_t digits) {
     const size_t cut = static_cast<size_t>(std::max(0, digits)) + 4;
-    const std::string stem = datasetPath.size() > cut ? datasetPath.substr(0, datasetPath.size() - cut) : std::string();
+    const std::string stem =
+        datasetPath.size() > cut ? datasetPath.substr(0, datasetPath.size() - cut) : std::string();
     return stem + ".log";
 }
 
@@ -34,14 +35,16 @@ VoiDefinition VoiFromRects(const VoiRects& r, int32_t W, int32_t H, int32_t D, c
     return voi;
 }
 
-std::string LoadedVoiReply(const VoiDefinition& voi, bool viewRotated, int32_t W, int32_t H, int32_t D,
-                           float scale[3]) {
+std::string LoadedVoiReply(const VoiDefinition& voi, bool viewRotated, int32_t W, int32_t H,
+                           int32_t D, float scale[3]) {
     std::string reply;
     if (PoseIsRotated(voi.orientation))
         reply += "Rotation is required for the loaded VOI. Will be applied automatically.\n";
     else if (viewRotated)
-        reply += "No rotation is contained in the loaded VOI. However, the current image is rotated. The rotation "
-                 "will be reset.\n";
+        reply +=
+            "No rotation is contained in the loaded VOI. However, the current image is rotated. "
+            "The rotation "
+            "will be reset.\n";
     const int32_t shown[3] = {W, H, D};
     bool resized = false;
     for (int i = 0; i < 3; ++i) {
@@ -51,12 +54,15 @@ std::string LoadedVoiReply(const VoiDefinition& voi, bool viewRotated, int32_t W
     if (resized) {
         char text[256];
         std::snprintf(text, sizeof text,
-                      "The loaded VOI has different global dimensions (%d x %d x %d instead of %d x %d x %d. Will be "
+                      "The loaded VOI has different global dimensions (%d x %d x %d instead of %d "
+                      "x %d x %d. Will be "
                       "proportionally resized.  \n",
                       voi.imageSize[0], voi.imageSize[1], voi.imageSize[2], W, H, D);
         reply += text;
         for (int i = 0; i < 3; ++i)
-            scale[i] = voi.imageSize[i] > 0 ? static_cast<float>(shown[i]) / static_cast<float>(voi.imageSize[i]) : 1;
+            scale[i] = voi.imageSize[i] > 0
+                           ? static_cast<float>(shown[i]) / static_cast<float>(voi.imageSize[i])
+                           : 1;
     }
     return reply;
 }

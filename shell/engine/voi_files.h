@@ -18,6 +18,6 @@ VoiDefinition VoiFromRects(const VoiRects& r, int32_t W, int32_t H, int32_t D, c
 
 // What the person is told before a loaded VOI is used: empty when it fits as it is. `scale`
 // gets W, H and D over the loaded sizes when those differ by more than 1, else 1.
-std::string LoadedVoiReply(const VoiDefinition& voi, bool viewRotated, int32_t W, int32_t H, int32_t D,
-                           float scale[3]);
+std::string LoadedVoiReply(const VoiDefinition& voi, bool viewRotated, int32_t W, int32_t H,
+                           int32_t D, float scale[3]);
 VoiRects RectsFromLoadedVoi(const VoiDefinition& voi, const float scale[3], int32_t H, int32_t D);

@@ -29,7 +29,8 @@ TEST(BandPool, EveryItemOnceWithThreadsOrWithoutThem) {
         EXPECT_EQ(Visits(pool, 1000), std::vector<int>(1000, 1));
         EXPECT_EQ(pool.Workers(), 0u);
     }
-    for (int count : {0, 1, 7, 8, 1000}) EXPECT_EQ(Visits(pool, count), std::vector<int>(size_t(count), 1));
+    for (int count : {0, 1, 7, 8, 1000})
+        EXPECT_EQ(Visits(pool, count), std::vector<int>(size_t(count), 1));
     EXPECT_EQ(pool.Workers(), 3u);
 }
 

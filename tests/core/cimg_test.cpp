@@ -41,9 +41,18 @@ TEST(CImg, ConstructorWithZeroOrNegativeSizeIsEmpty) {
 }
 
 TEST(CImg, RowRoundingPadsOnlyForAlignments2To8) {
-    struct Case { int width, alignment, stride; };
-    for (auto c : std::vector<Case>{{3, 4, 8}, {3, 6, 6}, {3, 16, 6}, {3, 1, 6}, {3, 0, 6},
-                                    {3, -4, 6}, {3, 8, 8}, {5, 2, 10}, {4, 8, 8}}) {
+    struct Case {
+        int width, alignment, stride;
+    };
+    for (auto c : std::vector<Case>{{3, 4, 8},
+                                    {3, 6, 6},
+                                    {3, 16, 6},
+                                    {3, 1, 6},
+                                    {3, 0, 6},
+                                    {3, -4, 6},
+                                    {3, 8, 8},
+                                    {5, 2, 10},
+                                    {4, 8, 8}}) {
         Img16 img(c.width, 2, c.alignment);
         EXPECT_EQ(img.stride, c.stride) << c.width << " pixels, alignment " << c.alignment;
     }
@@ -57,9 +66,9 @@ TEST(CImg, OwnedImageIsOneZeroFilledBlockStartingAtRowZero) {
     ASSERT_NE(img.rows, nullptr);
     EXPECT_EQ(img.notOwned, 0);
     for (int y = 0; y < 4; ++y) {
-        EXPECT_EQ(reinterpret_cast<char*>(img.rows[y]), reinterpret_cast<char*>(img.rows[0]) + y * 8);
-        for (int x = 0; x < 3; ++x)
-            EXPECT_EQ(img.rows[y][x], 0);
+        EXPECT_EQ(reinterpret_cast<char*>(img.rows[y]),
+                  reinterpret_cast<char*>(img.rows[0]) + y * 8);
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(img.rows[y][x], 0);
     }
 }
 
@@ -127,7 +136,10 @@ TEST(CImg, AttachSubRectangleIsClippedToTheBuffer) {
 
 TEST(CImg, AttachRefusesBadRectanglesAndArguments) {
     auto buffer = Numbered(10, 5, 10);
-    struct Case { RECT r; const char* why; };
+    struct Case {
+        RECT r;
+        const char* why;
+    };
     for (auto c : std::vector<Case>{{{3, 0, 3, 5}, "left equals right"},
                                     {{10, 0, 12, 5}, "left at the width"},
                                     {{0, 2, 5, 2}, "top equals bottom"},
@@ -199,8 +211,7 @@ TEST(CImg, AssigningToAnAttachedImageWritesTheOverlapIntoTheCallersBuffer) {
     ASSERT_EQ(target.Attach(buffer.data(), SIZE{5, 20}, 1, nullptr, 0), 1);
     Img8 source(10, 10, 1);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            source.rows[y][x] = static_cast<unsigned char>(1 + 10 * y + x);
+        for (int x = 0; x < 10; ++x) source.rows[y][x] = static_cast<unsigned char>(1 + 10 * y + x);
     target = source;
     EXPECT_EQ(target.width, 5);
     EXPECT_EQ(target.height, 20);
@@ -254,8 +265,7 @@ TEST(CImg, CopyFromBufferReadsPaddedPitchOnlyWhenAttached) {
 TEST(CImg, CopyRectClipsTheSourceAndMakesATightImage) {
     Img8 source(10, 10, 4);
     for (int y = 0; y < 10; ++y)
-        for (int x = 0; x < 10; ++x)
-            source.rows[y][x] = static_cast<unsigned char>(10 * y + x);
+        for (int x = 0; x < 10; ++x) source.rows[y][x] = static_cast<unsigned char>(10 * y + x);
     Img8 target;
     const POINT at{8, 8};
     const SIZE size{5, 5};
@@ -289,8 +299,7 @@ TEST(CImg, CopyRectIntoAnAttachedTargetIsClippedToIt) {
     ASSERT_EQ(target.Attach(buffer.data(), SIZE{4, 3}, 1, nullptr, 0), 1);
     Img8 source(3, 3, 1);
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x)
-            source.rows[y][x] = static_cast<unsigned char>(1 + 3 * y + x);
+        for (int x = 0; x < 3; ++x) source.rows[y][x] = static_cast<unsigned char>(1 + 3 * y + x);
     const POINT at{2, 1};
     ASSERT_EQ(target.CopyRect(&at, &source, nullptr, nullptr), 1);
     EXPECT_EQ(buffer, (std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 1, 2, 0, 0, 4, 5}));
@@ -300,8 +309,7 @@ TEST(CImg, CopyRectIntoAnAttachedTargetIsClippedToIt) {
 
 TEST(CImg, CopyRectWithinOneImageReadsASnapshot) {
     Img8 img(4, 1, 1);
-    for (int x = 0; x < 4; ++x)
-        img.rows[0][x] = static_cast<unsigned char>(x + 1);
+    for (int x = 0; x < 4; ++x) img.rows[0][x] = static_cast<unsigned char>(x + 1);
     const POINT to{1, 0};
     const SIZE size{3, 1};
     ASSERT_EQ(img.CopyRect(&to, &img, nullptr, &size), 1);

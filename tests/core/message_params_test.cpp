@@ -8,11 +8,22 @@
 #include "core/window_messages.h"
 
 TEST(WindowMessages, SixteenDistinctIdsAndTheLinkToken) {
-    const uint32_t ids[] = {msgLink, msgUpdateColorscale, msgChangeColorscale, msgUpdateCurveWindow,
-                            msgUpdateImageView, msgUpdateRoiView, msgModifyVoiAll,
-                            msgRotateImageView, msgShiftImageView, msgModifyZoomAll,
-                            msgUpdateHighlightStatus, msgCwUpdateMinmax, msgCwUpdateHorzrule,
-                            msgCwAskHorzrule, msgUpdateTQImageView, msgTqClearWindows};
+    const uint32_t ids[] = {msgLink,
+                            msgUpdateColorscale,
+                            msgChangeColorscale,
+                            msgUpdateCurveWindow,
+                            msgUpdateImageView,
+                            msgUpdateRoiView,
+                            msgModifyVoiAll,
+                            msgRotateImageView,
+                            msgShiftImageView,
+                            msgModifyZoomAll,
+                            msgUpdateHighlightStatus,
+                            msgCwUpdateMinmax,
+                            msgCwUpdateHorzrule,
+                            msgCwAskHorzrule,
+                            msgUpdateTQImageView,
+                            msgTqClearWindows};
     std::set<uint32_t> distinct(std::begin(ids), std::end(ids));
     EXPECT_EQ(distinct.size(), 16u);
     EXPECT_GE(*distinct.begin(), 0xC000u);
@@ -52,14 +63,16 @@ TEST(MessageParams, ShiftTravelsInThousandthsWithTheViewInTheLowBits) {
     EXPECT_DOUBLE_EQ(notice.dx, -0.002);
     EXPECT_DOUBLE_EQ(notice.dy, 0.002);
 
-    notice = DecodeShiftNotice(ShiftParams(2, 3.25, -1.5).wParam, ShiftParams(2, 3.25, -1.5).lParam);
+    notice =
+        DecodeShiftNotice(ShiftParams(2, 3.25, -1.5).wParam, ShiftParams(2, 3.25, -1.5).lParam);
     EXPECT_EQ(notice.view, 2);
     EXPECT_DOUBLE_EQ(notice.dx, 3.25);
     EXPECT_DOUBLE_EQ(notice.dy, -1.499);
 }
 
 TEST(MessageParams, RotateStartEndAndReset) {
-    RotateNotice start = DecodeRotateNotice(RotateDragStartParams().wParam, RotateDragStartParams().lParam);
+    RotateNotice start =
+        DecodeRotateNotice(RotateDragStartParams().wParam, RotateDragStartParams().lParam);
     EXPECT_TRUE(start.dragStart);
 
     RotateNotice reset = DecodeRotateNotice(0, 1);
@@ -90,9 +103,10 @@ TEST(MessageParams, RotateLParamTable) {
         bool quiet;
     };
     const Case cases[] = {
-        {0, false, 0, false, false},     {100, false, 1, false, false}, {201, false, 2, true, false},
-        {1100, false, 1, false, true},   {2001, false, 0, true, true},  {10000, false, 0, false, true},
-        {10001, true, 0, false, false},  {1201, false, 2, true, true},
+        {0, false, 0, false, false},    {100, false, 1, false, false},
+        {201, false, 2, true, false},   {1100, false, 1, false, true},
+        {2001, false, 0, true, true},   {10000, false, 0, false, true},
+        {10001, true, 0, false, false}, {1201, false, 2, true, true},
     };
     for (const Case& c : cases) {
         RotateNotice n = DecodeRotateNotice(WParamOf(90000), c.lParam);
@@ -131,8 +145,8 @@ TEST(MessageParams, CurveWindowCodes) {
         int32_t view;
         int32_t code;
     };
-    const Case cases[] = {{2, true, 2, kCurveMove},   {11, true, 1, kCurveClick},
-                          {23, true, 3, kCurvePaint}, {40, true, 0, kCurveRightPress},
+    const Case cases[] = {{2, true, 2, kCurveMove},         {11, true, 1, kCurveClick},
+                          {23, true, 3, kCurvePaint},       {40, true, 0, kCurveRightPress},
                           {79, true, 39, kCurveRightPress}, {80, false, 0, 0}};
     for (const Case& c : cases) {
         CurveWindowNotice notice = DecodeCurveWindowNotice(c.wParam);

@@ -53,8 +53,8 @@ TEST(SampleObliquePlane, AxisAlignedPlanesAreThePlainSlices) {
     for (int interpolate : {0, 1})
         for (int k : {0, 4, 8}) {
             ASSERT_EQ(SampleObliquePlane16(&v, vec3(6, 5, float(k)), vec3(1, 0, 0), vec3(0, 1, 0),
-                                           out.data(), nullptr, nullptr, nullptr, 1, 1,
-                                           interpolate, nullptr),
+                                           out.data(), nullptr, nullptr, nullptr, 1, 1, interpolate,
+                                           nullptr),
                       1);
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 12; ++x)
@@ -116,8 +116,8 @@ TEST(SampleObliquePlane, RefusesAxesThatAreNotPerpendicular) {
                                   nullptr, nullptr, nullptr, 1, 1, 1, nullptr),
               0);
     EXPECT_EQ(out[0], 77);
-    EXPECT_EQ(SampleObliquePlane8(&v, vec3(2, 2, 2), vec3(1, 0, 0), vec3(0.0005f, 1, 0),
-                                  out.data(), nullptr, nullptr, nullptr, 1, 1, 1, nullptr),
+    EXPECT_EQ(SampleObliquePlane8(&v, vec3(2, 2, 2), vec3(1, 0, 0), vec3(0.0005f, 1, 0), out.data(),
+                                  nullptr, nullptr, nullptr, 1, 1, 1, nullptr),
               1);
 }
 
@@ -126,7 +126,8 @@ TEST(SampleObliquePlane, OffsetsAndShiftIndexTheBufferInGridCoordinates) {
     VolumeBuffer v(3, 4, 4, 1, 10, 20, 5, 40, 60, 20, 1);
     for (int z = 0; z < 3; ++z)
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x) v.Row8(z, y)[x] = static_cast<uint8_t>(100 + 16 * z + 4 * y + x);
+            for (int x = 0; x < 4; ++x)
+                v.Row8(z, y)[x] = static_cast<uint8_t>(100 + 16 * z + 4 * y + x);
     const SIZE size{1, 1};
     uint8_t out = 0;
     const float col = 0, row = 0;
@@ -169,8 +170,7 @@ TEST(GetObliqueSlab8, ReducesThicknessPlanesOneSliceApart) {
     uint8_t out[9];
     for (const Case& c : cases) {
         ASSERT_EQ(GetObliqueSlab8(&v, vec3(1.5f, 1.5f, 10), vec3(1, 0, 0), vec3(0, 1, 0), out,
-                                  nullptr, nullptr, nullptr, 1, 1, 1, nullptr, c.thickness,
-                                  c.type),
+                                  nullptr, nullptr, nullptr, 1, 1, 1, nullptr, c.thickness, c.type),
                   1);
         EXPECT_EQ(out[4], c.expected) << c.thickness << " " << c.type;
     }
@@ -214,10 +214,10 @@ TEST(SampleObliquePlane, ReadsNothingOutsideTheVolumeWhateverTheGeometry) {
     Fill16(flat);
     std::vector<uint16_t> plane(16 * 16);
     for (int interpolate : {1, 0}) {
-        ASSERT_EQ(SampleObliquePlane16(&flat, vec3(8, 8, 0), vec3(1, 0, 0), vec3(0, 1, 0),
-                                       plane.data(), nullptr, nullptr, nullptr, 1, 1, interpolate,
-                                       nullptr),
-                  1);
+        ASSERT_EQ(
+            SampleObliquePlane16(&flat, vec3(8, 8, 0), vec3(1, 0, 0), vec3(0, 1, 0), plane.data(),
+                                 nullptr, nullptr, nullptr, 1, 1, interpolate, nullptr),
+            1);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) ASSERT_EQ(plane[y * 16 + x], flat.Row16(0, y)[x]);
     }
@@ -232,8 +232,10 @@ TEST(SampleObliquePlane, ReadsNothingOutsideTheVolumeWhateverTheGeometry) {
         float stepU, scaleY;
     } cases[] = {
         // u.x as a float right angle leaves it: the run of the row is billions of columns long.
-        {"tiny step, 200 voxels before", vec3(-200, 32, 32), vec3(7.5e-8f, 1, 0), vec3(0, 0, 1), 1, 1},
-        {"tiny step, 200 voxels beyond", vec3(264, 32, 32), vec3(-7.5e-8f, 1, 0), vec3(0, 0, 1), 1, 1},
+        {"tiny step, 200 voxels before", vec3(-200, 32, 32), vec3(7.5e-8f, 1, 0), vec3(0, 0, 1), 1,
+         1},
+        {"tiny step, 200 voxels beyond", vec3(264, 32, 32), vec3(-7.5e-8f, 1, 0), vec3(0, 0, 1), 1,
+         1},
         {"Y scale 0", vec3(32, 32, 32), vec3(1, 0, 0), vec3(0, 1, 0), 1, 0},
         {"step 0", vec3(32, 32, 32), vec3(1, 0, 0), vec3(0, 1, 0), 0, 1},
     };
@@ -242,8 +244,8 @@ TEST(SampleObliquePlane, ReadsNothingOutsideTheVolumeWhateverTheGeometry) {
         for (int interpolate : {1, 0}) {
             v.scaleY = c.scaleY;
             std::fill(out.begin(), out.end(), uint16_t{77});
-            ASSERT_EQ(SampleObliquePlane16(&v, c.centre, c.u, c.axisV, out.data(), nullptr,
-                                           nullptr, nullptr, c.stepU, 1, interpolate, nullptr),
+            ASSERT_EQ(SampleObliquePlane16(&v, c.centre, c.u, c.axisV, out.data(), nullptr, nullptr,
+                                           nullptr, c.stepU, 1, interpolate, nullptr),
                       1);
             EXPECT_EQ(out, std::vector<uint16_t>(out.size(), 0)) << c.what << " " << interpolate;
         }
@@ -253,7 +255,8 @@ TEST(SampleObliquePlane, NearestSamplingRoundsHalfUpAndScalesY) {
     VolumeBuffer v(4, 8, 6);  // grid centre (4, 3, 2)
     for (int z = 0; z < 4; ++z)
         for (int y = 0; y < 6; ++y)
-            for (int x = 0; x < 8; ++x) v.Row8(z, y)[x] = static_cast<uint8_t>(1 + x + 8 * y + 48 * z);
+            for (int x = 0; x < 8; ++x)
+                v.Row8(z, y)[x] = static_cast<uint8_t>(1 + x + 8 * y + 48 * z);
     auto voxel = [&](int x, int y, int z) { return v.Row8(z, y)[x]; };
     // One pixel at a chosen position: the plane's first pixel shows the grid centre, moved by
     // the negative shift.
@@ -263,9 +266,12 @@ TEST(SampleObliquePlane, NearestSamplingRoundsHalfUpAndScalesY) {
         vec3 at;
         int expected;
     } cases[] = {
-        {vec3(2.4f, 1.6f, 1.5f), voxel(2, 2, 2)},  {vec3(2.5f, 1.45f, 0.5f), voxel(3, 1, 1)},
-        {vec3(-0.5f, 0, 0), voxel(0, 0, 0)},       {vec3(-1.6f, 0, 0), 0},
-        {vec3(7.45f, 5.45f, 3.45f), voxel(7, 5, 3)}, {vec3(7.5f, 0, 0), 0},
+        {vec3(2.4f, 1.6f, 1.5f), voxel(2, 2, 2)},
+        {vec3(2.5f, 1.45f, 0.5f), voxel(3, 1, 1)},
+        {vec3(-0.5f, 0, 0), voxel(0, 0, 0)},
+        {vec3(-1.6f, 0, 0), 0},
+        {vec3(7.45f, 5.45f, 3.45f), voxel(7, 5, 3)},
+        {vec3(7.5f, 0, 0), 0},
         {vec3(0, 5.5f, 0), 0},
     };
     for (const Case& c : cases) {
@@ -299,7 +305,8 @@ TEST(SampleObliquePlane, PlanesAlongTheAxesTakeTheVoxelsTheRulesPick) {
     for (int z = 0; z < dims[2]; ++z)
         for (int y = 0; y < dims[1]; ++y)
             for (int x = 0; x < dims[0] * 3; ++x) {
-                if (x < dims[0]) grey.Row8(z, y)[x] = static_cast<uint8_t>(1 + (x * 7 + y * 13 + z * 29) % 250);
+                if (x < dims[0])
+                    grey.Row8(z, y)[x] = static_cast<uint8_t>(1 + (x * 7 + y * 13 + z * 29) % 250);
                 colour.Row8(z, y)[x] = static_cast<uint8_t>(1 + (x * 5 + y * 11 + z * 31) % 250);
             }
     const vec3 unit[3] = {vec3(1, 0, 0), vec3(0, 1, 0), vec3(0, 0, 1)};
@@ -318,10 +325,11 @@ TEST(SampleObliquePlane, PlanesAlongTheAxesTakeTheVoxelsTheRulesPick) {
                             // pixel lies `column` and `row` steps before it.
                             float c[3] = {6, 4, 5};
                             c[depth] = float(depthAt);
-                            ASSERT_EQ(SampleObliquePlane8(v, vec3(c[0], c[1], c[2]), unit[a] * float(sa),
-                                                          unit[b] * float(sb), out.data(), &size,
-                                                          &column, &row, 1, 1, interpolate, nullptr),
-                                      1);
+                            ASSERT_EQ(
+                                SampleObliquePlane8(v, vec3(c[0], c[1], c[2]), unit[a] * float(sa),
+                                                    unit[b] * float(sb), out.data(), &size, &column,
+                                                    &row, 1, 1, interpolate, nullptr),
+                                1);
                             const int spv = v->samplesPerVoxel;
                             for (int j = 0; j < size.cy; ++j)
                                 for (int i = 0; i < size.cx; ++i) {
@@ -386,8 +394,8 @@ TEST(GetObliqueSlab8, SlabsAndPlanesBeyondTwoToTheTwentyFour) {
     uint8_t out[9];
     // Slices 14, 15, 16, 16: the fourth plane's z rounds down to 2^24 in single precision.
     alarm(60);  // a slab stepping its plane by adding 1.0f to 2^24 never ends
-    ASSERT_EQ(GetObliqueSlab8(&v, vec3(1, 1, 16777216), vec3(1, 0, 0), vec3(0, 1, 0), out,
-                              nullptr, nullptr, nullptr, 1, 1, 1, nullptr, 4, 1),
+    ASSERT_EQ(GetObliqueSlab8(&v, vec3(1, 1, 16777216), vec3(1, 0, 0), vec3(0, 1, 0), out, nullptr,
+                              nullptr, nullptr, 1, 1, 1, nullptr, 4, 1),
               1);
     alarm(0);
     EXPECT_EQ(out[4], 116);
@@ -396,8 +404,8 @@ TEST(GetObliqueSlab8, SlabsAndPlanesBeyondTwoToTheTwentyFour) {
     // buffer.
     for (int interpolate : {1, 0}) {
         const vec3 back(0, 0, interpolate ? -1.5f : -1.4f);
-        ASSERT_EQ(SampleObliquePlane8(&v, vec3(1, 1, 16777230), vec3(1, 0, 0), vec3(0, 1, 0),
-                                      out, nullptr, nullptr, nullptr, 1, 1, interpolate, &back),
+        ASSERT_EQ(SampleObliquePlane8(&v, vec3(1, 1, 16777230), vec3(1, 0, 0), vec3(0, 1, 0), out,
+                                      nullptr, nullptr, nullptr, 1, 1, interpolate, &back),
                   1);
         EXPECT_EQ(out[4], 131) << interpolate;
     }

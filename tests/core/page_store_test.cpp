@@ -32,7 +32,8 @@ TEST(MemManager, PageGeometryFollowsTheGranularity) {
     };
     for (const Case& c : cases) {
         MemManager store;
-        ASSERT_TRUE(store.Create(4, SIZE{c.width, c.height}, c.alignment, c.bytesPerPixel, nullptr));
+        ASSERT_TRUE(
+            store.Create(4, SIZE{c.width, c.height}, c.alignment, c.bytesPerPixel, nullptr));
         EXPECT_EQ(store.stride, c.stride) << c.width;
         EXPECT_EQ(store.pageSize, c.pageSize) << c.width;
         EXPECT_EQ(store.granularity, 65536u);
@@ -49,7 +50,8 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
     char text[512];
     unsigned char page[65536];
     EXPECT_EQ(store.TransferPage(5, 0, 0, page, 0, text), 0);
-    EXPECT_STREQ(text, "Failed mapping view at 5 (of 5). Invalid file handle or invalid page range?");
+    EXPECT_STREQ(text,
+                 "Failed mapping view at 5 (of 5). Invalid file handle or invalid page range?");
     EXPECT_EQ(store.TransferPage(-1, 0, 0, page, 0, nullptr), 0);
 
     MemPageView view;

@@ -75,9 +75,10 @@ TEST(PowellMinimize, StopFlagSetAtTheCallChangesNothing) {
     std::atomic<int32_t> stop{1}, iter{-7}, percent{-7}, value{-7};
     int iterations = 50;
     double best = 0;
-    PowellMinimize(&p, &xi, 1e-6, &iterations, &best,
-                   [](OptVector* v) { return v->data[0] * v->data[0] + v->data[1] * v->data[1]; },
-                   &stop, &iter, &percent, &value);
+    PowellMinimize(
+        &p, &xi, 1e-6, &iterations, &best,
+        [](OptVector* v) { return v->data[0] * v->data[0] + v->data[1] * v->data[1]; }, &stop,
+        &iter, &percent, &value);
     EXPECT_EQ(p.data[0], 3);
     EXPECT_EQ(p.data[1], 4);
     EXPECT_EQ(best, 25);
@@ -138,7 +139,8 @@ TEST(PowellMinimize, ConcurrentMinimisationsMatchTheirSoloRuns) {
     std::vector<std::thread> threads;
     for (size_t i = 0; i < results.size(); ++i)
         threads.emplace_back([&, i] {
-            results[i] = i % 2 ? Minimise({-1.2, 1.0}, Rosenbrock) : Minimise({0, 0, 0}, ShiftedBowl);
+            results[i] =
+                i % 2 ? Minimise({-1.2, 1.0}, Rosenbrock) : Minimise({0, 0, 0}, ShiftedBowl);
         });
     for (auto& t : threads) t.join();
     for (size_t i = 0; i < results.size(); ++i) {
@@ -154,15 +156,16 @@ TEST(PowellMinimize, ValueReportSaturatesAndReadsZeroForNaN) {
         double cost;
         int32_t report;
     } cases[] = {{2147483.647, 2147483647}, {2147483.7, 2147483647}, {1e300, 2147483647},
-                 {HUGE_VAL, 2147483647}, {std::nan(""), 0}, {-4.0, 0}};
+                 {HUGE_VAL, 2147483647},    {std::nan(""), 0},       {-4.0, 0}};
     for (const Case& c : cases) {
         OptVector p = AllocOptVector(1);
         OptMatrix xi = AllocOptMatrix(1);
         std::atomic<int32_t> value{-1};
         int iterations = 1;
         double best = 0;
-        PowellMinimize(&p, &xi, 1e-6, &iterations, &best, [&](OptVector*) { return c.cost; },
-                       nullptr, nullptr, nullptr, &value);
+        PowellMinimize(
+            &p, &xi, 1e-6, &iterations, &best, [&](OptVector*) { return c.cost; }, nullptr, nullptr,
+            nullptr, &value);
         EXPECT_EQ(value, c.report) << c.cost;
         FreeOptVector(&p);
         FreeOptMatrix(&xi);

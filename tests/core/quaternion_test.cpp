@@ -9,42 +9,36 @@ namespace {
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 
-Matrix3 Rotation3(const matrix4& m)
-{
+Matrix3 Rotation3(const matrix4& m) {
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = m.m[4 * i + j];
+        for (int j = 0; j < 3; ++j) r[i][j] = m.m[4 * i + j];
     return r;
 }
 
-Matrix3 Multiply(const Matrix3& a, const Matrix3& b)
-{
+Matrix3 Multiply(const Matrix3& a, const Matrix3& b) {
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i][j] += a[i][k] * b[k][j];
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
     return r;
 }
 
-void ExpectNear(const Matrix3& a, const Matrix3& b, double tolerance)
-{
+void ExpectNear(const Matrix3& a, const Matrix3& b, double tolerance) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(a[i][j], b[i][j], tolerance) << "row " << i << " column " << j;
 }
 
 const quaternion kSamples[] = {
-    {1.0f, 0.0f, 0.0f, 0.0f},   {0.0f, 1.0f, 0.0f, 0.0f},   {0.5f, 0.5f, 0.5f, 0.5f},
-    {0.9f, -0.1f, 0.3f, 0.2f},  {-0.3f, 0.7f, -0.4f, 0.5f}, {0.2f, 0.0f, 0.0f, -0.98f},
+    {1.0f, 0.0f, 0.0f, 0.0f},  {0.0f, 1.0f, 0.0f, 0.0f},   {0.5f, 0.5f, 0.5f, 0.5f},
+    {0.9f, -0.1f, 0.3f, 0.2f}, {-0.3f, 0.7f, -0.4f, 0.5f}, {0.2f, 0.0f, 0.0f, -0.98f},
     {2.0f, 1.0f, -1.0f, 0.5f},
 };
 
-} // namespace
+}  // namespace
 
-TEST(Quaternion, ProductMatchesMatrixProductOfTheFactors)
-{
+TEST(Quaternion, ProductMatchesMatrixProductOfTheFactors) {
     for (const quaternion& a : kSamples) {
         for (const quaternion& b : kSamples) {
             matrix4 ma, mb, mab;
@@ -56,8 +50,7 @@ TEST(Quaternion, ProductMatchesMatrixProductOfTheFactors)
     }
 }
 
-TEST(Quaternion, MatrixTurnsVectorsAsConjugationDoes)
-{
+TEST(Quaternion, MatrixTurnsVectorsAsConjugationDoes) {
     const float p[3] = {0.3f, -1.2f, 2.5f};
     for (quaternion q : kSamples) {
         q.Normalize();
@@ -71,16 +64,14 @@ TEST(Quaternion, MatrixTurnsVectorsAsConjugationDoes)
     }
 }
 
-TEST(Quaternion, UnitFormAgreesWithGeneralFormOnUnitQuaternions)
-{
+TEST(Quaternion, UnitFormAgreesWithGeneralFormOnUnitQuaternions) {
     for (quaternion q : kSamples) {
         q.Normalize();
         matrix4 general, unit;
         q.ToMatrix(general);
         const unitquaternion u(q);
-        static_cast<const quaternion&>(u).ToMatrix(unit); // dispatches to the unit form
-        for (int k = 0; k < 16; ++k)
-            EXPECT_NEAR(unit.m[k], general.m[k], 1e-6) << k;
+        static_cast<const quaternion&>(u).ToMatrix(unit);  // dispatches to the unit form
+        for (int k = 0; k < 16; ++k) EXPECT_NEAR(unit.m[k], general.m[k], 1e-6) << k;
     }
     // The unit form does not divide by the norm: a quaternion of length 2 is no rotation there.
     matrix4 m;
@@ -92,21 +83,17 @@ TEST(Quaternion, UnitFormAgreesWithGeneralFormOnUnitQuaternions)
     EXPECT_FLOAT_EQ(m.m[5], -7.0f);
 }
 
-TEST(Quaternion, MatrixOfScaledAndZeroQuaternions)
-{
+TEST(Quaternion, MatrixOfScaledAndZeroQuaternions) {
     matrix4 identity;
     identity.SetIdentity();
     matrix4 m;
-    quaternion(2.0f, 0.0f, 0.0f, 0.0f).ToMatrix(m); // s = 0.5
-    for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(m.m[k], identity.m[k]) << k;
-    quaternion(0.0f, 0.0f, 0.0f, 0.0f).ToMatrix(m); // s = 0
-    for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(m.m[k], identity.m[k]) << k;
+    quaternion(2.0f, 0.0f, 0.0f, 0.0f).ToMatrix(m);  // s = 0.5
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(m.m[k], identity.m[k]) << k;
+    quaternion(0.0f, 0.0f, 0.0f, 0.0f).ToMatrix(m);  // s = 0
+    for (int k = 0; k < 16; ++k) EXPECT_EQ(m.m[k], identity.m[k]) << k;
 }
 
-TEST(Quaternion, InPlaceProductUsesTheOldValues)
-{
+TEST(Quaternion, InPlaceProductUsesTheOldValues) {
     for (const quaternion& a : kSamples) {
         for (const quaternion& b : kSamples) {
             unitquaternion u(a);
@@ -124,8 +111,7 @@ TEST(Quaternion, InPlaceProductUsesTheOldValues)
     EXPECT_EQ((j * i).v.z, -1.0f);
 }
 
-TEST(Quaternion, NormalizingZeroGivesNoNonNumbers)
-{
+TEST(Quaternion, NormalizingZeroGivesNoNonNumbers) {
     quaternion q(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(q.Normalize(), 0.0f);
     EXPECT_EQ(q.w, 0.0f);
@@ -146,8 +132,7 @@ TEST(Quaternion, NormalizingZeroGivesNoNonNumbers)
     EXPECT_FLOAT_EQ(v.z, 0.8f);
 }
 
-TEST(Vec3, SnapAndReplaceUseTheSameSmallThreshold)
-{
+TEST(Vec3, SnapAndReplaceUseTheSameSmallThreshold) {
     vec3 v(9e-8f, -9e-8f, 2e-7f);
     v.SnapToZero();
     EXPECT_EQ(v.x, 0.0f);

@@ -14,37 +14,31 @@ using Matrix3 = std::array<std::array<double, 3>, 3>;
 
 constexpr double kRad = 3.14159265358979 / 180.0;
 
-Matrix3 Multiply(const Matrix3& a, const Matrix3& b)
-{
+Matrix3 Multiply(const Matrix3& a, const Matrix3& b) {
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 3; ++k)
-                r[i][j] += a[i][k] * b[k][j];
+            for (int k = 0; k < 3; ++k) r[i][j] += a[i][k] * b[k][j];
     return r;
 }
 
-Matrix3 AboutZ(double degrees)
-{
+Matrix3 AboutZ(double degrees) {
     const double c = std::cos(degrees * kRad), s = std::sin(degrees * kRad);
     return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
 }
 
-Matrix3 AboutX(double degrees)
-{
+Matrix3 AboutX(double degrees) {
     const double c = std::cos(degrees * kRad), s = std::sin(degrees * kRad);
     return {{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
 }
 
 // Turning about z, then the new x, then the new z is the matrix product Rz(a) Rx(b) Rz(c); the
 // pose's axes are its columns.
-Matrix3 EulerMatrix(double a, double b, double c)
-{
+Matrix3 EulerMatrix(double a, double b, double c) {
     return Multiply(Multiply(AboutZ(a), AboutX(b)), AboutZ(c));
 }
 
-Matrix3 AxesOf(const RegPose& pose)
-{
+Matrix3 AxesOf(const RegPose& pose) {
     const vec3 axes[3] = {pose.axis0, pose.axis1, pose.axis2};
     Matrix3 r{};
     for (int j = 0; j < 3; ++j) {
@@ -55,33 +49,28 @@ Matrix3 AxesOf(const RegPose& pose)
     return r;
 }
 
-Matrix3 RotationOf(const RegPose& pose)
-{
+Matrix3 RotationOf(const RegPose& pose) {
     matrix4 m;
     pose.rotation.ToMatrix(m);
     Matrix3 r{};
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r[i][j] = m.m[4 * i + j];
+        for (int j = 0; j < 3; ++j) r[i][j] = m.m[4 * i + j];
     return r;
 }
 
-void ExpectNear(const Matrix3& a, const Matrix3& b, double tolerance, const char* what)
-{
+void ExpectNear(const Matrix3& a, const Matrix3& b, double tolerance, const char* what) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_NEAR(a[i][j], b[i][j], tolerance) << what << " row " << i << " column " << j;
 }
 
-void ExpectVec(const vec3& v, float x, float y, float z, float tolerance = 0.0f)
-{
+void ExpectVec(const vec3& v, float x, float y, float z, float tolerance = 0.0f) {
     EXPECT_NEAR(v.x, x, tolerance);
     EXPECT_NEAR(v.y, y, tolerance);
     EXPECT_NEAR(v.z, z, tolerance);
 }
 
-void ExpectReset(const RegPose& pose)
-{
+void ExpectReset(const RegPose& pose) {
     ExpectVec(pose.axis0, 1, 0, 0);
     ExpectVec(pose.axis1, 0, 1, 0);
     ExpectVec(pose.axis2, 0, 0, 1);
@@ -96,16 +85,15 @@ struct EulerCase {
 // General angles, each angle alone, and the gimbal cases (b = 0 and b = 180, where a and c turn
 // about the same line and only their sum or difference is defined).
 const EulerCase kEulerCases[] = {
-    {30, 40, 50},   {350, 10, 200}, {120, 170, 300}, {200, 90, 90},   {45, 0.5f, 60},
-    {10, 20, 0.5f}, {90, 0, 0},     {0, 90, 0},      {0, 0, 90},      {270, 0, 0},
-    {0, 180, 0},    {0, 180, 30},   {25, 180, 0},    {30, 0, 40},     {0.00002f, 0, 0},
+    {30, 40, 50},   {350, 10, 200}, {120, 170, 300}, {200, 90, 90},     {45, 0.5f, 60},
+    {10, 20, 0.5f}, {90, 0, 0},     {0, 90, 0},      {0, 0, 90},        {270, 0, 0},
+    {0, 180, 0},    {0, 180, 30},   {25, 180, 0},    {30, 0, 40},       {0.00002f, 0, 0},
     {0, 0.2f, 0},   {80, 0.2f, 20}, {265, 0.2f, 20}, {300, 179.8f, 10}, {0, 0, 0},
 };
 
-} // namespace
+}  // namespace
 
-TEST(RegPose, ConstructedAndResetPosesAreTheIdentity)
-{
+TEST(RegPose, ConstructedAndResetPosesAreTheIdentity) {
     RegPose pose;
     ExpectReset(pose);
     pose.SetEulerAngles(10, 20, 30);
@@ -113,8 +101,7 @@ TEST(RegPose, ConstructedAndResetPosesAreTheIdentity)
     ExpectReset(pose);
 }
 
-TEST(RegPose, EulerAnglesTurnAboutZThenNewXThenNewZ)
-{
+TEST(RegPose, EulerAnglesTurnAboutZThenNewXThenNewZ) {
     for (const EulerCase& e : kEulerCases) {
         SCOPED_TRACE(testing::Message() << e.a << ", " << e.b << ", " << e.c);
         RegPose pose;
@@ -128,8 +115,7 @@ TEST(RegPose, EulerAnglesTurnAboutZThenNewXThenNewZ)
     }
 }
 
-TEST(RegPose, EulerAnglesSurviveTheRoundTripThroughAPose)
-{
+TEST(RegPose, EulerAnglesSurviveTheRoundTripThroughAPose) {
     for (const bool shortcut : {true, false}) {
         for (const EulerCase& e : kEulerCases) {
             SCOPED_TRACE(testing::Message() << e.a << ", " << e.b << ", " << e.c
@@ -153,17 +139,17 @@ TEST(RegPose, EulerAnglesSurviveTheRoundTripThroughAPose)
                     const double d = std::fmod(std::fabs(x - y), 360.0);
                     return std::min(d, 360.0 - d);
                 };
-                const double same = turnDistance(a, e.a) + turnDistance(b, e.b) + turnDistance(c, e.c);
-                const double twin = turnDistance(a, e.a + 180) + turnDistance(b, -e.b)
-                                    + turnDistance(c, e.c + 180);
+                const double same =
+                    turnDistance(a, e.a) + turnDistance(b, e.b) + turnDistance(c, e.c);
+                const double twin =
+                    turnDistance(a, e.a + 180) + turnDistance(b, -e.b) + turnDistance(c, e.c + 180);
                 EXPECT_LT(std::min(same, twin), 0.01) << a << ", " << b << ", " << c;
             }
         }
     }
 }
 
-TEST(RegPose, QuarterTurnAboutZ)
-{
+TEST(RegPose, QuarterTurnAboutZ) {
     RegPose pose;
     pose.SetEulerAngles(90, 0, 0);
     EXPECT_EQ(pose.axis0.x, 0.0f);
@@ -185,8 +171,7 @@ TEST(RegPose, QuarterTurnAboutZ)
     EXPECT_EQ(c, 0.0f);
 }
 
-TEST(RegPose, TinyAnglesAreSkippedAndFullTurnsReadAsZero)
-{
+TEST(RegPose, TinyAnglesAreSkippedAndFullTurnsReadAsZero) {
     RegPose pose;
     pose.SetEulerAngles(0.00001f, 0.00001f, -0.00001f);
     ExpectReset(pose);
@@ -212,8 +197,7 @@ TEST(RegPose, TinyAnglesAreSkippedAndFullTurnsReadAsZero)
     }
 }
 
-TEST(RegPose, RotationAngleZOnlyForTurnsAboutZ)
-{
+TEST(RegPose, RotationAngleZOnlyForTurnsAboutZ) {
     RegPose pose;
     pose.SetEulerAngles(0, 10, 0);
     float angle = 123.0f;
@@ -227,8 +211,7 @@ TEST(RegPose, RotationAngleZOnlyForTurnsAboutZ)
 
 // A half turn about x used to read back as no turn at all, so that writing and reading its Euler
 // angles lost it.
-TEST(RegPose, HalfTurnAboutXReadsBackAsAHalfTurn)
-{
+TEST(RegPose, HalfTurnAboutXReadsBackAsAHalfTurn) {
     RegPose pose;
     pose.SetEulerAngles(0, 180, 0);
     ExpectVec(pose.axis0, 1, 0, 0);
@@ -240,8 +223,7 @@ TEST(RegPose, HalfTurnAboutXReadsBackAsAHalfTurn)
     EXPECT_EQ(c, 0.0f);
 }
 
-TEST(RegPose, SetFromAxes)
-{
+TEST(RegPose, SetFromAxes) {
     RegPose pose;
     pose.SetEulerAngles(10, 20, 30);
     vec3 u(2, 0, 0), v(0, 3, 0);
@@ -264,8 +246,7 @@ TEST(RegPose, SetFromAxes)
 }
 
 // A zero axis used to be normalised into non-numbers; now it is refused.
-TEST(RegPose, SetFromAxesRefusesAZeroAxis)
-{
+TEST(RegPose, SetFromAxesRefusesAZeroAxis) {
     RegPose pose;
     vec3 zero, v(0, 1, 0);
     EXPECT_FALSE(pose.SetFromAxes(zero, v));
@@ -275,8 +256,7 @@ TEST(RegPose, SetFromAxesRefusesAZeroAxis)
     ExpectReset(pose);
 }
 
-TEST(RegPose, TurningAboutAZeroAxisChangesNothing)
-{
+TEST(RegPose, TurningAboutAZeroAxisChangesNothing) {
     quaternion rotation(1, 0, 0, 0);
     const vec3 turned = RotateVectorAboutAxis(1.0f, {1, 2, 3}, {0, 0, 0}, &rotation);
     ExpectVec(turned, 1, 2, 3);
@@ -290,9 +270,9 @@ TEST(RegPose, TurningAboutAZeroAxisChangesNothing)
     EXPECT_EQ(pose.rotation.w, 1.0f);
 }
 
-TEST(RegPose, TurningAboutOwnAxesComposesIntrinsically)
-{
-    const vec3 turned = RotateVectorAboutAxis(static_cast<float>(90 * kRad), {1, 0, 0}, {0, 0, 2}, nullptr);
+TEST(RegPose, TurningAboutOwnAxesComposesIntrinsically) {
+    const vec3 turned =
+        RotateVectorAboutAxis(static_cast<float>(90 * kRad), {1, 0, 0}, {0, 0, 2}, nullptr);
     ExpectVec(turned, 0, 1, 0, 1e-6f);
 
     RegPose pose;
@@ -307,15 +287,14 @@ TEST(RegPose, TurningAboutOwnAxesComposesIntrinsically)
     ExpectNear(RotationOf(pose), expected, 2e-6, "rotation");
 
     RegPose degenerate;
-    degenerate.axis0 = {0.8f, 0.4f, 0.0f}; // squared length 0.8
+    degenerate.axis0 = {0.8f, 0.4f, 0.0f};  // squared length 0.8
     degenerate.RotateAboutAxis(1.0f, 2);
     ExpectVec(degenerate.axis0, 0.8f, 0.4f, 0.0f);
     ExpectVec(degenerate.axis1, 0, 1, 0);
     EXPECT_EQ(degenerate.rotation.w, 1.0f);
 }
 
-TEST(RegPose, VectorsAndCoordinatesFollowThePose)
-{
+TEST(RegPose, VectorsAndCoordinatesFollowThePose) {
     RegPose pose;
     pose.SetEulerAngles(30, 40, 50);
     const Matrix3 m = EulerMatrix(30, 40, 50);
@@ -338,8 +317,7 @@ TEST(RegPose, VectorsAndCoordinatesFollowThePose)
     ExpectVec(coords, inverse.x, inverse.y, inverse.z, 1e-5f);
 }
 
-TEST(RegPose, RotatedBoxExtent)
-{
+TEST(RegPose, RotatedBoxExtent) {
     RegPose pose;
     vec3 size, low;
     EXPECT_EQ(pose.GetRotatedBoxExtent(size, low, {10, 20, 30}, 0), 1);
@@ -362,8 +340,7 @@ TEST(RegPose, RotatedBoxExtent)
     ExpectVec(low, -3, -3, 0);
 }
 
-TEST(RegPose, RotatedVoiBounds)
-{
+TEST(RegPose, RotatedVoiBounds) {
     RegPose pose;
     const vec3 one(1, 1, 1), centre(50, 50, 50), limit(100, 100, 100);
     vec3 size, start;

@@ -13,17 +13,17 @@ TEST(ColumnsWithin, Table) {
         double p, d, low, high;
         int n, from, to;
     } cases[] = {
-        {0.5, 1, 1, 9, 64, 1, 9},          // 1.5 ... 8.5
-        {0.5, 1, 1, 9.5, 64, 1, 10},       // the bounds belong to the run
-        {20.5, -1, 1, 9, 64, 12, 20},      // backwards: 8.5 ... 1.5
-        {5, 0, 1, 9, 64, 0, 64},           // constant inside
-        {9.5, 0, 1, 9, 64, 0, 0},          // constant outside
-        {-3, 1, 0, 100, 5, 3, 5},          // clamped to the row
-        {0, 1, 1 + 1e-6, -1e-6, 64, 0, 0},  // an axis of one voxel has no inside
+        {0.5, 1, 1, 9, 64, 1, 9},                // 1.5 ... 8.5
+        {0.5, 1, 1, 9.5, 64, 1, 10},             // the bounds belong to the run
+        {20.5, -1, 1, 9, 64, 12, 20},            // backwards: 8.5 ... 1.5
+        {5, 0, 1, 9, 64, 0, 64},                 // constant inside
+        {9.5, 0, 1, 9, 64, 0, 0},                // constant outside
+        {-3, 1, 0, 100, 5, 3, 5},                // clamped to the row
+        {0, 1, 1 + 1e-6, -1e-6, 64, 0, 0},       // an axis of one voxel has no inside
         {1.5, 1, 2 + 1e-6, 1 - 1e-6, 64, 0, 0},  // nor one of two
-        {-200, 7.5e-8, 1, 62, 64, 0, 0},   // a tiny step far outside: billions of columns away
+        {-200, 7.5e-8, 1, 62, 64, 0, 0},  // a tiny step far outside: billions of columns away
         {-200, -7.5e-8, 1, 62, 64, 0, 0},
-        {30, 7.5e-8, 1, 62, 64, 0, 64},    // the same step inside
+        {30, 7.5e-8, 1, 62, 64, 0, 64},  // the same step inside
         {30, 1e300, 1, 62, 64, 0, 1},
         {30, 5e-324, 1, 62, 64, 0, 64},
         {nan, 1, 1, 62, 64, 0, 0},

@@ -72,8 +72,8 @@ TEST(RegistrySettings, IntegersAndFloatsRoundTrip) {
         float value;
         int decimals;
         const char* text;
-    } cases[] = {{0.5f, 3, "0.500"},     {0.5f, 0, "0.500000"},  {0.5f, 7, "0.500000"},
-                 {0.5f, -1, "0.500000"}, {0.25f, 1, "0.2"},      {-1.5f, 2, "-1.50"},
+    } cases[] = {{0.5f, 3, "0.500"},     {0.5f, 0, "0.500000"},     {0.5f, 7, "0.500000"},
+                 {0.5f, -1, "0.500000"}, {0.25f, 1, "0.2"},         {-1.5f, 2, "-1.50"},
                  {0.1f, 6, "0.100000"},  {1234.5f, 4, "1234.5000"}, {2.0f, 5, "2.00000"}};
     for (const Case& c : cases) {
         ASSERT_EQ(WriteRegFloat(kApp, "Numbers", "F", c.value, c.decimals), 1);

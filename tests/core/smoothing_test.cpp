@@ -17,12 +17,18 @@ template <class T>
 using Img = CImg<T, float>;
 
 template <class T>
-T At(const Img<T>& img, int x, int y) { return img.rows[y][x]; }
+T At(const Img<T>& img, int x, int y) {
+    return img.rows[y][x];
+}
 
 // Mirrored borders: columns reflect with the edge repeated, rows above reflect about row 0, rows
 // below repeat the edge row; clamped for images smaller than the window.
-int MirrorColumn(int x, int w) { return std::clamp(x < 0 ? -1 - x : x >= w ? 2 * w - 1 - x : x, 0, w - 1); }
-int MirrorRow(int y, int h) { return std::clamp(y < 0 ? -y : y >= h ? 2 * h - 1 - y : y, 0, h - 1); }
+int MirrorColumn(int x, int w) {
+    return std::clamp(x < 0 ? -1 - x : x >= w ? 2 * w - 1 - x : x, 0, w - 1);
+}
+int MirrorRow(int y, int h) {
+    return std::clamp(y < 0 ? -y : y >= h ? 2 * h - 1 - y : y, 0, h - 1);
+}
 
 template <class T>
 void BoxCar(Img<T>& img, int n, bool extend, bool horizontal) {
@@ -35,17 +41,14 @@ void BoxCar(Img<T>& img, int n, bool extend, bool horizontal) {
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
             const bool inX = x >= n && x < img.width - n, inY = y >= n && y < img.height - n;
-            if (!extend && (!inX || (!horizontal && !inY)))
-                continue;
+            if (!extend && (!inX || (!horizontal && !inY))) continue;
             float sum = 0;
             if (horizontal) {
-                for (int j = -n; j <= n; ++j)
-                    sum += sample(x + j, y);
+                for (int j = -n; j <= n; ++j) sum += sample(x + j, y);
                 img.rows[y][x] = static_cast<T>(sum / static_cast<float>(d));
             } else {
                 for (int i = -n; i <= n; ++i)
-                    for (int j = -n; j <= n; ++j)
-                        sum += sample(x + j, y + i);
+                    for (int j = -n; j <= n; ++j) sum += sample(x + j, y + i);
                 img.rows[y][x] = static_cast<T>(sum / static_cast<float>(d * d));
             }
         }
@@ -58,12 +61,12 @@ void Median(Img<T>& img, int n, int m, bool interior) {
     std::vector<T> window;
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            if (interior && (x < n || x >= img.width - n || y < m || y >= img.height - m))
-                continue;
+            if (interior && (x < n || x >= img.width - n || y < m || y >= img.height - m)) continue;
             window.clear();
             for (int i = -m; i <= m; ++i)
                 for (int j = -n; j <= n; ++j)
-                    window.push_back(At(src, MirrorColumn(x + j, src.width), MirrorRow(y + i, src.height)));
+                    window.push_back(
+                        At(src, MirrorColumn(x + j, src.width), MirrorRow(y + i, src.height)));
             std::nth_element(window.begin(), window.begin() + window.size() / 2, window.end());
             img.rows[y][x] = window[window.size() / 2];
         }
@@ -73,21 +76,20 @@ void Median(Img<T>& img, int n, int m, bool interior) {
 template <class T>
 void Gauss(Img<T>& img, int code, bool interior) {
     static const float k3[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
-    static const float k5[25] = {2, 7, 12, 7, 2, 7, 31, 52, 31, 7, 12, 52, 127, 52, 12,
-                                 7, 31, 52, 31, 7, 2, 7, 12, 7, 2};
+    static const float k5[25] = {2,  7,  12, 7,  2,  7,  31, 52, 31, 7,  12, 52, 127,
+                                 52, 12, 7,  31, 52, 31, 7,  2,  7,  12, 7,  2};
     const int c = code == 100 ? 1 : 2, b = 2 * c + 1;
     const float* kernel = c == 1 ? k3 : k5;
     const float total = c == 1 ? 16.0f : 571.0f;
     const Img<T> src(img);
     for (int y = 0; y < img.height; ++y) {
         for (int x = 0; x < img.width; ++x) {
-            if (interior && (x < c || x >= img.width - c || y < c || y >= img.height - c))
-                continue;
+            if (interior && (x < c || x >= img.width - c || y < c || y >= img.height - c)) continue;
             float sum = 0;
             for (int i = 0; i < b; ++i)
                 for (int j = 0; j < b; ++j)
-                    sum += kernel[i * b + j]
-                           * At(src, MirrorColumn(x + j - c, src.width), MirrorRow(y + i - c, src.height));
+                    sum += kernel[i * b + j] * At(src, MirrorColumn(x + j - c, src.width),
+                                                  MirrorRow(y + i - c, src.height));
             img.rows[y][x] = static_cast<T>(sum / total);
         }
     }
@@ -103,8 +105,7 @@ CImg<T, float> Random(int w, int h, unsigned seed, int low, int high) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> dist(low, high);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            img.rows[y][x] = static_cast<T>(dist(rng));
+        for (int x = 0; x < w; ++x) img.rows[y][x] = static_cast<T>(dist(rng));
     return img;
 }
 
@@ -112,16 +113,14 @@ template <class T>
 CImg<T, float> FromRows(const std::vector<std::vector<int>>& values) {
     CImg<T, float> img(static_cast<int>(values[0].size()), static_cast<int>(values.size()), 1);
     for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            img.rows[y][x] = static_cast<T>(values[y][x]);
+        for (int x = 0; x < img.width; ++x) img.rows[y][x] = static_cast<T>(values[y][x]);
     return img;
 }
 
 template <class T>
 std::vector<int> Pixels(const CImg<T, float>& img) {
     std::vector<int> v;
-    for (int y = 0; y < img.height; ++y)
-        v.insert(v.end(), img.rows[y], img.rows[y] + img.width);
+    for (int y = 0; y < img.height; ++y) v.insert(v.end(), img.rows[y], img.rows[y] + img.width);
     return v;
 }
 
@@ -155,15 +154,15 @@ void CheckEveryFilterAgainstItsDefinition() {
         for (int horizontal : {0, 1})
             for (int n : {1, 2, 3, 9})
                 ExpectSameAsReference<T>(
-                    "box-car n " + std::to_string(n) + " extend " + std::to_string(extend)
-                        + " horizontal " + std::to_string(horizontal),
+                    "box-car n " + std::to_string(n) + " extend " + std::to_string(extend) +
+                        " horizontal " + std::to_string(horizontal),
                     [=](CImg<T, float>& i) { i.BoxCar(n, extend, horizontal); },
                     [=](CImg<T, float>& i) { reference::BoxCar(i, n, extend, horizontal); });
     for (uint8_t interior : {0, 1}) {
         for (auto [n, m] : {std::pair{1, 1}, {2, 2}, {0, 0}, {1, 2}, {3, 0}, {3, 3}})
             ExpectSameAsReference<T>(
-                "median " + std::to_string(n) + " x " + std::to_string(m) + " interior "
-                    + std::to_string(interior),
+                "median " + std::to_string(n) + " x " + std::to_string(m) + " interior " +
+                    std::to_string(interior),
                 [=](CImg<T, float>& i) { i.MedianFilter(n, m, interior, 9999, 9999, 0, 0); },
                 [=](CImg<T, float>& i) { reference::Median(i, n, m, interior); });
         for (int code : {100, 101})
@@ -186,9 +185,19 @@ TEST(Smoothing, SixteenBitFiltersMatchTheirDefinition) {
 
 TEST(Smoothing, DispatcherCodes) {
     const auto original = Random<unsigned char>(6, 5, 7, 0, 255);
-    struct Case { int type, n; bool changes; };
-    for (auto c : {Case{0, 0, false}, {1, 0, false}, {4, 1, false}, {-1, 1, false}, {0, -2, false},
-                   {0, 1, true}, {1, 1, true}, {2, 0, true}, {3, 0, true}}) {
+    struct Case {
+        int type, n;
+        bool changes;
+    };
+    for (auto c : {Case{0, 0, false},
+                   {1, 0, false},
+                   {4, 1, false},
+                   {-1, 1, false},
+                   {0, -2, false},
+                   {0, 1, true},
+                   {1, 1, true},
+                   {2, 0, true},
+                   {3, 0, true}}) {
         auto img = original;
         img.Smooth(c.type, c.n);
         EXPECT_EQ(Pixels(img) != Pixels(original), c.changes) << "type " << c.type << " n " << c.n;
@@ -206,8 +215,7 @@ TEST(Smoothing, DispatchedBoxCarChangesOnlyTheInterior) {
 
 TEST(Smoothing, ExtendedBoxCarKeepsAConstantImage) {
     CImg<unsigned short, float> img(9, 6, 4);
-    for (int y = 0; y < 6; ++y)
-        std::fill(img.rows[y], img.rows[y] + 9, 4321);
+    for (int y = 0; y < 6; ++y) std::fill(img.rows[y], img.rows[y] + 9, 4321);
     img.BoxCar(2, 1, 0);
     EXPECT_EQ(Pixels(img), std::vector<int>(54, 4321));
     img.BoxCar(3, 1, 1);
@@ -266,7 +274,8 @@ TEST(Smoothing, GaussianOfConstantsAndAnImpulse) {
 TEST(Smoothing, GaussianOnTheLastRowReflectsTheLastRows) {
     // Rows 0..3 of 0 then a bright last row: the row below the last row is the last row again,
     // never row 0.
-    auto img = FromRows<unsigned short>({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1600, 1600, 1600}});
+    auto img =
+        FromRows<unsigned short>({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1600, 1600, 1600}});
     img.Gauss(100, 0);
     EXPECT_EQ(img.rows[4][1], (1600 * 12) / 16);
     EXPECT_EQ(img.rows[0][1], 0);
@@ -292,12 +301,12 @@ TEST(QuickSelect, ReturnsTheKthSmallest) {
     for (int count : {1, 2, 3, 9, 25, 100}) {
         for (int trial = 0; trial < 20; ++trial) {
             std::vector<unsigned short> values(static_cast<size_t>(count));
-            for (auto& v : values)
-                v = static_cast<unsigned short>(rng() % (trial % 2 ? 4 : 65536));
+            for (auto& v : values) v = static_cast<unsigned short>(rng() % (trial % 2 ? 4 : 65536));
             auto sorted = values;
             std::sort(sorted.begin(), sorted.end());
             const unsigned k = static_cast<unsigned>(rng() % static_cast<unsigned>(count));
-            EXPECT_EQ(QuickSelect(values.data(), count, k), sorted[k]) << count << " values, k " << k;
+            EXPECT_EQ(QuickSelect(values.data(), count, k), sorted[k])
+                << count << " values, k " << k;
         }
     }
     unsigned char nine[] = {9, 3, 7, 1, 5, 8, 2, 6, 4};

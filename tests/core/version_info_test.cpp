@@ -13,14 +13,13 @@ namespace {
 // The tag is put together at run time, so that this program file holds only its own resource.
 std::string Tag() { return std::string("Tarvel") + "VersionResource 1\n"; }
 
-const std::string kResource2345 =
-    "program bytes before\x01\x02" + Tag() +
-    "FileVersion=9.9.9.9\n"
-    "ProductVersion=2.3.4.5\n"
-    "\\VarFileInfo\\Translation=0409 04e4\n"
-    "\\StringFileInfo\\040904e4\\ProductName=Other\n"
-    "\\StringFileInfo\\040904e4\\Comments=A comment\n"
-    "\\StringFileInfo\\04070000\\ProductName=Wrong table\n";
+const std::string kResource2345 = "program bytes before\x01\x02" + Tag() +
+                                  "FileVersion=9.9.9.9\n"
+                                  "ProductVersion=2.3.4.5\n"
+                                  "\\VarFileInfo\\Translation=0409 04e4\n"
+                                  "\\StringFileInfo\\040904e4\\ProductName=Other\n"
+                                  "\\StringFileInfo\\040904e4\\Comments=A comment\n"
+                                  "\\StringFileInfo\\04070000\\ProductName=Wrong table\n";
 
 std::string Write(const tq::test::TempDir& dir, const char* name, const std::string& bytes) {
     const std::string path = dir.file(name);
@@ -76,9 +75,10 @@ TEST(VersionInfo, MissingResourceOrTranslation) {
     EXPECT_STREQ(info.comments, "");
     EXPECT_EQ(GetVersionInfo(&info, dir.file("missing").c_str(), 4), 0);
     const std::string noTable = Write(dir, "notable",
-                                      Tag() + "FileVersion=1.2.3.4\n"
-                                      "ProductVersion=1.2.3.4\n"
-                                      "\\StringFileInfo\\040904e4\\ProductName=X\n");
+                                      Tag() +
+                                          "FileVersion=1.2.3.4\n"
+                                          "ProductVersion=1.2.3.4\n"
+                                          "\\StringFileInfo\\040904e4\\ProductName=X\n");
     EXPECT_EQ(GetVersionInfo(&info, noTable.c_str(), 4), 0);
     EXPECT_STREQ(info.versionText, "Version: 1.2.3.4");  // kept, though the result is 0
     EXPECT_STREQ(info.productName, "");

@@ -11,7 +11,7 @@ TEST(VolumeBuffer, AllocationStrideFollowsTheAlignmentRule) {
         bool sixteen;
         int32_t stride, storedAlignment;
     } cases[] = {
-        {4, false, 8, 4}, {4, true, 12, 4}, {6, false, 5, 1}, {16, false, 5, 1},
+        {4, false, 8, 4}, {4, true, 12, 4},  {6, false, 5, 1}, {16, false, 5, 1},
         {0, false, 5, 1}, {-2, true, 10, 1}, {8, true, 16, 8}, {2, false, 6, 2},
     };
     for (const Case& c : cases) {
@@ -122,8 +122,8 @@ TEST(VolumeBuffer, CopyGeometryReleasesTheTargetFirst) {
     EXPECT_EQ(target.centreY, 7.5f);
     EXPECT_EQ(target.scaleX, 0.02f);
     EXPECT_EQ(target.scaleZ, 2.0f);
-    ASSERT_EQ(AllocateVolume8(&target, target.slices, target.width, target.height, 1, 0, 0, 0, 0,
-                              0, 0, 1),
+    ASSERT_EQ(AllocateVolume8(&target, target.slices, target.width, target.height, 1, 0, 0, 0, 0, 0,
+                              0, 1),
               1);
     target.Row8(29, 39)[49] = 1;
 }
@@ -150,13 +150,11 @@ TEST(VolumeBuffer, SlabRowWindowsAndReductions) {
         int32_t slice, count, type;
         uint8_t expected0;
     } cases[] = {
-        {2, 1, 3, 20},  // one slice: the row itself
-        {2, 5, 1, 40},  // slices 0..4
-        {2, 5, 2, 0},
-        {0, 5, 1, 20},  // clipped to slices 0..2
-        {5, 4, 2, 30},  // even count: slices 3..6, clipped at the end
-        {5, 4, 1, 50},
-        {2, 4, 3, 15},  // slices 0..3: mean 15
+        {2, 1, 3, 20},                 // one slice: the row itself
+        {2, 5, 1, 40},                 // slices 0..4
+        {2, 5, 2, 0},  {0, 5, 1, 20},  // clipped to slices 0..2
+        {5, 4, 2, 30},                 // even count: slices 3..6, clipped at the end
+        {5, 4, 1, 50}, {2, 4, 3, 15},  // slices 0..3: mean 15
     };
     uint8_t out[3];
     for (const Case& c : cases) {

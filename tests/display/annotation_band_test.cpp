@@ -54,7 +54,8 @@ protected:
     static int TextPixels(const QImage& picture, QRect r) {
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x) n += qRed(picture.pixel(x, y)) > 200 && qBlue(picture.pixel(x, y)) < 100;
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qRed(picture.pixel(x, y)) > 200 && qBlue(picture.pixel(x, y)) < 100;
         return n;
     }
 
@@ -80,9 +81,10 @@ TEST_F(AnnotationBand, BottomBandWithColourBarScaleBarAndText) {
     EXPECT_EQ(picture.pixel(350, 240), kText);
     EXPECT_EQ(picture.pixel(295, 232), kText);  // end tick
     EXPECT_EQ(picture.pixel(395, 232), kText);
-    EXPECT_NE(picture.pixel(345, 236), kText);  // no inner ticks at 100 pixels
+    EXPECT_NE(picture.pixel(345, 236), kText);                     // no inner ticks at 100 pixels
     EXPECT_GT(TextPixels(picture, QRect(110, 225, 180, 16)), 20);  // the scanner's name
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/band_bottom.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/band_bottom.png");
 }
 
 TEST_F(AnnotationBand, TopBandLevelZeroTransparentAndTwoDatasets) {
@@ -92,9 +94,10 @@ TEST_F(AnnotationBand, TopBandLevelZeroTransparentAndTwoDatasets) {
     EXPECT_EQ(picture.pixel(200, 51), kBack);
     EXPECT_EQ(picture.pixel(200, 104), kBack);  // B.bottom 80 + L + 5 for the labels
     EXPECT_NE(picture.pixel(200, 105), kBack);
-    EXPECT_EQ(picture.pixel(5, 60), kText);      // colour bar outline at (5, 56)
+    EXPECT_EQ(picture.pixel(5, 60), kText);                      // colour bar outline at (5, 56)
     EXPECT_EQ(TextPixels(picture, QRect(110, 58, 180, 16)), 0);  // level 0: bars only
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/band_top.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/band_top.png");
 
     s.bTransparentText = 1;
     picture = Grab();
@@ -139,14 +142,16 @@ TEST_F(AnnotationBand, PaneWideAndNarrow) {
     EXPECT_NE(picture.pixel(390, 295), kText);
     EXPECT_GT(TextPixels(picture, QRect(5, 5, 200, 20)), 20);   // the name
     EXPECT_GT(TextPixels(picture, QRect(5, 57, 200, 20)), 20);  // the remark after the scanner
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/pane_wide.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/pane_wide.png");
     // Narrow: bar width 101 - 10 = 91, moved up by L + 5.
     pane.resize(100, 300);
     picture = Grab(4);
     EXPECT_EQ(picture.pixel(5, 260), qRgb(128, 128, 128));
     EXPECT_EQ(picture.pixel(95, 260), qRgb(128, 128, 128));
     EXPECT_NE(picture.pixel(5, 285), qRgb(128, 128, 128));
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/pane_narrow.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/pane_narrow.png");
     s.nPaneMode = 100;
     picture = Grab(4);
     EXPECT_EQ(picture.pixel(50, 10), pane.palette().color(QPalette::Base).rgb());

@@ -31,8 +31,8 @@ protected:
         return std::exchange(owner.log, {});
     }
     void Move(int x, Qt::MouseButtons buttons = Qt::NoButton) {
-        QMouseEvent e(QEvent::MouseMove, QPointF(x, 5), scale.mapToGlobal(QPointF(x, 5)), Qt::NoButton, buttons,
-                      Qt::NoModifier);
+        QMouseEvent e(QEvent::MouseMove, QPointF(x, 5), scale.mapToGlobal(QPointF(x, 5)),
+                      Qt::NoButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&scale, &e);
     }
     void Drag(int from, int to) {
@@ -50,9 +50,10 @@ protected:
 TEST_F(ColorScale, PositionToValue) {
     const struct {
         int x, y, value;
-    } cases[] = {{8, 5, 0}, {136, 5, 128}, {263, 5, 255}, {264, 5, 255}, {7, 5, 1000},
-                 {265, 5, 1255}, {100, 2, 1092}, {100, 3, 92}, {100, 30, 92}, {100, 31, 1092}};
-    for (const auto& c : cases) EXPECT_EQ(scale.PositionToValue(c.x, c.y), c.value) << c.x << "," << c.y;
+    } cases[] = {{8, 5, 0},      {136, 5, 128},  {263, 5, 255}, {264, 5, 255}, {7, 5, 1000},
+                 {265, 5, 1255}, {100, 2, 1092}, {100, 3, 92},  {100, 30, 92}, {100, 31, 1092}};
+    for (const auto& c : cases)
+        EXPECT_EQ(scale.PositionToValue(c.x, c.y), c.value) << c.x << "," << c.y;
 }
 
 TEST_F(ColorScale, SetScaleKeepsOnlyAnOrderedWindow) {
@@ -60,8 +61,8 @@ TEST_F(ColorScale, SetScaleKeepsOnlyAnOrderedWindow) {
         int scheme, lower, upper, result, expectLower, expectUpper;
         ColorScheme expectScheme;
     } cases[] = {
-        {2, 20, 200, 1, 20, 200, 2},  {0, 200, 100, 0, 20, 200, 2}, {0, 100, 100, 1, 20, 200, 0},
-        {-5, 30, 40, 1, 30, 40, 0},   {-2, 30, 40, 1, 0, 255, -2},  {4, -1, 40, 1, 0, 255, 4},
+        {2, 20, 200, 1, 20, 200, 2}, {0, 200, 100, 0, 20, 200, 2}, {0, 100, 100, 1, 20, 200, 0},
+        {-5, 30, 40, 1, 30, 40, 0},  {-2, 30, 40, 1, 0, 255, -2},  {4, -1, 40, 1, 0, 255, 4},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(scale.SetScale(c.scheme, c.lower, c.upper, 0, 50), c.result);
@@ -160,7 +161,8 @@ TEST_F(ColorScale, MarkersInAGrab) {
     const int gammaX = 8 + (64 + 192) / 2 * 256 / 255;
     EXPECT_EQ(picture.pixelColor(gammaX, 5), QColor(0, 0, 128));
     EXPECT_EQ(picture.pixelColor(2, 5), scale.palette().color(QPalette::Button));
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/color_scale.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/color_scale.png");
 }
 
 }  // namespace

@@ -23,7 +23,9 @@ namespace {
 
 using Notice = std::tuple<uint32_t, WPARAM, LPARAM>;
 
-Notice MinMax(int32_t w, int32_t l) { return {msgCwUpdateMinmax, WParamOf(w), static_cast<LPARAM>(l)}; }
+Notice MinMax(int32_t w, int32_t l) {
+    return {msgCwUpdateMinmax, WParamOf(w), static_cast<LPARAM>(l)};
+}
 
 // y = x on 0..100 in `points` points.
 CCurve Diagonal(int points) {
@@ -37,7 +39,8 @@ CCurve Diagonal(int points) {
 class CurveWin : public testing::Test {
 protected:
     explicit CurveWin(bool withOwner = true) {
-        for (uint32_t id : {msgCwUpdateMinmax, msgCwUpdateHorzrule, msgCwAskHorzrule}) owner.Log(id);
+        for (uint32_t id : {msgCwUpdateMinmax, msgCwUpdateHorzrule, msgCwAskHorzrule})
+            owner.Log(id);
         win.setGeometry(0, 0, 300, 132);
         if (withOwner) win.pOwner = &owner;
         win.curveSet.curves.push_back(Diagonal(101));
@@ -55,7 +58,9 @@ protected:
         QMouseEvent e(type, QPointF(at), win.mapToGlobal(QPointF(at)), button, held, mods);
         QApplication::sendEvent(&win, &e);
     }
-    void Move(QPoint at, Qt::MouseButtons held = Qt::NoButton) { Mouse(QEvent::MouseMove, at, Qt::NoButton, held); }
+    void Move(QPoint at, Qt::MouseButtons held = Qt::NoButton) {
+        Mouse(QEvent::MouseMove, at, Qt::NoButton, held);
+    }
     void Drag(QPoint from, QPoint to) {
         Move(from);
         Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
@@ -76,7 +81,8 @@ protected:
         win.SetMarkerCount(1, 5, 1, 1, 0);
         for (int i = 0; i < 5; ++i) {
             const float next = i == 4 ? 100.0f : 20.0f * (i + 1);
-            const std::string label = FormatC("%.1f-%.1f. Mean: ????frm, missing: ????%%", 20.0f * i, next);
+            const std::string label =
+                FormatC("%.1f-%.1f. Mean: ????frm, missing: ????%%", 20.0f * i, next);
             win.SetMarker(20.0f * i, 0, i, label.c_str());
         }
     }
@@ -206,7 +212,8 @@ TEST_F(CurveWin, MarkerZeroIsNeverDraggedOrAsked) {
     EXPECT_EQ(Take(), (std::vector<Notice>{{msgCwAskHorzrule, 2, 0}}));
     // Ctrl held: no question.
     Move({150, win.MarkerLineY(40)});
-    Mouse(QEvent::MouseButtonRelease, {150, win.MarkerLineY(40)}, Qt::RightButton, Qt::NoButton, Qt::ControlModifier);
+    Mouse(QEvent::MouseButtonRelease, {150, win.MarkerLineY(40)}, Qt::RightButton, Qt::NoButton,
+          Qt::ControlModifier);
     EXPECT_TRUE(Take().empty());
 }
 
@@ -265,8 +272,8 @@ TEST_F(CurveWin, TooltipReadsOutThePointOnceForAPositionSharedByAllCurveWindows)
     other.SetMarkerCount(1, 2, 1, 0, 0);
     other.EnableTooltip();
     other.Layout(300, 132);
-    QMouseEvent e(QEvent::MouseMove, QPointF(atPoint), win.mapToGlobal(QPointF(atPoint)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, QPointF(atPoint), win.mapToGlobal(QPointF(atPoint)),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&other, &e);
     EXPECT_EQ(other.strReadOut, "Point 30: (30.000000, 30.000000)");
     EXPECT_STREQ(other.tooltip.Text(), "");
@@ -284,7 +291,8 @@ TEST_F(CurveWin, EmptySetShowsItsTextAndSavesNoBitmap) {
     EXPECT_TRUE(win.Frame().empty);
     bool grey = false;  // the grey text near the plot's top
     for (int y = 10; y < 30 && !grey; ++y)
-        for (int x = 50; x < 290 && !grey; ++x) grey = shown.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
+        for (int x = 50; x < 290 && !grey; ++x)
+            grey = shown.pixelColor(x, y) == QColor(0x80, 0x80, 0x80);
     EXPECT_TRUE(grey);
 }
 

@@ -33,10 +33,12 @@ std::string WriteStack(const tq::test::TempDir& dir, const std::string& name) {
 
 TEST(DibLoad, EveryTypeLoadsByItsName) {
     tq::test::TempDir dir;
-    const std::vector<std::string> paths = {
-        Fixture("image_fixtures", "pil_grey8.bmp"),    Fixture("image_fixtures", "pil_grey8.jpg"),
-        Fixture("image_fixtures", "pil_rgb.png"),      Fixture("image_fixtures", "tifffile_grey16.tif"),
-        Fixture("dicom_fixtures", "s16_explicit.dcm"), WriteStack(dir, "stack.f4f")};
+    const std::vector<std::string> paths = {Fixture("image_fixtures", "pil_grey8.bmp"),
+                                            Fixture("image_fixtures", "pil_grey8.jpg"),
+                                            Fixture("image_fixtures", "pil_rgb.png"),
+                                            Fixture("image_fixtures", "tifffile_grey16.tif"),
+                                            Fixture("dicom_fixtures", "s16_explicit.dcm"),
+                                            WriteStack(dir, "stack.f4f")};
     for (const std::string& path : paths) {
         CDib dib;
         int high = -1, low = -1;
@@ -44,7 +46,8 @@ TEST(DibLoad, EveryTypeLoadsByItsName) {
         EXPECT_NE(dib.GetBits(), nullptr) << path;
     }
     // "tiff" ends in "iff" and counts as TIFF; "jpeg" ends in "peg" and does not load.
-    std::filesystem::copy_file(Fixture("image_fixtures", "tifffile_grey8.tif"), dir.file("slice.TIFF"));
+    std::filesystem::copy_file(Fixture("image_fixtures", "tifffile_grey8.tif"),
+                               dir.file("slice.TIFF"));
     std::filesystem::copy_file(Fixture("image_fixtures", "pil_grey8.jpg"), dir.file("slice.jpeg"));
     CDib dib;
     EXPECT_EQ(dib.Load(dir.file("slice.TIFF").c_str(), 7, 0, nullptr, nullptr), 1);
@@ -59,17 +62,21 @@ TEST(DibLoad, EveryTypeLoadsByItsName) {
 
 TEST(DibLoad, CutAndGarbledFilesFailWithoutAHalfReadBitmap) {
     tq::test::TempDir dir;
-    const std::vector<std::string> sources = {
-        Fixture("image_fixtures", "pil_grey8.bmp"),    Fixture("image_fixtures", "pil_rgb24.bmp"),
-        Fixture("image_fixtures", "pil_grey8.jpg"),    Fixture("image_fixtures", "pil_rgb.png"),
-        Fixture("image_fixtures", "tifffile_grey16.tif"), Fixture("image_fixtures", "tiffcp_grey8_deflate.tif"),
-        Fixture("dicom_fixtures", "u16_frames_explicit.dcm"), Fixture("dicom_fixtures", "rgb_rle.dcm"),
-        WriteStack(dir, "stack.f4f")};
+    const std::vector<std::string> sources = {Fixture("image_fixtures", "pil_grey8.bmp"),
+                                              Fixture("image_fixtures", "pil_rgb24.bmp"),
+                                              Fixture("image_fixtures", "pil_grey8.jpg"),
+                                              Fixture("image_fixtures", "pil_rgb.png"),
+                                              Fixture("image_fixtures", "tifffile_grey16.tif"),
+                                              Fixture("image_fixtures", "tiffcp_grey8_deflate.tif"),
+                                              Fixture("dicom_fixtures", "u16_frames_explicit.dcm"),
+                                              Fixture("dicom_fixtures", "rgb_rle.dcm"),
+                                              WriteStack(dir, "stack.f4f")};
     for (const std::string& source : sources) {
         const std::string bytes = tq::test::ReadFileBytes(source);
         const std::string name = std::filesystem::path(source).filename().string();
         std::string garbled = bytes;
-        for (size_t i = 8; i < garbled.size(); i += 7) garbled[i] = static_cast<char>(garbled[i] * 31 + 17);
+        for (size_t i = 8; i < garbled.size(); i += 7)
+            garbled[i] = static_cast<char>(garbled[i] * 31 + 17);
         const std::vector<std::pair<std::string, std::string>> copies = {
             {"cut_" + name, bytes.substr(0, bytes.size() * 2 / 3)},
             {"head_" + name, bytes.substr(0, 40)},
@@ -91,9 +98,10 @@ TEST(DibLoad, CutAndGarbledFilesFailWithoutAHalfReadBitmap) {
             if (stack) {
                 ASSERT_EQ(user.shown().size(), 1u) << copy;
                 const std::string text = user.shown()[0].text.toStdString();
-                EXPECT_TRUE(text.starts_with("Failed reading file header from " + dir.file(copy) + ": ") ||
-                            text.starts_with("Failed to read file " + dir.file(copy) + ": ") ||
-                            text.starts_with("Invalid file " + dir.file(copy) + ": "))
+                EXPECT_TRUE(
+                    text.starts_with("Failed reading file header from " + dir.file(copy) + ": ") ||
+                    text.starts_with("Failed to read file " + dir.file(copy) + ": ") ||
+                    text.starts_with("Invalid file " + dir.file(copy) + ": "))
                     << text;
             } else {
                 EXPECT_TRUE(user.shown().empty()) << copy;
@@ -116,14 +124,16 @@ TEST(DibLoad, BmpAndDicomBoxesOnlyWhenAsked) {
     // The pixel read failed after the new header was taken: nothing of it stays.
     EXPECT_EQ(dib.GetBits(), nullptr);
     ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text.toStdString(), "Reading failed for " + cut + ". \nFailed reading data: " +
-                                                      FailureReason(kErrorCorruptFile) + "(error code -4)\n");
+    EXPECT_EQ(user.shown()[0].text.toStdString(),
+              "Reading failed for " + cut + ". \nFailed reading data: " +
+                  FailureReason(kErrorCorruptFile) + "(error code -4)\n");
 
     const std::string missing = dir.file("missing.bmp");
     user.AnswerMessageBox(IDOK);
     EXPECT_EQ(dib.LoadBmp(missing.c_str(), 1), 0);
     ASSERT_EQ(user.shown().size(), 2u);
-    EXPECT_EQ(user.shown()[1].text.toStdString(), "Reading failed for " + missing + ". \nFailed reading BMP file header. \n");
+    EXPECT_EQ(user.shown()[1].text.toStdString(),
+              "Reading failed for " + missing + ". \nFailed reading BMP file header. \n");
     EXPECT_EQ(dib.LoadBmp(missing.c_str(), 0), 0);
 
     // A frame the file does not have fails after the header was taken.
@@ -135,7 +145,8 @@ TEST(DibLoad, BmpAndDicomBoxesOnlyWhenAsked) {
     user.AnswerMessageBox(IDOK);
     EXPECT_EQ(dib.LoadDicom(dicom.c_str(), 99, 0, nullptr, nullptr), 0);
     ASSERT_EQ(user.shown().size(), 3u);
-    EXPECT_TRUE(user.shown()[2].text.toStdString().starts_with("Reading failed for " + dicom + ". \nFailed reading data: "));
+    EXPECT_TRUE(user.shown()[2].text.toStdString().starts_with("Reading failed for " + dicom +
+                                                               ". \nFailed reading data: "));
 }
 
 }  // namespace

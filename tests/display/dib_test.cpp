@@ -21,7 +21,8 @@ TEST(Dib, CreateLaysOutABottomUpDibWithPaddedRows) {
         uint32_t stride;
         int colors;
     };
-    const Case cases[] = {{5, 8, 8, 256}, {5, 24, 16, 0}, {3, 1, 4, 2}, {9, 4, 8, 16}, {3, 16, 8, 0}, {3, 32, 12, 0}};
+    const Case cases[] = {{5, 8, 8, 256}, {5, 24, 16, 0}, {3, 1, 4, 2},
+                          {9, 4, 8, 16},  {3, 16, 8, 0},  {3, 32, 12, 0}};
     for (const Case& c : cases) {
         auto dib = Make(c.width, 3, c.bits);
         const BITMAPINFOHEADER* h = dib->GetHeader();
@@ -141,7 +142,8 @@ TEST(DibDraw, IndexedBitmapShowsItsSchemeUprightAndScaled) {
 
 TEST(DibDraw, SourceRectangleCountsRowsFromTheBottom) {
     auto dib = Make(2, 3, 8, 0);
-    for (int r = 0; r < 3; ++r) std::memset(dib->GetBits() + r * dib->GetBytesPerLine(), 100 * r, 2);
+    for (int r = 0; r < 3; ++r)
+        std::memset(dib->GetBits() + r * dib->GetBytesPerLine(), 100 * r, 2);
     // Source rows 1 and 2 from the bottom: the top two rows of the picture.
     const QImage out = DrawInto(*dib, 2, 2, {0, 1}, {2, 2});
     EXPECT_EQ(qRed(out.pixel(0, 0)), 199);  // stored row 2 (value 200) is the top
@@ -191,11 +193,13 @@ TEST(DibDraw, ShrinkingAveragesTheSourcePixelsOfEachTargetPixel) {
     };
     for (const Case c : {Case{false, 102, 152}, Case{true, 152, 102}}) {
         auto dib = c.across ? Make(1, 20, 8, 0) : Make(20, 1, 8, 0);
-        for (int i = 0; i < 20; ++i) dib->GetBits()[c.across ? i * dib->GetBytesPerLine() : i] = i % 2 ? 255 : 0;
+        for (int i = 0; i < 20; ++i)
+            dib->GetBits()[c.across ? i * dib->GetBytesPerLine() : i] = i % 2 ? 255 : 0;
         const QImage out = c.across ? DrawInto(*dib, 1, 4) : DrawInto(*dib, 4, 1);
         for (int i = 0; i < 4; ++i) {
             const int expected = i % 2 ? c.light : c.dark;
-            EXPECT_NEAR(qRed(out.pixel(c.across ? 0 : i, c.across ? i : 0)), expected, 2) << c.across << " " << i;
+            EXPECT_NEAR(qRed(out.pixel(c.across ? 0 : i, c.across ? i : 0)), expected, 2)
+                << c.across << " " << i;
         }
     }
 }
@@ -270,7 +274,8 @@ TEST(DibDraw, HeaderThatNoLongerFitsThePixelsDrawsNothing) {
         QImage target(4, 4, QImage::Format_RGB32);
         target.fill(Qt::white);
         QPainter painter(&target);
-        EXPECT_EQ(dib->Draw(painter, {0, 0}, {4, 4}, {0, 0}, {0, 0}), 0) << c.height << " " << c.bitCount;
+        EXPECT_EQ(dib->Draw(painter, {0, 0}, {4, 4}, {0, 0}, {0, 0}), 0)
+            << c.height << " " << c.bitCount;
         painter.end();
         EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
     }

@@ -18,9 +18,12 @@ class RecordingEmbedder : public QWidget {
 public:
     RecordingEmbedder() {
         const std::pair<uint32_t, const char*> names[] = {
-            {msgUpdateHighlightStatus, "Highlight"}, {msgUpdateImageView, "Update_Image_View"},
-            {msgUpdateCurveWindow, "Update_Curve_Window"}, {msgUpdateRoiView, "Update_ROI_View"},
-            {msgModifyVoiAll, "Modify_VOI_All"}, {msgRotateImageView, "Rotate_Image_View"},
+            {msgUpdateHighlightStatus, "Highlight"},
+            {msgUpdateImageView, "Update_Image_View"},
+            {msgUpdateCurveWindow, "Update_Curve_Window"},
+            {msgUpdateRoiView, "Update_ROI_View"},
+            {msgModifyVoiAll, "Modify_VOI_All"},
+            {msgRotateImageView, "Rotate_Image_View"},
             {msgShiftImageView, "Shift_Image_View"}};
         for (const auto& [id, name] : names) {
             std::string label = name;

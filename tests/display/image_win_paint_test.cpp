@@ -72,21 +72,27 @@ TEST_F(ImageWinPaint, CrossHairModesInEachViewsColours) {
         bool picture;
     };
     const Expect cases[] = {
-        {1, 0, c.y, true, false},       {1, 399, c.y, true, false},   {1, c.x, 50, false, false},
-        {1, c.x, 249, false, false},    {2, c.x - 3, c.y, true, false}, {2, c.x + 3, c.y, true, false},
-        {2, c.x + 4, c.y, true, true},  {2, c.x, c.y - 4, true, true}, {3, 399, c.y, true, false},
-        {3, c.x, 60, false, true},      {15, 9, c.y, true, false},     {15, 10, c.y, true, true},
-        {15, 79, c.y, true, true},      {15, 80, c.y, true, false},    {15, 399, c.y, true, false},
-        {20, 9, c.y, true, false},      {20, 10, c.y, true, true},     {20, 389, c.y, true, true},
-        {20, 390, c.y, true, false},    {20, c.x, 59, false, false},   {20, c.x, 60, false, true},
+        {1, 0, c.y, true, false},       {1, 399, c.y, true, false},
+        {1, c.x, 50, false, false},     {1, c.x, 249, false, false},
+        {2, c.x - 3, c.y, true, false}, {2, c.x + 3, c.y, true, false},
+        {2, c.x + 4, c.y, true, true},  {2, c.x, c.y - 4, true, true},
+        {3, 399, c.y, true, false},     {3, c.x, 60, false, true},
+        {15, 9, c.y, true, false},      {15, 10, c.y, true, true},
+        {15, 79, c.y, true, true},      {15, 80, c.y, true, false},
+        {15, 399, c.y, true, false},    {20, 9, c.y, true, false},
+        {20, 10, c.y, true, true},      {20, 389, c.y, true, true},
+        {20, 390, c.y, true, false},    {20, c.x, 59, false, false},
+        {20, c.x, 60, false, true},
     };
     for (int view = 0; view < 3; ++view) {
         win.iViewType = view;
         const CrossHairColors colours = CrossHairColorsOf(view);
         for (const Expect& e : cases) {
             win.iCrossMode = e.mode;
-            const QRgb want = e.picture ? grey : Rgb(e.horizontal ? colours.horizontal : colours.vertical);
-            EXPECT_EQ(Grab().pixel(e.x, e.y), want) << "view " << view << " mode " << e.mode << " at " << e.x;
+            const QRgb want =
+                e.picture ? grey : Rgb(e.horizontal ? colours.horizontal : colours.vertical);
+            EXPECT_EQ(Grab().pixel(e.x, e.y), want)
+                << "view " << view << " mode " << e.mode << " at " << e.x;
         }
         win.iViewLabel = 2;
         win.iCrossMode = 15;
@@ -103,7 +109,8 @@ TEST_F(ImageWinPaint, HighlightFrameIsThreePixelsAndModeThreeHasNone) {
     win.iCrossMode = 1;
     const QRgb red = qRgb(255, 0, 0);
     QImage picture = Grab();
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/crosshair_frame.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/crosshair_frame.png");
     EXPECT_EQ(picture.pixel(100, 49), red);
     EXPECT_EQ(picture.pixel(100, 51), red);
     EXPECT_EQ(picture.pixel(100, 52), grey);
@@ -130,7 +137,8 @@ TEST_F(ImageWinPaint, MarkedRegionKeepsOnlyGreen) {
     EXPECT_EQ(picture.pixel(outside.x, outside.y), grey);
     win.iMarkedMode = 1;  // rows outside 10..20 tinted
     picture = Grab();
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/marked_rows.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/marked_rows.png");
     EXPECT_EQ(picture.pixel(outside.x, outside.y), grey);
     const POINT above = ClientOf(30, 40);
     EXPECT_EQ(picture.pixel(above.x, above.y), qRgb(0, qGreen(grey), 0));
@@ -143,7 +151,8 @@ QRect Find(const QImage& picture, QRgb colour, QRect within = QRect(0, 0, 10000,
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (within.contains(x, y) && near(qRed(p), qRed(colour)) && near(qGreen(p), qGreen(colour)) && near(qBlue(p), qBlue(colour)))
+            if (within.contains(x, y) && near(qRed(p), qRed(colour)) &&
+                near(qGreen(p), qGreen(colour)) && near(qBlue(p), qBlue(colour)))
                 box |= QRect(x, y, 1, 1);
         }
     return box;
@@ -171,13 +180,15 @@ TEST_F(ImageWinPaint, ViewLabelAndCaptions) {
     EXPECT_LT(first.bottom(), 96);
     EXPECT_GE(third.top(), 96);
     EXPECT_LT(third.bottom(), 112);
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) picture.save(QString(out) + "/label_captions.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        picture.save(QString(out) + "/label_captions.png");
 }
 
 TEST_F(ImageWinPaint, WithoutBitmapOnlyTheBackgroundAndNoProfile) {
     CCurve curve;
     win.pCurve = &curve;
-    win.pLineRoi = std::make_unique<CROILine>(SIZE{100, 50}, POINT{10, 10}, POINT{80, 10}, 1, 1.0f, 1.0f);
+    win.pLineRoi =
+        std::make_unique<CROILine>(SIZE{100, 50}, POINT{10, 10}, POINT{80, 10}, 1, 1.0f, 1.0f);
     win.dib.Free();
     win.ptCross[0] = win.ptCross[1] = 5;
     win.iCrossMode = 1;
@@ -236,7 +247,8 @@ TEST_F(ImageWinPaint, OneCurveNoticeAfterAPaintWithALineRoi) {
     win.pCurve = &curve;
     parent.Log(msgUpdateCurveWindow);
     win.iViewType = 1;
-    win.pLineRoi = std::make_unique<CROILine>(SIZE{100, 50}, POINT{10, 10}, POINT{80, 10}, 1, 1.0f, 1.0f);
+    win.pLineRoi =
+        std::make_unique<CROILine>(SIZE{100, 50}, POINT{10, 10}, POINT{80, 10}, 1, 1.0f, 1.0f);
     win.repaint();
     EXPECT_TRUE(parent.log.empty());  // posted, not sent inside the paint
     QApplication::processEvents();

@@ -17,17 +17,18 @@ TEST(MatrixMapping, ClientPointsMapToMatrixRowsFromTheBottom) {
         POINT matrix;
     };
     const Case cases[] = {
-        {{0, 99}, 1, {0, 0}},     // bottom-left corner: fy = -0.5 still rounds to row 0
-        {{99, 0}, 0, {50, 49}},   // rounds past the last column
+        {{0, 99}, 1, {0, 0}},    // bottom-left corner: fy = -0.5 still rounds to row 0
+        {{99, 0}, 0, {50, 49}},  // rounds past the last column
         {{98, 1}, 1, {49, 49}},
-        {{-1, 50}, 1, {0, 24}},   // less than half an image pixel left: column 0, inside
+        {{-1, 50}, 1, {0, 24}},  // less than half an image pixel left: column 0, inside
         {{-4, 50}, 0, {-1, 24}},
         {{50, 50}, 1, {25, 24}},
     };
     for (const Case& c : cases) {
         POINT m{};
         const int result = ClientToMatrix(&m, &c.client, &client, &image);
-        EXPECT_EQ(result, c.inside && m.x < 50 && m.y < 50 ? 1 : 0) << c.client.x << "," << c.client.y;
+        EXPECT_EQ(result, c.inside && m.x < 50 && m.y < 50 ? 1 : 0)
+            << c.client.x << "," << c.client.y;
         EXPECT_EQ(m.x, c.matrix.x) << c.client.x << "," << c.client.y;
         EXPECT_EQ(m.y, c.matrix.y) << c.client.x << "," << c.client.y;
     }
@@ -56,7 +57,8 @@ TEST(MatrixMapping, RefusesMissingPointersAndEmptySizes) {
 
 TEST(MatrixMapping, MatrixPointsRoundTripAtSeveralZooms) {
     const SIZE image{40, 30};
-    for (RECT client : {RECT{0, 0, 39, 29}, RECT{10, 20, 89, 79}, RECT{0, 0, 159, 119}, RECT{5, 5, 24, 19}}) {
+    for (RECT client :
+         {RECT{0, 0, 39, 29}, RECT{10, 20, 89, 79}, RECT{0, 0, 159, 119}, RECT{5, 5, 24, 19}}) {
         const bool shrunk = client.right - client.left + 1 < image.cx;
         for (int y = 0; y < image.cy; y += 7) {
             for (int x = 0; x < image.cx; x += 3) {

@@ -75,7 +75,7 @@ TEST(MemDc, SavedBitmapHasTheTopScreenRowLastAndReplacesALongerFile) {
     EXPECT_EQ(h.biBitCount, 24);
     std::vector<uint8_t> pixels(row * 3);
     ASSERT_EQ(ReadBmp(path.c_str(), pixels.data(), nullptr, nullptr, nullptr, 1, nullptr, 0, 0), 1);
-    EXPECT_EQ(pixels[0], 3);            // first file row: the bottom screen row
+    EXPECT_EQ(pixels[0], 3);              // first file row: the bottom screen row
     EXPECT_EQ(pixels[2 * row + 2], 200);  // last file row: the top screen row, red last
     EXPECT_EQ(pixels[2 * row + 0], 50);
 }
@@ -176,14 +176,13 @@ TEST(ContrastText, ColoursByModeAndBackground) {
     };
     const Case cases[] = {
         {0x808080, 0, 0xFFFFFF},  // mid grey: its complement would be as grey
-        {0x000000, 0, 0xFFFFFF},
-        {0x0000FF, 0, 0xFFFF00},
-        {0x897F76, 0, 0xFFFFFF},  // every channel within 10 of the middle
-        {0x8B7F76, 0, 0x748089},
-        {0x808080, 1, 0xE6E6E6},  // sum 384
-        {0x818181, 1, 0x141414},  // sum 387
+        {0x000000, 0, 0xFFFFFF}, {0x0000FF, 0, 0xFFFF00},
+        {0x897F76, 0, 0xFFFFFF},                           // every channel within 10 of the middle
+        {0x8B7F76, 0, 0x748089}, {0x808080, 1, 0xE6E6E6},  // sum 384
+        {0x818181, 1, 0x141414},                           // sum 387
     };
-    for (const Case& c : cases) EXPECT_EQ(ContrastTextColor(c.background, c.mode), c.text) << std::hex << c.background;
+    for (const Case& c : cases)
+        EXPECT_EQ(ContrastTextColor(c.background, c.mode), c.text) << std::hex << c.background;
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST(Roi, HitTestFindsHandlesAndInsideAtSeveralZooms) {
     const RECT rect{10, 20, 30, 60};
     const HitCase cases[] = {
         {1, 1, {10, 20}, kRoiHitTopLeft},
-        {1, 1, {7, 17}, kRoiHitTopLeft},       // 3 left and above: on the handle
-        {1, 1, {13, 20}, kRoiHitInside},       // 3 right: past the handle
+        {1, 1, {7, 17}, kRoiHitTopLeft},  // 3 left and above: on the handle
+        {1, 1, {13, 20}, kRoiHitInside},  // 3 right: past the handle
         {1, 1, {6, 20}, kRoiHitNone},
         {1, 1, {30, 20}, kRoiHitTopRight},
         {1, 1, {10, 60}, kRoiHitBottomLeft},
@@ -53,11 +53,11 @@ TEST(Roi, HitTestFindsHandlesAndInsideAtSeveralZooms) {
         {1, 1, {20, 60}, kRoiHitBottom},
         {1, 1, {20, 40}, kRoiHitInside},
         {1, 1, {26, 56}, kRoiHitInside},
-        {2, 1, {20, 57}, kRoiHitBottom},       // the ellipse has edge handles too
-        {5, 1, {10, 40}, kRoiHitInside},       // the square has corner handles only
+        {2, 1, {20, 57}, kRoiHitBottom},  // the ellipse has edge handles too
+        {5, 1, {10, 40}, kRoiHitInside},  // the square has corner handles only
         {6, 1, {20, 20}, kRoiHitInside},
         {6, 1, {30, 60}, kRoiHitBottomRight},
-        {4, 1, {10, 20}, kRoiHitTopLeft},      // a free region is tested by its rectangle
+        {4, 1, {10, 20}, kRoiHitTopLeft},  // a free region is tested by its rectangle
         {1, 2, {20, 40}, kRoiHitTopLeft},
         {1, 2, {60, 80}, kRoiHitRight},
         {1, 2, {40, 118}, kRoiHitBottom},
@@ -73,7 +73,8 @@ TEST(Roi, HitTestFindsHandlesAndInsideAtSeveralZooms) {
         const CRoi roi = Shape(c.shape, rect);
         const int mode = 2;
         EXPECT_EQ(roi.HitTest(c.point, c.scale, nullptr, &mode), c.expected)
-            << "shape " << c.shape << " zoom " << c.scale << " at " << c.point.x << "," << c.point.y;
+            << "shape " << c.shape << " zoom " << c.scale << " at " << c.point.x << ","
+            << c.point.y;
     }
 }
 
@@ -110,20 +111,18 @@ TEST(Roi, PolygonInModeTwoHitsVerticesEdgesAndInside) {
         int code, vertex;
     };
     const Case cases[] = {
-        {1, {50, 10}, kRoiHitVertex, 1},
-        {1, {8, 52}, kRoiHitVertex, 2},
+        {1, {50, 10}, kRoiHitVertex, 1},  {1, {8, 52}, kRoiHitVertex, 2},
         {1, {30, 11}, kRoiHitInside, 0},  // on edge 0 -> 1
         {1, {30, 30}, kRoiHitInside, 1},  // on edge 1 -> 2
         {1, {10, 30}, kRoiHitInside, 2},  // on the closing edge 2 -> 0
-        {1, {20, 20}, kRoiHitInside, -1},
-        {1, {40, 40}, kRoiHitNone, -1},
-        {2, {100, 20}, kRoiHitVertex, 1},
-        {2, {40, 40}, kRoiHitInside, -1},
+        {1, {20, 20}, kRoiHitInside, -1}, {1, {40, 40}, kRoiHitNone, -1},
+        {2, {100, 20}, kRoiHitVertex, 1}, {2, {40, 40}, kRoiHitInside, -1},
         {2, {80, 80}, kRoiHitNone, -1},
     };
     for (const Case& c : cases) {
         int vertex = 99;
-        EXPECT_EQ(roi.HitTest(c.point, c.scale, &vertex, &mode), c.code) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(roi.HitTest(c.point, c.scale, &vertex, &mode), c.code)
+            << c.point.x << "," << c.point.y;
         EXPECT_EQ(vertex, c.vertex) << c.point.x << "," << c.point.y;
     }
     // Without a vertex output only the region answers; in mode 1 the bounding rectangle does.
@@ -233,10 +232,10 @@ TEST_F(RoiDraw, HandlesAreGreyFramedCyanSquares) {
     const CRoi roi = Shape(1, {20, 20, 50, 50});
     Draw(roi, 2, 1);
     const QRgb greyXor = qRgb(10 ^ 128, 20 ^ 128, 30 ^ 128);
-    EXPECT_EQ(At(17, 35), greyXor);   // left-middle handle frame
-    EXPECT_EQ(At(18, 34), cyanXor);   // its inside
+    EXPECT_EQ(At(17, 35), greyXor);  // left-middle handle frame
+    EXPECT_EQ(At(18, 34), cyanXor);  // its inside
     EXPECT_EQ(At(23, 35), background);
-    EXPECT_EQ(At(35, 35), cyanXor);   // the centre marker
+    EXPECT_EQ(At(35, 35), cyanXor);  // the centre marker
 }
 
 TEST_F(RoiDraw, HollowRegionInModeZeroPaintsNothingAndFilledOneInvertsRed) {
@@ -269,7 +268,8 @@ TEST_F(RoiDraw, FilledEllipseAtHighZoomIsInvertedWhole) {
     const QRgb redXor = qRgb(10 ^ 255, 20, 30);
     for (POINT p : {POINT{36, 36}, POINT{36, 54}, POINT{54, 36}, POINT{36, 17}})
         EXPECT_EQ(At(p.x, p.y), redXor) << p.x << "," << p.y;
-    for (POINT p : {POINT{36, 57}, POINT{18, 18}, POINT{54, 54}}) EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
+    for (POINT p : {POINT{36, 57}, POINT{18, 18}, POINT{54, 54}})
+        EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
 }
 
 TEST_F(RoiDraw, EllipseOutlineFollowsTheCurve) {
@@ -277,7 +277,8 @@ TEST_F(RoiDraw, EllipseOutlineFollowsTheCurve) {
     Draw(roi, 2, 0);
     for (POINT p : {POINT{30, 10}, POINT{30, 29}, POINT{10, 20}, POINT{49, 20}})
         EXPECT_EQ(At(p.x, p.y), cyanXor) << p.x << "," << p.y;
-    for (POINT p : {POINT{10, 10}, POINT{49, 29}, POINT{30, 20}}) EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
+    for (POINT p : {POINT{10, 10}, POINT{49, 29}, POINT{30, 20}})
+        EXPECT_EQ(At(p.x, p.y), background) << p.x << "," << p.y;
 }
 
 TEST_F(RoiDraw, WhatLiesOutsideTheBoundingRectangleIsDrawnToo) {
@@ -297,8 +298,9 @@ TEST_F(RoiDraw, WhatLiesOutsideTheBoundingRectangleIsDrawnToo) {
         QRgb expected;
     };
     const Case cases[] = {
-        {&region, 0, {30, 30}, redXor}, {&region, 0, {39, 34}, redXor}, {&region, 0, {61, 71}, redXor},
-        {&region, 0, {40, 34}, background}, {&polygon, 2, {55, 40}, cyanXor}, {&polygon, 2, {71, 41}, cyanXor},
+        {&region, 0, {30, 30}, redXor},      {&region, 0, {39, 34}, redXor},
+        {&region, 0, {61, 71}, redXor},      {&region, 0, {40, 34}, background},
+        {&polygon, 2, {55, 40}, cyanXor},    {&polygon, 2, {71, 41}, cyanXor},
         {&polygon, 2, {50, 50}, background},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 namespace {
 
 void Wheel(QWidget* target, int delta, QPoint global) {
-    QWheelEvent e(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(target->mapFromGlobal(QPointF(global)), QPointF(global), QPoint(),
+                  QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
 }
 

@@ -29,10 +29,14 @@ TEST(AnnotationText, PixelSizeFormats) {
         const char* band;
         const char* pane;
     } cases[] = {
-        {0, 2500, "   Pixel: 2.5mm   ", ", 2.5mm"}, {2e6f, 1, "   Pixel: 2.000m   ", ", 2.000m"},
-        {1.5e5f, 0, "   Pixel: 1.5dm   ", ", 1.5dm"}, {12000, 0, "   Pixel: 1.2cm   ", ", 1.2cm"},
-        {12.25f, 0, "   Pixel: 12.2um   ", ", 12.2um"}, {2.5f, 0, "   Pixel: 2.50um   ", ", 2.50um"},
-        {0.25f, 0, "   Pixel: 250.0nm   ", ", 250.0nm"}, {0, 0, "", ""},
+        {0, 2500, "   Pixel: 2.5mm   ", ", 2.5mm"},
+        {2e6f, 1, "   Pixel: 2.000m   ", ", 2.000m"},
+        {1.5e5f, 0, "   Pixel: 1.5dm   ", ", 1.5dm"},
+        {12000, 0, "   Pixel: 1.2cm   ", ", 1.2cm"},
+        {12.25f, 0, "   Pixel: 12.2um   ", ", 12.2um"},
+        {2.5f, 0, "   Pixel: 2.50um   ", ", 2.50um"},
+        {0.25f, 0, "   Pixel: 250.0nm   ", ", 250.0nm"},
+        {0, 0, "", ""},
     };
     for (const auto& c : cases) {
         AcqInfo a{};
@@ -71,8 +75,9 @@ TEST(AnnotationText, BandLineByLevel) {
     std::strcpy(s.szInstitute, "Lab");
     EXPECT_EQ(BandText(s, 0), "");
     EXPECT_EQ(BandText(s, 1), "   Merrow       KORVANE 5110   ");
-    EXPECT_EQ(BandText(s, 2), "   femur_rec      ID:B-77      Dscp:femur      60 kV, 167 uA,   Al 0.5mm   "
-                              "   Pixel: 9.50um      Merrow       KORVANE 5110      Lab   ");
+    EXPECT_EQ(BandText(s, 2),
+              "   femur_rec      ID:B-77      Dscp:femur      60 kV, 167 uA,   Al 0.5mm   "
+              "   Pixel: 9.50um      Merrow       KORVANE 5110      Lab   ");
     std::strcpy(a.scannerLabel, "Other 1234");
     EXPECT_EQ(BandText(s, 1), "    Other 1234   ");
     s.szInstitute[0] = '\0';
@@ -94,8 +99,8 @@ TEST(AnnotationText, PaneBlocksAndLevelsLeaveNameAndInstituteOutAtLevelTwo) {
     for (const PaneLine& line : PaneTextLines(s)) firsts.push_back(line.first);
     EXPECT_EQ(firsts, (std::vector<std::string>{"femur_rec   ID:  B-77 Dscp: femur",
                                                 "At ~01 Mar 2026 10:00:00.  3-part scan.  ",
-                                                "Scanned at: 60 kV, 167 uA, Al 0.5mm, 9.50um.", "Korvane  ",
-                                                "Lab  Ann  ", "remark two"}));
+                                                "Scanned at: 60 kV, 167 uA, Al 0.5mm, 9.50um.",
+                                                "Korvane  ", "Lab  Ann  ", "remark two"}));
     s.bViewAnnotation = 1;
     s.iViewLevel = 2;
     EXPECT_EQ(PaneTextLines(s).size(), 4u);

@@ -68,7 +68,8 @@ TEST(ChannelDisplay, BlendIsTheWeightedSumOfTableColours) {
     const float shares[3] = {100 / 250.0f, 100 / 250.0f, 50 / 250.0f};
     for (int i = 0; i < kW * kH; ++i) {
         const RGBQUAD* q[3] = {&t2[static_cast<int>(ch.a[i] * (255.0f / 65535) + 0.5f)],
-                               &t5[static_cast<int>(ch.b[i] * (255.0f / 65535) + 0.5f)], &t0[ch.r[i]]};
+                               &t5[static_cast<int>(ch.b[i] * (255.0f / 65535) + 0.5f)],
+                               &t0[ch.r[i]]};
         for (int k = 0; k < 3; ++k) {
             sum[i * 3 + 0] += q[k]->rgbBlue * shares[k];
             sum[i * 3 + 1] += q[k]->rgbGreen * shares[k];
@@ -81,7 +82,8 @@ TEST(ChannelDisplay, BlendIsTheWeightedSumOfTableColours) {
     for (int y = 0; y < kH; y += 3)
         for (int x = 0; x < kW; x += 5)
             for (int k = 0; k < 3; ++k) {
-                const int expected = std::min(255, static_cast<int>(sum[(y * kW + x) * 3 + k] * 255 / top + 0.5f));
+                const int expected =
+                    std::min(255, static_cast<int>(sum[(y * kW + x) * 3 + k] * 255 / top + 0.5f));
                 EXPECT_NEAR(Pixel(win, x, y)[k], expected, 1) << x << "," << y << " " << k;
             }
     for (int y = 0; y < kH; ++y)
@@ -114,13 +116,16 @@ TEST(ChannelDisplay, BlendTablesBySchemeRule) {
         win.SetChannelWeight(0, 2, 0);
         win.SetChannelWeight(0, 1, 1);  // only target channel 1 shows
         float scale = c.scale;
-        ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, c.type, 65535, 0, 50, nullptr, nullptr), 1) << c.what;
+        ASSERT_EQ(win.ComposeDisplay(2, 0, &scale, c.type, 65535, 0, 50, nullptr, nullptr), 1)
+            << c.what;
         const auto table = Table(c.expectTarget, extra);
         for (int i = 0; i < kW * kH; i += 7) {
             const RGBQUAD& q = table[static_cast<int>(ch.a[i] * (255.0f / 65535) + 0.5f)];
             const uint8_t* p = Pixel(win, i % kW, i / kW);
-            EXPECT_EQ(p[0], std::min(255, static_cast<int>(c.brightness * q.rgbBlue + 0.5f))) << c.what;
-            EXPECT_EQ(p[2], std::min(255, static_cast<int>(c.brightness * q.rgbRed + 0.5f))) << c.what;
+            EXPECT_EQ(p[0], std::min(255, static_cast<int>(c.brightness * q.rgbBlue + 0.5f)))
+                << c.what;
+            EXPECT_EQ(p[2], std::min(255, static_cast<int>(c.brightness * q.rgbRed + 0.5f)))
+                << c.what;
         }
     }
 }
@@ -165,7 +170,8 @@ TEST(ChannelDisplay, EdgeCases) {
     ASSERT_EQ(win.ComposeDisplay(0, 1, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
     EXPECT_EQ(win.iDisplayMode, 1);
     ASSERT_EQ(win.ComposeDisplay(0, -1, &scale, 0, 0, 0, 50, nullptr, nullptr), 1);
-    EXPECT_EQ(win.dib.GetBits()[5], ch.b[5] >> 8 == 255 ? 255 : static_cast<int>(ch.b[5] * (255.0f / 65535) + 0.5f));
+    EXPECT_EQ(win.dib.GetBits()[5],
+              ch.b[5] >> 8 == 255 ? 255 : static_cast<int>(ch.b[5] * (255.0f / 65535) + 0.5f));
     EXPECT_EQ(win.ComposeDisplay(0, 5, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
     EXPECT_EQ(win.ComposeDisplay(3, 0, &scale, 0, 0, 0, 50, nullptr, nullptr), 0);
     // A window and gamma given with a single channel become that channel's.
@@ -240,7 +246,8 @@ TEST(ChannelDisplay, OverlayMovesOnlyTheTargetInTheBlend) {
     for (int y = 0; y < kH; ++y)
         for (int x = 2; x < kW; ++x)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(Pixel(win, x, y)[k], straight[y * kW * 3 + (x - 2) * 3 + k]) << x << "," << y;
+                ASSERT_EQ(Pixel(win, x, y)[k], straight[y * kW * 3 + (x - 2) * 3 + k])
+                    << x << "," << y;
 
     // With the target off, the reference shows where it lies whatever the overlay.
     win.SetChannelWeight(0, 1, 0);

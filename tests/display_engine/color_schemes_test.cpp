@@ -10,7 +10,8 @@
 
 // Lets a failed comparison print the entry (found by argument-dependent lookup).
 std::ostream& operator<<(std::ostream& os, const RGBQUAD& q) {
-    return os << int(q.rgbBlue) << "/" << int(q.rgbGreen) << "/" << int(q.rgbRed) << "/" << int(q.rgbReserved);
+    return os << int(q.rgbBlue) << "/" << int(q.rgbGreen) << "/" << int(q.rgbRed) << "/"
+              << int(q.rgbReserved);
 }
 
 namespace {
@@ -19,10 +20,12 @@ struct Bgr {
     int b, g, r;
 };
 
-bool operator==(const RGBQUAD& q, const Bgr& e) { return q.rgbBlue == e.b && q.rgbGreen == e.g && q.rgbRed == e.r; }
+bool operator==(const RGBQUAD& q, const Bgr& e) {
+    return q.rgbBlue == e.b && q.rgbGreen == e.g && q.rgbRed == e.r;
+}
 
-std::unique_ptr<CDib> MakeDib(ColorScheme scheme, int low = 0, int high = 255, int gamma = 50, int bits = 8, int linear = 0,
-             const uint8_t* custom = nullptr) {
+std::unique_ptr<CDib> MakeDib(ColorScheme scheme, int low = 0, int high = 255, int gamma = 50,
+                              int bits = 8, int linear = 0, const uint8_t* custom = nullptr) {
     auto dib = std::make_unique<CDib>();
     dib->Create({4, 2}, bits, scheme, low, high, -1, -1, gamma, linear, custom);
     return dib;
@@ -36,15 +39,15 @@ struct SchemeCase {
 };
 
 const SchemeCase kSchemes[] = {
-    {-2, {0, 0, 0}, {128, 128, 128}, {255, 255, 255}},      // the grey ramp made at creation
+    {-2, {0, 0, 0}, {128, 128, 128}, {255, 255, 255}},  // the grey ramp made at creation
     {-1, {255, 255, 255}, {127, 127, 127}, {0, 0, 0}},
     {0, {0, 0, 0}, {127, 127, 127}, {254, 254, 254}},
     {1, {255, 255, 255}, {128, 128, 128}, {1, 1, 1}},
-    {2, {0, 0, 0}, {16, 164, 44}, {252, 252, 252}},         // 4 x table 0, 127, 254
-    {3, {252, 252, 252}, {20, 160, 40}, {4, 0, 8}},         // 4 x table 255, 128, 1
+    {2, {0, 0, 0}, {16, 164, 44}, {252, 252, 252}},  // 4 x table 0, 127, 254
+    {3, {252, 252, 252}, {20, 160, 40}, {4, 0, 8}},  // 4 x table 255, 128, 1
     {4, {3, 3, 3}, {235, 95, 215}, {251, 255, 247}},
     {5, {255, 255, 255}, {239, 91, 211}, {3, 3, 3}},
-    {6, {0, 0, 60}, {25, 32, 156}, {51, 63, 251}},          // all inside the window
+    {6, {0, 0, 60}, {25, 32, 156}, {51, 63, 251}},  // all inside the window
     {7, {0, 0, 0}, {0, 0, 128}, {240, 120, 240}},
     {8, {0, 0, 0}, {127, 127, 127}, {250, 250, 250}},
     {9, {255, 255, 255}, {128, 128, 128}, {5, 5, 5}},
@@ -52,9 +55,9 @@ const SchemeCase kSchemes[] = {
     {11, {0, 20, 0}, {16, 116, 0}, {31, 211, 0}},
     {12, {0, 0, 0}, {0, 126, 255}, {252, 255, 255}},
     {13, {255, 255, 255}, {0, 129, 255}, {0, 0, 3}},
-    {18, {0, 0, 0}, {127, 127, 127}, {254, 254, 254}},      // custom colour white
-    {19, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},                  // its complement is black
-    {20, {0, 0, 0}, {127, 127, 127}, {254, 254, 254}},      // gamma 50: exponent 1
+    {18, {0, 0, 0}, {127, 127, 127}, {254, 254, 254}},  // custom colour white
+    {19, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},              // its complement is black
+    {20, {0, 0, 0}, {127, 127, 127}, {254, 254, 254}},  // gamma 50: exponent 1
     {21, {255, 255, 255}, {128, 128, 128}, {1, 1, 1}},
 };
 
@@ -109,7 +112,7 @@ TEST(ColorSchemes, InvertedSchemesAreComplementsEntryByEntry) {
 
 TEST(ColorSchemes, WindowMapsItsEndsToTheRampEnds) {
     auto full = MakeDib(0);
-    EXPECT_EQ(full->GetColorTable()[1].rgbRed, 0);    // (1 - 128) x 127.5 / 128 + 127.5 = 0.996
+    EXPECT_EQ(full->GetColorTable()[1].rgbRed, 0);  // (1 - 128) x 127.5 / 128 + 127.5 = 0.996
     EXPECT_EQ(full->GetColorTable()[255].rgbRed, 254);
 
     auto dib = MakeDib(0, 100, 200);
@@ -269,11 +272,11 @@ TEST(ColorSchemes, BuiltInTableAndHueSquare) {
         int r, g, bl;
     };
     const HueCase cases[] = {
-        {0, 0, 0, 0, 0},         // no length: black
-        {1, 0, 255, 0, 0},       // hue 0: red
-        {0, 1, 255, 0, 0},       // hue 360 wraps to red
+        {0, 0, 0, 0, 0},            // no length: black
+        {1, 0, 255, 0, 0},          // hue 0: red
+        {0, 1, 255, 0, 0},          // hue 360 wraps to red
         {0.5f, 0.5f, 0, 180, 180},  // hue 180: cyan at value 0.707
-        {2, -1, 255, 0, 0},      // clamped to (1, 0)
+        {2, -1, 255, 0, 0},         // clamped to (1, 0)
     };
     for (const HueCase& c : cases) {
         uint8_t r = 1, g = 1, b = 1;

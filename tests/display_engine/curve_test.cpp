@@ -105,7 +105,7 @@ TEST(Curve, MinMaxAndRanges) {
     EXPECT_EQ(lo, -2);
     EXPECT_EQ(c.GetYRange(&hi, &lo, -5, 0), 0);  // whole curve
     EXPECT_EQ(lo, -2);
-    EXPECT_EQ(c.GetYRange(&hi, &lo, 3, 3), 0);   // empty interval
+    EXPECT_EQ(c.GetYRange(&hi, &lo, 3, 3), 0);  // empty interval
     EXPECT_EQ(hi, -4294967296.0f);
     EXPECT_EQ(lo, 4294967296.0f);
     EXPECT_EQ(c.GetYRange(&hi, &lo, 4, 2), 1);
@@ -118,12 +118,9 @@ TEST(Curve, IndexRangeLiesStrictlyBetweenTheLimits) {
         int result, first, last;
     };
     const Case cases[] = {
-        {2, 7, 0, 3, 6},
-        {2.5f, 6.5f, 0, 4, 6},
-        {-1, 100, 0, 1, 9},
-        {20, 30, 1, -1, -1},  // no point reaches the start
-        {5, 5, 1, 6, 4},
-        {8.5f, 100, 1, 9, 9},
+        {2, 7, 0, 3, 6},    {2.5f, 6.5f, 0, 4, 6},
+        {-1, 100, 0, 1, 9}, {20, 30, 1, -1, -1},  // no point reaches the start
+        {5, 5, 1, 6, 4},    {8.5f, 100, 1, 9, 9},
     };
     for (const Case& k : cases) {
         int32_t first = 99, last = 99;
@@ -182,7 +179,8 @@ TEST(CurveSet, TooSmallFixedSpanIsReplacedByTheDataRange) {
 
 int Rows(const std::string& path, int block) {
     int rows = 0, count = 0;
-    return ReadCurveFileF(path.c_str(), &rows, &count, block, nullptr, nullptr, nullptr) ? rows : -1;
+    return ReadCurveFileF(path.c_str(), &rows, &count, block, nullptr, nullptr, nullptr) ? rows
+                                                                                         : -1;
 }
 
 TEST(CurveSetFile, EachCurveIsOneBlockThatReadsBack) {
@@ -201,7 +199,9 @@ TEST(CurveSetFile, EachCurveIsOneBlockThatReadsBack) {
         EXPECT_EQ(Rows(path, 1), 2);
         EXPECT_EQ(Rows(path, 2), -1);
         float x[2] = {}, y[2] = {};
-        ASSERT_EQ(ReadCurveFile(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
+        ASSERT_EQ(ReadCurveFile(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr),
+                  1);
         EXPECT_FLOAT_EQ(x[1], 20);
         EXPECT_FLOAT_EQ(y[0], 7);
     }
@@ -211,8 +211,8 @@ TEST(CurveSetFile, EmptyFirstCurveAppendsToTheFileAsItIs) {
     tq::test::TempDir dir;
     const std::string path = dir.file("curves.csv");
     const float x[2] = {0, 1}, y[2] = {4, 5};
-    ASSERT_EQ(WriteCurveFileF(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, 1, nullptr),
+    ASSERT_EQ(WriteCurveFileF(path.c_str(), 1, 2, x, y, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, 1, nullptr),
               1);
     CCurveSet set;
     set.curves.push_back(CCurve());
@@ -250,16 +250,19 @@ TEST(AxisTicks, WorkedExamples) {
         int count;
         double first, step;
     };
-    const Case cases[] = {
-        {0, 250, 0, 9, 0, 30},
-        {0, 7, 0, 7, 0, 1},
-        {0, 3, 0, 10, 0, 0.3},
-        {-250, 0, 0, 10, -300, 30},     // first tick at or below the minimum
-        {-7, -3, 0, 10, -7, 0.4},
-        {13, 250, 1, 3, 13, 100},       // exact ends keep the minimum
-        {1.5, 4.5, 1, 10, 1.5, 0.3},
-        {0, 0.001, 1, 10, 0, 0.0001},   // a short exact range still gets ten ticks
-    };
+    const Case
+        cases
+            [] =
+                {
+                    {0, 250, 0, 9, 0, 30},
+                    {0, 7, 0, 7, 0, 1},
+                    {0, 3, 0, 10, 0, 0.3},
+                    {-250, 0, 0, 10, -300, 30},  // first tick at or below the minimum
+                    {-7, -3, 0, 10, -7, 0.4},
+                    {13, 250, 1, 3, 13, 100},  // exact ends keep the minimum
+                    {1.5, 4.5, 1, 10, 1.5, 0.3},
+                    {0, 0.001, 1, 10, 0, 0.0001},  // a short exact range still gets ten ticks
+                };
     for (const Case& c : cases) {
         int count = 0;
         double first = -1, step = -1;
@@ -272,8 +275,8 @@ TEST(AxisTicks, WorkedExamples) {
 
 TEST(AxisTicks, CoverTinyHugeAndNegativeRangesWithAFewTicks) {
     const std::pair<double, double> ranges[] = {
-        {0, 1e-6}, {1e-9, 3e-9}, {-1e-12, 1e-12}, {0, 1e30}, {-3e300, 1e300}, {1e6, 1e6 + 0.5},
-        {-0.37, -0.02}, {-1000, -999}, {65000, 65535}, {0.1, 0.1000001},
+        {0, 1e-6},        {1e-9, 3e-9},   {-1e-12, 1e-12}, {0, 1e30},      {-3e300, 1e300},
+        {1e6, 1e6 + 0.5}, {-0.37, -0.02}, {-1000, -999},   {65000, 65535}, {0.1, 0.1000001},
     };
     for (auto [a, b] : ranges) {
         for (int keep : {0, 1}) {

@@ -23,7 +23,9 @@ std::string Fixture(const std::string& folder, const std::string& name) {
     return std::string(TARVEL_SOURCE_DIR) + "/tests/formats/" + folder + "/" + name;
 }
 
-std::vector<uint8_t> Bits(const CDib& dib) { return {dib.GetBits(), dib.GetBits() + dib.GetImageSize()}; }
+std::vector<uint8_t> Bits(const CDib& dib) {
+    return {dib.GetBits(), dib.GetBits() + dib.GetImageSize()};
+}
 
 // What the file's own reader gives for a picture laid out as the bitmap's header says.
 std::vector<uint8_t> ReaderPixels(const std::string& path, int type, const CDib& dib) {
@@ -44,13 +46,14 @@ std::vector<uint8_t> ReaderPixels(const std::string& path, int type, const CDib&
     }
     std::vector<uint8_t> rows(packed * h.biHeight);
     if (type == kImageTif)
-        ok = ReadTif(path.c_str(), rows.data(), bytes, h.biWidth, h.biHeight, palette, nullptr, nullptr, nullptr, &error,
-                     0, h.biBitCount == 8 ? 4 : 0, nullptr, 0, nullptr);
+        ok = ReadTif(path.c_str(), rows.data(), bytes, h.biWidth, h.biHeight, palette, nullptr,
+                     nullptr, nullptr, &error, 0, h.biBitCount == 8 ? 4 : 0, nullptr, 0, nullptr);
     else
         ok = ReadJpgPng(path.c_str(), rows.data(), palette, nullptr, nullptr, &error, 0, 0);
     if (!ok) return {};
     std::fill(out.begin(), out.end(), 0);
-    for (int r = 0; r < h.biHeight; ++r) std::memcpy(out.data() + r * padded, rows.data() + r * packed, packed);
+    for (int r = 0; r < h.biHeight; ++r)
+        std::memcpy(out.data() + r * padded, rows.data() + r * packed, packed);
     return out;
 }
 
@@ -58,8 +61,9 @@ TEST(DibFiles, TypeFromTheName) {
     const struct {
         const char* name;
         int type;
-    } cases[] = {{"a.bmp", 1}, {"A.BMP", 1}, {"x.tif", 4}, {"x.TIFF", 4}, {"p.jpg", 2}, {"p.jpeg", 0}, {"p.PNG", 3},
-                 {"s.f4f", 5}, {"d.dcm", 6}, {"tif", 4},   {"if", 0},     {"x.raw", 0}, {"", 0}};
+    } cases[] = {{"a.bmp", 1},  {"A.BMP", 1}, {"x.tif", 4}, {"x.TIFF", 4}, {"p.jpg", 2},
+                 {"p.jpeg", 0}, {"p.PNG", 3}, {"s.f4f", 5}, {"d.dcm", 6},  {"tif", 4},
+                 {"if", 0},     {"x.raw", 0}, {"", 0}};
     for (const auto& c : cases) EXPECT_EQ(ImageFileTypeFromName(c.name), c.type) << c.name;
 }
 
@@ -70,29 +74,39 @@ TEST(DibFiles, DebianMadeFixturesLoadAsTheirReadersGiveThem) {
         int type;
         int bitCount;
     } cases[] = {
-        {"image_fixtures", "pil_grey8.bmp", 1, 8},        {"image_fixtures", "pil_rgb24.bmp", 1, 24},
-        {"image_fixtures", "pil_grey8.png", 3, 8},         {"image_fixtures", "pil_rgb.png", 3, 24},
-        {"image_fixtures", "pil_grey8.jpg", 2, 8},         {"image_fixtures", "pil_rgb.jpg", 2, 24},
-        {"image_fixtures", "tifffile_grey8.tif", 4, 8},    {"image_fixtures", "tiffcp_grey8_deflate.tif", 4, 8},
-        {"image_fixtures", "tiffcp_grey8_tiled.tif", 4, 8}, {"image_fixtures", "pil_rgb.tif", 4, 8},
-        {"dicom_fixtures", "grey8_explicit.dcm", 6, 8},    {"dicom_fixtures", "u16_frames_explicit.dcm", 6, 8},
-        {"dicom_fixtures", "rgb_explicit.dcm", 6, 24},     {"dicom_fixtures", "palette8.dcm", 6, 8},
+        {"image_fixtures", "pil_grey8.bmp", 1, 8},
+        {"image_fixtures", "pil_rgb24.bmp", 1, 24},
+        {"image_fixtures", "pil_grey8.png", 3, 8},
+        {"image_fixtures", "pil_rgb.png", 3, 24},
+        {"image_fixtures", "pil_grey8.jpg", 2, 8},
+        {"image_fixtures", "pil_rgb.jpg", 2, 24},
+        {"image_fixtures", "tifffile_grey8.tif", 4, 8},
+        {"image_fixtures", "tiffcp_grey8_deflate.tif", 4, 8},
+        {"image_fixtures", "tiffcp_grey8_tiled.tif", 4, 8},
+        {"image_fixtures", "pil_rgb.tif", 4, 8},
+        {"dicom_fixtures", "grey8_explicit.dcm", 6, 8},
+        {"dicom_fixtures", "u16_frames_explicit.dcm", 6, 8},
+        {"dicom_fixtures", "rgb_explicit.dcm", 6, 24},
+        {"dicom_fixtures", "palette8.dcm", 6, 8},
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.folder, c.name);
         CDib dib;
         std::string report;
         int high = -1, low = -1;
-        const int loaded = c.type == kImageBmp     ? dib.ReadBmpFile(path.c_str(), report)
-                           : c.type == kImageDicom ? dib.ReadDicomFile(path.c_str(), 0, &high, &low, report)
-                           : c.type == kImageTif   ? dib.LoadTif(path.c_str(), nullptr, nullptr)
-                                                   : dib.LoadJpgPng(path.c_str());
+        const int loaded = c.type == kImageBmp ? dib.ReadBmpFile(path.c_str(), report)
+                           : c.type == kImageDicom
+                               ? dib.ReadDicomFile(path.c_str(), 0, &high, &low, report)
+                           : c.type == kImageTif ? dib.LoadTif(path.c_str(), nullptr, nullptr)
+                                                 : dib.LoadJpgPng(path.c_str());
         ASSERT_EQ(loaded, 1) << c.name << " " << report;
         EXPECT_EQ(dib.GetHeader()->biBitCount, c.bitCount) << c.name;
         EXPECT_EQ(Bits(dib), ReaderPixels(path, c.type, dib)) << c.name;
         if (c.bitCount == 8) {
             ASSERT_NE(dib.GetOriginalTable(), nullptr) << c.name;
-            EXPECT_EQ(std::memcmp(dib.GetOriginalTable(), dib.GetColorTable(), 256 * sizeof(RGBQUAD)), 0) << c.name;
+            EXPECT_EQ(
+                std::memcmp(dib.GetOriginalTable(), dib.GetColorTable(), 256 * sizeof(RGBQUAD)), 0)
+                << c.name;
         }
         if (c.type != kImageBmp && c.type != kImageDicom) {
             EXPECT_EQ(dib.GetScheme(), -2) << c.name;
@@ -105,12 +119,14 @@ TEST(DibFiles, DicomRowsLieBottomUpAsPydicomDecodedThem) {
     std::string report;
     const std::string path = Fixture("dicom_fixtures", "grey8_explicit.dcm");
     ASSERT_EQ(dib.ReadDicomFile(path.c_str(), 0, nullptr, nullptr, report), 1);
-    const std::string pixels = tq::test::ReadFileBytes(Fixture("dicom_fixtures", "grey8_explicit.pixels"));
+    const std::string pixels =
+        tq::test::ReadFileBytes(Fixture("dicom_fixtures", "grey8_explicit.pixels"));
     const int w = dib.GetHeader()->biWidth, h = dib.GetHeader()->biHeight;
     ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * h);
     for (int r = 0; r < h; ++r)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(dib.GetBits()[(h - 1 - r) * dib.GetBytesPerLine() + x], static_cast<uint8_t>(pixels[r * w + x]));
+            ASSERT_EQ(dib.GetBits()[(h - 1 - r) * dib.GetBytesPerLine() + x],
+                      static_cast<uint8_t>(pixels[r * w + x]));
 }
 
 TEST(DibFiles, OneAndFourBitBmpShowAsEightBit) {
@@ -132,11 +148,12 @@ TEST(DibFiles, OneAndFourBitBmpShowAsEightBit) {
 }
 
 // A 16-bit TIFF written by the program's own writer.
-std::string WriteTif16(const tq::test::TempDir& dir, const std::vector<uint16_t>& pixels, int w, int h) {
+std::string WriteTif16(const tq::test::TempDir& dir, const std::vector<uint16_t>& pixels, int w,
+                       int h) {
     const std::string path = dir.file("slice.tif");
     int error = 0;
-    EXPECT_EQ(WriteTif(path.c_str(), pixels.data(), 2, w, h, 10, 10, 0, nullptr, nullptr, nullptr, &error, nullptr, 0,
-                       0, 0, nullptr),
+    EXPECT_EQ(WriteTif(path.c_str(), pixels.data(), 2, w, h, 10, 10, 0, nullptr, nullptr, nullptr,
+                       &error, nullptr, 0, 0, 0, nullptr),
               1);
     return path;
 }
@@ -167,8 +184,8 @@ TEST(DibFiles, SixteenBitTiffMapsThroughItsBrightestSample) {
 }
 
 // A raw image stack as the reconstruction writes it: 256-byte float header, then the images.
-std::string WriteRawStack(const tq::test::TempDir& dir, int w, int h, int bits, int type, float lo, float hi,
-                          const void* pixels, size_t bytes) {
+std::string WriteRawStack(const tq::test::TempDir& dir, int w, int h, int bits, int type, float lo,
+                          float hi, const void* pixels, size_t bytes) {
     RawStackHeader header{};
     header.word[kRawImageCount] = 1;
     header.word[kRawWidth] = static_cast<float>(w);
@@ -191,26 +208,39 @@ TEST(DibFiles, RawStacksMapToEightBits) {
     CDib dib;
     std::string report;
     const std::vector<float> threes(6, 3.0f);
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 3, 2, 32, 2, 0, 0, threes.data(), 24).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 3, 2, 32, 2, 0, 0, threes.data(), 24).c_str(),
+                                   0, report),
+              1);
     EXPECT_EQ(Bits(dib), (std::vector<uint8_t>{127, 127, 127, 0, 127, 127, 127, 0}));
     EXPECT_EQ(dib.GetPaletteSize(), 256);
 
     // Values that are not numbers or are infinite map without undefined conversions.
-    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity(),
+                nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> odd = {nan, inf, -inf, 5.0f};
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 32, 2, 0, 10, odd.data(), 16).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 32, 2, 0, 10, odd.data(), 16).c_str(),
+                                   0, report),
+              1);
     EXPECT_EQ(Bits(dib), (std::vector<uint8_t>{0, 255, 0, 127}));
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 32, 2, 0, 0, odd.data(), 16).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 32, 2, 0, 0, odd.data(), 16).c_str(), 0,
+                                   report),
+              1);
     EXPECT_EQ(dib.GetBits()[0], 0);
 
     const std::vector<uint16_t> words = {100, 150, 200, 250};
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 16, 0, 150, 250, words.data(), 8).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(
+                  WriteRawStack(dir, 4, 1, 16, 0, 150, 250, words.data(), 8).c_str(), 0, report),
+              1);
     EXPECT_EQ(Bits(dib), (std::vector<uint8_t>{0, 0, 127, 255}));
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 16, 0, 0, 0, words.data(), 8).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 16, 0, 0, 0, words.data(), 8).c_str(),
+                                   0, report),
+              1);
     EXPECT_EQ(dib.GetBits()[3], static_cast<uint8_t>(250 * (255.0f / 65535)));
 
     const std::vector<uint8_t> bytes = {1, 2, 3, 4};
-    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 8, 0, 0, 0, bytes.data(), 4).c_str(), 0, report), 1);
+    ASSERT_EQ(dib.ReadRawStackFile(WriteRawStack(dir, 4, 1, 8, 0, 0, 0, bytes.data(), 4).c_str(), 0,
+                                   report),
+              1);
     EXPECT_EQ(Bits(dib), bytes);
     EXPECT_TRUE(report.empty());
 
@@ -224,7 +254,8 @@ TEST(DibFiles, SaveBmpPutsTheBitsAfterTheTable) {
     tq::test::TempDir dir;
     CDib dib;
     dib.Create({5, 3}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
-    for (uint32_t i = 0; i < dib.GetImageSize(); ++i) dib.GetBits()[i] = static_cast<uint8_t>(i * 11);
+    for (uint32_t i = 0; i < dib.GetImageSize(); ++i)
+        dib.GetBits()[i] = static_cast<uint8_t>(i * 11);
     const std::string path = dir.file("saved.bmp");
     ReplacingFile file;
     ASSERT_EQ(file.Create(path.c_str()), 0);
@@ -250,7 +281,8 @@ TEST(DibFiles, SaveBmpPutsTheBitsAfterTheTable) {
         "import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1])\n"
         "print(im.mode, im.size, list(im.getdata()))\n",
         {path});
-    EXPECT_EQ(out, "P (5, 3) [176, 187, 198, 209, 220, 88, 99, 110, 121, 132, 0, 11, 22, 33, 44]\n");
+    EXPECT_EQ(out,
+              "P (5, 3) [176, 187, 198, 209, 220, 88, 99, 110, 121, 132, 0, 11, 22, 33, 44]\n");
 }
 
 TEST(DibFiles, HeaderInfoByType) {
@@ -258,9 +290,12 @@ TEST(DibFiles, HeaderInfoByType) {
     EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "pil_rgb24.bmp").c_str(), &info, 1), 1);
     EXPECT_EQ(info.biBitCount, 24);
     EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "pil_grey8.png").c_str(), &info, 2), 1);
-    EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "tifffile_grey16.tif").c_str(), &info, 4), 1);
+    EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "tifffile_grey16.tif").c_str(), &info, 4),
+              1);
     EXPECT_EQ(info.biBitCount, 16);
-    EXPECT_GT(ReadImageFileInfo(Fixture("dicom_fixtures", "u16_frames_explicit.dcm").c_str(), &info, 6), 0);
+    EXPECT_GT(
+        ReadImageFileInfo(Fixture("dicom_fixtures", "u16_frames_explicit.dcm").c_str(), &info, 6),
+        0);
     EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "pil_grey8.png").c_str(), &info, 3), 0);
     EXPECT_EQ(ReadImageFileInfo(Fixture("image_fixtures", "missing.bmp").c_str(), &info, 1), 0);
 }

@@ -218,8 +218,9 @@ TEST(ImageWindowGeometry, HandleRects) {
         int handle;
         RECT expected;
     };
-    const Case cases[] = {{1, {7, 9, 7, 9}}, {2, {7, 9, 1, 2}}, {3, {1, 9, 7, 2}}, {4, {7, 2, 1, 9}}, {5, {1, 2, 7, 9}},
-                          {6, {7, 2, 1, 2}}, {7, {1, 2, 7, 2}}, {8, {1, 9, 1, 2}}, {9, {1, 2, 1, 9}}};
+    const Case cases[] = {{1, {7, 9, 7, 9}}, {2, {7, 9, 1, 2}}, {3, {1, 9, 7, 2}},
+                          {4, {7, 2, 1, 9}}, {5, {1, 2, 7, 9}}, {6, {7, 2, 1, 2}},
+                          {7, {1, 2, 7, 2}}, {8, {1, 9, 1, 2}}, {9, {1, 2, 1, 9}}};
     for (const Case& c : cases) {
         RECT out{};
         ASSERT_EQ(win.GetHandleRect(&out, corner, c.handle), 1);

@@ -101,10 +101,14 @@ TEST(LineProfile, BlendFillsTheCurvesOfWeightedTargetChannels) {
     ASSERT_EQ(c2.n, 100);
     ASSERT_EQ(curve.n, 100);
     EXPECT_FLOAT_EQ(curve.y[7], 40);  // the reference's first channel, unmapped 8-bit
-    for (int x : {0, 10, 51, 60}) EXPECT_FLOAT_EQ(c0.y[x], x * 10 >= 510 ? 255.0f : x * 10 * 255.0f / 510) << x;
+    for (int x : {0, 10, 51, 60})
+        EXPECT_FLOAT_EQ(c0.y[x], x * 10 >= 510 ? 255.0f : x * 10 * 255.0f / 510) << x;
     for (int x : {0, 3, 20, 40}) {
         const float v = x * 30.0f;
-        EXPECT_FLOAT_EQ(c2.y[x], v > 1100 ? 255.0f : v < 100 ? 0.0f : (v - 100) * 255.0f / 1000) << x;
+        EXPECT_FLOAT_EQ(c2.y[x], v > 1100  ? 255.0f
+                                 : v < 100 ? 0.0f
+                                           : (v - 100) * 255.0f / 1000)
+            << x;
     }
 }
 

@@ -10,15 +10,13 @@ TEST(ScaleBar, RoundLengthsAndLabels) {
         int pixels;
         const char* label;
     } cases[] = {
-        {500, 5, 100, "500 um"},       // 10 um pixels at zoom 2, target 100
-        {60, 0.3f, 200, "60 um"},      // 0.3 um pixels, target 200
-        {1000, 10, 100, "1 mm"},       // status-bar pane: 10 um at zoom 1
-        {970, 9.7f, 103, "1000 um"},   // 9.7 rounds up to 10
-        {250, 2.5f, 120, "300 um"},    // 2.5 rounds to 3
-        {0.05f, 0.0005f, 100, "50 nm"},
-        {0.000004f, 0.00000004f, 100, "4 pm"},
-        {2.5e7f, 2.5e5f, 120, "30 m"},
-        {3e10f, 3e8f, 100, "30 km"},
+        {500, 5, 100, "500 um"},      // 10 um pixels at zoom 2, target 100
+        {60, 0.3f, 200, "60 um"},     // 0.3 um pixels, target 200
+        {1000, 10, 100, "1 mm"},      // status-bar pane: 10 um at zoom 1
+        {970, 9.7f, 103, "1000 um"},  // 9.7 rounds up to 10
+        {250, 2.5f, 120, "300 um"},   // 2.5 rounds to 3
+        {0.05f, 0.0005f, 100, "50 nm"}, {0.000004f, 0.00000004f, 100, "4 pm"},
+        {2.5e7f, 2.5e5f, 120, "30 m"},  {3e10f, 3e8f, 100, "30 km"},
     };
     for (const auto& c : cases) {
         const ScaleBarLength bar = RoundScaleBar(c.wanted, c.umPerPixel);

@@ -27,7 +27,9 @@ int Expected(int v, int lo, int hi, int gamma) {
     if (linear && lo == 0 && hi == 65535) return v >> 8;
     if (v >= hi) return 255;
     if (v <= lo) return 0;
-    if (linear) return static_cast<int>(static_cast<float>(v - lo) * (255.0f / static_cast<float>(hi - lo)));
+    if (linear)
+        return static_cast<int>(static_cast<float>(v - lo) *
+                                (255.0f / static_cast<float>(hi - lo)));
     const float e = -0.69314718f / std::log(static_cast<float>(gamma) / 100.0f);
     const float r = 1.0f / static_cast<float>(hi - lo);
     return static_cast<int>(std::pow(static_cast<float>(v - lo) * r, e) * 255.0f + 0.5f);
@@ -40,15 +42,17 @@ TEST(SliceDisplay, WorkedValues) {
         uint16_t v;
         int shown;
     };
-    const Case cases[] = {{0, 65535, 50, 0x12FF, 0x12}, {1000, 2000, 50, 1000, 0},   {1000, 2000, 50, 999, 0},
-                          {1000, 2000, 50, 2000, 255},  {1000, 2000, 50, 1500, 127}, {1000, 2000, 70, 1500, 66},
-                          {1000, 2000, 70, 1750, 146},  {1000, 2000, 30, 1500, 171}, {1000, 2000, 30, 1250, 115}};
+    const Case cases[] = {
+        {0, 65535, 50, 0x12FF, 0x12}, {1000, 2000, 50, 1000, 0},   {1000, 2000, 50, 999, 0},
+        {1000, 2000, 50, 2000, 255},  {1000, 2000, 50, 1500, 127}, {1000, 2000, 70, 1500, 66},
+        {1000, 2000, 70, 1750, 146},  {1000, 2000, 30, 1500, 171}, {1000, 2000, 30, 1250, 115}};
     ImageWindowModel win;
     for (const Case& c : cases) {
         Prepare(win, 4, 1, 8, 2);
         const uint16_t row[4] = {c.v, c.v, c.v, c.v};
         ASSERT_EQ(win.SetSliceData(row, 4, 1, 1, 2, c.lo, c.hi, 0, c.gamma), 1);
-        EXPECT_EQ(Shown(win, 3, 0), c.shown) << c.lo << "-" << c.hi << " gamma " << int{c.gamma} << " v " << c.v;
+        EXPECT_EQ(Shown(win, 3, 0), c.shown)
+            << c.lo << "-" << c.hi << " gamma " << int{c.gamma} << " v " << c.v;
     }
     EXPECT_EQ(win.wWindowLow, 1000);
     EXPECT_EQ(win.bGammaPercent, 30);
@@ -62,8 +66,9 @@ TEST(SliceDisplay, EverySixteenBitValueFollowsTheDefinition) {
         uint8_t gamma;
     };
     // Equal or reversed ends fall to 0 or 255 by the comparisons; gammas outside 1..99 are linear.
-    const Window windows[] = {{0, 65535, 50}, {1000, 2000, 50}, {100, 60000, 70}, {7, 40000, 25}, {5000, 5001, 90},
-                              {300, 300, 50}, {2000, 1000, 30}, {0, 65535, 0},   {10, 1000, 100}};
+    const Window windows[] = {{0, 65535, 50},   {1000, 2000, 50}, {100, 60000, 70},
+                              {7, 40000, 25},   {5000, 5001, 90}, {300, 300, 50},
+                              {2000, 1000, 30}, {0, 65535, 0},    {10, 1000, 100}};
     ImageWindowModel win;
     Prepare(win, 256, 256, 8, 2);
     auto check = [&win](const Window& w) {
@@ -104,7 +109,8 @@ TEST(SliceDisplay, TransposedSlicesEqualADirectTranspose) {
         int bitCount, type, samples, w, h;  // bitmap size w x h; the slice has w rows of h pixels
     };
     // Padded rows and partial tiles, and a slice that fills the picture in whole tiles.
-    for (const Kind k : {Kind{8, 1, 1, 37, 45}, Kind{24, 1, 3, 37, 45}, Kind{8, 2, 1, 37, 45}, Kind{8, 2, 1, 96, 40}}) {
+    for (const Kind k : {Kind{8, 1, 1, 37, 45}, Kind{24, 1, 3, 37, 45}, Kind{8, 2, 1, 37, 45},
+                         Kind{8, 2, 1, 96, 40}}) {
         const int w = k.w, h = k.h;
         ImageWindowModel win;
         Prepare(win, w, h, k.bitCount, k.type);
@@ -119,7 +125,8 @@ TEST(SliceDisplay, TransposedSlicesEqualADirectTranspose) {
                 for (int s = 0; s < k.samples; ++s) {
                     const size_t from = (static_cast<size_t>(col) * h + j) * k.samples + s;
                     const int expected = k.type == 2 ? slice16[from] >> 8 : slice8[from];
-                    ASSERT_EQ(Shown(win, col * k.samples + s, j), expected) << k.bitCount << " " << k.type;
+                    ASSERT_EQ(Shown(win, col * k.samples + s, j), expected)
+                        << k.bitCount << " " << k.type;
                 }
     }
 }
@@ -129,7 +136,8 @@ TEST(SliceDisplay, RefusalsLeaveThePictureAsItWas) {
     Prepare(win, 4, 3, 8, 1);  // an 8-bit window: no 16-bit source image
     const uint8_t first[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     ASSERT_EQ(win.SetSliceData(first, 4, 3, 3, 1, 0, 255, 0, 50), 1);
-    const std::vector<uint8_t> before(win.dib.GetBits(), win.dib.GetBits() + win.dib.GetImageSize());
+    const std::vector<uint8_t> before(win.dib.GetBits(),
+                                      win.dib.GetBits() + win.dib.GetImageSize());
     const uint16_t wide[12] = {};
     struct Case {
         const char* what;
@@ -141,7 +149,10 @@ TEST(SliceDisplay, RefusalsLeaveThePictureAsItWas) {
                           {"transposed row length other than the height", 4, 4, 4, 1, 1},
                           {"unknown type", 4, 3, 3, 7, 0}};
     for (const Case& c : cases) {
-        EXPECT_EQ(win.SetSliceData(wide, c.rowLength, c.check, c.rows, c.type, 0, 255, c.transpose, 50), 0) << c.what;
+        EXPECT_EQ(
+            win.SetSliceData(wide, c.rowLength, c.check, c.rows, c.type, 0, 255, c.transpose, 50),
+            0)
+            << c.what;
         EXPECT_EQ(std::memcmp(before.data(), win.dib.GetBits(), before.size()), 0) << c.what;
     }
     EXPECT_EQ(win.SetSliceData(nullptr, 4, 3, 3, 1, 0, 255, 0, 50), 0);
@@ -170,7 +181,8 @@ TEST(SliceDisplay, PreviewTurnsOnlyBeyondAThousandthOfADegree) {
     std::vector<uint16_t> slice(16 * 16, 0);
     for (int x = 0; x < 16; ++x) slice[8 * 16 + x] = 0xFFFF;  // one bright row
     ASSERT_EQ(win.SetSliceData(slice.data(), 16, 16, 16, 2, 0, 65535, 0, 50), 1);
-    const std::vector<uint8_t> straight(win.dib.GetBits(), win.dib.GetBits() + win.dib.GetImageSize());
+    const std::vector<uint8_t> straight(win.dib.GetBits(),
+                                        win.dib.GetBits() + win.dib.GetImageSize());
     ASSERT_EQ(win.SetDisplayWindow(0, 65535, 50, 0.0005f), 1);
     EXPECT_EQ(std::memcmp(straight.data(), win.dib.GetBits(), straight.size()), 0);
     ASSERT_EQ(win.SetDisplayWindow(0, 65535, 50, 30.0f), 1);

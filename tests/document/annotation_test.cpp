@@ -14,8 +14,7 @@ namespace {
 
 class DocumentAnnotation : public testing::Test {
 protected:
-    DocumentAnnotation()
-    {
+    DocumentAnnotation() {
         doc.SetFrame(&frame);
         doc.annotSettings.pFont = &doc.annotFont;
         doc.annotSettings.bViewAnnotation = 1;
@@ -25,8 +24,7 @@ protected:
     CTarvelDoc doc;
 };
 
-TEST_F(DocumentAnnotation, PaneModeByViewModeAndNothingToShow)
-{
+TEST_F(DocumentAnnotation, PaneModeByViewModeAndNothingToShow) {
     const int shownIn[] = {0, 0, 1, 1, 0, 1, 0, 1};
     for (int mode = 1; mode <= 7; ++mode) {
         doc.iViewMode = mode;
@@ -42,8 +40,7 @@ TEST_F(DocumentAnnotation, PaneModeByViewModeAndNothingToShow)
     EXPECT_EQ(doc.PrepareAnnotation(0, 0), 0);
 }
 
-TEST_F(DocumentAnnotation, LoadingReadsTheRemarksAndAnImageChangeKeepsThem)
-{
+TEST_F(DocumentAnnotation, LoadingReadsTheRemarksAndAnImageChangeKeepsThem) {
     DatasetFixture fixture;
     fixture.folder = dir.file("d");
     fixture.prefix = "tooth~#0203~_rec";
@@ -82,8 +79,7 @@ TEST_F(DocumentAnnotation, LoadingReadsTheRemarksAndAnImageChangeKeepsThem)
     EXPECT_STREQ(doc.annotSettings.szDataName, "tooth~#0203~_rec");
 }
 
-TEST_F(DocumentAnnotation, RegistrationModesTakeThePanelsSelectionAndRecords)
-{
+TEST_F(DocumentAnnotation, RegistrationModesTakeThePanelsSelectionAndRecords) {
     doc.iViewMode = kViewRegistration2D;
     frame.registration2D.targetFile = "/a/target_0001.bmp";
     frame.registration2D.referenceFile = "/b/reference_0001.bmp";
@@ -113,8 +109,7 @@ TEST_F(DocumentAnnotation, RegistrationModesTakeThePanelsSelectionAndRecords)
     EXPECT_STREQ(doc.annotSettings.szDataName, "scan_");
 }
 
-TEST_F(DocumentAnnotation, SaveWritesTheSettingsAndTheRemarks)
-{
+TEST_F(DocumentAnnotation, SaveWritesTheSettingsAndTheRemarks) {
     DatasetFixture fixture;
     fixture.folder = dir.file("d");
     fixture.count = 1;

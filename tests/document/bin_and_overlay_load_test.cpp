@@ -12,11 +12,12 @@ using tq::test::TempDir;
 
 // Two bins of 6 slices, 3D-averaged in pairs: each bin's store holds the averages of its own
 // files, the extra slice of a pair included; a bin without files is counted and left blank.
-TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank)
-{
+TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank) {
     TempDir dir;
-    const auto bin0 = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0002~_rec", 0);
-    const auto bin1 = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0102~_rec", 77);
+    const auto bin0 =
+        tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0002~_rec", 0);
+    const auto bin1 =
+        tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0102~_rec", 77);
     for (int secondPart : {2, 0}) {
         SCOPED_TRACE(secondPart);
         ScriptedUser user;
@@ -43,8 +44,7 @@ TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank)
 
 // Until the overlay writer exists, an overlay slice cannot be made: the worker ends with the
 // writer's text instead of leaving blank slices behind a successful load.
-TEST(OverlayLoad, ASliceTheWriterCannotMakeEndsTheLoadWithItsText)
-{
+TEST(OverlayLoad, ASliceTheWriterCannotMakeEndsTheLoadWithItsText) {
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 3);
     ScriptedUser user;

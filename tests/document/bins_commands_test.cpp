@@ -12,8 +12,7 @@ using tq::test::CallLog;
 constexpr int kDistanceBar = static_cast<int>(ControlBar::Distance3D);
 
 // A volume of 2000 x 1600 x 1200 source voxels shown down-sampled by 4.
-void MakeVolume(CTarvelDoc& doc)
-{
+void MakeVolume(CTarvelDoc& doc) {
     doc.bVolumeLoaded = 1;
     doc.iViewMode = kView3D;
     doc.nImageWidth = 2000;
@@ -28,24 +27,23 @@ void MakeVolume(CTarvelDoc& doc)
     doc.strFilePath = "/data/scan0007.bmp";
 }
 
-TEST(DistPoints, CrossHairBecomesAPointWithItsSequenceNumber)
-{
+TEST(DistPoints, CrossHairBecomesAPointWithItsSequenceNumber) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
     MakeVolume(doc);
     doc.iCurX = 10;
     doc.iCurY = 20;
-    doc.iCurZ = 10000;     // slice 40000 at full resolution: beyond a 16-bit coordinate
+    doc.iCurZ = 10000;  // slice 40000 at full resolution: beyond a 16-bit coordinate
     doc.OnCommand(ID_ADD_DIST_POINT);
     ASSERT_EQ(doc.distPoints.size(), 1u);
     EXPECT_EQ(doc.distPoints[0].x, 40);
     EXPECT_EQ(doc.distPoints[0].y, 80);
     EXPECT_EQ(doc.distPoints[0].z, 40000);
-    EXPECT_EQ(frame.log, (CallLog{"ReadPointListFile(/data/scan_PointList.csv)",
-                                  "ShowControlBar(" + std::to_string(kDistanceBar) + ", 1)",
-                                  "GoToPoint(0)",
-                                  "SetPaneText(2, 3D-dist origin: (40,80,40000), 1)"}));
+    EXPECT_EQ(frame.log,
+              (CallLog{"ReadPointListFile(/data/scan_PointList.csv)",
+                       "ShowControlBar(" + std::to_string(kDistanceBar) + ", 1)", "GoToPoint(0)",
+                       "SetPaneText(2, 3D-dist origin: (40,80,40000), 1)"}));
 
     // In VOI viewing the cursor is inside the VOI; sequence numbers follow the series.
     frame.log.clear();
@@ -61,11 +59,11 @@ TEST(DistPoints, CrossHairBecomesAPointWithItsSequenceNumber)
     EXPECT_EQ(doc.distPoints[1].x, 110);
     EXPECT_EQ(doc.distPoints[1].y, 220);
     EXPECT_EQ(doc.distPoints[1].z, 305 * 2 + 7);
-    EXPECT_EQ(frame.log, (CallLog{"GoToPoint(1)", "SetPaneText(2, 3D-dist origin: (110,220,617), 1)"}));
+    EXPECT_EQ(frame.log,
+              (CallLog{"GoToPoint(1)", "SetPaneText(2, 3D-dist origin: (110,220,617), 1)"}));
 }
 
-TEST(DistPoints, SavedPointsOfferedFirstAndNoRecordsTheCrossHair)
-{
+TEST(DistPoints, SavedPointsOfferedFirstAndNoRecordsTheCrossHair) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -76,8 +74,9 @@ TEST(DistPoints, SavedPointsOfferedFirstAndNoRecordsTheCrossHair)
         user.AnswerMessageBox(IDYES);
         doc.OnAddDistPoint();
         ASSERT_EQ(user.shown().size(), 1u);
-        EXPECT_EQ(user.shown()[0].text, "3 Point(s) have been defined for this dataset.\nLoad "
-                                        "them instead of recording the point giving by the cross-hair?");
+        EXPECT_EQ(user.shown()[0].text,
+                  "3 Point(s) have been defined for this dataset.\nLoad "
+                  "them instead of recording the point giving by the cross-hair?");
         EXPECT_EQ(user.shown()[0].caption, "Attention!");
     }
     EXPECT_TRUE(doc.distPoints.empty());  // the panel fills the list from the file
@@ -93,8 +92,7 @@ TEST(DistPoints, SavedPointsOfferedFirstAndNoRecordsTheCrossHair)
     EXPECT_EQ(doc.distPoints.size(), 1u);
 }
 
-TEST(DistPoints, ViewTogglesTheBarAndUpdateHandler)
-{
+TEST(DistPoints, ViewTogglesTheBarAndUpdateHandler) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -129,18 +127,17 @@ class VoiDoc : public CTarvelDoc {
 public:
     std::vector<int> slicesRead;
     std::vector<int> binsAsked;
-    int LoadBin(int bin) override
-    {
+    int LoadBin(int bin) override {
         binsAsked.push_back(bin);
         return bin < static_cast<int>(slicesRead.size()) ? slicesRead[bin] : 0;
     }
 };
 
-TEST(VoiViewing, InAndOutAroundTheCursor)
-{
+TEST(VoiViewing, InAndOutAroundTheCursor) {
     tq::test::RecordingFrame frame;
     ImageWindowModel tra, cor, sag;
-    frame.view.windows = {{ImageWindowId::Transaxial, &tra}, {ImageWindowId::Coronal, &cor},
+    frame.view.windows = {{ImageWindowId::Transaxial, &tra},
+                          {ImageWindowId::Coronal, &cor},
                           {ImageWindowId::Sagittal, &sag}};
     tra.roi.SetState(1, 1, nullptr, nullptr);
     VoiDoc doc;
@@ -149,8 +146,8 @@ TEST(VoiViewing, InAndOutAroundTheCursor)
     doc.nBins = 2;
     doc.slicesRead = {300, 300};
     doc.bShowVoi = 1;
-    doc.iCurX = 490;   // near the upper x edge
-    doc.iCurY = 5;     // near the lower y edge
+    doc.iCurX = 490;  // near the upper x edge
+    doc.iCurY = 5;    // near the lower y edge
     doc.iCurZ = 150;
     doc.OnCommand(ID_VOI_VIEWING_MODE);
     EXPECT_EQ(doc.iViewMode, kView3DVoi);
@@ -163,9 +160,9 @@ TEST(VoiViewing, InAndOutAroundTheCursor)
     EXPECT_EQ(doc.binsAsked, (std::vector<int>{0, 1}));
     EXPECT_EQ(doc.iUpdateMask, 7);
     EXPECT_EQ(doc.bBusy, 0);
-    EXPECT_EQ(frame.log, (CallLog{"ClearWindows(1)", "RefreshAll()",
-                                  "SetPosition(1, 460, 20, 149, -1, 1)",
-                                  "SetPaneText(1, VOI at (1500, 0,451), 1)", "Invalidate(1)"}));
+    EXPECT_EQ(frame.log,
+              (CallLog{"ClearWindows(1)", "RefreshAll()", "SetPosition(1, 460, 20, 149, -1, 1)",
+                       "SetPaneText(1, VOI at (1500, 0,451), 1)", "Invalidate(1)"}));
     CommandState state;
     doc.OnUpdateCommand(ID_VOI_VIEWING_MODE, state);
     EXPECT_TRUE(state.enabled && state.checked);
@@ -178,13 +175,12 @@ TEST(VoiViewing, InAndOutAroundTheCursor)
     doc.iCurZ = 149;
     doc.OnCommand(ID_VOI_VIEWING_MODE);
     EXPECT_EQ(doc.iViewMode, kView3D);
-    EXPECT_EQ(frame.log, (CallLog{"ClearWindows(1)", "RefreshAll()",
-                                  "SetPosition(1, 490, 5, 150, -1, 1)",
-                                  "SetPaneText(1, 3D(disk):3D resize(4), 1)", "Invalidate(1)"}));
+    EXPECT_EQ(frame.log,
+              (CallLog{"ClearWindows(1)", "RefreshAll()", "SetPosition(1, 490, 5, 150, -1, 1)",
+                       "SetPaneText(1, 3D(disk):3D resize(4), 1)", "Invalidate(1)"}));
 }
 
-TEST(VoiViewing, NothingReadStaysWithTheWholeVolume)
-{
+TEST(VoiViewing, NothingReadStaysWithTheWholeVolume) {
     tq::test::RecordingFrame frame;
     VoiDoc doc;
     doc.SetFrame(&frame);
@@ -201,8 +197,7 @@ TEST(VoiViewing, NothingReadStaysWithTheWholeVolume)
     EXPECT_EQ(doc.binsAsked, (std::vector<int>{0, 0}));
 }
 
-TEST(VoiViewing, NotOfferedInMemoryLinkedOrTurnedOutOfPlane)
-{
+TEST(VoiViewing, NotOfferedInMemoryLinkedOrTurnedOutOfPlane) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -236,8 +231,7 @@ TEST(VoiViewing, NotOfferedInMemoryLinkedOrTurnedOutOfPlane)
     EXPECT_FALSE(state.enabled);
 }
 
-TEST(VoiViewing, LinkedSessionKeptByThePersonStopsTheSwitch)
-{
+TEST(VoiViewing, LinkedSessionKeptByThePersonStopsTheSwitch) {
     tq::test::RecordingFrame frame;
     VoiDoc doc;
     doc.SetFrame(&frame);

@@ -22,8 +22,7 @@ uint8_t Pixel8(int x, int y, int index) { return static_cast<uint8_t>(x * 7 + y 
 
 class CurrentImageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         frame.view.windows[ImageWindowId::TwoD] = &window;
         doc.SetFrame(&frame);
         doc.iViewMode = kView2D;
@@ -31,8 +30,7 @@ protected:
     }
 
     // An 8-bit BMP of Pixel8 (of `width` x kH) as image `index` of the series "s_".
-    std::string WriteImage(int index, int width = kW)
-    {
+    std::string WriteImage(int index, int width = kW) {
         std::vector<uint16_t> pixels(size_t(width) * kH);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < width; ++x)
@@ -42,18 +40,15 @@ protected:
         return path;
     }
 
-    static std::string FormatName(int index)
-    {
+    static std::string FormatName(int index) {
         char name[32];
         std::snprintf(name, sizeof(name), "s_%04d.bmp", index);
         return name;
     }
 
     // The series 10, 20, 30 recognised as the opening road leaves it.
-    void OpenSeries()
-    {
-        for (int i : {10, 20, 30})
-            WriteImage(i);
+    void OpenSeries() {
+        for (int i : {10, 20, 30}) WriteImage(i);
         doc.strFilePath = folder.file(FormatName(10));
         doc.dsInfo = DatasetInfo{};
         doc.dsInfo.iType = DatasetKind::CrossSections;
@@ -66,8 +61,7 @@ protected:
         doc.imgHeader.biBitCount = 8;
     }
 
-    uint8_t Bit(int x, int y) const
-    {
+    uint8_t Bit(int x, int y) const {
         return window.dib.GetBits()[size_t(y) * window.dib.GetBytesPerLine() + size_t(x)];
     }
 
@@ -78,8 +72,7 @@ protected:
     std::string report;
 };
 
-TEST_F(CurrentImageTest, SearchSnapsToTheGridAndWrapsAtTheEnds)
-{
+TEST_F(CurrentImageTest, SearchSnapsToTheGridAndWrapsAtTheEnds) {
     OpenSeries();
     const struct {
         int n, step, shown;
@@ -93,15 +86,14 @@ TEST_F(CurrentImageTest, SearchSnapsToTheGridAndWrapsAtTheEnds)
     }
     EXPECT_FALSE(doc.LoadCurrentImage(25, report, 0, 0, -1, 1)) << "step 0 takes the file as named";
     EXPECT_NE(report.find("Failed to obtain info from: \n"), std::string::npos);
-    for (int i : {10, 20, 30})
-        std::filesystem::remove(folder.file(FormatName(i)));
-    EXPECT_FALSE(doc.LoadCurrentImage(21, report, 1, 0, -1, 1)) << "the search stops at the second wrap";
+    for (int i : {10, 20, 30}) std::filesystem::remove(folder.file(FormatName(i)));
+    EXPECT_FALSE(doc.LoadCurrentImage(21, report, 1, 0, -1, 1))
+        << "the search stops at the second wrap";
     EXPECT_NE(report.find("Failed to obtain info from: \n"), std::string::npos);
     EXPECT_EQ(doc.iCurImage, 30) << "a failure keeps the current image";
 }
 
-TEST_F(CurrentImageTest, FirstImageOfAnotherSizeAsksOnceThenEachImageKeepsItsSize)
-{
+TEST_F(CurrentImageTest, FirstImageOfAnotherSizeAsksOnceThenEachImageKeepsItsSize) {
     OpenSeries();
     WriteImage(20, kW + 4);
     WriteImage(30, kW + 6);
@@ -110,7 +102,8 @@ TEST_F(CurrentImageTest, FirstImageOfAnotherSizeAsksOnceThenEachImageKeepsItsSiz
     ASSERT_TRUE(doc.LoadCurrentImage(20, report, 0, 0, -1, 1)) << report;
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].caption, "Attention!");
-    EXPECT_EQ(user.shown()[0].text, "Inconsistency detected: \nVariable dimension.\n 3D view option will be disabled.  ");
+    EXPECT_EQ(user.shown()[0].text,
+              "Inconsistency detected: \nVariable dimension.\n 3D view option will be disabled.  ");
     EXPECT_EQ(doc.dsInfo.iType, DatasetKind::Inconsistent);
     EXPECT_EQ(doc.nCurImageWidth, kW + 4);
     frame.log.clear();
@@ -120,8 +113,7 @@ TEST_F(CurrentImageTest, FirstImageOfAnotherSizeAsksOnceThenEachImageKeepsItsSiz
     EXPECT_EQ(Bit(kW + 5, 2), Pixel8(kW + 5, 2, 30));
 }
 
-TEST_F(CurrentImageTest, InPlaneTurnOfTheViewPoseTurnsTheImage)
-{
+TEST_F(CurrentImageTest, InPlaneTurnOfTheViewPoseTurnsTheImage) {
     OpenSeries();
     for (float degrees : {30.0f, -30.0f}) {
         doc.poseView.Reset();
@@ -132,12 +124,10 @@ TEST_F(CurrentImageTest, InPlaneTurnOfTheViewPoseTurnsTheImage)
         ASSERT_TRUE(doc.LoadCurrentImage(20, report, 0, 0, -1, 1)) << report;
         CImg<unsigned char, float> expected(kW, kH, 1);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                expected.rows[y][x] = Pixel8(x, y, 20);
+            for (int x = 0; x < kW; ++x) expected.rows[y][x] = Pixel8(x, y, 20);
         expected.Rotate(-a, 1, 1, 1.0f, false, nullptr, false);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(Bit(x, y), expected.rows[y][x]) << x << "," << y;
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(Bit(x, y), expected.rows[y][x]) << x << "," << y;
     }
     doc.poseView.Reset();
     doc.poseView.SetEulerAngles(30, 20, 0);
@@ -145,8 +135,7 @@ TEST_F(CurrentImageTest, InPlaneTurnOfTheViewPoseTurnsTheImage)
     EXPECT_EQ(Bit(4, 4), Pixel8(4, 4, 20)) << "a tilted pose leaves the image unturned";
 }
 
-TEST_F(CurrentImageTest, SixteenBitWindowsMapToTheBitmapAndTheHistogram)
-{
+TEST_F(CurrentImageTest, SixteenBitWindowsMapToTheBitmapAndTheHistogram) {
     std::vector<uint16_t> pixels(size_t(kW) * kH, 1000);
     pixels[1] = 1500;
     pixels[2] = 2000;
@@ -178,8 +167,7 @@ TEST_F(CurrentImageTest, SixteenBitWindowsMapToTheBitmapAndTheHistogram)
     EXPECT_EQ(doc.fWindowMax, 300);
 }
 
-TEST_F(CurrentImageTest, MultiFrameDicomFramesGoToTheFrameInTheDirectionAsked)
-{
+TEST_F(CurrentImageTest, MultiFrameDicomFramesGoToTheFrameInTheDirectionAsked) {
     DatasetFixture fixture;
     fixture.folder = folder.path().string();
     fixture.format = FixtureFormat::Dicom16;

@@ -36,10 +36,13 @@ protected:
         doc.iViewMode = viewMode;
         auto& counts = viewMode == kView2D ? doc.pImageHistogram : doc.pVolumeHistogram;
         counts.reset(new uint32_t[256]);
-        for (int i = 0; i < 256; ++i) counts[i] = static_cast<uint32_t>(1000 + 10 * ((i * 37) % 50));
+        for (int i = 0; i < 256; ++i)
+            counts[i] = static_cast<uint32_t>(1000 + 10 * ((i * 37) % 50));
     }
     std::unique_ptr<CDataRangeDlg> Open() {
-        return std::make_unique<CDataRangeDlg>(doc, [this](float l, float h, int f) { applied.push_back({l, h, f}); });
+        return std::make_unique<CDataRangeDlg>(doc, [this](float l, float h, int f) {
+            applied.push_back({l, h, f});
+        });
     }
     // The whole limit at once, as a paste over the old one: keystrokes would apply each prefix.
     static void Type(QLineEdit* edit, const QString& text) {
@@ -128,8 +131,10 @@ TEST_F(DataRange, EdgeNoticesDecode) {
         ASSERT_EQ(applied.size(), 1u);
         EXPECT_NEAR(applied[0].low, c.low, 0.01);
         EXPECT_NEAR(applied[0].high, c.high, 0.01);
-        EXPECT_EQ(dlg->histogram->iSelLower != 50 || dlg->histogram->iSelUpper != 50, c.selectionMoves);
-        EXPECT_EQ(dlg->leftEdit->text().toStdString(), FormatC("%d", static_cast<int>(applied[0].low)));
+        EXPECT_EQ(dlg->histogram->iSelLower != 50 || dlg->histogram->iSelUpper != 50,
+                  c.selectionMoves);
+        EXPECT_EQ(dlg->leftEdit->text().toStdString(),
+                  FormatC("%d", static_cast<int>(applied[0].low)));
     }
 }
 
@@ -155,7 +160,8 @@ TEST_F(DataRange, DiskVolumeEdgeDraggedAppliesTheWindowAndDoubleClickTogglesLogY
     EXPECT_TRUE(h.bLogY);
     send(QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
     EXPECT_FALSE(h.bLogY);
-    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) dlg->grab().save(QString(out) + "/data_range.png");
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        dlg->grab().save(QString(out) + "/data_range.png");
 }
 
 }  // namespace

@@ -6,8 +6,7 @@
 namespace tq::test {
 
 struct DocumentWindows {
-    explicit DocumentWindows(RecordingFrame& frame)
-    {
+    explicit DocumentWindows(RecordingFrame& frame) {
         for (auto id : {ImageWindowId::Transaxial, ImageWindowId::Coronal, ImageWindowId::Sagittal,
                         ImageWindowId::TwoD})
             frame.view.windows[id] = &windows[static_cast<int>(id)];

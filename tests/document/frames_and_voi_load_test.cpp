@@ -10,8 +10,7 @@ namespace {
 
 using tq::test::TempDir;
 
-TEST(FramesLoad, AMultiFrameDicomFileIsReadFrameByFrame)
-{
+TEST(FramesLoad, AMultiFrameDicomFileIsReadFrameByFrame) {
     ScriptedUser user;
     TempDir dir;
     DatasetFixture f;
@@ -29,16 +28,16 @@ TEST(FramesLoad, AMultiFrameDicomFileIsReadFrameByFrame)
     for (int n = 0; n < 5; ++n) {
         std::vector<uint8_t> frame(16 * 12 * 2);
         int error = 0;
-        ASSERT_TRUE(doc.ReadImageFile(path, 2, frame.data(), 16, 12, nullptr, nullptr, nullptr, &error, 0,
-                                      doc.dsInfo.iFirstSeq + n * doc.dsInfo.iSeqStep, nullptr, 0, 0, 0));
+        ASSERT_TRUE(doc.ReadImageFile(path, 2, frame.data(), 16, 12, nullptr, nullptr, nullptr,
+                                      &error, 0, doc.dsInfo.iFirstSeq + n * doc.dsInfo.iSeqStep,
+                                      nullptr, 0, 0, 0));
         EXPECT_EQ(tq::test::VolumeSlice(doc, n, 32, 12), frame) << n;
     }
     EXPECT_NE(tq::test::VolumeSlice(doc, 0, 32, 12), tq::test::VolumeSlice(doc, 2, 32, 12));
 }
 
 // The VOI mode reads the box's rows and slices only, into the VOI's page store, at full size.
-TEST(VoiLoad, TheBoxOfEachSliceLandsInTheVoiStore)
-{
+TEST(VoiLoad, TheBoxOfEachSliceLandsInTheVoiStore) {
     ScriptedUser user;
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Tif16, 16, 8, 6);
@@ -63,7 +62,8 @@ TEST(VoiLoad, TheBoxOfEachSliceLandsInTheVoiStore)
         const auto picture = tq::test::ReadPicture(doc, paths[k + 1], 2, 16, 8);
         std::vector<uint8_t> box;
         for (int y = 2; y < 6; ++y)
-            box.insert(box.end(), picture.begin() + (y * 16 + 3) * 2, picture.begin() + (y * 16 + 8) * 2);
+            box.insert(box.end(), picture.begin() + (y * 16 + 3) * 2,
+                       picture.begin() + (y * 16 + 8) * 2);
         EXPECT_EQ(tq::test::StorePage(doc.memMgr2, k, 10, 4), box) << k;
     }
 }

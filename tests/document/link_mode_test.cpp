@@ -10,16 +10,14 @@ namespace {
 
 using tq::test::CallLog;
 
-void Make2D(CTarvelDoc& doc)
-{
+void Make2D(CTarvelDoc& doc) {
     doc.iViewMode = kView2D;
     doc.nImageWidth = 640;
     doc.nImageHeight = 480;
     doc.dsInfo.iTotalSeq = 100;
 }
 
-TEST(DocumentLink, StartWaitAndInvalidMode)
-{
+TEST(DocumentLink, StartWaitAndInvalidMode) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -52,8 +50,7 @@ TEST(DocumentLink, StartWaitAndInvalidMode)
     EXPECT_EQ(frame.log, CallLog{"ShowLinkStatus()"});
 }
 
-TEST(DocumentLink, TerminateAsksOnlyAnEstablishedSessionAndNoKeepsIt)
-{
+TEST(DocumentLink, TerminateAsksOnlyAnEstablishedSessionAndNoKeepsIt) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -94,8 +91,7 @@ TEST(DocumentLink, TerminateAsksOnlyAnEstablishedSessionAndNoKeepsIt)
     EXPECT_EQ(doc.bLinkActive, 0);
 }
 
-TEST(DocumentLink, SessionCodeFromTheDocumentsClockAndPeerRecordsOnlyDecoded)
-{
+TEST(DocumentLink, SessionCodeFromTheDocumentsClockAndPeerRecordsOnlyDecoded) {
     CTarvelDoc doc;
     doc.SetLinkClock([] { return ClockTime{0, 0, 30}; });
     EXPECT_EQ(doc.MakeLinkSessionCode(), 240030);

@@ -20,23 +20,19 @@
 
 namespace {
 
-
-
-bool Logged(const tq::test::CallLog& log, const std::string& call)
-{
+bool Logged(const tq::test::CallLog& log, const std::string& call) {
     return std::find(log.begin(), log.end(), call) != log.end();
 }
 
 class LoadDatasetTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         doc.SetFrame(&frame);
         doc.bKeepInMemory = 0;
     }
 
-    std::vector<std::string> WriteSeries(int count, const std::string& prefix = "scan_rec", int width = 32)
-    {
+    std::vector<std::string> WriteSeries(int count, const std::string& prefix = "scan_rec",
+                                         int width = 32) {
         DatasetFixture fixture;
         fixture.folder = folder.path().string();
         fixture.prefix = prefix;
@@ -54,8 +50,7 @@ protected:
     CTarvelDoc doc;
 };
 
-TEST_F(LoadDatasetTest, UnknownExtensionTouchesNothing)
-{
+TEST_F(LoadDatasetTest, UnknownExtensionTouchesNothing) {
     doc.strFilePath = "/kept/scan0001.bmp";
     {
         ScriptedUser user;
@@ -65,7 +60,8 @@ TEST_F(LoadDatasetTest, UnknownExtensionTouchesNothing)
         EXPECT_EQ(user.shown()[0].caption, "Error!");
         EXPECT_EQ(user.shown()[0].text.toStdString(),
                   "File " + folder.file("scan0001.xyz") +
-                      " has unknown file extension. \nValid file extensions are bmp, tif, jpg, png, dcm and "
+                      " has unknown file extension. \nValid file extensions are bmp, tif, jpg, "
+                      "png, dcm and "
                       "f4f(with limited support).");
         EXPECT_EQ(user.beeps(), 1);
     }
@@ -76,8 +72,7 @@ TEST_F(LoadDatasetTest, UnknownExtensionTouchesNothing)
     EXPECT_TRUE(frame.log.empty());
 }
 
-TEST_F(LoadDatasetTest, TwoDShowsTheOpenedFileNotTheFirst)
-{
+TEST_F(LoadDatasetTest, TwoDShowsTheOpenedFileNotTheFirst) {
     const auto paths = WriteSeries(8, "scan");
     ScriptedUser user;
     EXPECT_EQ(doc.LoadDataset(paths[7], -1, 0, 4, 0, 1), 0);
@@ -87,8 +82,7 @@ TEST_F(LoadDatasetTest, TwoDShowsTheOpenedFileNotTheFirst)
     EXPECT_EQ(doc.bBusy.load(), 0);
 }
 
-TEST_F(LoadDatasetTest, ThreeDSuccessTitlesStatusAndCentre)
-{
+TEST_F(LoadDatasetTest, ThreeDSuccessTitlesStatusAndCentre) {
     const auto paths = WriteSeries(8);
     ScriptedUser user;
     EXPECT_EQ(doc.LoadDataset(paths[2], 1, 0, 4, 0, 1), 0);
@@ -104,8 +98,7 @@ TEST_F(LoadDatasetTest, ThreeDSuccessTitlesStatusAndCentre)
     EXPECT_EQ(box.bottom, 22);
 }
 
-TEST_F(LoadDatasetTest, FailureShowsOneBoxAndClears)
-{
+TEST_F(LoadDatasetTest, FailureShowsOneBoxAndClears) {
     const auto paths = WriteSeries(4);
     std::filesystem::resize_file(paths[1], 20);  // header cut short
     ScriptedUser user;
@@ -121,8 +114,7 @@ TEST_F(LoadDatasetTest, FailureShowsOneBoxAndClears)
     EXPECT_EQ(doc.LoadDataset(paths[1], -1, 0, 4, 0, 0), 1);
 }
 
-TEST_F(LoadDatasetTest, IntegrityCheckNamesTheMismatch)
-{
+TEST_F(LoadDatasetTest, IntegrityCheckNamesTheMismatch) {
     auto paths = WriteSeries(20);
     // Slice 5 of another width.
     DatasetFixture odd;
@@ -131,46 +123,50 @@ TEST_F(LoadDatasetTest, IntegrityCheckNamesTheMismatch)
     odd.count = 1;
     odd.width = 40;
     odd.height = 24;
-    std::filesystem::copy_file(WriteDataset(odd)[0], paths[5], std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(WriteDataset(odd)[0], paths[5],
+                               std::filesystem::copy_options::overwrite_existing);
     ScriptedUser user;
     user.AnswerMessageBox(IDOK);
     EXPECT_EQ(doc.LoadDataset(paths[0], 1, 0, 4, 0, 1), 100);
     ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text.toStdString(),
-              "Failed to read for 3D viewing. \n\nImage dimension or bit-depth inconsistency: \n  8 bit "
-              "32x24@slice0, 8 bit 40x24@slice5. \n");
+    EXPECT_EQ(
+        user.shown()[0].text.toStdString(),
+        "Failed to read for 3D viewing. \n\nImage dimension or bit-depth inconsistency: \n  8 bit "
+        "32x24@slice0, 8 bit 40x24@slice5. \n");
 }
 
-TEST_F(LoadDatasetTest, IntegrityCheckNamesAnUnreadableFile)
-{
+TEST_F(LoadDatasetTest, IntegrityCheckNamesAnUnreadableFile) {
     auto paths = WriteSeries(21);
     std::filesystem::resize_file(paths[20], 10);  // the last file unreadable
     ScriptedUser user;
     user.AnswerMessageBox(IDOK);
     EXPECT_EQ(doc.LoadDataset(paths[0], 1, 0, 4, 0, 1), 100);
     ASSERT_GE(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text.toStdString(),
-              "Failed to read for 3D viewing. \nFailed to retrieve info in file scan_rec0020.bmp. \n");
+    EXPECT_EQ(
+        user.shown()[0].text.toStdString(),
+        "Failed to read for 3D viewing. \nFailed to retrieve info in file scan_rec0020.bmp. \n");
 }
 
-TEST_F(LoadDatasetTest, GatedDatasetWithAMissingBin)
-{
+TEST_F(LoadDatasetTest, GatedDatasetWithAMissingBin) {
     std::string opened;
     for (int bin : {0, 1})  // bin 2 of 3 is missing
         opened = WriteSeries(4, "gate~#0" + std::to_string(bin) + "03~_rec").front();
-    const QString incomplete = "This multi-gate/bin dataset is incomplete. 2 gates found instead of 3.";
+    const QString incomplete =
+        "This multi-gate/bin dataset is incomplete. 2 gates found instead of 3.";
     struct Case {
         int answer;
         int32_t viewMode;
         uint16_t bins;
     };
-    for (const Case c : {Case{IDYES, kView3D, 2}, Case{IDNO, kView3D, 1}, Case{IDCANCEL, kView2D, 2}}) {
+    for (const Case c :
+         {Case{IDYES, kView3D, 2}, Case{IDNO, kView3D, 1}, Case{IDCANCEL, kView2D, 2}}) {
         ScriptedUser user;
         // The bins counted while recognising are not counted again for the question.
         user.AnswerMessageBox(IDOK).AnswerMessageBox(c.answer);
         EXPECT_EQ(doc.LoadDataset(opened, 1, 0, 4, 0, 1), 0) << c.answer;
         ASSERT_EQ(user.shown().size(), 2u);
-        EXPECT_TRUE(user.shown()[0].text.startsWith(incomplete)) << user.shown()[0].text.toStdString();
+        EXPECT_TRUE(user.shown()[0].text.startsWith(incomplete))
+            << user.shown()[0].text.toStdString();
         EXPECT_EQ(user.shown()[0].caption, "Error!");
         EXPECT_TRUE(user.shown()[1].text.startsWith("Gated data with 2 bins. \n"));
         EXPECT_EQ(user.shown()[1].caption, "Attention");
@@ -185,13 +181,13 @@ TEST_F(LoadDatasetTest, GatedDatasetWithAMissingBin)
     EXPECT_EQ(doc.nBins, 1);
 }
 
-TEST_F(LoadDatasetTest, SkippingTheCheckOfMoreThanTwentyFilesCountsAsPassed)
-{
+TEST_F(LoadDatasetTest, SkippingTheCheckOfMoreThanTwentyFilesCountsAsPassed) {
     auto paths = WriteSeries(21);
     QString caption;
     QTimer::singleShot(0, [&caption] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<CSimProgDlg*>(widget); window != nullptr && window->isVisible()) {
+            if (auto* window = qobject_cast<CSimProgDlg*>(widget);
+                window != nullptr && window->isVisible()) {
                 caption = window->windowTitle() + "|" + window->stopButton->text();
                 window->stopButton->click();
             }

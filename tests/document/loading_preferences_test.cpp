@@ -22,8 +22,7 @@ namespace {
 using tq::test::TempDir;
 
 template <typename W>
-W* Child(QDialog& dialog, const char* id)
-{
+W* Child(QDialog& dialog, const char* id) {
     W* widget = dialog.findChild<W*>(id);
     EXPECT_NE(widget, nullptr) << id;
     return widget;
@@ -31,14 +30,12 @@ W* Child(QDialog& dialog, const char* id)
 
 void Click(QDialog& dialog, const char* id) { Child<QAbstractButton>(dialog, id)->click(); }
 
-int ClickOk(QDialog& dialog)
-{
+int ClickOk(QDialog& dialog) {
     Click(dialog, "1");
     return dialog.isVisible() ? -1 : dialog.result();
 }
 
-TEST(LoadingPreferencesDialog, ResizeOptionEnablesLimitAndAveraging)
-{
+TEST(LoadingPreferencesDialog, ResizeOptionEnablesLimitAndAveraging) {
     CTarvelDoc doc;
     doc.bAlwaysDownsample = 0;
     doc.wRgbToGray = 5;
@@ -57,8 +54,7 @@ TEST(LoadingPreferencesDialog, ResizeOptionEnablesLimitAndAveraging)
     EXPECT_EQ(doc.bAlwaysDownsample, 0);  // Cancel changes nothing
 }
 
-TEST(LoadingPreferencesDialog, VoxelLimitOutsideTheRangeKeepsTheDialogOpen)
-{
+TEST(LoadingPreferencesDialog, VoxelLimitOutsideTheRangeKeepsTheDialogOpen) {
     CTarvelDoc doc;
     doc.bAlwaysDownsample = 1;
     ScriptedUser user;
@@ -79,8 +75,7 @@ TEST(LoadingPreferencesDialog, VoxelLimitOutsideTheRangeKeepsTheDialogOpen)
     EXPECT_EQ(VoxelLimitOf(doc), 50000ull * 1024 * 1024);
 }
 
-TEST(LoadingPreferencesDialog, FolderButtonsShowTheChoiceAtOnceAndKeepOtherEdits)
-{
+TEST(LoadingPreferencesDialog, FolderButtonsShowTheChoiceAtOnceAndKeepOtherEdits) {
     TempDir dir;
     CTarvelDoc doc;
     const QString before = QString::fromStdString(LoadingPreferencesOf(doc).tempFolder);
@@ -102,8 +97,7 @@ TEST(LoadingPreferencesDialog, FolderButtonsShowTheChoiceAtOnceAndKeepOtherEdits
     EXPECT_EQ(user.shown()[1].caption, "Select a folder for temporary files");
 }
 
-TEST(LoadingPreferencesDialog, BrowseForAFile)
-{
+TEST(LoadingPreferencesDialog, BrowseForAFile) {
     ScriptedUser user;
     user.AnswerOpenFile("").AnswerOpenFile("/data/a.bmp");
     std::string path = "/data";
@@ -120,8 +114,7 @@ TEST(LoadingPreferencesDialog, BrowseForAFile)
     EXPECT_EQ(user.shown()[1].text, "/data/scan.tif");
 }
 
-TEST(LoadingPreferences, AfterOkFoldersValuesAndStore)
-{
+TEST(LoadingPreferences, AfterOkFoldersValuesAndStore) {
     TempDir dir;
     const std::string oldSys = dir.file("old"), newSys = dir.file("new"), temp = dir.file("tmp");
     for (const auto& f : {oldSys, newSys, temp}) std::filesystem::create_directory(f);

@@ -18,22 +18,17 @@ class NavigationFixture : public ::testing::Test {
 protected:
     static constexpr int kW = 37, kH = 29, kS = 23;  // a width that is no multiple of 4
 
-    void SetUp() override
-    {
+    void SetUp() override {
         frame.view.windows[ImageWindowId::Transaxial] = &windows[0];
         frame.view.windows[ImageWindowId::Coronal] = &windows[1];
         frame.view.windows[ImageWindowId::Sagittal] = &windows[2];
         doc.SetFrame(&frame);
     }
 
-    void TearDown() override
-    {
-        doc.beforeReslice = nullptr;
-    }
+    void TearDown() override { doc.beforeReslice = nullptr; }
 
     // The fields the loader sets, then the windows as the view lays them out.
-    void Loaded(int bytes)
-    {
+    void Loaded(int bytes) {
         doc.nVolWidth = kW;
         doc.nVolHeight = kH;
         doc.nVolSlices = kS;
@@ -45,8 +40,7 @@ protected:
     }
 
     // The windows sized for the planes of a width x height x slices volume.
-    void LayOutWindows(int width, int height, int slices, int bytes)
-    {
+    void LayOutWindows(int width, int height, int slices, int bytes) {
         const SIZE sizes[] = {{width, height}, {width, slices}, {slices, height}};
         for (int i = 0; i < 3; ++i) {
             windows[i].bExtended = 1;
@@ -55,29 +49,25 @@ protected:
         }
     }
 
-    void LoadInMemory()
-    {
+    void LoadInMemory() {
         doc.pImg3D = std::make_unique<VolumeBuffer>();
         FillVolume8(*doc.pImg3D, kW, kH, kS);
         doc.bImg3DInRam = 1;
         Loaded(1);
     }
 
-    void LoadInPages()
-    {
+    void LoadInPages() {
         ASSERT_TRUE(FillPages(doc.memMgr, kW, kH, kS, 2, folder.path().string()));
         Loaded(2);
     }
 
     // The display bits of window i at (column, row), rows from the picture's bottom.
-    uint8_t Bit(int i, int column, int row) const
-    {
+    uint8_t Bit(int i, int column, int row) const {
         const auto& dib = windows[i].dib;
         return dib.GetBits()[size_t(row) * dib.GetBytesPerLine() + size_t(column)];
     }
 
-    bool Logged(const std::string& call) const
-    {
+    bool Logged(const std::string& call) const {
         return std::find(frame.log.begin(), frame.log.end(), call) != frame.log.end();
     }
 

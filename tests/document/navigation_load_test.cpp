@@ -19,26 +19,25 @@ protected:
 
     // The series "<prefix>0000.<ext>" ... whose pixel (x, y) of image z is the function's value
     // (the high byte of 8-bit formats).
-    std::string WriteSeries(FixtureFormat format, const std::string& prefix)
-    {
+    std::string WriteSeries(FixtureFormat format, const std::string& prefix) {
         std::vector<uint16_t> pixels(size_t(kWidth) * kHeight);
         std::string first;
         for (int z = 0; z < kSlices; ++z) {
             for (int y = 0; y < kHeight; ++y)
                 for (int x = 0; x < kWidth; ++x)
-                    pixels[size_t(y) * kWidth + x] =
-                        format == FixtureFormat::Tif16 ? Value16(x, y, z) : uint16_t(Value8(x, y, z) << 8);
-            const std::string path = folder.file(prefix + FormatC("%04d.%s", z, FixtureExtension(format)));
+                    pixels[size_t(y) * kWidth + x] = format == FixtureFormat::Tif16
+                                                         ? Value16(x, y, z)
+                                                         : uint16_t(Value8(x, y, z) << 8);
+            const std::string path =
+                folder.file(prefix + FormatC("%04d.%s", z, FixtureExtension(format)));
             WriteFixtureImage(path, format, pixels.data(), kWidth, kHeight, 10.0f, 0, 0);
-            if (z == 0)
-                first = path;
+            if (z == 0) first = path;
         }
         return first;
     }
 };
 
-TEST_F(NavigationLoadTest, EightBitSeriesInMemoryAndSixteenBitSeriesInPagesNavigateToTheirVoxels)
-{
+TEST_F(NavigationLoadTest, EightBitSeriesInMemoryAndSixteenBitSeriesInPagesNavigateToTheirVoxels) {
     ScriptedUser user;
     const struct {
         FixtureFormat format;
@@ -55,7 +54,9 @@ TEST_F(NavigationLoadTest, EightBitSeriesInMemoryAndSixteenBitSeriesInPagesNavig
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.iUpdateMask = 7;
         LayOutWindows(kWidth, kHeight, kSlices, c.bytes);
-        const int positions[][3] = {{kWidth / 2, kHeight / 2, kSlices / 2}, {0, 0, 0}, {kWidth - 1, kHeight - 1, kSlices - 1}};
+        const int positions[][3] = {{kWidth / 2, kHeight / 2, kSlices / 2},
+                                    {0, 0, 0},
+                                    {kWidth - 1, kHeight - 1, kSlices - 1}};
         for (const auto& p : positions) {
             SCOPED_TRACE(::testing::Message() << p[0] << "," << p[1] << "," << p[2]);
             doc.iUpdateMask = 7;

@@ -8,8 +8,7 @@ using tq::test::CallText;
 
 class NavigationStateTest : public tq::test::NavigationFixture {};
 
-TEST_F(NavigationStateTest, LinkRecordGoesToPeersOnlyWithASessionAndAnImage)
-{
+TEST_F(NavigationStateTest, LinkRecordGoesToPeersOnlyWithASessionAndAnImage) {
     LoadInMemory();
     doc.bLinkActive = 1;
     const struct {
@@ -37,8 +36,7 @@ TEST_F(NavigationStateTest, LinkRecordGoesToPeersOnlyWithASessionAndAnImage)
     EXPECT_EQ(doc.linkState.z, 3);
 }
 
-TEST_F(NavigationStateTest, DistanceToTheFirstPointInMicrometresUpToAThousandThenMillimetres)
-{
+TEST_F(NavigationStateTest, DistanceToTheFirstPointInMicrometresUpToAThousandThenMillimetres) {
     LoadInMemory();
     ASSERT_EQ(doc.NavigateTo(1, 1, 1, 0, 255, 0), 1);
     EXPECT_TRUE(Logged("ShowRoiStatus(-1)"));
@@ -59,8 +57,7 @@ TEST_F(NavigationStateTest, DistanceToTheFirstPointInMicrometresUpToAThousandThe
     }
 }
 
-TEST_F(NavigationStateTest, AnimationStepsBackAndForthOrWrapsAndBinsNeedTwo)
-{
+TEST_F(NavigationStateTest, AnimationStepsBackAndForthOrWrapsAndBinsNeedTwo) {
     LoadInMemory();
     doc.nVolSlices = 10;
     const struct {
@@ -84,8 +81,7 @@ TEST_F(NavigationStateTest, AnimationStepsBackAndForthOrWrapsAndBinsNeedTwo)
     EXPECT_EQ(doc.iCurZ, 3) << "dropped while busy";
 }
 
-VoiRecord Voi(int x, int width)
-{
+VoiRecord Voi(int x, int width) {
     VoiRecord record{};
     record.xStart = x;
     record.nWidth = width;
@@ -94,8 +90,7 @@ VoiRecord Voi(int x, int width)
     return record;
 }
 
-TEST_F(NavigationStateTest, ClearingKeepsVoisForTheSameDatasetScaledToNewFactors)
-{
+TEST_F(NavigationStateTest, ClearingKeepsVoisForTheSameDatasetScaledToNewFactors) {
     for (int factor : {1, 2}) {
         SCOPED_TRACE(factor);
         LoadInMemory();
@@ -127,8 +122,7 @@ TEST_F(NavigationStateTest, ClearingKeepsVoisForTheSameDatasetScaledToNewFactors
     EXPECT_EQ(doc.bGatingLockRange, 1);
 }
 
-TEST_F(NavigationStateTest, OpenDocumentIsRefusedWhileBusyElseHandedToTheFrame)
-{
+TEST_F(NavigationStateTest, OpenDocumentIsRefusedWhileBusyElseHandedToTheFrame) {
     const std::string path = folder.file("scan_0007.bmp");
     tq::test::WriteFileBytes(path, "x");
     doc.strFilePath = "/kept";
@@ -144,8 +138,7 @@ TEST_F(NavigationStateTest, OpenDocumentIsRefusedWhileBusyElseHandedToTheFrame)
     EXPECT_TRUE(Logged(CallText("OpenDataset", path, 4)));
 }
 
-TEST_F(NavigationStateTest, DisplayRangeStoresTheClampedWindowAndColoursKeepWhatIsNotGiven)
-{
+TEST_F(NavigationStateTest, DisplayRangeStoresTheClampedWindowAndColoursKeepWhatIsNotGiven) {
     LoadInPages();
     doc.SetDisplayRange(10, 10.5f, 1);
     EXPECT_EQ(doc.fWindowMax, 0) << "a window of 0.5 or less changes nothing";
@@ -180,8 +173,8 @@ TEST_F(NavigationStateTest, DisplayRangeStoresTheClampedWindowAndColoursKeepWhat
 
 namespace {
 
-TEST_F(NavigationStateTest, SixteenBitPagesShownFromMemoryAsEightBitsGetEightBitWindowsAndNewPlanes)
-{
+TEST_F(NavigationStateTest,
+       SixteenBitPagesShownFromMemoryAsEightBitsGetEightBitWindowsAndNewPlanes) {
     LoadInPages();
     ASSERT_EQ(doc.NavigateTo(4, 5, 6, 0, 255, 0), 1);
     ASSERT_NE(windows[0].pImg16, nullptr);
@@ -198,8 +191,7 @@ TEST_F(NavigationStateTest, SixteenBitPagesShownFromMemoryAsEightBitsGetEightBit
     EXPECT_EQ(Bit(2, 6, 2), tq::test::Value8(4, 2, 6));
 }
 
-TEST_F(NavigationStateTest, TitleOfTheTwoDImageByItsSeries)
-{
+TEST_F(NavigationStateTest, TitleOfTheTwoDImageByItsSeries) {
     doc.iViewMode = kView2D;
     doc.strFilePath = "/data/scan_0012.tif";
     const struct {

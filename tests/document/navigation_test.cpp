@@ -17,8 +17,7 @@ using tq::test::Value8;
 class NavigationTest : public tq::test::NavigationFixture {
 protected:
     // Holds the worker until the stop word is raised (or a second has passed).
-    void HoldWorkerUntilStopped()
-    {
+    void HoldWorkerUntilStopped() {
         doc.beforeReslice = [this] {
             for (int i = 0; i < 1000 && doc.bStopWorkers.load() == 0; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -26,10 +25,10 @@ protected:
     }
 };
 
-TEST_F(NavigationTest, PlanesFromMemoryReachTheWindowsAtEachPosition)
-{
+TEST_F(NavigationTest, PlanesFromMemoryReachTheWindowsAtEachPosition) {
     LoadInMemory();
-    const int positions[][3] = {{kW / 2, kH / 2, kS / 2}, {0, 0, 0}, {kW - 1, kH - 1, kS - 1}, {3, 20, 5}};
+    const int positions[][3] = {
+        {kW / 2, kH / 2, kS / 2}, {0, 0, 0}, {kW - 1, kH - 1, kS - 1}, {3, 20, 5}};
     for (const auto& p : positions) {
         SCOPED_TRACE(::testing::Message() << p[0] << "," << p[1] << "," << p[2]);
         doc.iUpdateMask = 7;
@@ -37,17 +36,15 @@ TEST_F(NavigationTest, PlanesFromMemoryReachTheWindowsAtEachPosition)
         ASSERT_EQ(doc.NavigateTo(p[0], p[1], p[2], 0, 255, 0), 1);
         EXPECT_EQ(doc.iUpdateMask, 0);
         EXPECT_EQ(doc.bWorkerBusy.load(), 0);
-        EXPECT_EQ(std::make_tuple(doc.iCurX, doc.iCurY, doc.iCurZ), std::make_tuple(p[0], p[1], p[2]));
+        EXPECT_EQ(std::make_tuple(doc.iCurX, doc.iCurY, doc.iCurZ),
+                  std::make_tuple(p[0], p[1], p[2]));
         EXPECT_TRUE(Logged(CallText("SetPosition", 1, p[0], p[1], p[2], -1, 0)));
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(Bit(0, x, y), Value8(x, y, p[2]));
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(Bit(0, x, y), Value8(x, y, p[2]));
         for (int i = 0; i < kS; ++i) {
-            for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(Bit(1, x, i), Value8(x, p[1], i));
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(Bit(1, x, i), Value8(x, p[1], i));
             // The sagittal plane is shown transposed: slice i is column i.
-            for (int y = 0; y < kH; ++y)
-                ASSERT_EQ(Bit(2, i, y), Value8(p[0], y, i));
+            for (int y = 0; y < kH; ++y) ASSERT_EQ(Bit(2, i, y), Value8(p[0], y, i));
         }
         EXPECT_EQ(windows[2].ptCross[0], p[2]);
         EXPECT_EQ(windows[2].ptCross[1], p[1]);
@@ -55,8 +52,7 @@ TEST_F(NavigationTest, PlanesFromMemoryReachTheWindowsAtEachPosition)
     }
 }
 
-TEST_F(NavigationTest, SixteenBitPlanesFromPagesReachTheWindowsThroughTheDisplayWindow)
-{
+TEST_F(NavigationTest, SixteenBitPlanesFromPagesReachTheWindowsThroughTheDisplayWindow) {
     LoadInPages();
     doc.fWindowMin = 1000;
     doc.fWindowMax = 20000;
@@ -67,25 +63,22 @@ TEST_F(NavigationTest, SixteenBitPlanesFromPagesReachTheWindowsThroughTheDisplay
         EXPECT_EQ(windows[i].bGammaPercent, 50);
     }
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(windows[0].pImg16->rows[y][x], Value16(x, y, 13));
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(windows[0].pImg16->rows[y][x], Value16(x, y, 13));
     for (int i = 0; i < kS; ++i) {
-        for (int x = 0; x < kW; ++x)
-            ASSERT_EQ(windows[1].pImg16->rows[i][x], Value16(x, 7, i));
-        for (int y = 0; y < kH; ++y)
-            ASSERT_EQ(windows[2].pImg16->rows[y][i], Value16(11, y, i));
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(windows[1].pImg16->rows[i][x], Value16(x, 7, i));
+        for (int y = 0; y < kH; ++y) ASSERT_EQ(windows[2].pImg16->rows[y][i], Value16(11, y, i));
     }
     // The bits are the images through the window, as the window renders them itself.
     ImageWindowModel reference;
     reference.dib.Create({kW, kH}, 8, 0, 0, 255, -1, -1, 50, 1, nullptr);
     reference.CreateDisplayImage(2);
     ASSERT_TRUE(reference.SetSliceData(doc.pPlaneXY.get(), kW, kH, kH, 2, 1000, 20000, 0, 50));
-    EXPECT_TRUE(std::equal(reference.dib.GetBits(), reference.dib.GetBits() + reference.dib.GetBytesPerLine() * kH,
+    EXPECT_TRUE(std::equal(reference.dib.GetBits(),
+                           reference.dib.GetBits() + reference.dib.GetBytesPerLine() * kH,
                            windows[0].dib.GetBits()));
 }
 
-TEST_F(NavigationTest, RefusalsAndNothingToDo)
-{
+TEST_F(NavigationTest, RefusalsAndNothingToDo) {
     LoadInMemory();
     ASSERT_EQ(doc.NavigateTo(5, 5, 5, 0, 255, 0), 1);
     frame.log.clear();
@@ -103,14 +96,13 @@ TEST_F(NavigationTest, RefusalsAndNothingToDo)
     EXPECT_EQ(doc.iUpdateMask, 0);
 }
 
-TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKeepTheirPlanes)
-{
+TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKeepTheirPlanes) {
     LoadInMemory();
     ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
     HoldWorkerUntilStopped();
     QTimer::singleShot(0, [this] {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
-                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&windows[1], &release);
     });
     EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
@@ -120,8 +112,7 @@ TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKee
     EXPECT_EQ(doc.bWorkerBusy.load(), 0);
 }
 
-TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutTouchingAnything)
-{
+TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutTouchingAnything) {
     LoadInMemory();
     doc.beforeReslice = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
     QTimer::singleShot(0, [this] { doc.ClearDocument(1, 1, 0); });
@@ -132,8 +123,7 @@ TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutT
     EXPECT_EQ(doc.bWorkerBusy.load(), 0);
 }
 
-TEST_F(NavigationTest, DeleteContentsJoinsTheWorker)
-{
+TEST_F(NavigationTest, DeleteContentsJoinsTheWorker) {
     LoadInMemory();
     // The worker goes on for longer than DeleteContents waits after the stop.
     doc.beforeReslice = [this] {
@@ -150,8 +140,7 @@ TEST_F(NavigationTest, DeleteContentsJoinsTheWorker)
     EXPECT_EQ(stateAfter, 91);
 }
 
-TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow)
-{
+TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow) {
     LoadInPages();
     doc.fWindowMin = 1000;
     doc.fWindowMax = 2000;
@@ -171,8 +160,7 @@ TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow)
     }
 }
 
-TEST_F(NavigationTest, BinChangeCutsFromTheBinsPagesAndShowsItsLabel)
-{
+TEST_F(NavigationTest, BinChangeCutsFromTheBinsPagesAndShowsItsLabel) {
     LoadInPages();
     doc.nBins = 2;
     doc.pMemMgrBins.reset(new MemManager[1]);

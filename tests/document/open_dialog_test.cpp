@@ -24,8 +24,7 @@ namespace {
 using tq::test::TempDir;
 
 std::vector<std::string> Series(const TempDir& dir, const char* prefix, int count,
-                                FixtureFormat format = FixtureFormat::Bmp8, int indexLength = 4)
-{
+                                FixtureFormat format = FixtureFormat::Bmp8, int indexLength = 4) {
     DatasetFixture f;
     f.folder = dir.path().string();
     f.prefix = prefix;
@@ -35,8 +34,7 @@ std::vector<std::string> Series(const TempDir& dir, const char* prefix, int coun
     return WriteDataset(f);  // 32 x 32 images
 }
 
-QStringList Items(QComboBox* box)
-{
+QStringList Items(QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
     return items;
@@ -46,19 +44,21 @@ struct Shown {
     COpenDialog dialog{"bmp", "", {"Image files (*.bmp *.tif)"}};
     Shown() { dialog.show(); }
     template <typename W>
-    W* Get(const char* id) { return dialog.findChild<W*>(id); }
+    W* Get(const char* id) {
+        return dialog.findChild<W*>(id);
+    }
     QString ImageSize() { return Get<QLabel>("1049")->text(); }
     QString NewSize() { return Get<QLabel>("1052")->text(); }
 };
 
-TEST(OpenDialog, StartsWithNothingSelected)
-{
+TEST(OpenDialog, StartsWithNothingSelected) {
     Shown s;
     EXPECT_FALSE(s.Get<QCheckBox>("1055")->isEnabled());
     EXPECT_FALSE(s.Get<QComboBox>("1051")->isEnabled());
     EXPECT_TRUE(s.Get<QCheckBox>("1047")->isChecked());
-    EXPECT_EQ(Items(s.Get<QComboBox>("1182")), (QStringList{"Original", "Red channel", "Green channel",
-                                                            "Blue channel", "Luminance", "Luma"}));
+    EXPECT_EQ(Items(s.Get<QComboBox>("1182")),
+              (QStringList{"Original", "Red channel", "Green channel", "Blue channel", "Luminance",
+                           "Luma"}));
     EXPECT_EQ(s.Get<QSpinBox>("1054")->minimum(), 2);
     EXPECT_EQ(s.Get<QSpinBox>("1054")->maximum(), 32);
     ASSERT_NE(s.Get<QFileDialog>("1119"), nullptr);
@@ -66,8 +66,7 @@ TEST(OpenDialog, StartsWithNothingSelected)
     EXPECT_NE(s.Get<CImageWinEx>("1048"), nullptr);
 }
 
-TEST(OpenDialog, SingleImageOffersOnly2D)
-{
+TEST(OpenDialog, SingleImageOffersOnly2D) {
     TempDir dir;
     const std::string one = Series(dir, "single", 1).front();  // one file in its block
     Shown s;
@@ -78,11 +77,11 @@ TEST(OpenDialog, SingleImageOffersOnly2D)
     EXPECT_EQ(s.dialog.b3DPossible, 0);
     EXPECT_EQ(s.dialog.iTypeCode, 1);
     EXPECT_GT(s.dialog.fPreviewMax, -1.0f);
-    EXPECT_FALSE(s.dialog.Preview()->dib.GetDimensions(false).cx == 1);  // the image, not the placeholder
+    EXPECT_FALSE(s.dialog.Preview()->dib.GetDimensions(false).cx ==
+                 1);  // the image, not the placeholder
 }
 
-TEST(OpenDialog, LargeSeriesGetsAProposalThatAnotherFileOfItKeeps)
-{
+TEST(OpenDialog, LargeSeriesGetsAProposalThatAnotherFileOfItKeeps) {
     TempDir dir;
     const auto files = Series(dir, "scan", 8);
     Shown s;
@@ -127,15 +126,15 @@ TEST(OpenDialog, LargeSeriesGetsAProposalThatAnotherFileOfItKeeps)
     EXPECT_EQ(u.NewSize(), "");
 }
 
-TEST(OpenDialog, RefusedSelectionsResetTheDialog)
-{
+TEST(OpenDialog, RefusedSelectionsResetTheDialog) {
     TempDir dir;
     const auto files = Series(dir, "scan", 4);
     tq::test::WriteFileBytes(dir.file("notes.txt"), "x");
     tq::test::WriteFileBytes(dir.file("broken0000.bmp"), "BM not really");
     Shown s;
     ASSERT_EQ(s.dialog.CheckSelection(QString::fromStdString(files[0])), 1);
-    for (const std::string& path : {dir.file("notes.txt"), dir.file("broken0000.bmp"), std::string()}) {
+    for (const std::string& path :
+         {dir.file("notes.txt"), dir.file("broken0000.bmp"), std::string()}) {
         ASSERT_EQ(s.dialog.CheckSelection(QString::fromStdString(files[0])), 1);
         EXPECT_EQ(s.dialog.CheckSelection(QString::fromStdString(path)), 0) << path;
         EXPECT_EQ(s.ImageSize(), "");
@@ -146,8 +145,7 @@ TEST(OpenDialog, RefusedSelectionsResetTheDialog)
     }
 }
 
-TEST(OpenDialog, NavigationFileWarnsAndIsStillChecked)
-{
+TEST(OpenDialog, NavigationFileWarnsAndIsStillChecked) {
     TempDir dir;
     const std::string file = Series(dir, "scan_spr", 1, FixtureFormat::Bmp8, 0).front();
     ScriptedUser user;
@@ -160,8 +158,7 @@ TEST(OpenDialog, NavigationFileWarnsAndIsStillChecked)
               "Warning: the selected file is one of the intermediate/navigation file(_spr). ");
 }
 
-TEST(OpenDialog, ColourSeriesNeedsAGreyMethodFor3D)
-{
+TEST(OpenDialog, ColourSeriesNeedsAGreyMethodFor3D) {
     TempDir dir;
     const auto files = Series(dir, "colour", 4, FixtureFormat::Bmp24);
     uint16_t method = 0;
@@ -180,16 +177,14 @@ TEST(OpenDialog, ColourSeriesNeedsAGreyMethodFor3D)
 }
 
 // Lets the chooser's folder model work until `done` holds or five seconds pass.
-bool WaitFor(const std::function<bool()>& done)
-{
+bool WaitFor(const std::function<bool()>& done) {
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 5000) QTest::qWait(10);
     return done();
 }
 
-TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice)
-{
+TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
     TempDir dir;
     const auto files = Series(dir, "scan", 4);
     Shown s;
@@ -201,8 +196,9 @@ TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice)
     const QString name = QString::fromStdString(files[1]).section('/', -1);
     QModelIndex item;
     ASSERT_TRUE(WaitFor([&] {
-        const QModelIndexList found = list->model()->match(list->model()->index(0, 0, list->rootIndex()),
-                                                           Qt::DisplayRole, name, 1, Qt::MatchExactly);
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                 name, 1, Qt::MatchExactly);
         if (!found.isEmpty()) item = found.front();
         return item.isValid();
     }));

@@ -16,8 +16,7 @@ namespace {
 
 class OpenWithDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         doc.SetFrame(&frame);
         DatasetFixture fixture;
         fixture.folder = folder.path().string();
@@ -33,8 +32,7 @@ protected:
     std::vector<std::string> paths;
 };
 
-TEST_F(OpenWithDialogTest, CancelPutsBackTheColourMethod)
-{
+TEST_F(OpenWithDialogTest, CancelPutsBackTheColourMethod) {
     doc.wRgbToGrayCur = 3;
     doc.wRgbToGray = 1;
     int shownMethod = -1;
@@ -51,8 +49,7 @@ TEST_F(OpenWithDialogTest, CancelPutsBackTheColourMethod)
     EXPECT_TRUE(doc.strFilePath.empty());
 }
 
-TEST_F(OpenWithDialogTest, EmptyOkShowsTheDialogAgainThenOpens)
-{
+TEST_F(OpenWithDialogTest, EmptyOkShowsTheDialogAgainThenOpens) {
     const QString chosen = QString::fromStdString(paths[2]);
     ScriptedUser user;
     user.AnswerDialog([](QDialog&) { return IDOK; });
@@ -68,8 +65,7 @@ TEST_F(OpenWithDialogTest, EmptyOkShowsTheDialogAgainThenOpens)
     EXPECT_NE(doc.iViewMode, kViewNothing);
 }
 
-TEST_F(OpenWithDialogTest, NothingWhileBusy)
-{
+TEST_F(OpenWithDialogTest, NothingWhileBusy) {
     doc.bBusy = 1;
     ScriptedUser user;  // a dialog would fail the test
     doc.OpenDatasetWithDialog();

@@ -17,14 +17,10 @@ namespace {
 
 class OverlayChoiceTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        doc.SetFrame(&frame);
-    }
+    void SetUp() override { doc.SetFrame(&frame); }
 
     // Channel series "xrf~#BBCC~_rec" with a micro-XRF log naming its colour and lines.
-    std::string WriteChannel(int bin, int count, const char* colour, const char* lines)
-    {
+    std::string WriteChannel(int bin, int count, const char* colour, const char* lines) {
         DatasetFixture fixture;
         fixture.folder = folder.path().string();
         char prefix[32];
@@ -40,8 +36,7 @@ protected:
         return first;
     }
 
-    bool Logged(const std::string& call) const
-    {
+    bool Logged(const std::string& call) const {
         return std::find(frame.log.begin(), frame.log.end(), call) != frame.log.end();
     }
 
@@ -51,13 +46,13 @@ protected:
     CTarvelDoc doc;
 };
 
-TEST_F(OverlayChoiceTest, ChannelsColoursLabelsAndAPrimaryFoundBesideTheDataset)
-{
+TEST_F(OverlayChoiceTest, ChannelsColoursLabelsAndAPrimaryFoundBesideTheDataset) {
     const std::string opened = WriteChannel(0, 3, "255 0 0", "Fe K");
     WriteChannel(1, 3, "0 255", "Cu K");  // two numbers: the dialog's own colour stays
     WriteChannel(2, 3, "0 0 255", "Zn K");
     const std::string log = folder.file("xrf~#0003~_rec.log");
-    WritePrivateProfileStringA("Viewing options", "Last-used primary image", "C:\\x\\optical.bmp", log.c_str());
+    WritePrivateProfileStringA("Viewing options", "Last-used primary image", "C:\\x\\optical.bmp",
+                               log.c_str());
     std::filesystem::copy_file(opened, folder.file("optical.bmp"));
     frame.overlay.colours[1] = 0x123456;
 
@@ -76,14 +71,14 @@ TEST_F(OverlayChoiceTest, ChannelsColoursLabelsAndAPrimaryFoundBesideTheDataset)
     EXPECT_EQ(doc.strFilePath, opened);
 }
 
-TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels)
-{
+TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels) {
     const std::string single = WriteChannel(0, 1, "1 2 3", "Fe K");
     frame.overlay.result = IDOK;
     ScriptedUser user;
     doc.LoadDataset(single, -1, 0, 4, 0, 1);
-    EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(),
-                             [](const std::string& call) { return call.rfind("InitOverlay", 0) == 0; }));
+    EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(), [](const std::string& call) {
+        return call.rfind("InitOverlay", 0) == 0;
+    }));
 
     const std::string opened = WriteChannel(0, 2, "255 0 0", "Fe K");
     WriteChannel(1, 2, "0 255 0", "Cu K");
@@ -96,8 +91,7 @@ TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels)
     EXPECT_EQ(doc.strOverlayFile[0], "/chosen/channel0.bmp");
 }
 
-TEST_F(OverlayChoiceTest, NoOverlayDialogIsACancel)
-{
+TEST_F(OverlayChoiceTest, NoOverlayDialogIsACancel) {
     const std::string opened = WriteChannel(0, 2, "255 0 0", "Fe K");
     WriteChannel(1, 2, "0 255 0", "Cu K");
     frame.overlayDialog = nullptr;

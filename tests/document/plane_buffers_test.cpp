@@ -8,8 +8,7 @@
 namespace {
 
 // The buffers made are as large as the sizes say (AddressSanitizer checks the writes).
-TEST(DocumentPlaneBuffers, AllocatedAtTheVolumeSizeAndFreed)
-{
+TEST(DocumentPlaneBuffers, AllocatedAtTheVolumeSizeAndFreed) {
     CTarvelDoc doc;
     doc.AllocPlaneBuffers(1, 1, 1);
     EXPECT_EQ(doc.pPlaneXY, nullptr);  // no volume: all three stay null

@@ -16,8 +16,7 @@ namespace {
 
 void ClearPreferences() { WriteRegString("Tarvel", "Preferences", nullptr, nullptr); }
 
-std::string Stored(const char* name)
-{
+std::string Stored(const char* name) {
     char buffer[300] = {};
     ReadRegString("Tarvel", "Preferences", name, "<none>", buffer, 254);
     return buffer;
@@ -25,8 +24,7 @@ std::string Stored(const char* name)
 
 int StoredInt(const char* name) { return ReadRegInt("Tarvel", "Preferences", name, -12345); }
 
-TEST(DocumentPreferences, StartValuesThenPreferencesRead)
-{
+TEST(DocumentPreferences, StartValuesThenPreferencesRead) {
     ClearPreferences();
     ScreenSizeScope screen(SIZE{1000, 501});
     CTarvelDoc doc;
@@ -61,8 +59,7 @@ TEST(DocumentPreferences, StartValuesThenPreferencesRead)
     EXPECT_TRUE(std::filesystem::is_directory(doc.strTempDir));
 }
 
-TEST(DocumentPreferences, EveryValueRoundTripsExceptKeepInMemory)
-{
+TEST(DocumentPreferences, EveryValueRoundTripsExceptKeepInMemory) {
     ClearPreferences();
     {
         CTarvelDoc doc;
@@ -155,8 +152,7 @@ TEST(DocumentPreferences, EveryValueRoundTripsExceptKeepInMemory)
     EXPECT_EQ(StoredInt("Keep 3D data in memory if possible"), 1);
 }
 
-TEST(DocumentPreferences, StoredQuirksAreKept)
-{
+TEST(DocumentPreferences, StoredQuirksAreKept) {
     ClearPreferences();
     WriteRegString("Tarvel", "Preferences", "Scaling step", "0.00005");
     WriteRegString("Tarvel", "Preferences", "Shift step in pixels", "0.05");
@@ -184,8 +180,7 @@ TEST(DocumentPreferences, StoredQuirksAreKept)
 // Points $TMPDIR at a file for its lifetime, so that the private folder cannot be created.
 class UncreatableTempFolder {
 public:
-    UncreatableTempFolder() : old_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "")
-    {
+    UncreatableTempFolder() : old_(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
         tq::test::WriteFileBytes(dir_.file("not-a-folder"), "x");
         setenv("TMPDIR", dir_.file("not-a-folder").c_str(), 1);
     }
@@ -196,8 +191,7 @@ private:
     std::string old_;
 };
 
-TEST(DocumentPreferences, TemporaryFolder)
-{
+TEST(DocumentPreferences, TemporaryFolder) {
     tq::test::TempDir dir;
     // A stored folder that ends in the product name in any case is used unchanged.
     std::filesystem::create_directory(dir.path() / "myTARVEL");

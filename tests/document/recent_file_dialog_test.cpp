@@ -15,24 +15,23 @@ namespace {
 QTreeWidget* ListOf(CDlgRecentFile& dialog) { return dialog.findChild<QTreeWidget*>("1209"); }
 
 // Runs the dialog; once it is shown, `act` plays the person.
-int RunAsPerson(CDlgRecentFile& dialog, const std::function<void()>& act)
-{
+int RunAsPerson(CDlgRecentFile& dialog, const std::function<void()>& act) {
     QTimer::singleShot(0, &dialog, act);
     return dialog.DoModal();
 }
 
-void ClickOk(CDlgRecentFile& dialog) { QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton); }
+void ClickOk(CDlgRecentFile& dialog) {
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+}
 
-void DoubleClickRow(CDlgRecentFile& dialog, int row)
-{
+void DoubleClickRow(CDlgRecentFile& dialog, int row) {
     QTreeWidget* list = ListOf(dialog);
     const QRect rect = list->visualItemRect(list->topLevelItem(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
-TEST(RecentFileDialog, NoEntries)
-{
+TEST(RecentFileDialog, NoEntries) {
     CDlgRecentFile dialog;
     EXPECT_EQ(dialog.windowTitle(), "Recently viewed images ");
     const int result = RunAsPerson(dialog, [&] {
@@ -44,8 +43,7 @@ TEST(RecentFileDialog, NoEntries)
     EXPECT_EQ(dialog.selectedDigits, 0);
 }
 
-TEST(RecentFileDialog, RowsAndChoices)
-{
+TEST(RecentFileDialog, RowsAndChoices) {
     struct Case {
         int row;
         const char* path;
@@ -60,7 +58,9 @@ TEST(RecentFileDialog, RowsAndChoices)
         const int result = RunAsPerson(dialog, [&] {
             QTreeWidget* list = ListOf(dialog);
             ASSERT_EQ(list->topLevelItemCount(), 4);
-            const char* expected[4][2] = {{"s_0001.tif", "/d/e"}, {"one.bmp", "/d"}, {"Invalid", "---"},
+            const char* expected[4][2] = {{"s_0001.tif", "/d/e"},
+                                          {"one.bmp", "/d"},
+                                          {"Invalid", "---"},
                                           {"Other ... ", "---"}};
             for (int i = 0; i < 4; ++i) {
                 EXPECT_EQ(list->topLevelItem(i)->text(0), expected[i][0]);
@@ -83,8 +83,7 @@ TEST(RecentFileDialog, RowsAndChoices)
     }
 }
 
-TEST(RecentFileDialog, EscapeCancels)
-{
+TEST(RecentFileDialog, EscapeCancels) {
     CDlgRecentFile dialog;
     dialog.entries[0] = "/d/one.bmp0";
     dialog.entryCount = 1;

@@ -21,8 +21,7 @@ uint64_t TwoSlicesOfMemory() { return 400; }
 struct Records : tq::test::RegistrationRecords {
     std::vector<uint8_t> out = std::vector<uint8_t>(16 * 12 * 8);
 
-    Records()
-    {
+    Records() {
         global.bytesPerPixel = 2;
         img3D.memoryOutput = out.data();
         img3D.windowLow = 1000;
@@ -32,10 +31,10 @@ struct Records : tq::test::RegistrationRecords {
 
 // A 16-bit series whose numbers start at 5 loads into an 8-bit volume through the volume's
 // window, in fills of two slices; the document records the series and the load window.
-TEST(DocumentRegistrationLoad, SeriesIntoAnEightBitVolume)
-{
+TEST(DocumentRegistrationLoad, SeriesIntoAnEightBitVolume) {
     tq::test::TempDir dir;
-    const auto written = tq::test::WriteValueSeries(dir.file("tif"), FixtureFormat::Tif16, 16, 12, 8, Grey16);
+    const auto written =
+        tq::test::WriteValueSeries(dir.file("tif"), FixtureFormat::Tif16, 16, 12, 8, Grey16);
     std::vector<std::string> files;
     for (int s = 7; s >= 0; --s) {
         files.insert(files.begin(), FindSeriesFile(written[s], s + 5, 4));
@@ -66,19 +65,19 @@ TEST(DocumentRegistrationLoad, SeriesIntoAnEightBitVolume)
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) {
                 const int v = Grey16(x, y, z);
-                const int expected = v <= 1000 ? 0 : v >= 3000 ? 255 : int((v - 1000) * 255.0 / 2000 + 0.5);
+                const int expected = v <= 1000   ? 0
+                                     : v >= 3000 ? 255
+                                                 : int((v - 1000) * 255.0 / 2000 + 0.5);
                 ASSERT_EQ(r.out[(z * 12 + y) * 16 + x], expected) << x << " " << y << " " << z;
                 counted += expected != 0;
             }
     float histogramTotal = 0;
-    for (int k = 0; k < 256; ++k)
-        histogramTotal += r.img3D.histogram[k];
+    for (int k = 0; k < 256; ++k) histogramTotal += r.img3D.histogram[k];
     EXPECT_EQ(histogramTotal, counted);
 }
 
 // The checks come after the head text; a series that cannot be read replaces it.
-TEST(DocumentRegistrationLoad, Failures)
-{
+TEST(DocumentRegistrationLoad, Failures) {
     CTarvelDoc doc;
     Records r;
     std::string message;
@@ -87,8 +86,9 @@ TEST(DocumentRegistrationLoad, Failures)
     EXPECT_EQ(CTarvelDoc::LoadFromDisk(&doc, "/nowhere/scan0000.tif", r.ds, r.img3D, message, 0, 0,
                                        0, nullptr, 0, 0),
               0);
-    EXPECT_EQ(message, "Failed in LoadFromDisk(): \n  Inconsistent input (dsInfoOrig.iTotalSeq != "
-                       "img3D.pImgDscpGlobal->NrSlice)!");
+    EXPECT_EQ(message,
+              "Failed in LoadFromDisk(): \n  Inconsistent input (dsInfoOrig.iTotalSeq != "
+              "img3D.pImgDscpGlobal->NrSlice)!");
     r.ds.iTotalSeq = 499;
     EXPECT_EQ(CTarvelDoc::LoadFromDisk(&doc, "/nowhere/scan0000.tif", r.ds, r.img3D, message, 0, 0,
                                        0, nullptr, 0, 0),

@@ -29,22 +29,17 @@ struct Road {
     float windowMin, windowMax;
 };
 
-uint8_t Window(uint32_t v, float lo, float hi)
-{
-    if (!(hi > lo) || (lo == 0.0f && hi == 65535.0f))
-        return static_cast<uint8_t>(v >> 8);
+uint8_t Window(uint32_t v, float lo, float hi) {
+    if (!(hi > lo) || (lo == 0.0f && hi == 65535.0f)) return static_cast<uint8_t>(v >> 8);
     const auto f = static_cast<float>(v);
-    if (f <= lo)
-        return 0;
-    if (f >= hi)
-        return 255;
+    if (f <= lo) return 0;
+    if (f >= hi) return 255;
     return static_cast<uint8_t>((f - lo) * (255.0f / (hi - lo)));
 }
 
 // Destination slice k as the road defines it, from the pictures read back one by one.
-std::vector<uint8_t> Expected(const CTarvelDoc& doc, const Road& r, const std::vector<std::string>& paths, int k,
-                              int destinationBytes)
-{
+std::vector<uint8_t> Expected(const CTarvelDoc& doc, const Road& r,
+                              const std::vector<std::string>& paths, int k, int destinationBytes) {
     const int samples = r.format == FixtureFormat::Bmp24 ? 3 : 1;
     const int sourceBytes = r.format == FixtureFormat::Tif16 ? 2 : 1;
     const bool averaging = r.rx > 1 || r.ry > 1 || (r.rz > 1 && r.downsampleMode);
@@ -52,9 +47,11 @@ std::vector<uint8_t> Expected(const CTarvelDoc& doc, const Road& r, const std::v
     const int columns = r.width / r.rx, rows = r.height / r.ry;
     std::vector<std::vector<uint8_t>> pictures;
     for (int i = 0; i < nz; ++i)
-        pictures.push_back(tq::test::ReadPicture(doc, paths[k * r.rz + i], samples * sourceBytes, r.width, r.height));
+        pictures.push_back(tq::test::ReadPicture(doc, paths[k * r.rz + i], samples * sourceBytes,
+                                                 r.width, r.height));
     auto sample = [&](int i, int y, int x, int c) -> uint32_t {
-        const uint8_t* p = pictures[i].data() + (static_cast<size_t>(y) * r.width + x) * samples * sourceBytes;
+        const uint8_t* p =
+            pictures[i].data() + (static_cast<size_t>(y) * r.width + x) * samples * sourceBytes;
         return sourceBytes == 2 ? uint32_t(p[0] | p[1] << 8) : p[c];
     };
     std::vector<uint8_t> out(static_cast<size_t>(columns) * samples * rows * destinationBytes);
@@ -68,23 +65,21 @@ std::vector<uint8_t> Expected(const CTarvelDoc& doc, const Road& r, const std::v
                             for (int q = 0; q < r.rx; ++q)
                                 v += sample(i, y * r.ry + j, x * r.rx + q, c);
                     v /= static_cast<uint32_t>(nz * r.rx * r.ry);
-                    if (sourceBytes == 2 && destinationBytes == 1)
-                        v >>= 8;
+                    if (sourceBytes == 2 && destinationBytes == 1) v >>= 8;
                 } else {
                     v = sample(0, y, x, c);
                     if (sourceBytes == 2 && destinationBytes == 1)
                         v = Window(v, r.windowMin, r.windowMax);
                 }
-                const size_t at = ((static_cast<size_t>(y) * columns + x) * samples + c) * destinationBytes;
+                const size_t at =
+                    ((static_cast<size_t>(y) * columns + x) * samples + c) * destinationBytes;
                 out[at] = static_cast<uint8_t>(v);
-                if (destinationBytes == 2)
-                    out[at + 1] = static_cast<uint8_t>(v >> 8);
+                if (destinationBytes == 2) out[at + 1] = static_cast<uint8_t>(v >> 8);
             }
     return out;
 }
 
-void Configure(CTarvelDoc& doc, const Road& r, int readers)
-{
+void Configure(CTarvelDoc& doc, const Road& r, int readers) {
     doc.bKeepInMemory = r.inMemory;
     doc.iResizeX = r.rx;
     doc.iResizeY = r.ry;
@@ -99,7 +94,8 @@ const Road kRoads[] = {
     {"straight 8-bit, 13 wide, memory", FixtureFormat::Bmp8, 13, 7, 5, true, 1, 1, 1, 0, 0, 0},
     {"straight 8-bit, 13 wide, disk", FixtureFormat::Bmp8, 13, 7, 5, false, 1, 1, 1, 0, 0, 0},
     {"16 to 8 bits, full window", FixtureFormat::Tif16, 16, 8, 4, true, 1, 1, 1, 0, 0, 65535},
-    {"16 to 8 bits, window 1000..40000", FixtureFormat::Tif16, 16, 8, 4, true, 1, 1, 1, 0, 1000, 40000},
+    {"16 to 8 bits, window 1000..40000", FixtureFormat::Tif16, 16, 8, 4, true, 1, 1, 1, 0, 1000,
+     40000},
     {"2D block average 8-bit", FixtureFormat::Bmp8, 15, 9, 6, true, 2, 3, 2, 0, 0, 0},
     {"3D block average 8-bit", FixtureFormat::Bmp8, 16, 8, 7, false, 2, 2, 3, 1, 0, 0},
     {"3D block average 16 into 8", FixtureFormat::Tif16, 16, 8, 6, true, 2, 2, 2, 1, 0, 0},
@@ -109,8 +105,7 @@ const Road kRoads[] = {
     {"16-bit store averaged", FixtureFormat::Tif16, 12, 6, 6, false, 2, 2, 2, 1, 0, 0},
 };
 
-TEST(SliceLoader, EveryRoadGivesTheVoxelsOfThePicturesWithOneReaderAndThePool)
-{
+TEST(SliceLoader, EveryRoadGivesTheVoxelsOfThePicturesWithOneReaderAndThePool) {
     ScriptedUser user;
     for (const Road& r : kRoads) {
         SCOPED_TRACE(r.name);
@@ -139,7 +134,9 @@ TEST(SliceLoader, EveryRoadGivesTheVoxelsOfThePicturesWithOneReaderAndThePool)
             }
             if (destinationBytes == 2) {
                 ASSERT_TRUE(doc.pVolumeHistogram);
-                EXPECT_EQ(std::vector<uint32_t>(doc.pVolumeHistogram.get(), doc.pVolumeHistogram.get() + 256), histogram);
+                EXPECT_EQ(std::vector<uint32_t>(doc.pVolumeHistogram.get(),
+                                                doc.pVolumeHistogram.get() + 256),
+                          histogram);
             }
             if (readers == 1)
                 first = all;
@@ -151,8 +148,7 @@ TEST(SliceLoader, EveryRoadGivesTheVoxelsOfThePicturesWithOneReaderAndThePool)
 
 // 100 slices; the reader that reaches slice 40 waits there for the stop flag, so the press falls
 // exactly between slices 39 and 40 whatever the speed of the machine.
-TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox)
-{
+TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox) {
     ScriptedUser user;
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 100);
@@ -164,8 +160,7 @@ TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox)
         doc.nLoadReaders = readers;
         std::atomic<bool> atForty{false};
         doc.beforeLoadSlice = [&](int32_t n) {
-            if (n != 40)
-                return;
+            if (n != 40) return;
             atForty = true;
             while (!doc.bStopWorkers.load())
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -173,10 +168,10 @@ TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox)
         QTimer presser;
         QString title;
         QObject::connect(&presser, &QTimer::timeout, [&] {
-            if (!atForty)
-                return;
+            if (!atForty) return;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* window = qobject_cast<CSimProgDlg*>(w); window != nullptr && window->isVisible()) {
+                if (auto* window = qobject_cast<CSimProgDlg*>(w);
+                    window != nullptr && window->isVisible()) {
                     title = window->windowTitle();
                     window->stopButton->click();
                 }
@@ -194,8 +189,7 @@ TEST(SliceLoader, StopInTheProgressWindowEndsBeforeTheNextSliceWithoutABox)
     EXPECT_TRUE(user.shown().empty());
 }
 
-TEST(SliceLoader, ACorruptFileWarnsWithItsIndexAndTheReadersText)
-{
+TEST(SliceLoader, ACorruptFileWarnsWithItsIndexAndTheReadersText) {
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 100);
     std::filesystem::resize_file(paths[17], 100);
@@ -211,7 +205,11 @@ TEST(SliceLoader, ACorruptFileWarnsWithItsIndexAndTheReadersText)
         ASSERT_EQ(user.shown().size(), 1u);
         EXPECT_EQ(user.shown()[0].caption, "Warning!");
         const std::string text = user.shown()[0].text.toStdString();
-        EXPECT_EQ(text.rfind("Only 17 images out of 100 are loaded. Possible reason: \nFailed to read " + paths[17] + ". \nError ", 0), 0u)
+        EXPECT_EQ(
+            text.rfind("Only 17 images out of 100 are loaded. Possible reason: \nFailed to read " +
+                           paths[17] + ". \nError ",
+                       0),
+            0u)
             << text;
         for (int k = 17; k < 100; ++k)
             ASSERT_EQ(tq::test::VolumeSlice(doc, k, 8, 4), std::vector<uint8_t>(32, 0)) << k;

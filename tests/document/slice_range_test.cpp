@@ -12,11 +12,11 @@
 
 namespace {
 
-TEST(DocumentSliceRange, ReadsUnderTheProgressWindowUntilStop)
-{
+TEST(DocumentSliceRange, ReadsUnderTheProgressWindowUntilStop) {
     tq::test::TempDir dir;
-    const auto files = tq::test::WriteValueSeries(dir.file("s"), FixtureFormat::Bmp8, 8, 4, 6,
-                                                  [](int x, int, int s) { return uint16_t((x + 10 * s) << 8); });
+    const auto files =
+        tq::test::WriteValueSeries(dir.file("s"), FixtureFormat::Bmp8, 8, 4, 6,
+                                   [](int x, int, int s) { return uint16_t((x + 10 * s) << 8); });
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);

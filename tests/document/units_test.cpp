@@ -10,8 +10,7 @@
 namespace {
 
 // A 16-bit cross-section dataset with both units available.
-void MakeCrossSections(CTarvelDoc& doc)
-{
+void MakeCrossSections(CTarvelDoc& doc) {
     doc.dsInfo.iType = DatasetKind::CrossSections;
     doc.recInfo.valueInversion = 1;
     doc.recInfo.conversionMinimum = 0;
@@ -25,14 +24,14 @@ void MakeCrossSections(CTarvelDoc& doc)
     doc.iViewMode = kView2D;
 }
 
-TEST(DocumentUnits, WithoutFrameTheCommandsOnlyChangeTheUnit)
-{
+TEST(DocumentUnits, WithoutFrameTheCommandsOnlyChangeTheUnit) {
     CTarvelDoc doc;
     MakeCrossSections(doc);
     std::string a = "x", b = "x", c = "x", d = "x";
     EXPECT_EQ(doc.FormatUnitRange(a, b, c, d, 1), 0);
     EXPECT_EQ(a, "x");
-    const std::pair<int, int> commands[] = {{ID_UNIT_HOUNSFIELD, 2}, {ID_UNIT_ATTENUATION, 1}, {ID_UNIT_GREY, 0}};
+    const std::pair<int, int> commands[] = {
+        {ID_UNIT_HOUNSFIELD, 2}, {ID_UNIT_ATTENUATION, 1}, {ID_UNIT_GREY, 0}};
     for (const auto& [id, unit] : commands) {
         EXPECT_TRUE(doc.OnCommand(id));
         EXPECT_EQ(doc.iImageUnit, unit);
@@ -40,8 +39,7 @@ TEST(DocumentUnits, WithoutFrameTheCommandsOnlyChangeTheUnit)
     EXPECT_FALSE(doc.OnCommand(12345));
 }
 
-TEST(DocumentUnits, CommandsRelabelTheViewThenTheNavigationPanel)
-{
+TEST(DocumentUnits, CommandsRelabelTheViewThenTheNavigationPanel) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -56,8 +54,7 @@ TEST(DocumentUnits, CommandsRelabelTheViewThenTheNavigationPanel)
     EXPECT_EQ(frame.log, tq::test::CallLog{"UpdateColorScales(1)"});
 }
 
-TEST(DocumentUnits, UpdateHandlers)
-{
+TEST(DocumentUnits, UpdateHandlers) {
     struct Case {
         const char* what;
         int id;
@@ -66,18 +63,31 @@ TEST(DocumentUnits, UpdateHandlers)
     } cases[] = {
         {"grey, nothing loaded", ID_UNIT_GREY, [](CTarvelDoc& d) { d.iViewMode = 0; }, false},
         {"grey, 2D grey image", ID_UNIT_GREY, [](CTarvelDoc&) {}, true},
-        {"grey, 2D colour image", ID_UNIT_GREY, [](CTarvelDoc& d) { d.imgHeader.biBitCount = 24; }, false},
-        {"grey, grey volume", ID_UNIT_GREY, [](CTarvelDoc& d) { d.iViewMode = 2; d.bVolumeLoaded = 1; }, true},
+        {"grey, 2D colour image", ID_UNIT_GREY, [](CTarvelDoc& d) { d.imgHeader.biBitCount = 24; },
+         false},
+        {"grey, grey volume", ID_UNIT_GREY,
+         [](CTarvelDoc& d) {
+             d.iViewMode = 2;
+             d.bVolumeLoaded = 1;
+         },
+         true},
         {"grey, colour volume", ID_UNIT_GREY,
-         [](CTarvelDoc& d) { d.iViewMode = 2; d.bVolumeLoaded = 1; d.bRgbVolume = 1; }, false},
+         [](CTarvelDoc& d) {
+             d.iViewMode = 2;
+             d.bVolumeLoaded = 1;
+             d.bRgbVolume = 1;
+         },
+         false},
         {"attenuation", ID_UNIT_ATTENUATION, [](CTarvelDoc&) {}, true},
-        {"attenuation, no inversion", ID_UNIT_ATTENUATION, [](CTarvelDoc& d) { d.recInfo.valueInversion = 0; }, false},
+        {"attenuation, no inversion", ID_UNIT_ATTENUATION,
+         [](CTarvelDoc& d) { d.recInfo.valueInversion = 0; }, false},
         {"attenuation, single image", ID_UNIT_ATTENUATION,
          [](CTarvelDoc& d) { d.dsInfo.iType = DatasetKind::SingleImage; }, true},
         {"hounsfield", ID_UNIT_HOUNSFIELD, [](CTarvelDoc&) {}, true},
         {"hounsfield, single image", ID_UNIT_HOUNSFIELD,
          [](CTarvelDoc& d) { d.dsInfo.iType = DatasetKind::SingleImage; }, false},
-        {"hounsfield, no slope", ID_UNIT_HOUNSFIELD, [](CTarvelDoc& d) { d.recInfo.huSlope = 0; }, false},
+        {"hounsfield, no slope", ID_UNIT_HOUNSFIELD, [](CTarvelDoc& d) { d.recInfo.huSlope = 0; },
+         false},
     };
     for (const Case& c : cases) {
         CTarvelDoc doc;
@@ -88,7 +98,8 @@ TEST(DocumentUnits, UpdateHandlers)
         EXPECT_EQ(state.enabled, c.enabled) << c.what;
     }
     CTarvelDoc doc;
-    for (const std::pair<int, int> unitAndId : {std::pair{0, ID_UNIT_GREY}, {1, ID_UNIT_ATTENUATION}, {2, ID_UNIT_HOUNSFIELD}}) {
+    for (const std::pair<int, int> unitAndId :
+         {std::pair{0, ID_UNIT_GREY}, {1, ID_UNIT_ATTENUATION}, {2, ID_UNIT_HOUNSFIELD}}) {
         doc.iImageUnit = unitAndId.first;
         for (int id : {ID_UNIT_GREY, ID_UNIT_ATTENUATION, ID_UNIT_HOUNSFIELD}) {
             CommandState state;
@@ -98,8 +109,7 @@ TEST(DocumentUnits, UpdateHandlers)
     }
 }
 
-TEST(DocumentUnits, GreyUnitFollowsWhatTheTwoDWindowShows)
-{
+TEST(DocumentUnits, GreyUnitFollowsWhatTheTwoDWindowShows) {
     // The 2D window shows a grey picture of a colour file when a colour-to-grey method is set;
     // the window, not the file, decides.
     tq::test::RecordingFrame frame;
@@ -117,8 +127,7 @@ TEST(DocumentUnits, GreyUnitFollowsWhatTheTwoDWindowShows)
     }
 }
 
-TEST(DocumentUnits, FormatUnitRange)
-{
+TEST(DocumentUnits, FormatUnitRange) {
     tq::test::RecordingFrame frame;
     frame.registration2D.rangeTexts = {"r2a", "r2b", "r2c", "r2d"};
     frame.registration3D.rangeTexts = {"r3a", "r3b", "r3c", "r3d"};
@@ -152,8 +161,7 @@ TEST(DocumentUnits, FormatUnitRange)
         frame.navigation.upperMarker = 204;
         std::string t[4] = {"x", "x", "x", "x"};
         EXPECT_EQ(doc.FormatUnitRange(t[0], t[1], t[2], t[3], c.useMarkers), c.result) << c.what;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(t[i], c.texts[i]) << c.what << " " << i;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(t[i], c.texts[i]) << c.what << " " << i;
     }
     // A colour image gets no labels.
     CTarvelDoc doc;

@@ -11,8 +11,8 @@
 namespace tq::test {
 
 std::vector<std::string> WriteLoadSeries(const TempDir& dir, FixtureFormat format, int width,
-                                         int height, int count, const std::string& prefix, uint32_t seed)
-{
+                                         int height, int count, const std::string& prefix,
+                                         uint32_t seed) {
     std::vector<std::string> paths;
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height);
     for (int z = 0; z < count; ++z) {
@@ -27,48 +27,50 @@ std::vector<std::string> WriteLoadSeries(const TempDir& dir, FixtureFormat forma
     return paths;
 }
 
-void PrepareLoad(CTarvelDoc& doc, const std::string& path)
-{
+void PrepareLoad(CTarvelDoc& doc, const std::string& path) {
     std::string report;
-    ASSERT_TRUE(AnalyseDataset(path, &doc.dsInfo, report, 1, &doc.acqInfo, &doc.recInfo, nullptr, 4, 0)) << report;
+    ASSERT_TRUE(
+        AnalyseDataset(path, &doc.dsInfo, report, 1, &doc.acqInfo, &doc.recInfo, nullptr, 4, 0))
+        << report;
     doc.strFilePath = path;
     doc.iFileType[1] = doc.GetFileTypeIndex(path);
     doc.nIndexLength = 4;
     int count = 0, first = 0, step = 0;
-    ASSERT_TRUE(doc.GetImageFileInfo(path, report, &doc.imgHeader, &count, &first, &step, nullptr, nullptr,
-                                     nullptr, nullptr, 4, 0)) << report;
+    ASSERT_TRUE(doc.GetImageFileInfo(path, report, &doc.imgHeader, &count, &first, &step, nullptr,
+                                     nullptr, nullptr, nullptr, 4, 0))
+        << report;
     doc.iViewMode = kView3D;
 }
 
-std::vector<uint8_t> ReadPicture(const CTarvelDoc& doc, const std::string& path, int bytes, int width,
-                                 int height)
-{
+std::vector<uint8_t> ReadPicture(const CTarvelDoc& doc, const std::string& path, int bytes,
+                                 int width, int height) {
     std::vector<uint8_t> picture(static_cast<size_t>(width) * height * bytes);
     int error = 0;
-    EXPECT_TRUE(doc.ReadImageFile(path, bytes, picture.data(), width, height, nullptr, nullptr, nullptr,
-                                  &error, 0, 0, nullptr, 0, 0, 0)) << path << " " << error;
+    EXPECT_TRUE(doc.ReadImageFile(path, bytes, picture.data(), width, height, nullptr, nullptr,
+                                  nullptr, &error, 0, 0, nullptr, 0, 0, 0))
+        << path << " " << error;
     return picture;
 }
 
-std::vector<uint8_t> VolumeSlice(CTarvelDoc& doc, int k, int rowBytes, int rows)
-{
+std::vector<uint8_t> VolumeSlice(CTarvelDoc& doc, int k, int rowBytes, int rows) {
     std::vector<uint8_t> slice(static_cast<size_t>(rowBytes) * rows);
     if (doc.bImg3DInRam) {
         for (int y = 0; y < rows; ++y)
-            std::memcpy(slice.data() + static_cast<size_t>(y) * rowBytes, doc.pImg3D->Row8(k, y), rowBytes);
+            std::memcpy(slice.data() + static_cast<size_t>(y) * rowBytes, doc.pImg3D->Row8(k, y),
+                        rowBytes);
         return slice;
     }
     return StorePage(doc.memMgr, k, rowBytes, rows);
 }
 
-std::vector<uint8_t> StorePage(MemManager& store, int k, int rowBytes, int rows)
-{
+std::vector<uint8_t> StorePage(MemManager& store, int k, int rowBytes, int rows) {
     std::vector<uint8_t> slice(static_cast<size_t>(rowBytes) * rows);
     MemPageView page;
     EXPECT_TRUE(page.AttachPage(&store, k, 1, 0, 0, nullptr));
     for (int y = 0; y < rows; ++y)
         std::memcpy(slice.data() + static_cast<size_t>(y) * rowBytes,
-                    static_cast<uint8_t*>(page.viewBase) + static_cast<size_t>(y) * store.stride, rowBytes);
+                    static_cast<uint8_t*>(page.viewBase) + static_cast<size_t>(y) * store.stride,
+                    rowBytes);
     return slice;
 }
 

@@ -14,8 +14,8 @@ namespace tq::test {
 // `count` pictures "<prefix>0000.<ext>" ... of pseudo-random 16-bit values (`seed` varies them);
 // returns the paths.
 std::vector<std::string> WriteLoadSeries(const TempDir& dir, FixtureFormat format, int width,
-                                         int height, int count, const std::string& prefix = "scan_rec",
-                                         uint32_t seed = 0);
+                                         int height, int count,
+                                         const std::string& prefix = "scan_rec", uint32_t seed = 0);
 
 // Recognises the dataset of `path` and reads its header into the document.
 void PrepareLoad(CTarvelDoc& doc, const std::string& path);

@@ -17,24 +17,22 @@ using tq::test::CallLog;
 // A page store of `pages` pages, row width `width` samples, whose sample (x, y) of page z is
 // value(x, y, z).
 template <class T, class F>
-void FillStore(MemManager& store, int pages, int width, int height, F value)
-{
+void FillStore(MemManager& store, int pages, int width, int height, F value) {
     ASSERT_TRUE(store.Create(pages, SIZE{width, height}, 4, sizeof(T), TarvelTempFolder().c_str()));
     MemPageView view;
     for (int z = 0; z < pages; ++z) {
         ASSERT_TRUE(view.AttachPage(&store, z, 0, 0, 0, nullptr));
         for (int y = 0; y < height; ++y) {
-            auto* row = reinterpret_cast<T*>(static_cast<uint8_t*>(view.viewBase) + size_t(y) * store.stride);
-            for (int x = 0; x < width; ++x)
-                row[x] = static_cast<T>(value(x, y, z));
+            auto* row = reinterpret_cast<T*>(static_cast<uint8_t*>(view.viewBase) +
+                                             size_t(y) * store.stride);
+            for (int x = 0; x < width; ++x) row[x] = static_cast<T>(value(x, y, z));
         }
     }
     ASSERT_TRUE(view.Detach());
 }
 
 // Cuts the page file after `pages` pages: the pages past it cannot be read.
-void CutStore(MemManager& store, int pages)
-{
+void CutStore(MemManager& store, int pages) {
     ASSERT_EQ(ftruncate(store.hMapping, off_t(store.pageSize) * pages), 0);
 }
 
@@ -42,18 +40,17 @@ uint16_t Value16(int x, int y, int z) { return uint16_t(x * 1000 + y * 100 + z *
 
 // Memory, disk, memory: an 8-bit colour volume and a 16-bit volume come back unchanged; the
 // 16-bit one narrowed to 8 bits through a copy window.
-TEST(DocumentVolumeMoves, RoundTripThroughThePageStore)
-{
+TEST(DocumentVolumeMoves, RoundTripThroughThePageStore) {
     CTarvelDoc doc;
     std::string message;
     VolumeBuffer colour;
     ASSERT_TRUE(AllocateVolume8(&colour, 3, 5, 4, 1, 0, 0, 0, 0, 0, 0, 3));
     for (int z = 0; z < 3; ++z)
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 15; ++x)
-                colour.Row8(z, y)[x] = uint8_t(x + 16 * y + 64 * z);
+            for (int x = 0; x < 15; ++x) colour.Row8(z, y)[x] = uint8_t(x + 16 * y + 64 * z);
     MemManager disk;
-    ASSERT_EQ(doc.CopyMemoryToDisk(message, &disk, &colour, nullptr, TarvelTempFolder()), 1) << message;
+    ASSERT_EQ(doc.CopyMemoryToDisk(message, &disk, &colour, nullptr, TarvelTempFolder()), 1)
+        << message;
     EXPECT_EQ(disk.width, 15);
     EXPECT_EQ(disk.bytesPerPixel, 1u);
     VolumeBuffer back;
@@ -68,9 +65,9 @@ TEST(DocumentVolumeMoves, RoundTripThroughThePageStore)
     ASSERT_TRUE(AllocateVolume16(&deep, 2, 7, 3, 1, 0, 0, 0, 0, 0, 0, 1));
     for (int z = 0; z < 2; ++z)
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 7; ++x)
-                deep.Row16(z, y)[x] = Value16(x, y, z) * 9;
-    ASSERT_EQ(doc.CopyMemoryToDisk(message, &disk, nullptr, &deep, TarvelTempFolder()), 1) << message;
+            for (int x = 0; x < 7; ++x) deep.Row16(z, y)[x] = Value16(x, y, z) * 9;
+    ASSERT_EQ(doc.CopyMemoryToDisk(message, &disk, nullptr, &deep, TarvelTempFolder()), 1)
+        << message;
     VolumeBuffer deepBack, narrow;
     ASSERT_EQ(doc.CopyDiskToMemory(message, &disk, nullptr, &deepBack, 1, 0, 65535), 1) << message;
     ASSERT_EQ(doc.CopyDiskToMemory(message, &disk, &narrow, nullptr, 1, 0, 255), 1) << message;
@@ -84,8 +81,7 @@ TEST(DocumentVolumeMoves, RoundTripThroughThePageStore)
 
 // A 16-bit volume on disk goes into memory through the display window; the document marks
 // the whole view for update, stops the workers and relabels the colour scales.
-TEST(DocumentVolumeMoves, MoveToMemoryNarrowsSixteenBitData)
-{
+TEST(DocumentVolumeMoves, MoveToMemoryNarrowsSixteenBitData) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -103,19 +99,18 @@ TEST(DocumentVolumeMoves, MoveToMemoryNarrowsSixteenBitData)
     EXPECT_FLOAT_EQ(doc.pImg3D->scaleX, 0.02f);
     EXPECT_FLOAT_EQ(doc.pImg3D->scaleZ, 0.5f);
     const uint8_t expected[] = {0, 64, 128, 191};
-    for (int x = 0; x < 4; ++x)
-        EXPECT_EQ(doc.pImg3D->Row8(0, 1)[x], expected[x]) << x;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(doc.pImg3D->Row8(0, 1)[x], expected[x]) << x;
     EXPECT_EQ(doc.iUpdateMask, 7);
     EXPECT_EQ(doc.bStopWorkers.load(), 1);
-    EXPECT_EQ(frame.log, (CallLog{"UpdateColorScales(1)", "SetPaneText(1, 3D(RAM):2D resize(2,1,1), 0)"}));
+    EXPECT_EQ(frame.log,
+              (CallLog{"UpdateColorScales(1)", "SetPaneText(1, 3D(RAM):2D resize(2,1,1), 0)"}));
     EXPECT_EQ(doc.memMgr.pageCount, 3);  // the page store stays
 }
 
 // A colour volume on disk (rows three samples a pixel) comes into memory with three samples a
 // voxel; the bins and the VOI view take their own stores; no store, or one of float pages, is
 // refused.
-TEST(DocumentVolumeMoves, MoveToMemoryPicksTheStoreOfTheBinAndView)
-{
+TEST(DocumentVolumeMoves, MoveToMemoryPicksTheStoreOfTheBinAndView) {
     CTarvelDoc doc;
     std::string message;
     EXPECT_EQ(doc.MoveVolumeToMemory(message, 0), 0);
@@ -152,8 +147,7 @@ TEST(DocumentVolumeMoves, MoveToMemoryPicksTheStoreOfTheBinAndView)
 
 // A page that cannot be read fails both copies with the store's text; the new volume is
 // released and the page store kept, so the volume stays usable from disk.
-TEST(DocumentVolumeMoves, UnreadablePageFailsAndKeepsTheStore)
-{
+TEST(DocumentVolumeMoves, UnreadablePageFailsAndKeepsTheStore) {
     CTarvelDoc doc;
     FillStore<uint8_t>(doc.memMgr, 4, 8, 2, [](int, int, int) { return 9; });
     CutStore(doc.memMgr, 2);
@@ -172,8 +166,7 @@ TEST(DocumentVolumeMoves, UnreadablePageFailsAndKeepsTheStore)
 
 // The copy's checks, each with its text (float pages would overrun the rows); the status line shows the copy and then its idle
 // text, also when a check fails.
-TEST(DocumentVolumeMoves, CopyChecks)
-{
+TEST(DocumentVolumeMoves, CopyChecks) {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     doc.SetFrame(&frame);
@@ -198,13 +191,13 @@ TEST(DocumentVolumeMoves, CopyChecks)
     doc.iViewMode = kViewRegistration2D;
     frame.log.clear();
     EXPECT_EQ(doc.CopyMemoryToDisk(message, &empty, nullptr, nullptr, TarvelTempFolder()), 0);
-    EXPECT_EQ(frame.log.back(), "SetPaneText(0, CTL SHF UpArrow to load/switch, SHF arrow to shift, 0)");
+    EXPECT_EQ(frame.log.back(),
+              "SetPaneText(0, CTL SHF UpArrow to load/switch, SHF arrow to shift, 0)");
 }
 
 // A bin is loaded only in VOI viewing of a loaded volume, for 0 <= bin < nBins; a store that
 // received nothing is closed again.
-TEST(DocumentVolumeMoves, LoadBinRefusalsAndEmptyRead)
-{
+TEST(DocumentVolumeMoves, LoadBinRefusalsAndEmptyRead) {
     CTarvelDoc doc;
     doc.nBins = 2;
     doc.bVolumeLoaded = 1;

@@ -18,8 +18,7 @@ namespace {
 
 using tq::test::TempDir;
 
-TEST(VolumeStorage, KeepInMemoryDecidesAndDiskKeepsTheSourceFormat)
-{
+TEST(VolumeStorage, KeepInMemoryDecidesAndDiskKeepsTheSourceFormat) {
     ScriptedUser user;
     struct Case {
         FixtureFormat format;
@@ -57,23 +56,22 @@ TEST(VolumeStorage, KeepInMemoryDecidesAndDiskKeepsTheSourceFormat)
     }
 }
 
-TEST(VolumeStorage, MultiBinKeepShowsTheNoticeAndMakesOneStorePerBin)
-{
+TEST(VolumeStorage, MultiBinKeepShowsTheNoticeAndMakesOneStorePerBin) {
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 6, 4, 3);
     for (int answer : {IDOK, IDCANCEL}) {
         ScriptedUser user;
         user.AnswerMessageBox(answer);
-        if (answer == IDCANCEL)
-            user.AnswerMessageBox(IDOK);
+        if (answer == IDCANCEL) user.AnswerMessageBox(IDOK);
         CTarvelDoc doc;
         tq::test::PrepareLoad(doc, paths[0]);
         doc.bKeepInMemory = 1;
         doc.nBins = 3;
         doc.pMemMgrBins.reset(new MemManager[2]);
         const int result = doc.Load3D();
-        const std::string notice = "Loading full 3D image into memory is not yet available for multi-bin data!\n"
-                                   "Continue using disk instead as buffer ";
+        const std::string notice =
+            "Loading full 3D image into memory is not yet available for multi-bin data!\n"
+            "Continue using disk instead as buffer ";
         EXPECT_EQ(user.shown()[0].caption, "Attention!");
         EXPECT_EQ(user.shown()[0].text.toStdString(), notice);
         if (answer == IDOK) {
@@ -91,8 +89,7 @@ TEST(VolumeStorage, MultiBinKeepShowsTheNoticeAndMakesOneStorePerBin)
 }
 
 // A later bin that loads short makes the result its own count: the load is partial.
-TEST(VolumeStorage, ALaterBinLoadingShortMakesTheLoadPartial)
-{
+TEST(VolumeStorage, ALaterBinLoadingShortMakesTheLoadPartial) {
     ScriptedUser user;
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 6, 4, 5);
@@ -102,10 +99,8 @@ TEST(VolumeStorage, ALaterBinLoadingShortMakesTheLoadPartial)
     doc.pMemMgrBins.reset(new MemManager[2]);
     int binsStarted = 0;
     doc.beforeLoadSlice = [&](int32_t n) {
-        if (n == 0)
-            ++binsStarted;
-        if (doc.iLoadBin == 1 && n == 2)
-            doc.bStopWorkers = 1;
+        if (n == 0) ++binsStarted;
+        if (doc.iLoadBin == 1 && n == 2) doc.bStopWorkers = 1;
     };
     EXPECT_EQ(doc.Load3D(), 2);
     EXPECT_EQ(binsStarted, 2);
@@ -113,8 +108,7 @@ TEST(VolumeStorage, ALaterBinLoadingShortMakesTheLoadPartial)
 }
 
 // A sparse first file declaring a picture larger than this machine's memory and swap.
-std::string WriteHugeBmp(const TempDir& dir, int count)
-{
+std::string WriteHugeBmp(const TempDir& dir, int count) {
     const int width = 60000, height = 60000;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 4, 4, count);
     std::string bytes = tq::test::ReadFileBytes(paths[0]);
@@ -131,28 +125,28 @@ std::string WriteHugeBmp(const TempDir& dir, int count)
     return paths[0];
 }
 
-TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore)
-{
+TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
     TempDir dir;
     // 9 x 60000 x 60000 bytes: more than memory and swap here, and the page store reserves it
     // only for the moment the test holds it.
     const std::string path = WriteHugeBmp(dir, 9);
-    const std::string question = "Failed to allocate 30899.05 MB memory.\nDo you want to continue using disk instead as buffer?";
+    const std::string question =
+        "Failed to allocate 30899.05 MB memory.\nDo you want to continue using disk instead as "
+        "buffer?";
     for (bool rotated : {false, true}) {
         for (int answer : {IDCANCEL, IDOK}) {
             SCOPED_TRACE(std::to_string(rotated) + " " + std::to_string(answer));
             ScriptedUser user;
             user.AnswerMessageBox(answer);
-            if (answer == IDCANCEL)
-                user.AnswerMessageBox(IDOK);
+            if (answer == IDCANCEL) user.AnswerMessageBox(IDOK);
             CTarvelDoc doc;
             tq::test::PrepareLoad(doc, path);
             // Nothing of the sparse picture is read: the load stops before its first slice.
             doc.beforeLoadSlice = [&doc](int32_t) { doc.bStopWorkers = 1; };
             doc.bKeepInMemory = !rotated;
-            if (rotated)
-                doc.poseView.SetEulerAngles(0, 30, 0);
-            const std::string asked = question + (rotated ? "\n(Current rotation will be reset.)" : "");
+            if (rotated) doc.poseView.SetEulerAngles(0, 30, 0);
+            const std::string asked =
+                question + (rotated ? "\n(Current rotation will be reset.)" : "");
             const int result = doc.Load3D();
             EXPECT_EQ(result, 0);
             ASSERT_EQ(user.shown().size(), answer == IDCANCEL ? 2u : 1u);
@@ -174,8 +168,7 @@ TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore)
     }
 }
 
-TEST(AllocVolume, ReuseAllocateOrRefuseAndTheRecordChangesOnlyOnSuccess)
-{
+TEST(AllocVolume, ReuseAllocateOrRefuseAndTheRecordChangesOnlyOnSuccess) {
     VolumeBuffer v;
     ASSERT_TRUE(AllocateVolume8(&v, 4, 10, 10, 4, 0, 0, 0, 0, 0, 0, 1));
     void* block = v.data;
@@ -187,16 +180,17 @@ TEST(AllocVolume, ReuseAllocateOrRefuseAndTheRecordChangesOnlyOnSuccess)
         bool sameBlock;
     } cases[] = {
         {0, 10, 10, 4, 100, 0, true},
-        {2, 12, 20, 4, 0, 1, true},    // need 2 x 20 x 12 equals the total: reused
-        {5, 12, 8, 3, 0, 1, true},     // alignment 3 counts as 1
-        {5, 12, 20, 4, 0, 0, true},    // too small, limit 0: refused
+        {2, 12, 20, 4, 0, 1, true},        // need 2 x 20 x 12 equals the total: reused
+        {5, 12, 8, 3, 0, 1, true},         // alignment 3 counts as 1
+        {5, 12, 20, 4, 0, 0, true},        // too small, limit 0: refused
         {5, 12, 20, 4, 0.0012f, 0, true},  // the limit is not above the need
-        {5, 12, 20, 4, 1, 1, false},   // allocated anew
+        {5, 12, 20, 4, 1, 1, false},       // allocated anew
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slices * 1000 + c.width);
         const int32_t slicesBefore = v.slices;
-        EXPECT_EQ(CTarvelDoc::AllocVolume8(&v, c.slices, c.width, c.height, c.alignment, 1, 2, 3, 0, 0, 0, 1, c.limit),
+        EXPECT_EQ(CTarvelDoc::AllocVolume8(&v, c.slices, c.width, c.height, c.alignment, 1, 2, 3, 0,
+                                           0, 0, 1, c.limit),
                   c.result);
         if (c.sameBlock)
             EXPECT_EQ(v.data, block);
@@ -220,8 +214,7 @@ TEST(AllocVolume, ReuseAllocateOrRefuseAndTheRecordChangesOnlyOnSuccess)
     EXPECT_EQ(empty.stride, 0);
 }
 
-TEST(Load3D, RefusalsAndSeriesTable)
-{
+TEST(Load3D, RefusalsAndSeriesTable) {
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Tif8, 6, 4, 3);
     struct Case {
@@ -229,7 +222,9 @@ TEST(Load3D, RefusalsAndSeriesTable)
         int frames;
         const char* message;
     } cases[] = {
-        {kFileRaw, 0, "failed loading: Invalid data type! Only *.bmp, *.tif, *.dcm, *.jpg and *png are accepted."},
+        {kFileRaw, 0,
+         "failed loading: Invalid data type! Only *.bmp, *.tif, *.dcm, *.jpg and *png are "
+         "accepted."},
         {kFileF4f, 0, "failed loading: Invalid float file (32-bit pixel required)!"},
         {kFileBmp, 0, nullptr},
         {kFileTif, 70000, "failed loading: Too many slices to load: 70000 (at most 65535)."},
@@ -237,8 +232,7 @@ TEST(Load3D, RefusalsAndSeriesTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fileType);
         ScriptedUser user;
-        if (c.message != nullptr)
-            user.AnswerMessageBox(IDOK);
+        if (c.message != nullptr) user.AnswerMessageBox(IDOK);
         CTarvelDoc doc;
         tq::test::PrepareLoad(doc, paths[0]);
         doc.iFileType[1] = c.fileType;
@@ -261,15 +255,13 @@ TEST(Load3D, RefusalsAndSeriesTable)
 }
 
 // Pixel densities cleared in the first file's header.
-void ClearDensity(const std::string& path, bool keepX)
-{
+void ClearDensity(const std::string& path, bool keepX) {
     std::string bytes = tq::test::ReadFileBytes(path);
     std::memset(&bytes[keepX ? 42 : 38], 0, keepX ? 4 : 8);
     tq::test::WriteFileBytes(path, bytes);
 }
 
-TEST(Load3D, PixelSizesFromTheHeaderOrThePrompt)
-{
+TEST(Load3D, PixelSizesFromTheHeaderOrThePrompt) {
     struct Case {
         FixtureFormat format;
         bool keepX;
@@ -292,8 +284,7 @@ TEST(Load3D, PixelSizesFromTheHeaderOrThePrompt)
         if (c.asked) {
             ScriptedUser::PromptAnswer a;
             a.result = c.answer;
-            if (c.typedX)
-                a.values[0] = QString(c.typedX);
+            if (c.typedX) a.values[0] = QString(c.typedX);
             user.AnswerPrompt(a);
         }
         CTarvelDoc doc;
@@ -304,8 +295,10 @@ TEST(Load3D, PixelSizesFromTheHeaderOrThePrompt)
         EXPECT_FLOAT_EQ(doc.fPixelSizeY, c.y);
         ASSERT_EQ(user.shown().size(), c.asked ? 1u : 0u);
         if (c.asked) {
-            EXPECT_EQ(user.shown()[0].text.toStdString(), "The pixel-sizes are unknown. Please fill in accordingly ");
-            const QString x = c.keepX ? "X pixel-size in micron (10.000): " : "X pixel-size in micron (1.000): ";
+            EXPECT_EQ(user.shown()[0].text.toStdString(),
+                      "The pixel-sizes are unknown. Please fill in accordingly ");
+            const QString x =
+                c.keepX ? "X pixel-size in micron (10.000): " : "X pixel-size in micron (1.000): ";
             EXPECT_EQ(user.shown()[0].details.value(0), x);
             EXPECT_EQ(user.shown()[0].details.value(1), "Y pixel-size in micron (1.000): ");
         }
@@ -313,8 +306,7 @@ TEST(Load3D, PixelSizesFromTheHeaderOrThePrompt)
 }
 
 // 101 images reduced by 2 in z: 50 slices from sources 0 to 99; image 100 is never read.
-TEST(Load3D, ZReductionReadsWholeGroupsOnly)
-{
+TEST(Load3D, ZReductionReadsWholeGroupsOnly) {
     ScriptedUser user;
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 4, 4, 101);

@@ -16,8 +16,7 @@
 namespace {
 
 // A record with every user choice set to a value other than its default.
-AnnotationSettings FullSettings(LOGFONT* font)
-{
+AnnotationSettings FullSettings(LOGFONT* font) {
     AnnotationSettings s{};
     s.nPaneMode = 100;
     s.bViewAnnotation = 1;
@@ -46,8 +45,7 @@ AnnotationSettings FullSettings(LOGFONT* font)
     return s;
 }
 
-std::vector<std::string> KeysOf(const std::string& text)
-{
+std::vector<std::string> KeysOf(const std::string& text) {
     std::vector<std::string> keys;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
@@ -63,24 +61,53 @@ protected:
     std::string message;
 };
 
-TEST_F(AnnotationFile, RoundTripGivesTheRecordWithTheKeysInTheWritersOrder)
-{
+TEST_F(AnnotationFile, RoundTripGivesTheRecordWithTheKeysInTheWritersOrder) {
     LOGFONT font{}, readFont{};
     const AnnotationSettings written = FullSettings(&font);
     ASSERT_TRUE(WriteAnnotationFile(message, file, written));
-    const std::vector<std::string> expected = {
-        "Annotation settings for Tarvel", "Annotation Pane On/Off", "Annotation Tra/Sag/Cor On/Off",
-        "Annotation On Which View", "Annotation Level Tra/Sag/Cor", "Annotation 2D On/Off",
-        "Annotation Level 2D", "Annotation Position 2D", "Color Bar On/Off", "Color Bar Option",
-        "Color Bar Unit", "Scale Bar On/Off", "Manufacture Name On/Off", "Scanner Name On/Off",
-        "Institute Name On/Off", "Operator Name On/Off", "Object Name On/Off", "Acquisition Info On/Off",
-        "Acquisition Time On/Off", "Acquisition Starting Time On/Off", "Operator Name", "Institute Name",
-        "Transparent Text Background On Image", "Text Font lfHeight", "Text Font lfWidth",
-        "Text Font lfEscapement", "Text Font lfOrientation", "Text Font lfWeight", "Text Font lfItalic",
-        "Text Font lfUnderline", "Text Font lfStrikeOut", "Text Font lfCharSet", "Text Font lfOutPrecision",
-        "Text Font lfClipPrecision", "Text Font lfQuality", "Text Font lfPitchAndFamily",
-        "Text Font lfFaceName", "Text Color R", "Text Color G", "Text Color B", "Background Text Color R",
-        "Background Text Color G", "Background Text Color B"};
+    const std::vector<std::string> expected = {"Annotation settings for Tarvel",
+                                               "Annotation Pane On/Off",
+                                               "Annotation Tra/Sag/Cor On/Off",
+                                               "Annotation On Which View",
+                                               "Annotation Level Tra/Sag/Cor",
+                                               "Annotation 2D On/Off",
+                                               "Annotation Level 2D",
+                                               "Annotation Position 2D",
+                                               "Color Bar On/Off",
+                                               "Color Bar Option",
+                                               "Color Bar Unit",
+                                               "Scale Bar On/Off",
+                                               "Manufacture Name On/Off",
+                                               "Scanner Name On/Off",
+                                               "Institute Name On/Off",
+                                               "Operator Name On/Off",
+                                               "Object Name On/Off",
+                                               "Acquisition Info On/Off",
+                                               "Acquisition Time On/Off",
+                                               "Acquisition Starting Time On/Off",
+                                               "Operator Name",
+                                               "Institute Name",
+                                               "Transparent Text Background On Image",
+                                               "Text Font lfHeight",
+                                               "Text Font lfWidth",
+                                               "Text Font lfEscapement",
+                                               "Text Font lfOrientation",
+                                               "Text Font lfWeight",
+                                               "Text Font lfItalic",
+                                               "Text Font lfUnderline",
+                                               "Text Font lfStrikeOut",
+                                               "Text Font lfCharSet",
+                                               "Text Font lfOutPrecision",
+                                               "Text Font lfClipPrecision",
+                                               "Text Font lfQuality",
+                                               "Text Font lfPitchAndFamily",
+                                               "Text Font lfFaceName",
+                                               "Text Color R",
+                                               "Text Color G",
+                                               "Text Color B",
+                                               "Background Text Color R",
+                                               "Background Text Color G",
+                                               "Background Text Color B"};
     EXPECT_EQ(KeysOf(tq::test::ReadFileBytes(file)), expected);
 
     AnnotationSettings read{};
@@ -92,38 +119,55 @@ TEST_F(AnnotationFile, RoundTripGivesTheRecordWithTheKeysInTheWritersOrder)
 }
 
 // Each case: the section's lines, then what the fields read as.
-TEST_F(AnnotationFile, ReadingRules)
-{
+TEST_F(AnnotationFile, ReadingRules) {
     struct Case {
         const char* lines;
         const char* what;
         int (*field)(const AnnotationSettings&, const LOGFONT&);
         int expected;
     };
-    const auto place = [](const AnnotationSettings& s, const LOGFONT&) { return int(s.iViewPlace); };
+    const auto place = [](const AnnotationSettings& s, const LOGFONT&) {
+        return int(s.iViewPlace);
+    };
     const Case cases[] = {
-        {"Annotation On Which View=9\nAnnotation Tra/Sag/Cor On/Off=3\n", "place 9 with views 3", place, 2},
+        {"Annotation On Which View=9\nAnnotation Tra/Sag/Cor On/Off=3\n", "place 9 with views 3",
+         place, 2},
         {"Annotation Tra/Sag/Cor On/Off=0\n", "missing place, views off", place, 0},
         {"Annotation On Which View=4\n", "place 4", place, 4},
         {"Annotation Pane On/Off=1\n", "pane 1 held as 100",
          [](const AnnotationSettings& s, const LOGFONT&) { return int(s.nPaneMode); }, 100},
         {"Color Bar On/Off=0\nColor Bar Option=3\nColor Bar Unit=2\n", "option with the bar off",
-         [](const AnnotationSettings& s, const LOGFONT&) { return s.iColorBarOption + s.iColorBarUnit; }, 0},
+         [](const AnnotationSettings& s, const LOGFONT&) {
+             return s.iColorBarOption + s.iColorBarUnit;
+         },
+         0},
         {"Color Bar Option=3\n", "option with the bar on by default",
          [](const AnnotationSettings& s, const LOGFONT&) { return int(s.iColorBarOption); }, 3},
         {"Operator Name=DEFAULT operator\n", "a default operator keeps the name",
-         [](const AnnotationSettings& s, const LOGFONT&) { return int(std::strcmp(s.szOperator, "Kept") == 0); }, 1},
+         [](const AnnotationSettings& s, const LOGFONT&) {
+             return int(std::strcmp(s.szOperator, "Kept") == 0);
+         },
+         1},
         {"Institute Name=0123456789012345678901234567890123456789\n", "institute cut to 31",
-         [](const AnnotationSettings& s, const LOGFONT&) { return int(std::strlen(s.szInstitute)); }, 31},
+         [](const AnnotationSettings& s, const LOGFONT&) {
+             return int(std::strlen(s.szInstitute));
+         },
+         31},
         {"", "a zeroed font gets height -13",
-         [](const AnnotationSettings&, const LOGFONT& f) { return f.lfHeight * 1000 + f.lfWeight + f.lfCharSet; },
+         [](const AnnotationSettings&, const LOGFONT& f) {
+             return f.lfHeight * 1000 + f.lfWeight + f.lfCharSet;
+         },
          -13000 + 401},
         {"", "and grey text on grey",
-         [](const AnnotationSettings& s, const LOGFONT&) { return s.rgbText[0] * 1000 + s.rgbBack[2]; }, 192128},
+         [](const AnnotationSettings& s, const LOGFONT&) {
+             return s.rgbText[0] * 1000 + s.rgbBack[2];
+         },
+         192128},
     };
     for (const Case& c : cases) {
-        tq::test::WriteFileBytes(file, std::string("[Personalized Annotation]\nAnnotation settings for Tarvel=1\n") +
-                                           c.lines);
+        tq::test::WriteFileBytes(
+            file,
+            std::string("[Personalized Annotation]\nAnnotation settings for Tarvel=1\n") + c.lines);
         LOGFONT font{};
         AnnotationSettings s{};
         s.pFont = &font;
@@ -133,10 +177,11 @@ TEST_F(AnnotationFile, ReadingRules)
     }
 }
 
-TEST_F(AnnotationFile, FontKeysOfZeroSizeLeaveFontAndColoursAlone)
-{
-    tq::test::WriteFileBytes(file, "[Personalized Annotation]\nAnnotation settings for Tarvel=1\n"
-                                   "Text Font lfHeight=0\nText Font lfWidth=0\nText Font lfWeight=0\nText Color R=1\n");
+TEST_F(AnnotationFile, FontKeysOfZeroSizeLeaveFontAndColoursAlone) {
+    tq::test::WriteFileBytes(
+        file,
+        "[Personalized Annotation]\nAnnotation settings for Tarvel=1\n"
+        "Text Font lfHeight=0\nText Font lfWidth=0\nText Font lfWeight=0\nText Color R=1\n");
     LOGFONT font{-30, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Face"};
     const LOGFONT before = font;
     AnnotationSettings s{};
@@ -147,8 +192,7 @@ TEST_F(AnnotationFile, FontKeysOfZeroSizeLeaveFontAndColoursAlone)
     EXPECT_EQ(s.rgbText[0], 9);
 }
 
-TEST_F(AnnotationFile, MissingFileIsRefusedAndForcingAppliesTheDefaultsStillFailing)
-{
+TEST_F(AnnotationFile, MissingFileIsRefusedAndForcingAppliesTheDefaultsStillFailing) {
     const std::string missing = dir.file("none.ini");
     AnnotationSettings s{};
     s.bScaleBar = 7;
@@ -161,8 +205,7 @@ TEST_F(AnnotationFile, MissingFileIsRefusedAndForcingAppliesTheDefaultsStillFail
     EXPECT_EQ(s.bColorBar, 1);
 }
 
-TEST_F(AnnotationFile, ColourBarOffWritesNoOptionKeys)
-{
+TEST_F(AnnotationFile, ColourBarOffWritesNoOptionKeys) {
     LOGFONT font{};
     AnnotationSettings s = FullSettings(&font);
     s.bColorBar = 0;
@@ -177,8 +220,7 @@ TEST_F(AnnotationFile, ColourBarOffWritesNoOptionKeys)
 
 // A save that cannot finish (here the file-size limit stops the write) keeps the old settings
 // byte for byte, and says so.
-TEST_F(AnnotationFile, FailedSaveLeavesTheOldFile)
-{
+TEST_F(AnnotationFile, FailedSaveLeavesTheOldFile) {
     LOGFONT font{};
     AnnotationSettings s = FullSettings(&font);
     ASSERT_TRUE(WriteAnnotationFile(message, file, s));
@@ -198,12 +240,12 @@ TEST_F(AnnotationFile, FailedSaveLeavesTheOldFile)
 
     EXPECT_FALSE(saved);
     EXPECT_EQ(message, "Failed to write in file: " + file +
-                           ".\nPlease check if the existance of the diretory where the file is supposed to locate.");
+                           ".\nPlease check if the existance of the diretory where the file is "
+                           "supposed to locate.");
     EXPECT_EQ(tq::test::ReadFileBytes(file), before);
 }
 
-TEST_F(AnnotationFile, RemarksLiveInTheDatasetsScanLog)
-{
+TEST_F(AnnotationFile, RemarksLiveInTheDatasetsScanLog) {
     DatasetFixture fixture;
     fixture.folder = dir.file("data");
     fixture.prefix = "bone_rec";
@@ -231,7 +273,8 @@ TEST_F(AnnotationFile, RemarksLiveInTheDatasetsScanLog)
     WriteRemarks(log, s);
     EXPECT_EQ(tq::test::ReadFileBytes(log), original + "[User remarks]\r\n");
 
-    WritePrivateProfileStringA("User remarks", "Remarks Line 2", std::string(70, 'z').c_str(), log.c_str());
+    WritePrivateProfileStringA("User remarks", "Remarks Line 2", std::string(70, 'z').c_str(),
+                               log.c_str());
     ReadRemarks(log, r);
     EXPECT_EQ(std::string(r.szRemark[1]), std::string(63, 'z'));
 
@@ -240,8 +283,7 @@ TEST_F(AnnotationFile, RemarksLiveInTheDatasetsScanLog)
     EXPECT_EQ(tq::test::ReadFileBytes(missing), "");
 }
 
-TEST(AnnotationLogPath, AnyExtensionLength)
-{
+TEST(AnnotationLogPath, AnyExtensionLength) {
     EXPECT_EQ(DatasetLogPath("/d/scan_0012.tiff", 4), "/d/scan_.log");
     EXPECT_EQ(DatasetLogPath("/d/scan_00000012.bmp", 8), "/d/scan_.log");
 }

@@ -14,8 +14,7 @@ namespace {
 using tq::test::TempDir;
 
 // Time bin `bin` of `count`, with images first .. first + images - 1.
-std::string WriteBin(const TempDir& dir, int bin, int count, int first, int images)
-{
+std::string WriteBin(const TempDir& dir, int bin, int count, int first, int images) {
     DatasetFixture f;
     f.folder = dir.path().string();
     char prefix[32];
@@ -26,8 +25,7 @@ std::string WriteBin(const TempDir& dir, int bin, int count, int first, int imag
     return WriteDataset(f).front();
 }
 
-DatasetInfo Range(int first, int step, int total)
-{
+DatasetInfo Range(int first, int step, int total) {
     DatasetInfo info{};
     info.iFirstSeq = first;
     info.iSeqStep = step;
@@ -35,20 +33,20 @@ DatasetInfo Range(int first, int step, int total)
     return info;
 }
 
-TEST(CountBins, EachBinCheckedAgainstTheGivenRange)
-{
+TEST(CountBins, EachBinCheckedAgainstTheGivenRange) {
     TempDir dir;
-    WriteBin(dir, 0, 4, 0, 5);                            // same range
+    WriteBin(dir, 0, 4, 0, 5);  // same range
     const std::string given = WriteBin(dir, 1, 4, 0, 5);
-    WriteBin(dir, 2, 4, 0, 4);                            // fewer images: not counted
+    WriteBin(dir, 2, 4, 0, 4);  // fewer images: not counted
     // bin 3 is missing
     std::string message;
     uint16_t list[8] = {};
     EXPECT_EQ(CountBins(given, Range(0, 1, 5), message, list, 4), 0);
-    EXPECT_EQ(message, "Given bin 1 has range [0, 4, +1]. \n"
-                       "Bin 0 found with the same range. Counted. \n"
-                       "Bin 2 found, but has different range [0, 3, +1]. Not counted. \n"
-                       "Bin 3 not found. \n");
+    EXPECT_EQ(message,
+              "Given bin 1 has range [0, 4, +1]. \n"
+              "Bin 0 found with the same range. Counted. \n"
+              "Bin 2 found, but has different range [0, 3, +1]. Not counted. \n"
+              "Bin 3 not found. \n");
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[1], 2);
     EXPECT_EQ(list[2], 0);
@@ -59,12 +57,12 @@ TEST(CountBins, EachBinCheckedAgainstTheGivenRange)
     EXPECT_EQ((std::vector<uint16_t>(list, list + 4)), (std::vector<uint16_t>{1, 2, 3, 4}));
 }
 
-TEST(CountBins, NamesThatAreNotBinnedDatasets)
-{
+TEST(CountBins, NamesThatAreNotBinnedDatasets) {
     std::string message;
     uint16_t list[2] = {9, 9};
     EXPECT_EQ(CountBins("/x/scan.bmp", Range(0, 1, 5), message, list, 4), 0);
-    EXPECT_EQ(message, "Not a valid Korvane dataset: no sequece number can be found in the file name.\n");
+    EXPECT_EQ(message,
+              "Not a valid Korvane dataset: no sequece number can be found in the file name.\n");
     // One bin: nothing to look for.
     EXPECT_EQ(CountBins("/x/gate~#0001~0000.bmp", Range(0, 1, 5), message, list, 4), 1);
     EXPECT_EQ(list[0], 1);
@@ -72,11 +70,11 @@ TEST(CountBins, NamesThatAreNotBinnedDatasets)
     EXPECT_EQ(CountBins("/x/scan0000.bmp", Range(0, 1, 5), message, nullptr, 4), 1);
     // A bin number beyond the count.
     EXPECT_EQ(CountBins("/x/gate~#0503~0000.bmp", Range(0, 1, 5), message, list, 4), 0);
-    EXPECT_EQ(message, "Possibly not a valid Korvane listmode/gated dataset (file name convention).\n");
+    EXPECT_EQ(message,
+              "Possibly not a valid Korvane listmode/gated dataset (file name convention).\n");
 }
 
-TEST(CountBins, FiveHundredTwelvePartsAreRefused)
-{
+TEST(CountBins, FiveHundredTwelvePartsAreRefused) {
     TempDir dir;
     // Parts are counted on disk by name alone.
     for (int part = 0; part < 512; ++part) {
@@ -93,16 +91,16 @@ TEST(CountBins, FiveHundredTwelvePartsAreRefused)
     EXPECT_NE(message.find("Bin 510 "), std::string::npos);  // 511 parts, each one looked at
 }
 
-TEST(VoiOrigin, CentredAndClampedAtBothEdges)
-{
+TEST(VoiOrigin, CentredAndClampedAtBothEdges) {
     const struct {
         int centre, size, source, origin;
     } cases[] = {
-        {0, 100, 400, 0},     {48, 100, 400, 0},    {49, 100, 400, 0},  {50, 100, 400, 1},
+        {0, 100, 400, 0},     {48, 100, 400, 0},    {49, 100, 400, 0},    {50, 100, 400, 1},
         {200, 100, 400, 151}, {399, 100, 400, 300}, {350, 101, 400, 299}, {10, 400, 400, 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(VoiOriginAlong(c.centre, c.size, c.source), c.origin) << c.centre << " " << c.size;
+        EXPECT_EQ(VoiOriginAlong(c.centre, c.size, c.source), c.origin)
+            << c.centre << " " << c.size;
 }
 
 }  // namespace

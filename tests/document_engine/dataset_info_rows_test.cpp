@@ -44,8 +44,8 @@ TEST(DatasetInfoRows, SingleImageIn2D) {
     doc.fImagePixelSizeX = 2.5f;
     doc.fImagePixelSizeY = 3;
     const auto rows = CurrentDatasetRows(doc);
-    EXPECT_EQ(Keys(rows), (std::vector<std::string>{"Current viewing mode", "Dataset type", "Image dimension",
-                                                    "Pixel size (original)"}));
+    EXPECT_EQ(Keys(rows), (std::vector<std::string>{"Current viewing mode", "Dataset type",
+                                                    "Image dimension", "Pixel size (original)"}));
     EXPECT_EQ(Value(rows, "Current viewing mode"), "2D");
     EXPECT_EQ(Value(rows, "Dataset type"), "Single Image");
     EXPECT_EQ(Value(rows, "Image dimension"), "640 x 480");
@@ -62,17 +62,20 @@ TEST(DatasetInfoRows, LoadedVolumes) {
     doc.nImageHeight = 1000;
     doc.iResizeX = doc.iResizeY = doc.iResizeZ = 2;
     doc.pImg3D = std::make_unique<VolumeBuffer>();
-    EXPECT_EQ(Value(CurrentDatasetRows(doc), "Data loaded for 3D"), "Resampled 400x1000x1000->200x500x500. ");
+    EXPECT_EQ(Value(CurrentDatasetRows(doc), "Data loaded for 3D"),
+              "Resampled 400x1000x1000->200x500x500. ");
     doc.iResizeX = doc.iResizeY = doc.iResizeZ = 1;
     doc.memMgr.pageCount = 300;
     doc.nVolSlices = 120;
-    EXPECT_EQ(Value(CurrentDatasetRows(doc), "Data loaded for 3D"), "Incomplete(120 of 300). At original resolution. ");
+    EXPECT_EQ(Value(CurrentDatasetRows(doc), "Data loaded for 3D"),
+              "Incomplete(120 of 300). At original resolution. ");
 
     doc.nBins = 4;
     doc.nImageBins = 8;
     for (int i = 0; i < 8; ++i) doc.binPartNumber[i] = static_cast<uint16_t>(i + 1);
     const auto rows = CurrentDatasetRows(doc);
-    EXPECT_EQ(Value(rows, "Data loaded for 4D"), "4 of 8 time bins available. :  1 2 3 4 5 6 7 8. ");
+    EXPECT_EQ(Value(rows, "Data loaded for 4D"),
+              "4 of 8 time bins available. :  1 2 3 4 5 6 7 8. ");
     EXPECT_EQ(Keys(rows)[2], "Loading option (time bin)");
     EXPECT_EQ(Value(rows, "Data loaded for 3D"), "<none>");
 }

@@ -9,18 +9,17 @@ namespace {
 
 constexpr uint64_t kMega = 1024 * 1024;
 
-TEST(DownsampleFactors, ProposalsAroundTheLimit)
-{
+TEST(DownsampleFactors, ProposalsAroundTheLimit) {
     const uint64_t limit = 512 * kMega;
     const struct {
         uint64_t total;
         int factor;
     } cases[] = {
-        {limit, 1},                        // exactly the limit: nothing to reduce
-        {513 * kMega, 1},                  // first estimate 1, quotient within 1.2 x the limit
-        {640 * kMega, 2},                  // estimate 1 raised once
+        {limit, 1},        // exactly the limit: nothing to reduce
+        {513 * kMega, 1},  // first estimate 1, quotient within 1.2 x the limit
+        {640 * kMega, 2},  // estimate 1 raised once
         {300ull * 2000 * 2000, 2},
-        {60'000'000'000ull, 5},            // beyond 32 bits: 60 gigavoxels
+        {60'000'000'000ull, 5},  // beyond 32 bits: 60 gigavoxels
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComputeDownsampleFactor(c.total, limit, 1, 1, 1), c.factor) << c.total;
@@ -29,8 +28,7 @@ TEST(DownsampleFactors, ProposalsAroundTheLimit)
     EXPECT_EQ(ComputeDownsampleFactor(200'000'000'000ull, 50000 * kMega, 1, 1, 1), 2);
 }
 
-TEST(DownsampleFactors, CoarserAxesReducedLess)
-{
+TEST(DownsampleFactors, CoarserAxesReducedLess) {
     int fx, fy, fz;
     ComputeAxisFactors(fx, fy, fz, 2, 1, 1, 2);
     EXPECT_EQ((std::vector<int>{fx, fy, fz}), (std::vector<int>{2, 2, 1}));
@@ -40,11 +38,10 @@ TEST(DownsampleFactors, CoarserAxesReducedLess)
     EXPECT_EQ((std::vector<int>{fx, fy, fz}), (std::vector<int>{1, 1, 1}));
 }
 
-TEST(OpenSelection, TypeCodesNavigationFilesAndTexts)
-{
-    const std::pair<const char*, int> codes[] = {{"a.BMP", 1}, {"a.jpg", 2}, {"a.png", 2}, {"a.Tif", 4},
-                                                 {"a.iif", 4}, {"a.f4f", 5}, {"a.dcm", 6}, {"a.txt", 0},
-                                                 {"a.jpeg", 0}, {"noext", 0}};
+TEST(OpenSelection, TypeCodesNavigationFilesAndTexts) {
+    const std::pair<const char*, int> codes[] = {
+        {"a.BMP", 1}, {"a.jpg", 2}, {"a.png", 2}, {"a.Tif", 4},  {"a.iif", 4},
+        {"a.f4f", 5}, {"a.dcm", 6}, {"a.txt", 0}, {"a.jpeg", 0}, {"noext", 0}};
     for (const auto& [name, code] : codes) EXPECT_EQ(OpenTypeCode(name), code) << name;
     EXPECT_EQ(NavigationFileSuffix("/d/Scan_SPR.bmp"), "_spr");
     EXPECT_EQ(NavigationFileSuffix("/d/scan_pp2.tif"), "_pp2");

@@ -20,14 +20,12 @@
 
 namespace {
 
-std::string Interop(const char* name)
-{
+std::string Interop(const char* name) {
     return std::string(TARVEL_SOURCE_DIR) + "/tests/formats/image_fixtures/" + name;
 }
 
 // A one-image f4f stack of 32-bit floats.
-void WriteF4f(const std::string& path, int width, int height, const std::vector<float>& values)
-{
+void WriteF4f(const std::string& path, int width, int height, const std::vector<float>& values) {
     float header[64] = {};
     header[2] = 1;
     header[3] = static_cast<float>(width);
@@ -37,15 +35,17 @@ void WriteF4f(const std::string& path, int width, int height, const std::vector<
     header[7] = 256;
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(header), sizeof header);
-    out.write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size() * 4));
+    out.write(reinterpret_cast<const char*>(values.data()),
+              static_cast<std::streamsize>(values.size() * 4));
 }
 
-constexpr FixtureFormat kPackedFormats[] = {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8};
+constexpr FixtureFormat kPackedFormats[] = {FixtureFormat::Bmp8, FixtureFormat::Png8,
+                                            FixtureFormat::Tif8};
 
 // A series of 32 x 32 images whose last one is width x height instead.
-std::vector<std::string> WriteSeriesWithLargerLast(const tq::test::TempDir& dir, FixtureFormat format,
-                                                   int count, int width, int height)
-{
+std::vector<std::string> WriteSeriesWithLargerLast(const tq::test::TempDir& dir,
+                                                   FixtureFormat format, int count, int width,
+                                                   int height) {
     DatasetFixture fixture;
     fixture.folder = dir.file(std::string("s") + std::to_string(count) + FixtureExtension(format));
     fixture.format = format;
@@ -57,9 +57,8 @@ std::vector<std::string> WriteSeriesWithLargerLast(const tq::test::TempDir& dir,
 }
 
 // An Interfile header of one data file beside it.
-InterfileHeader Header(const std::string& dataFile, uint8_t format, uint8_t bytes, int width, int height,
-                       int images)
-{
+InterfileHeader Header(const std::string& dataFile, uint8_t format, uint8_t bytes, int width,
+                       int height, int images) {
     InterfileHeader h{};
     std::strncpy(h.dataFileName, dataFile.c_str(), sizeof h.dataFileName - 1);
     h.numberFormat = format;
@@ -71,23 +70,20 @@ InterfileHeader Header(const std::string& dataFile, uint8_t format, uint8_t byte
     return h;
 }
 
-TEST(FileTypeIndex, ExtensionsWithoutRegardToCase)
-{
+TEST(FileTypeIndex, ExtensionsWithoutRegardToCase) {
     const std::pair<const char*, int> cases[] = {
-        {"/d/a.BMP", 0}, {"/d/a.TiF", 1}, {"a.jpg", 2}, {"a.png", 3}, {"a.raw", 4}, {"a.prj", 5},
-        {"a.img", 6}, {"a.f4f", 7}, {"a.dat", 8}, {"a.hdr", 9}, {"a.dcm", 10}, {"a.iif", 11},
-        {"a.tiff", 12}, {"/d.x/noext", 12}};
-    for (const auto& [name, index] : cases)
-        EXPECT_EQ(GetFileTypeIndex(name), index) << name;
+        {"/d/a.BMP", 0}, {"/d/a.TiF", 1}, {"a.jpg", 2},   {"a.png", 3},      {"a.raw", 4},
+        {"a.prj", 5},    {"a.img", 6},    {"a.f4f", 7},   {"a.dat", 8},      {"a.hdr", 9},
+        {"a.dcm", 10},   {"a.iif", 11},   {"a.tiff", 12}, {"/d.x/noext", 12}};
+    for (const auto& [name, index] : cases) EXPECT_EQ(GetFileTypeIndex(name), index) << name;
 }
 
-TEST(ImageFileInfo, BitCountRules)
-{
+TEST(ImageFileInfo, BitCountRules) {
     tq::test::TempDir dir;
     const std::string tif32 = dir.file("f32.tif");
     std::vector<uint32_t> pixels(16 * 8, 7);
-    ASSERT_TRUE(WriteTif(tif32.c_str(), pixels.data(), 4, 16, 8, 10, 10, 0, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, 0, 0, 0, nullptr));
+    ASSERT_TRUE(WriteTif(tif32.c_str(), pixels.data(), 4, 16, 8, 10, 10, 0, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, 0, 0, 0, nullptr));
     DatasetFixture dicom;
     dicom.folder = dir.file("dcm");
     dicom.format = FixtureFormat::Dicom16;
@@ -115,26 +111,32 @@ TEST(ImageFileInfo, BitCountRules)
         {Interop("pil_rgb24.bmp"), 4, 1, 8, ""},
         {tif32, 100, 1, 8, ""},
         {tif32, 0, 1, 32, ""},
-        {Interop("pil_rgb.tif"), 0, 0, 0, "Invalid TIF (24-bit) format. Only 8-, 16- and 32-bit are allowed."},
-        {Interop("pil_grey16.png"), 0, 0, 0, "Invalid JPG (16-bit) format. Allowed bit-depth are 8, 24 or 32 bits."},
+        {Interop("pil_rgb.tif"), 0, 0, 0,
+         "Invalid TIF (24-bit) format. Only 8-, 16- and 32-bit are allowed."},
+        {Interop("pil_grey16.png"), 0, 0, 0,
+         "Invalid JPG (16-bit) format. Allowed bit-depth are 8, 24 or 32 bits."},
         {Interop("pil_rgb.png"), 0, 1, 24, ""},
         {dcm, 0, 1, 16, ""},
         {f4f, 0, 1, 32, ""},
         {f4f16, 0, 0, 0, "Invalid f4f (16-bit) format. Only 32-bit is allowed."},
-        {dir.file("x.txt"), 0, 0, 0, "\nInvalid file extension(bmp, jpg, png,  tif, dcm,  f4f): txt "},
+        {dir.file("x.txt"), 0, 0, 0,
+         "\nInvalid file extension(bmp, jpg, png,  tif, dcm,  f4f): txt "},
     };
     for (const Case& c : cases) {
         std::string report = "old";
         BITMAPINFOHEADER h{};
         EXPECT_EQ(GetImageFileInfo(c.file, report, &h, nullptr, nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr, 4, c.rgbToGrey, context),
-                  c.ok) << c.file;
+                  c.ok)
+            << c.file;
         if (c.ok) {
             EXPECT_EQ(h.biBitCount, c.bits) << c.file;
             EXPECT_EQ(report, "");
         } else {
             EXPECT_NE(report.find(c.reportHas), std::string::npos) << report;
-            EXPECT_NE(report.find("\nFailed to read file header from " + c.file + " "), std::string::npos) << report;
+            EXPECT_NE(report.find("\nFailed to read file header from " + c.file + " "),
+                      std::string::npos)
+                << report;
         }
     }
     BITMAPINFOHEADER h{};
@@ -144,8 +146,7 @@ TEST(ImageFileInfo, BitCountRules)
     EXPECT_EQ(h.biClrUsed, 256u);
 }
 
-TEST(ImageFileInfo, CutAndGarbledHeadersGiveTheReason)
-{
+TEST(ImageFileInfo, CutAndGarbledHeadersGiveTheReason) {
     tq::test::TempDir dir;
     const std::string cut = dir.file("cut.bmp");
     tq::test::WriteFileBytes(cut, tq::test::ReadFileBytes(Interop("pil_grey8.bmp")).substr(0, 20));
@@ -153,15 +154,20 @@ TEST(ImageFileInfo, CutAndGarbledHeadersGiveTheReason)
     tq::test::WriteFileBytes(garbled, std::string(300, 'x'));
     for (const std::string& file : {cut, garbled}) {
         std::string report;
-        EXPECT_EQ(GetImageFileInfo(file, report, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, 4, 0, ImageReadContext{}), 0);
-        EXPECT_EQ(report.rfind("\nFailed to read file header from " + file + " \nPossible reason: ", 0), 0u) << report;
-        EXPECT_GT(report.size(), std::string("\nFailed to read file header from  \nPossible reason: ").size() + file.size());
+        EXPECT_EQ(GetImageFileInfo(file, report, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, 4, 0, ImageReadContext{}),
+                  0);
+        EXPECT_EQ(
+            report.rfind("\nFailed to read file header from " + file + " \nPossible reason: ", 0),
+            0u)
+            << report;
+        EXPECT_GT(report.size(),
+                  std::string("\nFailed to read file header from  \nPossible reason: ").size() +
+                      file.size());
     }
 }
 
-TEST(ImageFileInfo, SeriesOutputs)
-{
+TEST(ImageFileInfo, SeriesOutputs) {
     tq::test::TempDir dir;
     DatasetFixture fixture;
     fixture.folder = dir.file("series");
@@ -183,16 +189,15 @@ TEST(ImageFileInfo, SeriesOutputs)
     for (const Case& c : cases) {
         int count = -1, first = -1, step = -1;
         std::string report;
-        ASSERT_TRUE(GetImageFileInfo(c.file, report, nullptr, &count, &first, &step, nullptr, nullptr,
-                                     nullptr, nullptr, 4, 0, ImageReadContext{}));
+        ASSERT_TRUE(GetImageFileInfo(c.file, report, nullptr, &count, &first, &step, nullptr,
+                                     nullptr, nullptr, nullptr, 4, 0, ImageReadContext{}));
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(step, c.step);
     }
 }
 
-TEST(ReadImageFile, F4fOnlyIntoSixteenBits)
-{
+TEST(ReadImageFile, F4fOnlyIntoSixteenBits) {
     tq::test::TempDir dir;
     const std::string f4f = dir.file("s.f4f");
     WriteF4f(f4f, 4, 2, {-1, 0, 1, 2, 3, 4, 5, 9});
@@ -201,17 +206,20 @@ TEST(ReadImageFile, F4fOnlyIntoSixteenBits)
     context.fRawMax = 4;
     uint8_t bytes[8] = {};
     int error = 0;
-    EXPECT_EQ(ReadImageFile(f4f, 1, bytes, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr, 0, 0, 0, context), 0);
+    EXPECT_EQ(ReadImageFile(f4f, 1, bytes, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr,
+                            0, 0, 0, context),
+              0);
     EXPECT_EQ(error, -10);
     uint16_t words[8] = {};
-    ASSERT_EQ(ReadImageFile(f4f, 2, words, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr, 0, 0, 0, context), 1);
+    ASSERT_EQ(ReadImageFile(f4f, 2, words, 4, 2, nullptr, nullptr, nullptr, &error, 0, 0, nullptr,
+                            0, 0, 0, context),
+              1);
     const uint16_t expected[8] = {0, 0, 16383, 32767, 49151, 65535, 65535, 65535};
     EXPECT_EQ(0, std::memcmp(words, expected, sizeof words));
 }
 
 // Interfile values of every sign code into 8 and 16 bits, clamped to the raw range.
-TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
-{
+TEST(ReadImageFile, InterfileValuesClampedToTheRawRange) {
     tq::test::TempDir dir;
     struct Case {
         uint8_t format;
@@ -242,7 +250,8 @@ TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
     int n = 0;
     for (const Case& c : cases) {
         const std::string hdr = dir.file("v" + std::to_string(n++) + ".hdr");
-        const InterfileHeader h = Header(GetFileName(hdr).substr(0, 2) + ".img", c.format, c.bytes, 2, 2, 1);
+        const InterfileHeader h =
+            Header(GetFileName(hdr).substr(0, 2) + ".img", c.format, c.bytes, 2, 2, 1);
         ASSERT_TRUE(WriteInterfileHeader(hdr, c.data.data(), h, false, nullptr, 0));
         InterfileHeader read{};
         RawStackHeader raw{};
@@ -252,12 +261,20 @@ TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
         context.pRawStackHeader = &raw;
         context.fRawMin = c.format == kSignedInteger && c.bytes == 4 ? 0.f : 100.f;
         context.fRawMax = c.format == kSignedInteger && c.bytes == 4 ? 400.f : 500.f;
-        if (c.format == kShortFloat) { context.fRawMin = 100; context.fRawMax = 300; }
-        if (c.format == kSignedInteger && c.bytes == 2) { context.fRawMin = 100; context.fRawMax = 500; }
+        if (c.format == kShortFloat) {
+            context.fRawMin = 100;
+            context.fRawMax = 300;
+        }
+        if (c.format == kSignedInteger && c.bytes == 2) {
+            context.fRawMin = 100;
+            context.fRawMax = 500;
+        }
         std::vector<uint16_t> out(4, 0xABCD);
         int error = 0;
-        ASSERT_EQ(ReadImageFile(hdr, c.out, out.data(), 2, 2, nullptr, nullptr, nullptr, &error, 0, 0,
-                                nullptr, 0, 0, 0, context), 1) << error;
+        ASSERT_EQ(ReadImageFile(hdr, c.out, out.data(), 2, 2, nullptr, nullptr, nullptr, &error, 0,
+                                0, nullptr, 0, 0, 0, context),
+                  1)
+            << error;
         std::vector<uint16_t> got(4);
         for (int i = 0; i < 4; ++i)
             got[i] = c.out == 2 ? out[i] : reinterpret_cast<uint8_t*>(out.data())[i];
@@ -265,8 +282,7 @@ TEST(ReadImageFile, InterfileValuesClampedToTheRawRange)
     }
 }
 
-TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader)
-{
+TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader) {
     tq::test::TempDir dir;
     std::filesystem::create_directory(dir.path() / "sub");
     const std::string hdr = dir.file("sub/x.hdr");
@@ -287,23 +303,24 @@ TEST(ReadImageFile, InterfileDataNamedWithAFolderIsReadBesideTheHeader)
     context.pRawStackHeader = &raw;
     uint8_t out[2] = {};
     ASSERT_EQ(ReadImageFile(hdr, 1, out, 2, 1, nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0,
-                            0, 0, context), 1);
+                            0, 0, context),
+              1);
     EXPECT_EQ(out[0], 5);
     EXPECT_EQ(out[1], 250);
 }
 
 // A series whose third file is larger than the first is refused at that file: nothing is written
 // past the caller's buffer (AddressSanitizer watches the exact-size buffers).
-TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
-{
+TEST(ReadImageFile, FileLargerThanTheRowsIsRefused) {
     tq::test::TempDir dir;
     for (FixtureFormat format : kPackedFormats) {
         const auto files = WriteSeriesWithLargerLast(dir, format, 3, 64, 64);
         for (int i = 0; i < 3; ++i) {
             std::vector<uint8_t> buffer(32 * 32, 0x5A);
             int error = 0;
-            const int ok = ReadImageFile(files[i], 1, buffer.data(), 32, 32, nullptr, nullptr, nullptr,
-                                         &error, 0, i, nullptr, 0, 0, 0, ImageReadContext{});
+            const int ok =
+                ReadImageFile(files[i], 1, buffer.data(), 32, 32, nullptr, nullptr, nullptr, &error,
+                              0, i, nullptr, 0, 0, 0, ImageReadContext{});
             EXPECT_EQ(ok, i < 2 ? 1 : 0) << files[i];
             if (i == 2) {
                 EXPECT_EQ(error, -4);
@@ -314,8 +331,7 @@ TEST(ReadImageFile, FileLargerThanTheRowsIsRefused)
 }
 
 // The sample reader refuses a file larger than the caller's header says, and reads one that fits.
-TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
-{
+TEST(ReadImageData, FileLargerThanTheHeaderIsRefused) {
     tq::test::TempDir dir;
     for (FixtureFormat format : kPackedFormats) {
         const auto files = WriteSeriesWithLargerLast(dir, format, 2, 40, 32);
@@ -326,8 +342,10 @@ TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
         for (int i = 0; i < 2; ++i) {
             std::vector<uint8_t> buffer(32 * 32, 0x5A);
             std::string report;
-            EXPECT_EQ(ReadImageData(files[i], report, 1, buffer.data(), &header, nullptr, nullptr, nullptr,
-                                    0, 0, 0, 0, ImageReadContext{}), i == 0 ? 1 : 0) << files[i];
+            EXPECT_EQ(ReadImageData(files[i], report, 1, buffer.data(), &header, nullptr, nullptr,
+                                    nullptr, 0, 0, 0, 0, ImageReadContext{}),
+                      i == 0 ? 1 : 0)
+                << files[i];
             if (i == 1) {
                 EXPECT_EQ(std::count(buffer.begin(), buffer.end(), 0x5A), 32 * 32) << files[i];
             }
@@ -337,14 +355,15 @@ TEST(ReadImageData, FileLargerThanTheHeaderIsRefused)
 
 // The roads of the viewer's reader give what the format readers give: a crop, rows spread to a
 // wider stride, the DICOM frame of an image number, and the overlay's resampling.
-TEST(ReadImageFile, Roads)
-{
+TEST(ReadImageFile, Roads) {
     tq::test::TempDir dir;
     const auto packed = [](const std::string& file, int width, int height, int bytes) {
         std::vector<uint8_t> out(static_cast<size_t>(width) * height * bytes);
         int error = 0;
-        EXPECT_EQ(ReadImageFile(file, bytes, out.data(), width, height, nullptr, nullptr, nullptr, &error,
-                                0, 0, nullptr, 0, 0, 0, ImageReadContext{}), 1) << file << " " << error;
+        EXPECT_EQ(ReadImageFile(file, bytes, out.data(), width, height, nullptr, nullptr, nullptr,
+                                &error, 0, 0, nullptr, 0, 0, 0, ImageReadContext{}),
+                  1)
+            << file << " " << error;
         return out;
     };
     for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8}) {
@@ -358,16 +377,18 @@ TEST(ReadImageFile, Roads)
         const POINT origin{4, 5};
         const SIZE size{8, 6};
         std::vector<uint8_t> crop(8 * 6);
-        ASSERT_EQ(ReadImageFile(file, 1, crop.data(), 99, 99, nullptr, &origin, &size, nullptr, 0, 0,
-                                nullptr, 0, 0, 0, ImageReadContext{}), 1) << file;
+        ASSERT_EQ(ReadImageFile(file, 1, crop.data(), 99, 99, nullptr, &origin, &size, nullptr, 0,
+                                0, nullptr, 0, 0, 0, ImageReadContext{}),
+                  1)
+            << file;
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x)
                 EXPECT_EQ(crop[y * 8 + x], whole[(y + 5) * 32 + x + 4]) << file;
-        if (format == FixtureFormat::Bmp8)
-            continue;  // BMP rows stay packed
+        if (format == FixtureFormat::Bmp8) continue;  // BMP rows stay packed
         std::vector<uint8_t> wide(40 * 32, 0xEE);
-        ASSERT_EQ(ReadImageFile(file, 1, wide.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 40, 0,
-                                nullptr, 0, 0, 0, ImageReadContext{}), 1);
+        ASSERT_EQ(ReadImageFile(file, 1, wide.data(), 32, 32, nullptr, nullptr, nullptr, nullptr,
+                                40, 0, nullptr, 0, 0, 0, ImageReadContext{}),
+                  1);
         for (int y = 0; y < 32; ++y)
             EXPECT_EQ(0, std::memcmp(&wide[y * 40], &whole[y * 32], 32)) << file << " row " << y;
     }
@@ -385,11 +406,14 @@ TEST(ReadImageFile, Roads)
     context.dsInfo = &info;
     std::vector<uint16_t> frame(32 * 32), direct(32 * 32);
     ASSERT_EQ(ReadImageFile(dcm, 2, frame.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 0, 14,
-                            nullptr, 0, 0, 0, context), 1);
+                            nullptr, 0, 0, 0, context),
+              1);
     BITMAPINFOHEADER h{};
     h.biWidth = h.biHeight = 32;
     h.biBitCount = 16;
-    ASSERT_EQ(ReadDicom(dcm.c_str(), direct.data(), &h, 2, nullptr, 1, 0, nullptr, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(ReadDicom(dcm.c_str(), direct.data(), &h, 2, nullptr, 1, 0, nullptr, nullptr, nullptr,
+                        nullptr),
+              1);
     EXPECT_EQ(frame, direct);
 
     DatasetFixture grey;
@@ -405,16 +429,16 @@ TEST(ReadImageFile, Roads)
     ASSERT_NE(expected, plain);
     for (int noOverlay : {0, 1}) {
         std::vector<uint8_t> out(32 * 32);
-        ASSERT_EQ(ReadImageFile(bmp, 1, out.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 0, 0,
-                                &setup, noOverlay, 0, 0, ImageReadContext{}), 1);
+        ASSERT_EQ(ReadImageFile(bmp, 1, out.data(), 32, 32, nullptr, nullptr, nullptr, nullptr, 0,
+                                0, &setup, noOverlay, 0, 0, ImageReadContext{}),
+                  1);
         EXPECT_EQ(out, noOverlay ? plain : expected);
     }
 }
 
 // A colour file without a grey method does not fit one-byte rows, but fits the 3D loader's rows
 // of three times the width.
-TEST(ReadImageFile, ColourIntoOneByteRows)
-{
+TEST(ReadImageFile, ColourIntoOneByteRows) {
     tq::test::TempDir dir;
     DatasetFixture fixture;
     fixture.folder = dir.file("rgb");
@@ -427,40 +451,46 @@ TEST(ReadImageFile, ColourIntoOneByteRows)
     std::vector<uint8_t> narrow(8 * 4, 0x5A);
     int error = 0;
     EXPECT_EQ(ReadImageFile(file, 1, narrow.data(), 8, 4, nullptr, nullptr, nullptr, &error, 0, 0,
-                            nullptr, 0, 0, 0, ImageReadContext{}), 0);
+                            nullptr, 0, 0, 0, ImageReadContext{}),
+              0);
     EXPECT_EQ(error, -4);
     EXPECT_EQ(std::count(narrow.begin(), narrow.end(), 0x5A), 8 * 4);
     std::vector<uint8_t> wide(24 * 4, 0);
     EXPECT_EQ(ReadImageFile(file, 1, wide.data(), 24, 4, nullptr, nullptr, nullptr, &error, 0, 0,
-                            nullptr, 0, 0, 0, ImageReadContext{}), 1);
+                            nullptr, 0, 0, 0, ImageReadContext{}),
+              1);
     std::vector<uint8_t> grey(8 * 4, 0);
     EXPECT_EQ(ReadImageFile(file, 1, grey.data(), 8, 4, nullptr, nullptr, nullptr, &error, 0, 0,
-                            nullptr, 0, 0, 4, ImageReadContext{}), 1);
+                            nullptr, 0, 0, 4, ImageReadContext{}),
+              1);
 }
 
-TEST(ReadImageFile, ArgumentRules)
-{
+TEST(ReadImageFile, ArgumentRules) {
     uint8_t buffer[4] = {};
     const std::pair<int, int> refused[] = {{0, 0}, {4, 0}, {3, 4}};  // bytes per pixel, method
     for (const auto& [bytes, method] : refused) {
         int error = 0;
-        EXPECT_EQ(ReadImageFile("a.bmp", bytes, buffer, 1, 1, nullptr, nullptr, nullptr, &error, 0, 0,
-                                nullptr, 0, 0, method, ImageReadContext{}), 0);
+        EXPECT_EQ(ReadImageFile("a.bmp", bytes, buffer, 1, 1, nullptr, nullptr, nullptr, &error, 0,
+                                0, nullptr, 0, 0, method, ImageReadContext{}),
+                  0);
         EXPECT_EQ(error, -1);
     }
     // A stride shorter than a row.
     int error = 0;
-    EXPECT_EQ(ReadImageFile("a.dcm", 2, buffer, 2, 1, nullptr, nullptr, nullptr, &error, 3, 0, nullptr, 0,
-                            0, 0, ImageReadContext{}), 0);
+    EXPECT_EQ(ReadImageFile("a.dcm", 2, buffer, 2, 1, nullptr, nullptr, nullptr, &error, 3, 0,
+                            nullptr, 0, 0, 0, ImageReadContext{}),
+              0);
     EXPECT_EQ(error, -1);
     std::string report;
     BITMAPINFOHEADER h{};
     EXPECT_EQ(ReadImageData("a.bmp", report, 5, buffer, &h, nullptr, nullptr, nullptr, 0, 0, 0, 0,
-                            ImageReadContext{}), 0);
+                            ImageReadContext{}),
+              0);
     EXPECT_EQ(report, "Invalid number of bytes per pixel!\n");
     h.biWidth = h.biHeight = 1;
     EXPECT_EQ(ReadImageData("a.xyz", report, 1, buffer, &h, nullptr, nullptr, nullptr, 0, 0, 0, 0,
-                            ImageReadContext{}), 0);
+                            ImageReadContext{}),
+              0);
     EXPECT_EQ(report, "Invalid file format: a.xyz\n");
 }
 
@@ -469,23 +499,24 @@ TEST(ReadImageFile, ArgumentRules)
 namespace {
 
 // Every reader lays its rows `stride` bytes apart, BMP (whose reader writes packed rows) too.
-TEST(ReadImageFile, RowsLandAtTheCallersStride)
-{
+TEST(ReadImageFile, RowsLandAtTheCallersStride) {
     tq::test::TempDir dir;
     constexpr int kWidth = 13, kHeight = 5, kStride = 16;
     std::vector<uint16_t> pixels(kWidth * kHeight);
-    for (int i = 0; i < kWidth * kHeight; ++i)
-        pixels[size_t(i)] = uint16_t(i << 8);
+    for (int i = 0; i < kWidth * kHeight; ++i) pixels[size_t(i)] = uint16_t(i << 8);
     for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Tif8, FixtureFormat::Png8}) {
         const std::string path = dir.file(std::string("odd.") + FixtureExtension(format));
         WriteFixtureImage(path, format, pixels.data(), kWidth, kHeight, 10, 0, 0);
         std::vector<uint8_t> rows(kStride * kHeight, 0xEE);
         int error = 0;
-        ASSERT_EQ(ReadImageFile(path, 1, rows.data(), kWidth, kHeight, nullptr, nullptr, nullptr, &error,
-                                kStride, 0, nullptr, 0, 0, 0, ImageReadContext{}), 1) << path;
+        ASSERT_EQ(ReadImageFile(path, 1, rows.data(), kWidth, kHeight, nullptr, nullptr, nullptr,
+                                &error, kStride, 0, nullptr, 0, 0, 0, ImageReadContext{}),
+                  1)
+            << path;
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                ASSERT_EQ(rows[size_t(y) * kStride + x], y * kWidth + x) << path << " " << x << "," << y;
+                ASSERT_EQ(rows[size_t(y) * kStride + x], y * kWidth + x)
+                    << path << " " << x << "," << y;
     }
 }
 

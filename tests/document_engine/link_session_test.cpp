@@ -14,15 +14,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes BytesOf(const LinkViewState& r)
-{
+Bytes BytesOf(const LinkViewState& r) {
     const auto* p = reinterpret_cast<const uint8_t*>(&r);
     return Bytes(p, p + sizeof r);
 }
 
 // 176 zero bytes with the token, the view mode, 16-bit values from offset 96 and the code.
-Bytes Golden(uint8_t mode, const std::vector<uint16_t>& from96, int32_t code)
-{
+Bytes Golden(uint8_t mode, const std::vector<uint16_t>& from96, int32_t code) {
     Bytes b(176, 0);
     std::memcpy(&b[1], linkToken, 48);
     b[65] = mode;
@@ -30,12 +28,12 @@ Bytes Golden(uint8_t mode, const std::vector<uint16_t>& from96, int32_t code)
         b[96 + 2 * i] = static_cast<uint8_t>(from96[i]);
         b[97 + 2 * i] = static_cast<uint8_t>(from96[i] >> 8);
     }
-    for (int i = 0; i < 4; ++i) b[172 + i] = static_cast<uint8_t>(static_cast<uint32_t>(code) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[172 + i] = static_cast<uint8_t>(static_cast<uint32_t>(code) >> (8 * i));
     return b;
 }
 
-TEST(LinkRecord, TwoDAndThreeDLayoutsByteForByte)
-{
+TEST(LinkRecord, TwoDAndThreeDLayoutsByteForByte) {
     DocumentState s;
     s.iViewMode = kView2D;
     s.nImageWidth = 1000;
@@ -48,8 +46,8 @@ TEST(LinkRecord, TwoDAndThreeDLayoutsByteForByte)
     s.iCurImage = 7;
     LinkViewState r;
     ASSERT_TRUE(FillLinkRecord(s, 123456, r));
-    EXPECT_EQ(BytesOf(r), Golden(1, {1000, 500, 300, 1, 1000, 500, 300, 1, 1, 2, 3, 1, 0, 0, 7, 0},
-                                 123456));
+    EXPECT_EQ(BytesOf(r),
+              Golden(1, {1000, 500, 300, 1, 1000, 500, 300, 1, 1, 2, 3, 1, 0, 0, 7, 0}, 123456));
 
     s.iViewMode = kView3DVoi;
     s.bVolumeLoaded = 1;
@@ -68,9 +66,9 @@ TEST(LinkRecord, TwoDAndThreeDLayoutsByteForByte)
     s.voiOrigin[1] = 6;
     s.voiOrigin[2] = 7;
     ASSERT_TRUE(FillLinkRecord(s, -123456, r));
-    EXPECT_EQ(BytesOf(r), Golden(3, {2000, 1800, 1, 2, 1000, 900, 750, 2, 1, 1, 1, 1, 10, 20, 30, 1,
-                                     5, 6, 7},
-                                 -123456));
+    EXPECT_EQ(BytesOf(r),
+              Golden(3, {2000, 1800, 1, 2, 1000, 900, 750, 2, 1, 1, 1, 1, 10, 20, 30, 1, 5, 6, 7},
+                     -123456));
     // Whole-volume viewing carries no VOI origin; without a volume nothing can be linked.
     s.iViewMode = kView3D;
     ASSERT_TRUE(FillLinkRecord(s, 200000, r));
@@ -80,8 +78,7 @@ TEST(LinkRecord, TwoDAndThreeDLayoutsByteForByte)
     EXPECT_EQ(BytesOf(r), Bytes(176, 0));
 }
 
-LinkViewState Valid3D()
-{
+LinkViewState Valid3D() {
     DocumentState s;
     s.iViewMode = kView3D;
     s.bVolumeLoaded = 1;
@@ -92,8 +89,7 @@ LinkViewState Valid3D()
     return r;
 }
 
-TEST(LinkRecord, DecoderTakesOnlyRecordsThisProgramWrites)
-{
+TEST(LinkRecord, DecoderTakesOnlyRecordsThisProgramWrites) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
@@ -113,8 +109,16 @@ TEST(LinkRecord, DecoderTakesOnlyRecordsThisProgramWrites)
         {"zero bins again", [](Bytes& b) { b[110] = b[111] = 0; }},
         {"zero factor z", [](Bytes& b) { b[116] = b[117] = 0; }},
         {"VOI origin outside VOI viewing", [](Bytes& b) { b[130] = 1; }},
-        {"flag 0.5", [](Bytes& b) { const float f = 0.5f; std::memcpy(&b[148], &f, 4); }},
-        {"flag 0 with an axis", [](Bytes& b) { const float f = 1; std::memcpy(&b[136], &f, 4); }},
+        {"flag 0.5",
+         [](Bytes& b) {
+             const float f = 0.5f;
+             std::memcpy(&b[148], &f, 4);
+         }},
+        {"flag 0 with an axis",
+         [](Bytes& b) {
+             const float f = 1;
+             std::memcpy(&b[136], &f, 4);
+         }},
     };
     const Bytes good = BytesOf(Valid3D());
     LinkViewState out{};
@@ -154,8 +158,7 @@ TEST(LinkRecord, DecoderTakesOnlyRecordsThisProgramWrites)
     EXPECT_TRUE(DecodeLinkRecord(v.data(), v.size(), out));
 }
 
-TEST(LinkRecord, Compatibility)
-{
+TEST(LinkRecord, Compatibility) {
     const LinkViewState threeD = Valid3D();
     LinkViewState voi = threeD, twoD = threeD, other = threeD;
     voi.viewMode = 3;
@@ -165,8 +168,9 @@ TEST(LinkRecord, Compatibility)
     EXPECT_EQ(message, "");
     EXPECT_EQ(CheckLinkCompatibility(message, twoD, threeD), 0);
     EXPECT_EQ(message, "Link: View mode mismatch.");
-    for (uint16_t LinkViewState::*field : {&LinkViewState::sourceWidth, &LinkViewState::sourceHeight,
-                                          &LinkViewState::imageCount, &LinkViewState::bins}) {
+    for (uint16_t LinkViewState::*field :
+         {&LinkViewState::sourceWidth, &LinkViewState::sourceHeight, &LinkViewState::imageCount,
+          &LinkViewState::bins}) {
         other = threeD;
         other.*field += 1;
         message.clear();
@@ -178,14 +182,13 @@ TEST(LinkRecord, Compatibility)
     EXPECT_EQ(CheckLinkCompatibility(message, threeD, other), 1);
 }
 
-TEST(LinkRecord, SessionCodeJustAfterMidnightStillAboveOneHundred)
-{
+TEST(LinkRecord, SessionCodeJustAfterMidnightStillAboveOneHundred) {
     const struct {
         ClockTime time;
         int code;
     } cases[] = {
-        {{13, 45, 9}, 134509}, {{0, 1, 1}, 101}, {{0, 1, 0}, 240100}, {{0, 0, 0}, 240000},
-        {{0, 0, 59}, 240059}, {{23, 59, 59}, 235959},
+        {{13, 45, 9}, 134509}, {{0, 1, 1}, 101},     {{0, 1, 0}, 240100},
+        {{0, 0, 0}, 240000},   {{0, 0, 59}, 240059}, {{23, 59, 59}, 235959},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MakeLinkSessionCode([&] { return c.time; }), c.code) << c.code;

@@ -4,8 +4,7 @@
 
 namespace {
 
-UnitInputs CrossSections16()
-{
+UnitInputs CrossSections16() {
     UnitInputs in;
     in.kind = DatasetKind::CrossSections;
     in.inversion = 1;
@@ -19,8 +18,7 @@ UnitInputs CrossSections16()
     return in;
 }
 
-TEST(PixelUnits, AttenuationScale)
-{
+TEST(PixelUnits, AttenuationScale) {
     struct Case {
         int8_t inversion;
         uint8_t noScaling;
@@ -29,8 +27,8 @@ TEST(PixelUnits, AttenuationScale)
     } cases[] = {
         {1, 0, false, 0.1f * 6.283185f / 65535, 0},
         {1, 1, false, 0.1f / 65535, 0},
-        {-1, 1, false, -0.1f / 65535, 0.1f},   // grey 0 is the value at the upper window end
-        {1, 1, true, 0.1f / 255, 0},           // 3D from memory: 8-bit samples
+        {-1, 1, false, -0.1f / 65535, 0.1f},  // grey 0 is the value at the upper window end
+        {1, 1, true, 0.1f / 255, 0},          // 3D from memory: 8-bit samples
     };
     for (const Case& c : cases) {
         UnitInputs in = CrossSections16();
@@ -52,8 +50,7 @@ TEST(PixelUnits, AttenuationScale)
     EXPECT_FALSE(AttenuationApplies(none));
 }
 
-TEST(PixelUnits, HounsfieldScale)
-{
+TEST(PixelUnits, HounsfieldScale) {
     UnitInputs in = CrossSections16();
     in.windowMin = 1000;
     in.windowMax = 3000;
@@ -70,8 +67,7 @@ TEST(PixelUnits, HounsfieldScale)
 
 // Each label is the value at its marker inside the window: with a window of 1000 to 3000 the
 // lower default marker labels the lower window end, not 0.
-TEST(PixelUnits, LabelsAtTheMarkers)
-{
+TEST(PixelUnits, LabelsAtTheMarkers) {
     struct Case {
         int unit;
         float huSlope;
@@ -87,7 +83,7 @@ TEST(PixelUnits, LabelsAtTheMarkers)
         {2, 0, 0, 16, 0, 255, "1000", "3000"},         // neither: grey values
         {1, 1, 1, 16, 0, 255, "1.000", "3.000 1/mm"},
         {0, 1, 1, 16, 0, 255, "1000", "3000"},
-        {0, 1, 1, 8, 0, 255, "0", "255"},               // 8-bit grey keeps the percent steps
+        {0, 1, 1, 8, 0, 255, "0", "255"},  // 8-bit grey keeps the percent steps
         {0, 1, 1, 8, 100, 200, "99", "199"},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,7 @@
 
 namespace {
 
-TEST(PlaneBuffers, SizesFromTheVolume)
-{
+TEST(PlaneBuffers, SizesFromTheVolume) {
     struct Case {
         PlaneSource source;
         size_t xy, xz, zy;
@@ -15,7 +14,10 @@ TEST(PlaneBuffers, SizesFromTheVolume)
         {{256, 256, 100, 2, false}, 256u * 256 * 2, 256u * 100 * 2, 256u * 100 * 2},
         {{0, 0, 0, 0, false}, 0, 0, 0},
         {{64, 32, 0, 1, false}, 64u * 32, 0, 0},
-        {{INT64_C(1) << 40, INT64_C(1) << 40, 2, 1, false}, 0, size_t{1} << 41, size_t{1} << 41},  // no wrap
+        {{INT64_C(1) << 40, INT64_C(1) << 40, 2, 1, false},
+         0,
+         size_t{1} << 41,
+         size_t{1} << 41},  // no wrap
     };
     for (const Case& c : cases) {
         const PlaneSizes sizes = ComputePlaneSizes(c.source);
@@ -25,8 +27,7 @@ TEST(PlaneBuffers, SizesFromTheVolume)
     }
 }
 
-TEST(PlaneBuffers, SourceIsTheVolumeInMemoryOrTheDiskBufferOfTheViewMode)
-{
+TEST(PlaneBuffers, SourceIsTheVolumeInMemoryOrTheDiskBufferOfTheViewMode) {
     DocumentState state;
     state.memMgr.width = 30;
     state.memMgr.height = 20;

@@ -11,9 +11,8 @@
 namespace {
 
 // A float stack of `slices` images of 4 x 2 pixels, slice z filled with values[z].
-std::string WriteStack(const tq::test::TempDir& dir, const std::string& name, const std::vector<float>& values,
-                       float headerMin, float headerMax)
-{
+std::string WriteStack(const tq::test::TempDir& dir, const std::string& name,
+                       const std::vector<float>& values, float headerMin, float headerMax) {
     RawStackHeader header{};
     header.word[kRawImageCount] = float(values.size());
     header.word[kRawWidth] = 4;
@@ -34,11 +33,11 @@ std::string WriteStack(const tq::test::TempDir& dir, const std::string& name, co
     return path;
 }
 
-TEST(RawValueRange, HeaderRangesOfTheStackWidened)
-{
+TEST(RawValueRange, HeaderRangesOfTheStackWidened) {
     tq::test::TempDir dir;
     RawRangeSource source;
-    source.stackFiles = {WriteStack(dir, "s0000.f4f", {0}, 10, 50), WriteStack(dir, "s0001.f4f", {0}, 0, 30)};
+    source.stackFiles = {WriteStack(dir, "s0000.f4f", {0}, 10, 50),
+                         WriteStack(dir, "s0001.f4f", {0}, 0, 30)};
     float low = 0, high = 0;
     std::string report;
     ASSERT_TRUE(FindRawValueRange(source, low, high, report));
@@ -46,8 +45,7 @@ TEST(RawValueRange, HeaderRangesOfTheStackWidened)
     EXPECT_FLOAT_EQ(high, 60.0f);  // 50 + 20 %
 }
 
-TEST(RawValueRange, EqualHeaderRangesScanEveryEighthSlice)
-{
+TEST(RawValueRange, EqualHeaderRangesScanEveryEighthSlice) {
     tq::test::TempDir dir;
     std::vector<float> values(17, 5.0f);
     values[3] = 1000;  // not scanned
@@ -66,8 +64,7 @@ TEST(RawValueRange, EqualHeaderRangesScanEveryEighthSlice)
     EXPECT_FLOAT_EQ(high, 25.0f + 8.0f);
 }
 
-TEST(RawValueRange, FailuresNameTheirCause)
-{
+TEST(RawValueRange, FailuresNameTheirCause) {
     tq::test::TempDir dir;
     RawRangeSource source;
     source.stackFiles = {WriteStack(dir, "s0000.f4f", {0}, 50, 10)};
@@ -87,8 +84,7 @@ TEST(RawValueRange, FailuresNameTheirCause)
     EXPECT_EQ(report, "\nFailed to read data: " + dir.file("gone.f4f"));
 }
 
-TEST(RawValueRange, InterfileFormatsGiveTheirRange)
-{
+TEST(RawValueRange, InterfileFormatsGiveTheirRange) {
     InterfileHeader header{};
     RawRangeSource source;
     source.interfile = &header;
@@ -96,8 +92,9 @@ TEST(RawValueRange, InterfileFormatsGiveTheirRange)
         uint8_t format, bytes;
         float low, high;
     };
-    for (const Case c : {Case{kUnsignedInteger, 1, 0, 255}, Case{kSignedInteger, 1, -239, 239},
-                         Case{kSignedInteger, 2, -61439, 61439}, Case{kUnsignedInteger, 2, 0, 65535}}) {
+    for (const Case c :
+         {Case{kUnsignedInteger, 1, 0, 255}, Case{kSignedInteger, 1, -239, 239},
+          Case{kSignedInteger, 2, -61439, 61439}, Case{kUnsignedInteger, 2, 0, 65535}}) {
         header.numberFormat = c.format;
         header.bytesPerPixel = c.bytes;
         float low = 0, high = 0;

@@ -5,16 +5,15 @@
 
 namespace {
 
-void Store(const std::vector<std::string>& entries)
-{
+void Store(const std::vector<std::string>& entries) {
     WriteRegString("Tarvel", "RecentFiles", nullptr, nullptr);
     for (size_t i = 0; i < entries.size(); ++i)
-        WriteRegString("Tarvel", "RecentFiles", ("Last viewed file Nr " + std::to_string(i + 1)).c_str(),
+        WriteRegString("Tarvel", "RecentFiles",
+                       ("Last viewed file Nr " + std::to_string(i + 1)).c_str(),
                        entries[i].c_str());
 }
 
-TEST(RecentFiles, AddRecentFile)
-{
+TEST(RecentFiles, AddRecentFile) {
     struct Case {
         const char* what;
         std::vector<std::string> before;
@@ -28,9 +27,20 @@ TEST(RecentFiles, AddRecentFile)
     pushed.insert(pushed.end(), eight.begin(), eight.end() - 1);
     const Case cases[] = {
         {"first", {}, "/d/a.bmp", 0, {"/d/a.bmp0"}},
-        {"same image, other case", {"/d/x.bmp0", "/d/A.BMP0"}, "/d/a.bmp", 0, {"/d/x.bmp0", "/d/A.BMP0"}},
-        {"another slice of a listed series", {"/d/s_0001.tif4"}, "/d/s_0042.tif", 4, {"/d/s_0001.tif4"}},
-        {"same series, another extension", {"/d/s_0001.tif4"}, "/d/s_0042.bmp", 4,
+        {"same image, other case",
+         {"/d/x.bmp0", "/d/A.BMP0"},
+         "/d/a.bmp",
+         0,
+         {"/d/x.bmp0", "/d/A.BMP0"}},
+        {"another slice of a listed series",
+         {"/d/s_0001.tif4"},
+         "/d/s_0042.tif",
+         4,
+         {"/d/s_0001.tif4"}},
+        {"same series, another extension",
+         {"/d/s_0001.tif4"},
+         "/d/s_0042.bmp",
+         4,
          {"/d/s_0042.bmp4", "/d/s_0001.tif4"}},
         {"ninth", eight, "/d/i.bmp", 2, pushed},
     };
@@ -47,8 +57,7 @@ TEST(RecentFiles, AddRecentFile)
     EXPECT_STREQ(buffer, "missing");
 }
 
-TEST(RecentFiles, RowsAndChoices)
-{
+TEST(RecentFiles, RowsAndChoices) {
     EXPECT_EQ(RecentFileRowOf("/d/e/s_0001.tif4").name, "s_0001.tif");
     EXPECT_EQ(RecentFileRowOf("/d/e/s_0001.tif4").location, "/d/e");
     EXPECT_EQ(RecentFileRowOf("abcd").name, "Invalid");

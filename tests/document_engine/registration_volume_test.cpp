@@ -18,8 +18,7 @@ uint16_t Grey16(int x, int y, int s) { return static_cast<uint16_t>(x * 300 + y 
 
 using Records = tq::test::RegistrationRecords;
 
-TEST(RegistrationVolume, MemoryLimit)
-{
+TEST(RegistrationVolume, MemoryLimit) {
     EXPECT_DOUBLE_EQ(LoadMemoryLimit(1.5e9), 1.35e9);
     EXPECT_DOUBLE_EQ(LoadMemoryLimit(3e9), 2.8e9);
     EXPECT_DOUBLE_EQ(LoadMemoryLimit(2e9), 1.8e9);
@@ -27,8 +26,7 @@ TEST(RegistrationVolume, MemoryLimit)
 }
 
 // Each failed check appends its own text and nothing else.
-TEST(RegistrationVolume, Checks)
-{
+TEST(RegistrationVolume, Checks) {
     std::vector<uint8_t> out(16 * 12 * 8);
     MemManager disk;
     struct Case {
@@ -43,10 +41,14 @@ TEST(RegistrationVolume, Checks)
          "  Global image description in img3D is not properly defined!"},
         {[](Records& r) { r.img3D.pixelSizeZ = 0; },
          "  Image description in img3D is not properly defined!"},
-        {[](Records& r) { r.ds.iTotalSeq = 500; r.global.NrSlice = 499; },
+        {[](Records& r) {
+             r.ds.iTotalSeq = 500;
+             r.global.NrSlice = 499;
+         },
          "  Inconsistent input (dsInfoOrig.iTotalSeq != img3D.pImgDscpGlobal->NrSlice)!"},
         {[](Records& r) { r.ds.iSeqStep = 2; },
-         "  Inconsistent input (z-pixel is not multiple of x/y-pixel; or sequence step does not correspond to z/x-pixel ratio)!"},
+         "  Inconsistent input (z-pixel is not multiple of x/y-pixel; or sequence step does not "
+         "correspond to z/x-pixel ratio)!"},
         {[](Records& r) { r.img3D.pixelSizeY = 0.02f; }, "  Non isotropical 2D pixel (global)!"},
         {[](Records& r) { r.img3D.memoryOutput = nullptr; },
          "  Output array (RAM or MemManager) is not initialized. "},
@@ -69,8 +71,7 @@ TEST(RegistrationVolume, Checks)
 
 // Equal pixel sizes read the region as it is; a local pixel 2.5 times the global one reads
 // 3 x 3 blocks, grows the region by 2 and steps 2.5 / 3 intermediate voxels a pixel.
-TEST(RegistrationVolume, Plans)
-{
+TEST(RegistrationVolume, Plans) {
     Records r;
     RegistrationPlan p = PlanRegistrationLoad(r.img3D, 0);
     EXPECT_EQ(p.fx, 1);
@@ -106,8 +107,7 @@ using tq::test::StopAfter;
 
 class RegistrationFillTest : public ::testing::Test {
 protected:
-    RegistrationFill Fill(const std::string& file)
-    {
+    RegistrationFill Fill(const std::string& file) {
         RegistrationFill fill;
         fill.read.fileName = file;
         fill.read.windowLow = 0;
@@ -120,8 +120,7 @@ protected:
 
 // Equal grids copy the series; with memory for two slices the series is read in fills of two,
 // and Stop before the second fill keeps the first fill's slices.
-TEST_F(RegistrationFillTest, FillsAndStop)
-{
+TEST_F(RegistrationFillTest, FillsAndStop) {
     const auto files = tq::test::WriteValueSeries(
         dir_.file("bmp"), FixtureFormat::Bmp8, 16, 12, 8,
         [](int x, int y, int s) { return uint16_t(Grey8(x, y, s) << 8); });
@@ -132,7 +131,8 @@ TEST_F(RegistrationFillTest, FillsAndStop)
     const RegistrationFill fill = Fill(files[0]);
     std::string message = "Failed in LoadFromDisk(): \n";
     StopAfter never(1000);
-    ASSERT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 400, &never, message), 1)
+    ASSERT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 400, &never, message),
+              1)
         << message;
     EXPECT_EQ(message, "");
     for (int z = 0; z < 8; ++z)
@@ -144,21 +144,23 @@ TEST_F(RegistrationFillTest, FillsAndStop)
 
     std::fill(out.begin(), out.end(), 0);
     StopAfter stop(3);  // the first fill asks once before it and once per slice
-    EXPECT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 400, &stop, message), 0);
+    EXPECT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 400, &stop, message),
+              0);
     EXPECT_EQ(message, "\nCancelled.");
     EXPECT_EQ(out[(1 * 12 + 5) * 16 + 5], Grey8(5, 5, 1));
     EXPECT_EQ(out[(2 * 12 + 5) * 16 + 5], 0);
 
     message = "Failed in LoadFromDisk(): \n";
-    EXPECT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 0, &never, message), 0);
-    EXPECT_EQ(message, "Failed in LoadFromDisk(): \n\n  Failed to allocate minimum intermediate 3D "
-                       "volume of 1 x 16 x 12 x 1 (0.00MB)\n  Current available memory is: 0.00 MB ");
+    EXPECT_EQ(FillRegistrationVolume(r.img3D, plan, fill, ImageReadContext{}, 0, &never, message),
+              0);
+    EXPECT_EQ(message,
+              "Failed in LoadFromDisk(): \n\n  Failed to allocate minimum intermediate 3D "
+              "volume of 1 x 16 x 12 x 1 (0.00MB)\n  Current available memory is: 0.00 MB ");
 }
 
 // A local pixel 2.5 times the global one over a uniform series: every output pixel whose
 // samples lie in the blocks read shows the series' value.
-TEST_F(RegistrationFillTest, CoarserPixelsSampleTheBlockMeans)
-{
+TEST_F(RegistrationFillTest, CoarserPixelsSampleTheBlockMeans) {
     const auto files = tq::test::WriteValueSeries(dir_.file("flat"), FixtureFormat::Bmp8, 16, 12, 8,
                                                   [](int, int, int) { return uint16_t(100 << 8); });
     Records r;
@@ -174,7 +176,8 @@ TEST_F(RegistrationFillTest, CoarserPixelsSampleTheBlockMeans)
     fill.keepStart = 1;
     std::string message;
     ASSERT_EQ(FillRegistrationVolume(r.img3D, PlanRegistrationLoad(r.img3D, 0), fill,
-                                     ImageReadContext{}, 1e9, nullptr, message), 1)
+                                     ImageReadContext{}, 1e9, nullptr, message),
+              1)
         << message;
     for (int z = 0; z < 8; ++z)
         for (int y = 0; y < 4; ++y)
@@ -184,9 +187,9 @@ TEST_F(RegistrationFillTest, CoarserPixelsSampleTheBlockMeans)
 
 // 16-bit data into a 16-bit page store, every value counted in its histogram entry (v / 256);
 // a file that cannot be read ends the fill with the reader's text and the refill text.
-TEST_F(RegistrationFillTest, SixteenBitsOnDiskWithHistogram)
-{
-    const auto files = tq::test::WriteValueSeries(dir_.file("tif"), FixtureFormat::Tif16, 16, 12, 8, Grey16);
+TEST_F(RegistrationFillTest, SixteenBitsOnDiskWithHistogram) {
+    const auto files =
+        tq::test::WriteValueSeries(dir_.file("tif"), FixtureFormat::Tif16, 16, 12, 8, Grey16);
     Records r;
     r.global.bytesPerPixel = 2;
     r.img3D.outputKind = 2;
@@ -199,7 +202,8 @@ TEST_F(RegistrationFillTest, SixteenBitsOnDiskWithHistogram)
     fill.histogram = 1;
     std::string message;
     ASSERT_EQ(FillRegistrationVolume(r.img3D, PlanRegistrationLoad(r.img3D, 0), fill,
-                                     ImageReadContext{}, 1e9, nullptr, message), 1)
+                                     ImageReadContext{}, 1e9, nullptr, message),
+              1)
         << message;
     float expected[256] = {};
     MemPageView view;
@@ -208,21 +212,25 @@ TEST_F(RegistrationFillTest, SixteenBitsOnDiskWithHistogram)
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 16; ++x) {
                 const uint16_t v = Grey16(x, y, z);
-                ASSERT_EQ(reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(view.viewBase) + size_t(y) * disk.stride)[x], v) << x << " " << y << " " << z;
-                if (v != 0)
-                    expected[v >> 8] += 1;
+                ASSERT_EQ(reinterpret_cast<const uint16_t*>(static_cast<uint8_t*>(view.viewBase) +
+                                                            size_t(y) * disk.stride)[x],
+                          v)
+                    << x << " " << y << " " << z;
+                if (v != 0) expected[v >> 8] += 1;
             }
     }
     view.Detach();
-    for (int k = 0; k < 256; ++k)
-        ASSERT_EQ(histogram[k], expected[k]) << k;
+    for (int k = 0; k < 256; ++k) ASSERT_EQ(histogram[k], expected[k]) << k;
 
     tq::test::WriteFileBytes(files[3], "II*\0garbage");
     EXPECT_EQ(FillRegistrationVolume(r.img3D, PlanRegistrationLoad(r.img3D, 0), fill,
-                                     ImageReadContext{}, 1e9, nullptr, message), 0);
+                                     ImageReadContext{}, 1e9, nullptr, message),
+              0);
     EXPECT_EQ(message.rfind("\nFailed reading " + files[3], 0), 0u) << message;
-    EXPECT_NE(message.find("\n   Failed to refill intermediate 3D image buffer (8 x 16 x 12, starting sequence: 0)."),
-              std::string::npos) << message;
+    EXPECT_NE(message.find("\n   Failed to refill intermediate 3D image buffer (8 x 16 x 12, "
+                           "starting sequence: 0)."),
+              std::string::npos)
+        << message;
 }
 
 }  // namespace

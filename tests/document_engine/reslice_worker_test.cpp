@@ -24,10 +24,9 @@ constexpr int kW = 37, kH = 29, kS = 23;  // a width that is no multiple of 4
 // Buffers of the three planes for a source of `rowSamples` x kH x kS samples of `bytes` bytes.
 struct Planes {
     Planes(int rowSamples, int bytes, int samples = 1)
-        : xy(size_t(rowSamples) * kH * bytes, 0xAB), xz(size_t(rowSamples) * kS * bytes, 0xAB),
-          zy(size_t(kH) * samples * kS * bytes, 0xAB)
-    {
-    }
+        : xy(size_t(rowSamples) * kH * bytes, 0xAB),
+          xz(size_t(rowSamples) * kS * bytes, 0xAB),
+          zy(size_t(kH) * samples * kS * bytes, 0xAB) {}
     std::vector<uint8_t> xy, xz, zy;
 };
 
@@ -37,8 +36,7 @@ struct Outcome {
 };
 
 Outcome Reslice(ResliceRequest request, Planes& planes, int x, int y, int z,
-            const std::atomic<int32_t>* stop = nullptr)
-{
+                const std::atomic<int32_t>* stop = nullptr) {
     std::atomic<int32_t> status{0};
     request.x = x;
     request.y = y;
@@ -56,8 +54,7 @@ Outcome Reslice(ResliceRequest request, Planes& planes, int x, int y, int z,
     return {result, WorkerStatus::State(status.load())};
 }
 
-RegPose TurnAboutZ(float degrees)
-{
+RegPose TurnAboutZ(float degrees) {
     RegPose pose;
     pose.SetEulerAngles(degrees, 0, 0);
     return pose;
@@ -65,8 +62,7 @@ RegPose TurnAboutZ(float degrees)
 
 class ResliceWorkerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         tq::test::FillVolume8(volume, kW, kH, kS);
         ASSERT_TRUE(tq::test::FillPages(pages16, kW, kH, kS, 2, folder.path().string()));
     }
@@ -76,8 +72,7 @@ protected:
     MemManager pages16;
 };
 
-TEST_F(ResliceWorkerTest, StraightPlanesAreTheSliceTheRowsAndTheColumnsFromMemoryAndPages)
-{
+TEST_F(ResliceWorkerTest, StraightPlanesAreTheSliceTheRowsAndTheColumnsFromMemoryAndPages) {
     const int positions[][3] = {{18, 14, 11}, {0, 0, 0}, {kW - 1, kH - 1, kS - 1}, {5, 27, 1}};
     for (const auto& p : positions) {
         SCOPED_TRACE(::testing::Message() << p[0] << "," << p[1] << "," << p[2]);
@@ -112,8 +107,7 @@ TEST_F(ResliceWorkerTest, StraightPlanesAreTheSliceTheRowsAndTheColumnsFromMemor
     }
 }
 
-TEST_F(ResliceWorkerTest, ColourSagittalRowsKeepTheThreeSamplesOfEachPixel)
-{
+TEST_F(ResliceWorkerTest, ColourSagittalRowsKeepTheThreeSamplesOfEachPixel) {
     VolumeBuffer colour;
     tq::test::FillVolume8(colour, kW, kH, kS, 3);
     ResliceRequest request;
@@ -130,14 +124,13 @@ TEST_F(ResliceWorkerTest, ColourSagittalRowsKeepTheThreeSamplesOfEachPixel)
 
 // What the worker must give for a turn about z: each slice turned as the image functions do.
 template <class T>
-void ExpectTurnedPlanes(const Planes& planes, float degrees, int x, int y, int z, T (*value)(int, int, int))
-{
+void ExpectTurnedPlanes(const Planes& planes, float degrees, int x, int y, int z,
+                        T (*value)(int, int, int)) {
     const float angle = -degrees;
     auto slice = [&](int i) {
         CImg<T, float> image(kW, kH, 1);
         for (int r = 0; r < kH; ++r)
-            for (int c = 0; c < kW; ++c)
-                image.rows[r][c] = value(c, r, i);
+            for (int c = 0; c < kW; ++c) image.rows[r][c] = value(c, r, i);
         return image;
     };
     CImg<T, float> transaxial = slice(z);
@@ -152,16 +145,14 @@ void ExpectTurnedPlanes(const Planes& planes, float degrees, int x, int y, int z
     const T* xz = reinterpret_cast<const T*>(planes.xz.data());
     const T* zy = reinterpret_cast<const T*>(planes.zy.data());
     for (int i = 0; i < kS; ++i) {
-        ASSERT_TRUE(slice(i).GetRotatedRowColumn(angle, px, py, row.data(), column.data(), 1, 1, false));
-        for (int c = 0; c < kW; ++c)
-            ASSERT_EQ(xz[size_t(i) * kW + c], row[c]) << "slice " << i;
-        for (int r = 0; r < kH; ++r)
-            ASSERT_EQ(zy[size_t(i) * kH + r], column[r]) << "slice " << i;
+        ASSERT_TRUE(
+            slice(i).GetRotatedRowColumn(angle, px, py, row.data(), column.data(), 1, 1, false));
+        for (int c = 0; c < kW; ++c) ASSERT_EQ(xz[size_t(i) * kW + c], row[c]) << "slice " << i;
+        for (int r = 0; r < kH; ++r) ASSERT_EQ(zy[size_t(i) * kH + r], column[r]) << "slice " << i;
     }
 }
 
-TEST_F(ResliceWorkerTest, TurnAboutZFromMemoryAndPagesIsTheTurnedSliceAndItsTurnedRowAndColumn)
-{
+TEST_F(ResliceWorkerTest, TurnAboutZFromMemoryAndPagesIsTheTurnedSliceAndItsTurnedRowAndColumn) {
     ResliceRequest memory;
     memory.volume = &volume;
     memory.pose = TurnAboutZ(30);
@@ -180,8 +171,7 @@ TEST_F(ResliceWorkerTest, TurnAboutZFromMemoryAndPagesIsTheTurnedSliceAndItsTurn
     ExpectTurnedPlanes<uint16_t>(d, degrees, 16, 17, 19, Value16);
 }
 
-TEST_F(ResliceWorkerTest, AnAngleWithinATenThousandthOfADegreeOfAWholeTurnLeavesTheSliceUnturned)
-{
+TEST_F(ResliceWorkerTest, AnAngleWithinATenThousandthOfADegreeOfAWholeTurnLeavesTheSliceUnturned) {
     for (float degrees : {0.00005f, -0.00005f}) {
         ResliceRequest request;
         request.volume = &volume;
@@ -189,13 +179,11 @@ TEST_F(ResliceWorkerTest, AnAngleWithinATenThousandthOfADegreeOfAWholeTurnLeaves
         Planes planes(kW, 1);
         ASSERT_EQ(Reslice(request, planes, 4, 4, 8).result, 1);
         for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x)
-                ASSERT_EQ(planes.xy[size_t(y) * kW + x], Value8(x, y, 8));
+            for (int x = 0; x < kW; ++x) ASSERT_EQ(planes.xy[size_t(y) * kW + x], Value8(x, y, 8));
     }
 }
 
-TEST_F(ResliceWorkerTest, GeneralTurnSamplesThroughTheTurnedPositionFromMemoryAndFailsFromPages)
-{
+TEST_F(ResliceWorkerTest, GeneralTurnSamplesThroughTheTurnedPositionFromMemoryAndFailsFromPages) {
     volume.scaleZ = 1.5f;
     ResliceRequest request;
     request.volume = &volume;
@@ -207,13 +195,17 @@ TEST_F(ResliceWorkerTest, GeneralTurnSamplesThroughTheTurnedPositionFromMemoryAn
     const float j = 1.5f, cx = (kW - 1) / 2.0f, cy = (kH - 1) / 2.0f, cz = (kS * j - 1) / 2;
     vec3 w;
     request.pose.FromPoseCoords(w, vec3(x - cx, y - cy, z * j - cz));
-    const vec3 centre(std::trunc(w.x + cx + 0.5f), std::trunc(w.y + cy + 0.5f), std::trunc((w.z + cz) / j + 0.5f));
+    const vec3 centre(std::trunc(w.x + cx + 0.5f), std::trunc(w.y + cy + 0.5f),
+                      std::trunc((w.z + cz) / j + 0.5f));
     Planes expected(kW, 1);
     const SIZE xy{kW, kH}, xz{kW, kS}, zy{kH, kS};
     const RegPose& p = request.pose;
-    SampleObliquePlane8(&volume, centre, p.axis0, p.axis1, expected.xy.data(), &xy, nullptr, nullptr, 1, 1, 1, nullptr);
-    SampleObliquePlane8(&volume, centre, p.axis0, p.axis2, expected.xz.data(), &xz, nullptr, nullptr, 1, j, 1, nullptr);
-    SampleObliquePlane8(&volume, centre, p.axis1, p.axis2, expected.zy.data(), &zy, nullptr, nullptr, 1, j, 1, nullptr);
+    SampleObliquePlane8(&volume, centre, p.axis0, p.axis1, expected.xy.data(), &xy, nullptr,
+                        nullptr, 1, 1, 1, nullptr);
+    SampleObliquePlane8(&volume, centre, p.axis0, p.axis2, expected.xz.data(), &xz, nullptr,
+                        nullptr, 1, j, 1, nullptr);
+    SampleObliquePlane8(&volume, centre, p.axis1, p.axis2, expected.zy.data(), &zy, nullptr,
+                        nullptr, 1, j, 1, nullptr);
     EXPECT_EQ(planes.xy, expected.xy);
     EXPECT_EQ(planes.xz, expected.xz);
     EXPECT_EQ(planes.zy, expected.zy);
@@ -227,8 +219,8 @@ TEST_F(ResliceWorkerTest, GeneralTurnSamplesThroughTheTurnedPositionFromMemoryAn
     EXPECT_EQ(run.state, 101);
 }
 
-TEST_F(ResliceWorkerTest, PositionOutsideTheSlicesFinishesWithoutTouchingThePlanesAndAStopEndsAt91)
-{
+TEST_F(ResliceWorkerTest,
+       PositionOutsideTheSlicesFinishesWithoutTouchingThePlanesAndAStopEndsAt91) {
     ResliceRequest request;
     request.pages = &pages16;
     Planes planes(kW, 2);
@@ -244,12 +236,11 @@ TEST_F(ResliceWorkerTest, PositionOutsideTheSlicesFinishesWithoutTouchingThePlan
     EXPECT_EQ(stopped.state, 91);
 }
 
-TEST(SlabRangeTest, SlabsAreCentredWhereTheyFitAndMirroredIntoTheVolumeAtItsEnds)
-{
+TEST(SlabRangeTest, SlabsAreCentredWhereTheyFitAndMirroredIntoTheVolumeAtItsEnds) {
     const struct {
         int slice, thickness, count, first, last;
-    } cases[] = {{0, 5, 100, 0, 1}, {1, 5, 100, 0, 3}, {10, 5, 100, 8, 13}, {98, 5, 100, 96, 100},
-                 {99, 5, 100, 98, 100}, {3, 4, 10, 1, 5}};
+    } cases[] = {{0, 5, 100, 0, 1},     {1, 5, 100, 0, 3},     {10, 5, 100, 8, 13},
+                 {98, 5, 100, 96, 100}, {99, 5, 100, 98, 100}, {3, 4, 10, 1, 5}};
     for (const auto& c : cases) {
         int first = -1, last = -1;
         SlabRange(c.slice, c.thickness, c.count, first, last);
@@ -258,8 +249,7 @@ TEST(SlabRangeTest, SlabsAreCentredWhereTheyFitAndMirroredIntoTheVolumeAtItsEnds
     }
 }
 
-TEST_F(ResliceWorkerTest, TransaxialSlabFromPagesIsTheMaximumMinimumOrRoundedMeanOfItsSlices)
-{
+TEST_F(ResliceWorkerTest, TransaxialSlabFromPagesIsTheMaximumMinimumOrRoundedMeanOfItsSlices) {
     for (int method : {1, 2, 0}) {
         ResliceRequest request;
         request.pages = &pages16;
@@ -278,9 +268,8 @@ TEST_F(ResliceWorkerTest, TransaxialSlabFromPagesIsTheMaximumMinimumOrRoundedMea
             for (int x = 0; x < kW; x += 5) {
                 // Values grow with z, so the slab [8, 13) has its maximum at 12, minimum at 8.
                 float sum = 0;
-                for (int k = 8; k < 13; ++k)
-                    sum += Value16(x, y, k);
-                const uint16_t want = method == 1 ? Value16(x, y, 12)
+                for (int k = 8; k < 13; ++k) sum += Value16(x, y, k);
+                const uint16_t want = method == 1   ? Value16(x, y, 12)
                                       : method == 2 ? Value16(x, y, 8)
                                                     : uint16_t(sum / 5 + 0.5f);
                 ASSERT_EQ(xy[size_t(y) * kW + x], want) << method;
@@ -292,8 +281,7 @@ TEST_F(ResliceWorkerTest, TransaxialSlabFromPagesIsTheMaximumMinimumOrRoundedMea
 
 namespace {
 
-TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreFromEitherSource)
-{
+TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreFromEitherSource) {
     std::string message;
     std::vector<uint8_t> packed(size_t(kW) * kH * kS);
     for (int z = 0; z < kS; ++z)
@@ -309,7 +297,9 @@ TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreF
     Planes m(kW, 1);
     int progress = -1;
     ASSERT_EQ(ResliceRotated(memory, message, vec3(memory.centreX, memory.centreY, 6), RegPose(),
-                             RigidTransParams{}, m.xy.data(), nullptr, nullptr, &progress, nullptr, nullptr), 1)
+                             RigidTransParams{}, m.xy.data(), nullptr, nullptr, &progress, nullptr,
+                             nullptr),
+              1)
         << message;
     EXPECT_EQ(progress, 100);
     // The same plane sampled directly from a volume with the same centre.
@@ -318,8 +308,8 @@ TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreF
     volume.centreZ = kS * 0.5f;
     Planes direct(kW, 1);
     const SIZE size{kW, kH};
-    SampleObliquePlane8(&volume, vec3(memory.centreX, memory.centreY, 6), vec3(1, 0, 0), vec3(0, 1, 0),
-                        direct.xy.data(), &size, nullptr, nullptr, 1, 1, 1, nullptr);
+    SampleObliquePlane8(&volume, vec3(memory.centreX, memory.centreY, 6), vec3(1, 0, 0),
+                        vec3(0, 1, 0), direct.xy.data(), &size, nullptr, nullptr, 1, 1, 1, nullptr);
     EXPECT_EQ(m.xy, direct.xy);
 
     ResliceVolume disk = memory;
@@ -327,8 +317,10 @@ TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreF
     disk.samples = 2;
     disk.pages = &pages16;
     Planes d(kW, 2);
-    ASSERT_EQ(ResliceRotated(disk, message, vec3(12, 20, 9), RegPose(), RigidTransParams{}, d.xy.data(),
-                             d.xz.data(), d.zy.data(), &progress, nullptr, nullptr), 1) << message;
+    ASSERT_EQ(ResliceRotated(disk, message, vec3(12, 20, 9), RegPose(), RigidTransParams{},
+                             d.xy.data(), d.xz.data(), d.zy.data(), &progress, nullptr, nullptr),
+              1)
+        << message;
     EXPECT_EQ(progress, 100);
     const auto* xy = reinterpret_cast<const uint16_t*>(d.xy.data());
     const auto* xz = reinterpret_cast<const uint16_t*>(d.xz.data());
@@ -338,8 +330,7 @@ TEST_F(ResliceWorkerTest, RegistrationResliceCutsStraightPlanesThroughTheCentreF
     EXPECT_EQ(zy[size_t(15) * kH + 4], Value16(12, 4, 15));
 }
 
-TEST_F(ResliceWorkerTest, RegistrationResliceRefusals)
-{
+TEST_F(ResliceWorkerTest, RegistrationResliceRefusals) {
     std::string message;
     ResliceVolume disk;
     disk.width = kW;
@@ -350,15 +341,20 @@ TEST_F(ResliceWorkerTest, RegistrationResliceRefusals)
     Planes planes(kW, 2);
     RigidTransParams turned;
     turned.angle[1] = 10;
-    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), turned, planes.xy.data(), nullptr, nullptr,
-                             nullptr, nullptr, nullptr), 0);
-    EXPECT_EQ(message, "Not implemented: 3D rotation/shift required, but data is kept in a memory-mapped file. \n");
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), turned, planes.xy.data(),
+                             nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
+    EXPECT_EQ(message,
+              "Not implemented: 3D rotation/shift required, but data is kept in a memory-mapped "
+              "file. \n");
     const int cancel = 1;
-    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{}, planes.xy.data(),
-                             nullptr, nullptr, nullptr, &cancel, nullptr), 0);
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{},
+                             planes.xy.data(), nullptr, nullptr, nullptr, &cancel, nullptr),
+              0);
     disk.pages = nullptr;
-    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{}, planes.xy.data(),
-                             nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ResliceRotated(disk, message, vec3(1, 1, 1), RegPose(), RigidTransParams{},
+                             planes.xy.data(), nullptr, nullptr, nullptr, nullptr, nullptr),
+              0);
     EXPECT_EQ(message, "Image volume is not initialized properly: no image found. \n");
 }
 

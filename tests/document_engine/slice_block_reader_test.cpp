@@ -21,8 +21,7 @@ uint16_t Grey16(int x, int y, int s) { return static_cast<uint16_t>(x * 300 + y 
 class SliceBlockReaderTest : public ::testing::Test {
 protected:
     // An 8-bit BMP series of 16 x 12 pixels and a 16-bit TIFF one, 10 micrometres, 8 images.
-    void SetUp() override
-    {
+    void SetUp() override {
         bmp_ = WriteValueSeries(dir_.file("bmp"), FixtureFormat::Bmp8, 16, 12, 8,
                                 [](int x, int y, int s) { return uint16_t(Grey8(x, y, s) << 8); });
         tif_ = WriteValueSeries(dir_.file("tif"), FixtureFormat::Tif16, 16, 12, 8, Grey16);
@@ -30,8 +29,7 @@ protected:
 
     // A zero-offset volume whose voxel is `pixels` source pixels wide and `ratio` times as deep.
     static void Shape(VolumeBuffer& volume, int slices, int width, int height, bool sixteen,
-                      float pixels, float ratio)
-    {
+                      float pixels, float ratio) {
         if (sixteen)
             AllocateVolume16(&volume, slices, width, height, 1, 0, 0, 0, 0, 0, 0, 1);
         else
@@ -40,8 +38,7 @@ protected:
         volume.scaleZ = ratio;
     }
 
-    int Read(SliceBlockRequest& request, BlockReadProgress* progress = nullptr)
-    {
+    int Read(SliceBlockRequest& request, BlockReadProgress* progress = nullptr) {
         return ReadSliceBlock(request, ImageReadContext{}, progress, message_);
     }
 
@@ -51,8 +48,7 @@ protected:
 };
 
 SliceBlockRequest Request(const std::string& file, VolumeBuffer* v8, VolumeBuffer* v16,
-                          uint16_t low = 0, uint16_t high = 0)
-{
+                          uint16_t low = 0, uint16_t high = 0) {
     SliceBlockRequest request;
     request.fileName = file;
     request.maxSlices = 100;
@@ -65,8 +61,7 @@ SliceBlockRequest Request(const std::string& file, VolumeBuffer* v8, VolumeBuffe
 
 // Voxel size equal to the pixel size: plain copies of the covered rectangle, from the start
 // sequence on; an 8-bit window 0..255 applies and changes nothing, 0..256 does not apply.
-TEST_F(SliceBlockReaderTest, EqualSizesCopyTheRegion)
-{
+TEST_F(SliceBlockReaderTest, EqualSizesCopyTheRegion) {
     for (uint16_t high : {0, 255, 256}) {
         VolumeBuffer volume;
         Shape(volume, 4, 16, 12, false, 1, 1);
@@ -83,8 +78,7 @@ TEST_F(SliceBlockReaderTest, EqualSizesCopyTheRegion)
 
 // f = 2 and fz = 2 without averaging over slices: the middle slice of each group is read and
 // 2 x 2 blocks are averaged; with the flag both slices count (divisor 8).
-TEST_F(SliceBlockReaderTest, BlocksAveragedInPlaneAndOverSlices)
-{
+TEST_F(SliceBlockReaderTest, BlocksAveragedInPlaneAndOverSlices) {
     for (int flag : {0, 1}) {
         VolumeBuffer volume;
         Shape(volume, 4, 8, 6, false, 2, 1);
@@ -97,8 +91,7 @@ TEST_F(SliceBlockReaderTest, BlocksAveragedInPlaneAndOverSlices)
                     double sum = 0;
                     for (int s = flag ? 2 * z : 2 * z + 1; s <= 2 * z + 1; ++s)
                         for (int dy = 0; dy < 2; ++dy)
-                            for (int dx = 0; dx < 2; ++dx)
-                                sum += Grey8(2 * x + dx, 2 * y + dy, s);
+                            for (int dx = 0; dx < 2; ++dx) sum += Grey8(2 * x + dx, 2 * y + dy, s);
                     const int expected = int(sum / (flag ? 8 : 4) + 0.5);
                     ASSERT_EQ(volume.Row8(z, y)[x], expected) << flag << " " << x << " " << y;
                 }
@@ -107,8 +100,7 @@ TEST_F(SliceBlockReaderTest, BlocksAveragedInPlaneAndOverSlices)
 
 // 16-bit files: into a 16-bit volume unchanged or as rounded block means, into an 8-bit one
 // through the window (0..65535 keeps the high byte).
-TEST_F(SliceBlockReaderTest, SixteenBitRoads)
-{
+TEST_F(SliceBlockReaderTest, SixteenBitRoads) {
     VolumeBuffer v16;
     Shape(v16, 8, 16, 12, true, 1, 1);
     auto request = Request(tif_[0], nullptr, &v16);
@@ -120,7 +112,9 @@ TEST_F(SliceBlockReaderTest, SixteenBitRoads)
     const double sum = Grey16(2, 4, 3) + Grey16(3, 4, 3) + Grey16(2, 5, 3) + Grey16(3, 5, 3);
     EXPECT_EQ(v16.Row16(1, 2)[1], uint16_t(sum / 4 + 0.5));
 
-    struct Case { uint16_t low, high; };
+    struct Case {
+        uint16_t low, high;
+    };
     for (const Case c : {Case{0, 65535}, Case{1000, 3000}}) {
         VolumeBuffer v8;
         Shape(v8, 8, 16, 12, false, 1, 1);
@@ -131,8 +125,9 @@ TEST_F(SliceBlockReaderTest, SixteenBitRoads)
                 const int v = Grey16(x, 3, z);
                 const int expected = c.high == 65535 ? v >> 8
                                      : v <= c.low    ? 0
-                                     : v >= c.high   ? 255
-                                                     : int((v - c.low) * 255.0 / (c.high - c.low) + 0.5);
+                                     : v >= c.high
+                                         ? 255
+                                         : int((v - c.low) * 255.0 / (c.high - c.low) + 0.5);
                 ASSERT_EQ(v8.Row8(z, 3)[x], expected) << c.low << " " << x << " " << z;
             }
     }
@@ -140,8 +135,7 @@ TEST_F(SliceBlockReaderTest, SixteenBitRoads)
 
 // A volume placed at (2, 3) of its grid reads the files from pixel (2 f, 3 f) on, plus the
 // extra offset; a start in the sequence moves the slices.
-TEST_F(SliceBlockReaderTest, OffsetsMoveTheRegion)
-{
+TEST_F(SliceBlockReaderTest, OffsetsMoveTheRegion) {
     for (const auto* files : {&bmp_, &tif_}) {
         const bool sixteen = files == &tif_;
         VolumeBuffer volume;
@@ -149,7 +143,8 @@ TEST_F(SliceBlockReaderTest, OffsetsMoveTheRegion)
         volume.offsetX = 2;
         volume.offsetY = 3;
         const int32_t extra[3] = {1, 2, 3};
-        auto request = Request((*files)[0], sixteen ? nullptr : &volume, sixteen ? &volume : nullptr);
+        auto request =
+            Request((*files)[0], sixteen ? nullptr : &volume, sixteen ? &volume : nullptr);
         request.extraOffset = extra;
         request.startSequence = 1;
         ASSERT_EQ(Read(request), 1) << message_;
@@ -157,15 +152,15 @@ TEST_F(SliceBlockReaderTest, OffsetsMoveTheRegion)
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < 4; ++x) {
                     const int got = sixteen ? volume.Row16(z, y)[x] : volume.Row8(z, y)[x];
-                    const int want = sixteen ? Grey16(x + 3, y + 5, z + 4) : Grey8(x + 3, y + 5, z + 4);
+                    const int want =
+                        sixteen ? Grey16(x + 3, y + 5, z + 4) : Grey8(x + 3, y + 5, z + 4);
                     ASSERT_EQ(got, want) << sixteen << " " << x << " " << y << " " << z;
                 }
     }
 }
 
 // An 8-bit file into a 16-bit volume without averaging stores its values.
-TEST_F(SliceBlockReaderTest, EightBitFileIntoSixteenBitVolumeKeepsItsValues)
-{
+TEST_F(SliceBlockReaderTest, EightBitFileIntoSixteenBitVolumeKeepsItsValues) {
     VolumeBuffer v16;
     Shape(v16, 2, 16, 12, true, 1, 1);
     auto request = Request(bmp_[0], nullptr, &v16);
@@ -174,8 +169,7 @@ TEST_F(SliceBlockReaderTest, EightBitFileIntoSixteenBitVolumeKeepsItsValues)
 }
 
 // A BMP region 101 pixels wide is read 100 wide; the last column of the volume stays 0.
-TEST_F(SliceBlockReaderTest, EightBitRowsAreReadInFours)
-{
+TEST_F(SliceBlockReaderTest, EightBitRowsAreReadInFours) {
     const auto files = WriteValueSeries(dir_.file("wide"), FixtureFormat::Bmp8, 101, 3, 2,
                                         [](int x, int, int) { return uint16_t((x + 1) << 8); });
     VolumeBuffer volume;
@@ -188,10 +182,10 @@ TEST_F(SliceBlockReaderTest, EightBitRowsAreReadInFours)
 
 // A voxel 300 pixels wide averages 300 x 300 blocks (the factor is no byte), and its 16-bit
 // values are summed without wrapping.
-TEST_F(SliceBlockReaderTest, FactorsAboveAByte)
-{
-    const auto files = WriteValueSeries(dir_.file("big"), FixtureFormat::Bmp8, 600, 300, 1,
-                                        [](int x, int, int) { return uint16_t((x < 300 ? 10 : 20) << 8); });
+TEST_F(SliceBlockReaderTest, FactorsAboveAByte) {
+    const auto files =
+        WriteValueSeries(dir_.file("big"), FixtureFormat::Bmp8, 600, 300, 1,
+                         [](int x, int, int) { return uint16_t((x < 300 ? 10 : 20) << 8); });
     VolumeBuffer volume;
     Shape(volume, 1, 2, 1, false, 300, 1.0f / 300);
     auto request = Request(files[0], &volume, nullptr);
@@ -209,15 +203,16 @@ TEST_F(SliceBlockReaderTest, FactorsAboveAByte)
 }
 
 // A colour series is read as grey by the given method, and refused (-4) without one.
-TEST_F(SliceBlockReaderTest, ColourFilesNeedAGreyMethod)
-{
-    const auto files = WriteValueSeries(dir_.file("rgb"), FixtureFormat::Bmp24, 8, 4, 2,
-                                        [](int x, int y, int) { return uint16_t((x * 20 + y) << 8); });
+TEST_F(SliceBlockReaderTest, ColourFilesNeedAGreyMethod) {
+    const auto files =
+        WriteValueSeries(dir_.file("rgb"), FixtureFormat::Bmp24, 8, 4, 2,
+                         [](int x, int y, int) { return uint16_t((x * 20 + y) << 8); });
     VolumeBuffer volume;
     Shape(volume, 2, 8, 4, false, 1, 1);
     auto request = Request(files[0], &volume, nullptr);
     EXPECT_EQ(Read(request), 0);
-    EXPECT_NE(message_.find("\nFailed reading " + files[0] + ".\nPossible reason: "), std::string::npos)
+    EXPECT_NE(message_.find("\nFailed reading " + files[0] + ".\nPossible reason: "),
+              std::string::npos)
         << message_;
 
     request.rgbToGrey = 1;
@@ -227,16 +222,14 @@ TEST_F(SliceBlockReaderTest, ColourFilesNeedAGreyMethod)
     ASSERT_TRUE(ReadImageFile(files[1], 1, grey.data(), 8, 4, nullptr, nullptr, nullptr, &error, 8,
                               1, nullptr, 1, 0, 1, ImageReadContext{}));
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x)
-            ASSERT_EQ(volume.Row8(1, y)[x], grey[y * 8 + x]);
+        for (int x = 0; x < 8; ++x) ASSERT_EQ(volume.Row8(1, y)[x], grey[y * 8 + x]);
 }
 
 using tq::test::StopAfter;
 
 // Missing files leave zero slices and count; a file that cannot be read fails with its name;
 // Stop fails with the interruption text. Slices filled before stay.
-TEST_F(SliceBlockReaderTest, GapsFailuresAndStop)
-{
+TEST_F(SliceBlockReaderTest, GapsFailuresAndStop) {
     std::filesystem::remove(bmp_[2]);
     VolumeBuffer volume;
     Shape(volume, 8, 16, 12, false, 1, 1);
@@ -256,7 +249,8 @@ TEST_F(SliceBlockReaderTest, GapsFailuresAndStop)
 
     tq::test::WriteFileBytes(bmp_[5], "BM not a bitmap");
     EXPECT_EQ(Read(request), 0);
-    EXPECT_EQ(message_.rfind("\nFailed reading " + bmp_[5] + ".\nPossible reason: ", 0), 0u) << message_;
+    EXPECT_EQ(message_.rfind("\nFailed reading " + bmp_[5] + ".\nPossible reason: ", 0), 0u)
+        << message_;
     EXPECT_EQ(volume.Row8(4, 5)[5], Grey8(5, 5, 4));
 }
 

@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(LoadSliceRange, AnUnpreparedDestinationEndsWithCodeOneAndItsText)
-{
+TEST(LoadSliceRange, AnUnpreparedDestinationEndsWithCodeOneAndItsText) {
     VolumeBuffer noSlices;
     VolumeBuffer tooNarrow(2, 3, 4, 1);
     MemManager noPages;
@@ -47,8 +46,7 @@ TEST(LoadSliceRange, AnUnpreparedDestinationEndsWithCodeOneAndItsText)
 
 namespace {
 
-TEST(WindowTable, MapsThroughTheDisplayWindowOrKeepsTheHighByte)
-{
+TEST(WindowTable, MapsThroughTheDisplayWindowOrKeepsTheHighByte) {
     std::vector<uint8_t> table(65536);
     struct Case {
         float low, high;
@@ -62,7 +60,8 @@ TEST(WindowTable, MapsThroughTheDisplayWindowOrKeepsTheHighByte)
     for (const Case& c : cases) {
         MakeWindowTable(c.low, c.high, table.data());
         EXPECT_EQ(table[c.value], c.expected) << c.low << ".." << c.high << " " << c.value;
-        EXPECT_EQ(WindowIsHighByte(c.low, c.high), !(c.high > c.low) || (c.low == 0 && c.high == 65535));
+        EXPECT_EQ(WindowIsHighByte(c.low, c.high),
+                  !(c.high > c.low) || (c.low == 0 && c.high == 65535));
     }
 }
 

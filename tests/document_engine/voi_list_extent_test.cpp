@@ -12,8 +12,7 @@ struct Box {
 
 // A list over a 100 x 80 x 50 volume.
 struct List {
-    explicit List(std::vector<Box> boxes) : records(boxes.size())
-    {
+    explicit List(std::vector<Box> boxes) : records(boxes.size()) {
         for (size_t i = 0; i < boxes.size(); ++i) {
             const Box& b = boxes[i];
             records[i] = VoiRecord{b.x, b.y, b.z, b.w, b.h, b.d, 0, 0, {}};
@@ -24,8 +23,7 @@ struct List {
         list.nCurSlices = 50;
         list.pVoi = records.data();
     }
-    Box At(int i) const
-    {
+    Box At(int i) const {
         const VoiRecord& v = records[size_t(i)];
         return {v.xStart, v.yStart, v.zStart, v.nWidth, v.nHeight, v.nSlices};
     }
@@ -33,13 +31,11 @@ struct List {
     VoiList list{};
 };
 
-bool operator==(const Box& a, const Box& b)
-{
+bool operator==(const Box& a, const Box& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w && a.h == b.h && a.d == b.d;
 }
 
-TEST(VoiListExtent, SizeOfOneVoiTheLargestOrTheRoundedUpMeanAboutEachCentreInsideTheVolume)
-{
+TEST(VoiListExtent, SizeOfOneVoiTheLargestOrTheRoundedUpMeanAboutEachCentreInsideTheVolume) {
     const std::vector<Box> boxes = {{10, 10, 10, 10, 20, 5}, {90, 70, 45, 20, 10, 6}};
     const struct {
         int index;

@@ -8,8 +8,7 @@ namespace {
 // 255/256 and truncates (128 gives 127); both keep the high byte over 0 to 65535. The display
 // window of a move rounds: 1000 to 3000 gives 0, 64, 255 for 1000, 1500, 3000; an empty window
 // maps v / 256 (65535 gives 255).
-TEST(WindowTables, ReadCopyAndDisplayWindows)
-{
+TEST(WindowTables, ReadCopyAndDisplayWindows) {
     const auto read = ReadWindowTable(true, 1000, 3000);
     EXPECT_EQ(read[1000], 0);
     EXPECT_EQ(read[1500], 64);

@@ -17,8 +17,7 @@ using tq::test::SetFieldAt;
 using tq::test::TempDir;
 using tq::test::WriteFileBytes;
 
-PrivateImageBlock Block(int32_t low, int32_t high, int32_t density)
-{
+PrivateImageBlock Block(int32_t low, int32_t high, int32_t density) {
     PrivateImageBlock block{};
     block.low = low;
     block.high = high;
@@ -27,8 +26,7 @@ PrivateImageBlock Block(int32_t low, int32_t high, int32_t density)
 }
 
 // A 1-bit file built by hand: 10 x 2 pixels, palette white then black (which the reader ignores).
-std::vector<uint8_t> OneBitFile()
-{
+std::vector<uint8_t> OneBitFile() {
     std::vector<uint8_t> f(14 + 40 + 8 + 2 * 4, 0);
     f[0] = 'B';
     f[1] = 'M';
@@ -40,14 +38,13 @@ std::vector<uint8_t> OneBitFile()
     SetFieldAt<uint16_t>(f, 26, 1);
     SetFieldAt<uint16_t>(f, 28, 1);
     SetFieldAt<uint32_t>(f, 54, 0x00FFFFFF);  // white
-    f[62] = 0b10100000;  // bottom row: pixels 0 and 2 set
-    f[63] = 0b01000000;  // pixel 9 set
-    f[66] = 0b11111111;  // top row: pixels 0..7 set
+    f[62] = 0b10100000;                       // bottom row: pixels 0 and 2 set
+    f[63] = 0b01000000;                       // pixel 9 set
+    f[66] = 0b11111111;                       // top row: pixels 0..7 set
     return f;
 }
 
-TEST(BmpFile, RoundTripsEveryDepthAndPadding)
-{
+TEST(BmpFile, RoundTripsEveryDepthAndPadding) {
     TempDir dir;
     struct Case {
         uint8_t bytesPerPixel;
@@ -67,8 +64,8 @@ TEST(BmpFile, RoundTripsEveryDepthAndPadding)
         const std::string path = dir.file("a.bmp");
         int error = 99;
         ASSERT_EQ(SaveBmp(path.c_str(), pixels.data(), c.width, height, 10.0f, 12.0f,
-                          c.bytesPerPixel == 1 ? 256 : 0, nullptr, c.block ? &block : nullptr, &error,
-                          0, 0, c.bytesPerPixel, 0, 0),
+                          c.bytesPerPixel == 1 ? 256 : 0, nullptr, c.block ? &block : nullptr,
+                          &error, 0, 0, c.bytesPerPixel, 0, 0),
                   1);
         EXPECT_EQ(error, 0);
         const auto file = FileBytes(path);
@@ -96,17 +93,17 @@ TEST(BmpFile, RoundTripsEveryDepthAndPadding)
         }
 
         std::vector<uint8_t> back(pixels.size(), 0xEE);
-        ASSERT_EQ(ReadBmp(path.c_str(), back.data(), nullptr, nullptr, nullptr, 0, &error, 0, 0), 1);
+        ASSERT_EQ(ReadBmp(path.c_str(), back.data(), nullptr, nullptr, nullptr, 0, &error, 0, 0),
+                  1);
         EXPECT_EQ(back, pixels);
     }
 }
 
-TEST(BmpFile, ShortRowsAreWrittenPaddedAndLongOnesDirectly)
-{
+TEST(BmpFile, ShortRowsAreWrittenPaddedAndLongOnesDirectly) {
     TempDir dir;
     const auto five = Pattern(5 * 2);
-    ASSERT_EQ(SaveBmp(dir.file("5.bmp").c_str(), five.data(), 5, 2, 1, 1, 0, nullptr, nullptr, nullptr,
-                      1, 0, 1, 1, 0),
+    ASSERT_EQ(SaveBmp(dir.file("5.bmp").c_str(), five.data(), 5, 2, 1, 1, 0, nullptr, nullptr,
+                      nullptr, 1, 0, 1, 1, 0),
               1);
     auto file = FileBytes(dir.file("5.bmp"));
     ASSERT_EQ(file.size(), 1078u + 16u);
@@ -119,8 +116,7 @@ TEST(BmpFile, ShortRowsAreWrittenPaddedAndLongOnesDirectly)
     EXPECT_EQ(FieldAt<uint32_t>(file, 54 + 4 * 200), 0x00C8C8C8u);
 }
 
-TEST(BmpFile, FallingPaletteAndPixelDensities)
-{
+TEST(BmpFile, FallingPaletteAndPixelDensities) {
     TempDir dir;
     const uint8_t pixels[4] = {1, 2, 3, 4};
     struct Case {
@@ -128,11 +124,11 @@ TEST(BmpFile, FallingPaletteAndPixelDensities)
         int perMetre;
         int32_t expected;
     };
-    for (const Case c : {Case{10, 0, 100000}, Case{3, 0, 333333}, Case{1e-7f, 0, 1},
-                         Case{0, 0, 1}, Case{5000.4f, 1, 5000}}) {
+    for (const Case c : {Case{10, 0, 100000}, Case{3, 0, 333333}, Case{1e-7f, 0, 1}, Case{0, 0, 1},
+                         Case{5000.4f, 1, 5000}}) {
         const std::string path = dir.file("d.bmp");
-        ASSERT_EQ(SaveBmp(path.c_str(), pixels, 4, 1, c.size, c.size, 4, nullptr, nullptr, nullptr, 0,
-                          1, 1, 0, c.perMetre),
+        ASSERT_EQ(SaveBmp(path.c_str(), pixels, 4, 1, c.size, c.size, 4, nullptr, nullptr, nullptr,
+                          0, 1, 1, 0, c.perMetre),
                   1);
         const auto file = FileBytes(path);
         EXPECT_EQ(FieldAt<int32_t>(file, 38), c.expected) << c.size;
@@ -141,8 +137,7 @@ TEST(BmpFile, FallingPaletteAndPixelDensities)
     }
 }
 
-TEST(BmpFile, BlockWithoutRangeIsLeftOutAndForeignTagsReadAsNoRange)
-{
+TEST(BmpFile, BlockWithoutRangeIsLeftOutAndForeignTagsReadAsNoRange) {
     TempDir dir;
     const auto pixels = Pattern(4 * 2 * 3);
     PrivateImageBlock flat = Block(7, 7, 1);
@@ -168,12 +163,12 @@ TEST(BmpFile, BlockWithoutRangeIsLeftOutAndForeignTagsReadAsNoRange)
     }
 }
 
-TEST(BmpFile, PaletteAndBlockFollowALongerInformationHeader)
-{
+TEST(BmpFile, PaletteAndBlockFollowALongerInformationHeader) {
     TempDir dir;
     const uint8_t pixels[4] = {0, 1, 2, 3};
     PrivateImageBlock block = Block(-100, 900, 5);
-    ASSERT_EQ(SaveBmp(dir.file("s.bmp").c_str(), pixels, 4, 1, 10, 10, 4, nullptr, &block, nullptr, 0, 1, 1, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("s.bmp").c_str(), pixels, 4, 1, 10, 10, 4, nullptr, &block, nullptr,
+                      0, 1, 1, 0, 0),
               1);
     const auto saved = FileBytes(dir.file("s.bmp"));
     for (uint32_t size : {108u, 124u}) {
@@ -192,23 +187,26 @@ TEST(BmpFile, PaletteAndBlockFollowALongerInformationHeader)
         BITMAPINFOHEADER header{};
         PrivateImageBlock read{};
         RGBQUAD palette[256] = {};
-        ASSERT_EQ(ReadBmpHeader(dir.file("g.bmp").c_str(), &header, &read, palette, nullptr), 1) << size;
+        ASSERT_EQ(ReadBmpHeader(dir.file("g.bmp").c_str(), &header, &read, palette, nullptr), 1)
+            << size;
         EXPECT_EQ(header.biSize, 40u);
-        EXPECT_EQ(FieldAt<uint32_t>(grown, 54 + size - 40), 0x00030303u);  // the falling ramp's first entry
+        EXPECT_EQ(FieldAt<uint32_t>(grown, 54 + size - 40),
+                  0x00030303u);  // the falling ramp's first entry
         EXPECT_EQ(palette[0].rgbRed, 3) << size;
         EXPECT_EQ(palette[3].rgbRed, 0) << size;
         EXPECT_EQ(read.low, -100) << size;
         EXPECT_EQ(read.high, 900) << size;
         uint8_t out[4] = {};
         RGBQUAD fromPixels[256] = {};
-        ASSERT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, fromPixels, nullptr, nullptr, 0, nullptr, 0, 0), 1);
+        ASSERT_EQ(
+            ReadBmp(dir.file("g.bmp").c_str(), out, fromPixels, nullptr, nullptr, 0, nullptr, 0, 0),
+            1);
         EXPECT_EQ(std::vector<uint8_t>(out, out + 4), std::vector<uint8_t>(pixels, pixels + 4));
         EXPECT_EQ(fromPixels[1].rgbGreen, 2) << size;
     }
 }
 
-TEST(BmpFile, OneBitPixelsBecomeBlackAndWhiteWithAGreyRamp)
-{
+TEST(BmpFile, OneBitPixelsBecomeBlackAndWhiteWithAGreyRamp) {
     TempDir dir;
     WriteFileBytes(dir.file("1.bmp"), OneBitFile());
     BITMAPINFOHEADER header;
@@ -216,8 +214,9 @@ TEST(BmpFile, OneBitPixelsBecomeBlackAndWhiteWithAGreyRamp)
     EXPECT_EQ(header.biClrUsed, 2u);
     uint8_t out[20];
     RGBQUAD palette[256] = {};
-    ASSERT_EQ(ReadBmp(dir.file("1.bmp").c_str(), out, palette, nullptr, nullptr, 0, nullptr, 0, 0), 1);
-    const uint8_t expected[20] = {255, 0, 255, 0, 0, 0, 0, 0, 0, 255,
+    ASSERT_EQ(ReadBmp(dir.file("1.bmp").c_str(), out, palette, nullptr, nullptr, 0, nullptr, 0, 0),
+              1);
+    const uint8_t expected[20] = {255, 0,   255, 0,   0,   0,   0,   0,   0, 255,
                                   255, 255, 255, 255, 255, 255, 255, 255, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(out, out + 20), std::vector<uint8_t>(expected, expected + 20));
     EXPECT_EQ(palette[0].rgbRed, 0);
@@ -225,8 +224,7 @@ TEST(BmpFile, OneBitPixelsBecomeBlackAndWhiteWithAGreyRamp)
     EXPECT_EQ(palette[255].rgbBlue, 255);
 }
 
-TEST(BmpFile, RgbToGreyModes)
-{
+TEST(BmpFile, RgbToGreyModes) {
     const uint8_t pixel[3] = {10, 20, 30};  // blue, green, red
     const uint8_t white[3] = {255, 255, 255};
     const int expected[] = {0, 30, 20, 10, 21, 21, 0};
@@ -238,17 +236,16 @@ TEST(BmpFile, RgbToGreyModes)
     }
 }
 
-TEST(BmpFile, RectanglesPitchesAndFlips)
-{
+TEST(BmpFile, RectanglesPitchesAndFlips) {
     TempDir dir;
     const int width = 9, height = 4;
     const auto grey = Pattern(width * height, 2);
     const auto colour = Pattern(3 * width * height, 3);
-    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), width, height, 1, 1, 256, nullptr, nullptr,
-                      nullptr, 0, 0, 1, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), width, height, 1, 1, 256, nullptr,
+                      nullptr, nullptr, 0, 0, 1, 0, 0),
               1);
-    ASSERT_EQ(SaveBmp(dir.file("c.bmp").c_str(), colour.data(), width, height, 1, 1, 0, nullptr, nullptr,
-                      nullptr, 0, 0, 3, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("c.bmp").c_str(), colour.data(), width, height, 1, 1, 0, nullptr,
+                      nullptr, nullptr, 0, 0, 3, 0, 0),
               1);
     const POINT origin{2, 1};
     const SIZE size{5, 2};
@@ -263,18 +260,19 @@ TEST(BmpFile, RectanglesPitchesAndFlips)
         SCOPED_TRACE(testing::Message() << c.name << " pad " << c.pad);
         const auto& source = c.bytesPerPixel == 1 ? grey : colour;
         std::vector<uint8_t> out(c.pitch * 2, 0xEE);
-        ASSERT_EQ(ReadBmp(dir.file(c.name).c_str(), out.data(), nullptr, &origin, &size, c.pad, nullptr,
-                          0, 0),
+        ASSERT_EQ(ReadBmp(dir.file(c.name).c_str(), out.data(), nullptr, &origin, &size, c.pad,
+                          nullptr, 0, 0),
                   1);
         for (size_t i = 0; i < 2; ++i)
             for (size_t j = 0; j < 5 * c.bytesPerPixel; ++j)
-                ASSERT_EQ(out[i * c.pitch + j], source[((1 + i) * width + 2) * c.bytesPerPixel + j]);
+                ASSERT_EQ(out[i * c.pitch + j],
+                          source[((1 + i) * width + 2) * c.bytesPerPixel + j]);
     }
 
     // Both flags: the whole picture upright (top row first) and mirrored.
     std::vector<uint8_t> flipped(width * height);
-    ASSERT_EQ(ReadBmp(dir.file("g.bmp").c_str(), flipped.data(), nullptr, nullptr, nullptr, 0, nullptr,
-                      kBmpMirror | kBmpReverseRows, 0),
+    ASSERT_EQ(ReadBmp(dir.file("g.bmp").c_str(), flipped.data(), nullptr, nullptr, nullptr, 0,
+                      nullptr, kBmpMirror | kBmpReverseRows, 0),
               1);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
@@ -293,19 +291,18 @@ TEST(BmpFile, RectanglesPitchesAndFlips)
     // Grey conversion of 24-bit rows, mode 5.
     std::vector<uint8_t> converted(width * height);
     RGBQUAD palette[256];
-    ASSERT_EQ(ReadBmp(dir.file("c.bmp").c_str(), converted.data(), palette, nullptr, nullptr, 0, nullptr,
-                      0, 5),
+    ASSERT_EQ(ReadBmp(dir.file("c.bmp").c_str(), converted.data(), palette, nullptr, nullptr, 0,
+                      nullptr, 0, 5),
               1);
     EXPECT_EQ(converted[7], RgbToGrey(&colour[21], 5));
     EXPECT_EQ(palette[77].rgbRed, 77);
 }
 
-TEST(BmpFile, RectanglesOutsideThePictureFail)
-{
+TEST(BmpFile, RectanglesOutsideThePictureFail) {
     TempDir dir;
     const auto grey = Pattern(8 * 4);
-    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 8, 4, 1, 1, 256, nullptr, nullptr, nullptr,
-                      0, 0, 1, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 8, 4, 1, 1, 256, nullptr, nullptr,
+                      nullptr, 0, 0, 1, 0, 0),
               1);
     uint8_t out[64];
     const POINT inside{0, 0};
@@ -314,26 +311,28 @@ TEST(BmpFile, RectanglesOutsideThePictureFail)
         POINT origin;
         SIZE size;
     };
-    for (const Case c : {Case{{7, 0}, {2, 1}}, Case{{0, 3}, {1, 2}}, Case{{0, 0}, {9, 1}},
-                         Case{{0, 0}, {1, 5}}}) {
+    for (const Case c :
+         {Case{{7, 0}, {2, 1}}, Case{{0, 3}, {1, 2}}, Case{{0, 0}, {9, 1}}, Case{{0, 0}, {1, 5}}}) {
         int error = 0;
-        EXPECT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, nullptr, &c.origin, &c.size, 0, &error, 0, 0), 0);
+        EXPECT_EQ(
+            ReadBmp(dir.file("g.bmp").c_str(), out, nullptr, &c.origin, &c.size, 0, &error, 0, 0),
+            0);
         EXPECT_EQ(error, kErrorCorruptFile);
     }
     int error = 0;
-    EXPECT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, nullptr, &inside, nullptr, 0, &error, 0, 0), 0);
+    EXPECT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, nullptr, &inside, nullptr, 0, &error, 0, 0),
+              0);
     EXPECT_EQ(error, kErrorCorruptFile);
     error = 0;
     EXPECT_EQ(ReadBmp(dir.file("g.bmp").c_str(), out, nullptr, nullptr, &size, 0, &error, 0, 0), 0);
     EXPECT_EQ(error, kErrorCorruptFile);
 }
 
-TEST(BmpFile, BrokenFilesFailWithTheirCode)
-{
+TEST(BmpFile, BrokenFilesFailWithTheirCode) {
     TempDir dir;
     const auto grey = Pattern(16 * 16);
-    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 16, 16, 1, 1, 256, nullptr, nullptr, nullptr,
-                      0, 0, 1, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 16, 16, 1, 1, 256, nullptr, nullptr,
+                      nullptr, 0, 0, 1, 0, 0),
               1);
     const auto good = FileBytes(dir.file("g.bmp"));
     auto huge = good;
@@ -365,7 +364,9 @@ TEST(BmpFile, BrokenFilesFailWithTheirCode)
         SCOPED_TRACE(c.what);
         WriteFileBytes(dir.file("x.bmp"), c.bytes);
         int error = 0;
-        EXPECT_EQ(ReadBmp(dir.file("x.bmp").c_str(), out.data(), nullptr, nullptr, nullptr, 0, &error, 0, 0), 0);
+        EXPECT_EQ(ReadBmp(dir.file("x.bmp").c_str(), out.data(), nullptr, nullptr, nullptr, 0,
+                          &error, 0, 0),
+                  0);
         EXPECT_EQ(error, kErrorCorruptFile);
         BITMAPINFOHEADER header;
         RGBQUAD palette[256];
@@ -383,13 +384,12 @@ TEST(BmpFile, BrokenFilesFailWithTheirCode)
     EXPECT_EQ(LoadDib(dir.file("missing.bmp").c_str(), nullptr), nullptr);
 }
 
-TEST(BmpFile, LoadDibHoldsHeaderPaletteAndBlock)
-{
+TEST(BmpFile, LoadDibHoldsHeaderPaletteAndBlock) {
     TempDir dir;
     const auto grey = Pattern(4 * 4);
     PrivateImageBlock block = Block(0, 255, 5);
-    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 4, 4, 1, 1, 256, nullptr, &block, nullptr, 0,
-                      0, 1, 0, 0),
+    ASSERT_EQ(SaveBmp(dir.file("g.bmp").c_str(), grey.data(), 4, 4, 1, 1, 256, nullptr, &block,
+                      nullptr, 0, 0, 1, 0, 0),
               1);
     uint32_t length = 0;
     const auto dib = LoadDib(dir.file("g.bmp").c_str(), &length);
@@ -401,12 +401,13 @@ TEST(BmpFile, LoadDibHoldsHeaderPaletteAndBlock)
     EXPECT_EQ(stored.high, 255);
 }
 
-TEST(BmpFile, FailedWriteLeavesTheOldFile)
-{
+TEST(BmpFile, FailedWriteLeavesTheOldFile) {
     TempDir dir;
     const auto grey = Pattern(4 * 4);
     const std::string path = dir.file("keep.bmp");
-    ASSERT_EQ(SaveBmp(path.c_str(), grey.data(), 4, 4, 1, 1, 256, nullptr, nullptr, nullptr, 0, 0, 1, 0, 0), 1);
+    ASSERT_EQ(SaveBmp(path.c_str(), grey.data(), 4, 4, 1, 1, 256, nullptr, nullptr, nullptr, 0, 0,
+                      1, 0, 0),
+              1);
     const auto before = FileBytes(path);
     // A header whose size cannot be recorded in a BMP file is refused before the file is touched.
     BITMAPINFOHEADER huge{};
@@ -419,8 +420,8 @@ TEST(BmpFile, FailedWriteLeavesTheOldFile)
     EXPECT_EQ(error, kErrorBadArguments);
     EXPECT_EQ(FileBytes(path), before);
     // A folder that does not exist gives the cause of the failed create.
-    EXPECT_EQ(SaveBmp(dir.file("no/such/folder.bmp").c_str(), grey.data(), 4, 4, 1, 1, 0, nullptr, nullptr,
-                      &error, 0, 0, 1, 0, 0),
+    EXPECT_EQ(SaveBmp(dir.file("no/such/folder.bmp").c_str(), grey.data(), 4, 4, 1, 1, 0, nullptr,
+                      nullptr, &error, 0, 0, 1, 0, 0),
               0);
     EXPECT_EQ(error, 2);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);

@@ -46,9 +46,9 @@ TEST_F(CurveFile, WritesTheCsvLayoutAndReadsItBack) {
     EXPECT_EQ(f2, 1.0f);
     EXPECT_EQ(comment, "ROI");
     float rx[3], ra[3], rb[3];
-    ASSERT_EQ(ReadCurveFile(f(), 0, 3, rx, ra, rb, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr),
-              1);
+    ASSERT_EQ(
+        ReadCurveFile(f(), 0, 3, rx, ra, rb, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+        1);
     EXPECT_EQ(std::vector<float>(rx, rx + 3), (std::vector<float>{10, 20, 30}));
     EXPECT_EQ(std::vector<float>(ra, ra + 3), (std::vector<float>{1, -2, 3}));
     EXPECT_EQ(std::vector<float>(rb, rb + 3), (std::vector<float>{4, 5, 6}));
@@ -125,10 +125,12 @@ TEST_F(CurveFile, NumberFormatsOfTheFloatWriter) {
                  {{7, -1}, "0.500000, -2.500000, 2.500000"},
                  {{}, "0.500000, -2.500000, 2.500000"}};
     for (const Case& c : cases) {
-        ASSERT_EQ(WriteCurveFileF(f(), 1, 1, x, v, w, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, 1, c.decimals.empty() ? nullptr : c.decimals.data()),
-                  1);
-        EXPECT_NE(tq::test::ReadFileBytes(file).find(std::string("\r\n") + c.row + "\r\n"), std::string::npos)
+        ASSERT_EQ(
+            WriteCurveFileF(f(), 1, 1, x, v, w, nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, 1, c.decimals.empty() ? nullptr : c.decimals.data()),
+            1);
+        EXPECT_NE(tq::test::ReadFileBytes(file).find(std::string("\r\n") + c.row + "\r\n"),
+                  std::string::npos)
             << tq::test::ReadFileBytes(file);
     }
     // Without X values the CSV layout writes the row index without decimals.
@@ -140,16 +142,17 @@ TEST_F(CurveFile, NumberFormatsOfTheFloatWriter) {
 
 TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
     tq::test::WriteFileBytes(file,
-        "Format,  CSV\r\nProperty of the curves, 2 3\r\nCURVE, Y1, Y2\r\n"
-        "5.5, 1, 2\r\n3,4\r\n6, 7, 8\r\n");
+                             "Format,  CSV\r\nProperty of the curves, 2 3\r\nCURVE, Y1, Y2\r\n"
+                             "5.5, 1, 2\r\n3,4\r\n6, 7, 8\r\n");
     float x[3], a[3], b[3];
-    ASSERT_EQ(ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
-              1);
+    ASSERT_EQ(
+        ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(std::vector<float>(x, x + 3), (std::vector<float>{5.5f, 1, 6}));
     EXPECT_EQ(std::vector<float>(a, a + 3), (std::vector<float>{1, 3, 7}));
     EXPECT_EQ(std::vector<float>(b, b + 3), (std::vector<float>{2, 4, 8}));
     // A comma must follow each number directly.
-    tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves, 1 1\r\nCURVE, Y1\r\n1 , 2\r\n");
+    tq::test::WriteFileBytes(
+        file, "Format,  CSV\r\nProperty of the curves, 1 1\r\nCURVE, Y1\r\n1 , 2\r\n");
     EXPECT_EQ(ReadCurveFile(f(), 0, 3, x, a, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                             nullptr),
               1);
@@ -160,14 +163,17 @@ TEST_F(CurveFile, RowsDecideOnTheirXAndTheHeaderOnTheTabLayout) {
         const char* header;
         const char* row;
         int result;
-    } cases[] = {{"CURVE\tXA\tY\t2\t1", "3\t4", 1},   {"CURVE\tXP\tY\t2\t1", "3\t4", 0},
-                 {"CURVE\tXP\tY\t2\t1", "1\t3\t4", 1}, {"CURVE\tXPP\tY\t2\t1", "1\t3\t4", 0},
+    } cases[] = {{"CURVE\tXA\tY\t2\t1", "3\t4", 1},
+                 {"CURVE\tXP\tY\t2\t1", "3\t4", 0},
+                 {"CURVE\tXP\tY\t2\t1", "1\t3\t4", 1},
+                 {"CURVE\tXPP\tY\t2\t1", "1\t3\t4", 0},
                  {"CURVE\tXA\tY\t0\t1", "", 0}};
     for (const Case& c : cases) {
-        tq::test::WriteFileBytes(file, std::string("legend\r\n") + c.header + "\r\n" + c.row + "\r\n");
-        EXPECT_EQ(ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr),
-                  c.result)
+        tq::test::WriteFileBytes(file,
+                                 std::string("legend\r\n") + c.header + "\r\n" + c.row + "\r\n");
+        EXPECT_EQ(
+            ReadCurveFile(f(), 0, 3, x, a, b, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+            c.result)
             << c.header;
     }
 }
@@ -195,29 +201,32 @@ TEST_F(CurveFile, BothReadersTakeATabHeaderAlikeAndNeverWritePastTheCapacity) {
 
 TEST_F(CurveFile, ShortAndEmptyBlocks) {
     std::string rows99 = "Format,  CSV\r\nProperty of the curves, 1 100\r\nCURVE, Y1\r\n";
-    for (int r = 0; r < 99; ++r) rows99 += std::to_string(r) + ", " + std::to_string(2 * r) + "\r\n";
+    for (int r = 0; r < 99; ++r)
+        rows99 += std::to_string(r) + ", " + std::to_string(2 * r) + "\r\n";
     tq::test::WriteFileBytes(file, rows99);
     std::vector<float> x(100, -1), y(100, -1);
-    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr),
+    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(y[98], 196.0f);  // the rows before the end were stored
     EXPECT_EQ(y[99], -1.0f);
 
-    tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves, 1 0 1.000000 1.000000 \r\nCURVE, Y1\r\n\r\n");
+    tq::test::WriteFileBytes(
+        file,
+        "Format,  CSV\r\nProperty of the curves, 1 0 1.000000 1.000000 \r\nCURVE, Y1\r\n\r\n");
     int rows = -1, curves = -1;
     EXPECT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(curves, 1);
-    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr),
+    EXPECT_EQ(ReadCurveFile(f(), 0, static_cast<int>(x.size()), x.data(), y.data(), nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               0);
     tq::test::WriteFileBytes(file, "Format,  CSV\r\nProperty of the curves,\r\n");
     EXPECT_EQ(ReadCurveFileF(f(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
     EXPECT_EQ(rows, 0);  // missing numbers
     EXPECT_EQ(curves, 0);
-    EXPECT_EQ(ReadCurveFileF(dir.file("missing.csv").c_str(), &rows, &curves, 0, nullptr,
-                             nullptr, nullptr),
+    EXPECT_EQ(ReadCurveFileF(dir.file("missing.csv").c_str(), &rows, &curves, 0, nullptr, nullptr,
+                             nullptr),
               0);
 }
 
@@ -230,8 +239,8 @@ TEST_F(CurveFile, NothingWrittenForNoRowsAndFailureForAMissingFolder) {
     EXPECT_FALSE(std::filesystem::exists(file));
     const std::string lost = dir.file("no/such/folder.csv");
     for (uint8_t csv : {uint8_t{0}, uint8_t{1}}) {
-        EXPECT_EQ(WriteCurveFile(lost.c_str(), 1, 1, nullptr, v, nullptr, nullptr, nullptr,
-                                 nullptr, nullptr, nullptr, nullptr, nullptr, csv),
+        EXPECT_EQ(WriteCurveFile(lost.c_str(), 1, 1, nullptr, v, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, csv),
                   0);
         EXPECT_EQ(WriteCurveFileF(lost.c_str(), 0, 1, nullptr, fv, nullptr, nullptr, nullptr,
                                   nullptr, nullptr, nullptr, nullptr, nullptr, csv, nullptr),

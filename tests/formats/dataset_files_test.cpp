@@ -8,8 +8,8 @@
 namespace {
 
 void WriteLog(const std::string& path, const char* section, const char* prefix, int length) {
-    std::ofstream(path) << "[" << section << "]\r\nFilename Prefix=" << prefix << "\r\nFilename Index Length=" << length
-                        << "\r\n";
+    std::ofstream(path) << "[" << section << "]\r\nFilename Prefix=" << prefix
+                        << "\r\nFilename Index Length=" << length << "\r\n";
 }
 
 }  // namespace
@@ -25,15 +25,27 @@ TEST(CollectDatasetFiles, OneMemberIsNoSeriesWhateverTheLog) {
 }
 
 TEST(CollectDatasetFiles, VerdictsFromTheLogAndItsStandIns) {
-    struct Case { const char* what; const char* log; const char* section; const char* prefix; int length;
-                  const char* extra; int8_t verdict; const char* declared; };
+    struct Case {
+        const char* what;
+        const char* log;
+        const char* section;
+        const char* prefix;
+        int length;
+        const char* extra;
+        int8_t verdict;
+        const char* declared;
+    };
     const Case cases[] = {
         {"no log", nullptr, nullptr, nullptr, 0, nullptr, kVerdictNoLog, ""},
         {"enciphered log", nullptr, nullptr, nullptr, 0, "Scan.ENC", kVerdictConfirmed, ""},
-        {"length agrees", "scan.log", "File name convention", "other", 4, nullptr, kVerdictConfirmed, ""},
-        {"prefix agrees", "SCAN.LOG", "File name convention", "SCAN", 8, nullptr, kVerdictConfirmed, ""},
-        {"old acquisition keys", "scan.log", "Acquisition", "scan", 8, nullptr, kVerdictConfirmed, ""},
-        {"disagrees", "scan.log", "File name convention", "other", 8, nullptr, kVerdictLogDisagrees, "other"},
+        {"length agrees", "scan.log", "File name convention", "other", 4, nullptr,
+         kVerdictConfirmed, ""},
+        {"prefix agrees", "SCAN.LOG", "File name convention", "SCAN", 8, nullptr, kVerdictConfirmed,
+         ""},
+        {"old acquisition keys", "scan.log", "Acquisition", "scan", 8, nullptr, kVerdictConfirmed,
+         ""},
+        {"disagrees", "scan.log", "File name convention", "other", 8, nullptr, kVerdictLogDisagrees,
+         "other"},
         {"no convention", "scan.log", "System", "scan", 4, nullptr, kVerdictLogUnreadable, ""},
     };
     for (const auto& c : cases) {

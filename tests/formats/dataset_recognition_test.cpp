@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-DatasetFixture Projections(const std::string& folder, const std::string& prefix, int count, float step)
-{
+DatasetFixture Projections(const std::string& folder, const std::string& prefix, int count,
+                           float step) {
     DatasetFixture f;
     f.folder = folder;
     f.prefix = prefix;
@@ -31,8 +31,8 @@ DatasetFixture Projections(const std::string& folder, const std::string& prefix,
     return f;
 }
 
-DatasetFixture Slices(const std::string& folder, const std::string& prefix, FixtureFormat format, int count)
-{
+DatasetFixture Slices(const std::string& folder, const std::string& prefix, FixtureFormat format,
+                      int count) {
     DatasetFixture f;
     f.folder = folder;
     f.prefix = prefix;
@@ -42,13 +42,11 @@ DatasetFixture Slices(const std::string& folder, const std::string& prefix, Fixt
     return f;
 }
 
-void WriteText(const std::string& path, const std::string& text)
-{
+void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-void WriteReconLog(const std::string& path, const char* program)
-{
+void WriteReconLog(const std::string& path, const char* program) {
     RecInfo rec{};
     std::strcpy(rec.program, program);
     ASSERT_TRUE(WriteReconInfo(path.c_str(), rec, nullptr, 1, 0));
@@ -62,12 +60,12 @@ struct Result {
     RecInfo rec{};
 };
 
-Result Analyse(const std::string& path, bool full = true, bool withRec = false)
-{
+Result Analyse(const std::string& path, bool full = true, bool withRec = false) {
     Result r;
     std::memset(&r.info, 0x5A, sizeof r.info);
     r.report = "left over";
-    r.ok = AnalyseDataset(path, &r.info, r.report, full, &r.acq, withRec ? &r.rec : nullptr, nullptr, 4, 1);
+    r.ok = AnalyseDataset(path, &r.info, r.report, full, &r.acq, withRec ? &r.rec : nullptr,
+                          nullptr, 4, 1);
     return r;
 }
 
@@ -103,7 +101,8 @@ const KindCase kKinds[] = {
      "Incomplete: too small angular coverage. 180 x 0.900000 = 162.000deg. \n"},
     {"projections without log",
      [](const std::string& d) { return First(Projections(d, "scan", 12, 15.0f)); },
-     DatasetKind::ShadowImagesNoLog, 12, 12, 1, "\nEither no log file or the log file is invalid.\n"},
+     DatasetKind::ShadowImagesNoLog, 12, 12, 1,
+     "\nEither no log file or the log file is invalid.\n"},
     {"projections with only the enciphered log",
      [](const std::string& d) {
          WriteText(d + "/scan.enc", "x");
@@ -145,8 +144,7 @@ const KindCase kKinds[] = {
     {"cross-sections with a member outside the block",
      [](const std::string& d) {
          auto f = Slices(d, "scan_rec", FixtureFormat::Bmp8, 0);
-         for (int i = 0; i < 100; ++i)
-             f.indices.push_back(i);
+         for (int i = 0; i < 100; ++i) f.indices.push_back(i);
          f.indices.push_back(200);
          f.width = f.height = 4;
          WriteDataset(f);
@@ -163,7 +161,9 @@ const KindCase kKinds[] = {
      },
      DatasetKind::CrossSectionsCorruptedNoRecord, 4, 5, 1, "[0, 4), step 1", true},
     {"cross-sections with time bins",
-     [](const std::string& d) { return First(Slices(d, "scan~#0203~_rec", FixtureFormat::Tif8, 6)); },
+     [](const std::string& d) {
+         return First(Slices(d, "scan~#0203~_rec", FixtureFormat::Tif8, 6));
+     },
      DatasetKind::CrossSectionsTimeBins, 6, 6, 3, ""},
     {"cross-sections with a reconstruction record",
      [](const std::string& d) {
@@ -200,8 +200,7 @@ const KindCase kKinds[] = {
 
 class DatasetKinds : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(DatasetKinds, RecognisedFromFilesOnDisk)
-{
+TEST_P(DatasetKinds, RecognisedFromFilesOnDisk) {
     const KindCase& c = GetParam();
     tq::test::TempDir dir;
     const std::string path = c.make(dir.path().string());
@@ -218,17 +217,14 @@ TEST_P(DatasetKinds, RecognisedFromFilesOnDisk)
         EXPECT_EQ(r.report, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DatasetKinds, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, DatasetKinds, ::testing::ValuesIn(kKinds), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
 
-TEST(AnalyseDataset, ProjectionsFillTheAcquisitionRecordAndTheBlock)
-{
+TEST(AnalyseDataset, ProjectionsFillTheAcquisitionRecordAndTheBlock) {
     tq::test::TempDir dir;
     auto f = Projections(dir.path().string(), "scan", 36, 5.0f);
     f.scanLog = true;
@@ -243,8 +239,7 @@ TEST(AnalyseDataset, ProjectionsFillTheAcquisitionRecordAndTheBlock)
     EXPECT_EQ(r.info.fSliceRatio, 0.0f);
 }
 
-TEST(AnalyseDataset, WithoutTheFullAnalysisStopsAfterCounting)
-{
+TEST(AnalyseDataset, WithoutTheFullAnalysisStopsAfterCounting) {
     tq::test::TempDir dir;
     auto f = Projections(dir.path().string(), "scan", 4, 45.0f);
     const auto paths = WriteDataset(f);
@@ -261,8 +256,7 @@ TEST(AnalyseDataset, WithoutTheFullAnalysisStopsAfterCounting)
     EXPECT_EQ(r.info.iFilesFound, 1);
 }
 
-TEST(AnalyseDataset, RefusalsAndUnreadableHeaders)
-{
+TEST(AnalyseDataset, RefusalsAndUnreadableHeaders) {
     tq::test::TempDir dir;
     Result r = Analyse(dir.file("missing0000.bmp"));
     EXPECT_EQ(r.ok, 0);
@@ -273,17 +267,20 @@ TEST(AnalyseDataset, RefusalsAndUnreadableHeaders)
     EXPECT_EQ(r.ok, 0);
     EXPECT_EQ(r.report, "\nInvalid file extension: raw. ");
 
-    for (const char* name : {"cut0000.bmp", "cut0000.tif", "cut0000.png", "cut0000.dcm", "cut0000.f4f", "cut.hdr"}) {
+    for (const char* name :
+         {"cut0000.bmp", "cut0000.tif", "cut0000.png", "cut0000.dcm", "cut0000.f4f", "cut.hdr"}) {
         WriteText(dir.file(name), "BM not really an image");
         r = Analyse(dir.file(name));
         EXPECT_EQ(r.ok, 0) << name;
-        EXPECT_EQ(r.report.rfind("\nFailed to read file header in " + dir.file(name) + ". \nPossible reason: ", 0), 0u)
+        EXPECT_EQ(
+            r.report.rfind(
+                "\nFailed to read file header in " + dir.file(name) + ". \nPossible reason: ", 0),
+            0u)
             << r.report;
     }
 }
 
-TEST(AnalyseDataset, FramesOfOneDicomFileFormTheSeries)
-{
+TEST(AnalyseDataset, FramesOfOneDicomFileFormTheSeries) {
     tq::test::TempDir dir;
     auto f = Slices(dir.path().string(), "stack", FixtureFormat::Dicom16, 0);
     f.dicomFrames = 50;
@@ -299,10 +296,10 @@ TEST(AnalyseDataset, FramesOfOneDicomFileFormTheSeries)
     EXPECT_NEAR(r.info.fSliceRatio, 2.6f / 3, 1e-4);
 }
 
-TEST(AnalyseDataset, JpgIsGreyWhenCalibratedOrBesideAScanLog)
-{
+TEST(AnalyseDataset, JpgIsGreyWhenCalibratedOrBesideAScanLog) {
     tq::test::TempDir dir;
-    const std::string colour = std::string(TARVEL_SOURCE_DIR) + "/tests/formats/image_fixtures/pil_rgb.jpg";
+    const std::string colour =
+        std::string(TARVEL_SOURCE_DIR) + "/tests/formats/image_fixtures/pil_rgb.jpg";
     fs::copy_file(colour, dir.file("photo0000.jpg"));
     EXPECT_EQ(Analyse(dir.file("photo0000.jpg")).info.iType, DatasetKind::ColourRgb);
     WriteText(dir.file("photo.log"), "[System]\r\n");
@@ -311,14 +308,16 @@ TEST(AnalyseDataset, JpgIsGreyWhenCalibratedOrBesideAScanLog)
     auto calibrated = Slices(dir.path().string(), "grey", FixtureFormat::Jpg8, 2);
     calibrated.rangeLow = 0;
     calibrated.rangeHigh = 1000;
-    EXPECT_EQ(Analyse(WriteDataset(calibrated)[0], true, true).info.iType, DatasetKind::CrossSectionsNoRecord);
+    EXPECT_EQ(Analyse(WriteDataset(calibrated)[0], true, true).info.iType,
+              DatasetKind::CrossSectionsNoRecord);
 }
 
-TEST(AnalyseDataset, CalibrationRangeSetsTheHounsfieldScale)
-{
+TEST(AnalyseDataset, CalibrationRangeSetsTheHounsfieldScale) {
     tq::test::TempDir dir;
-    for (auto [format, slope] : {std::pair{FixtureFormat::Bmp8, 1000.0f / 255}, std::pair{FixtureFormat::Tif16, 1000.0f / 65535}}) {
-        auto f = Slices(dir.path().string(), std::string("cal") + FixtureExtension(format) + "_rec", format, 3);
+    for (auto [format, slope] : {std::pair{FixtureFormat::Bmp8, 1000.0f / 255},
+                                 std::pair{FixtureFormat::Tif16, 1000.0f / 65535}}) {
+        auto f = Slices(dir.path().string(), std::string("cal") + FixtureExtension(format) + "_rec",
+                        format, 3);
         f.rangeLow = 0;
         f.rangeHigh = 1000;
         const Result r = Analyse(WriteDataset(f)[0], true, true);
@@ -327,8 +326,7 @@ TEST(AnalyseDataset, CalibrationRangeSetsTheHounsfieldScale)
     }
 }
 
-TEST(AnalyseDataset, ConvertedSlicesTakeTheRecordOfTheirParentLog)
-{
+TEST(AnalyseDataset, ConvertedSlicesTakeTheRecordOfTheirParentLog) {
     tq::test::TempDir dir;
     auto f = Slices(dir.path().string(), "scan_cs", FixtureFormat::Tif8, 4);
     f.scanLog = true;  // acquisition only, no reconstruction section
@@ -346,13 +344,13 @@ TEST(AnalyseDataset, ConvertedSlicesTakeTheRecordOfTheirParentLog)
     EXPECT_STREQ(r.rec.program, "");
 }
 
-TEST(AnalyseDataset, ReconstructionTextFileAndOldLogBesideCrossSections)
-{
+TEST(AnalyseDataset, ReconstructionTextFileAndOldLogBesideCrossSections) {
     tq::test::TempDir dir;
     const std::string data = std::string(TARVEL_SOURCE_DIR) + "/tests/formats/data/";
     fs::copy_file(data + "sample_rec.txt", dir.file("slice_rec.txt"));
     fs::copy_file(data + "old_layout_a_par.txt", dir.file("slice_par.txt"));
-    const Result r = Analyse(WriteDataset(Slices(dir.path().string(), "slice", FixtureFormat::Bmp8, 3))[0], true, true);
+    const Result r = Analyse(
+        WriteDataset(Slices(dir.path().string(), "slice", FixtureFormat::Bmp8, 3))[0], true, true);
     EXPECT_EQ(r.info.iType, DatasetKind::CrossSections);
     EXPECT_STRNE(r.rec.program, "");
     EXPECT_GT(r.acq.rotationStep, 0.0f);
@@ -360,8 +358,7 @@ TEST(AnalyseDataset, ReconstructionTextFileAndOldLogBesideCrossSections)
 
 // The data file named by an Interfile header is looked for in the header's own folder only: a
 // name that climbs out of it is cut to its file name.
-TEST(AnalyseDataset, InterfileDataStaysInTheHeadersFolder)
-{
+TEST(AnalyseDataset, InterfileDataStaysInTheHeadersFolder) {
     tq::test::TempDir dir;
     const std::string inside = dir.file("inside"), outside = dir.file("outside");
     fs::create_directories(inside);
@@ -396,4 +393,4 @@ TEST(AnalyseDataset, InterfileDataStaysInTheHeadersFolder)
     EXPECT_EQ(Analyse(header, false).info.iType, DatasetKind::SingleImage);
 }
 
-} // namespace
+}  // namespace

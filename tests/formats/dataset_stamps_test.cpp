@@ -5,8 +5,18 @@
 #include "tests/formats/series_files.h"
 
 TEST(DatasetStamps, ShapesOfTheStampsInAPrefix) {
-    struct Case { const char* path; bool part; int partLength; bool timeBin; int bin; int bins;
-                  bool phase; int step; bool oversize; int oversizePart; };
+    struct Case {
+        const char* path;
+        bool part;
+        int partLength;
+        bool timeBin;
+        int bin;
+        int bins;
+        bool phase;
+        int step;
+        bool oversize;
+        int oversizePart;
+    };
     const Case cases[] = {
         {"/d/scan~0003~0001.tif", true, 4, false, 0, 1, false, 0, false, 0},
         {"/d/scan~12345678~0001.tif", true, 8, false, 0, 1, false, 0, false, 0},
@@ -42,17 +52,20 @@ TEST(DatasetStamps, PartsAreCountedOnDiskWhateverTheExtensionLength) {
     for (const std::string ext : {"tif", "tiff"}) {
         SCOPED_TRACE(ext);
         tq::test::TempDir dir;
-        for (int part : {0, 1, 2, 3, 4, 5, 7}) TouchSeries(dir, "scan~" + MakeDigitPattern(part, 4, false) + "~", {1}, ext);
+        for (int part : {0, 1, 2, 3, 4, 5, 7})
+            TouchSeries(dir, "scan~" + MakeDigitPattern(part, 4, false) + "~", {1}, ext);
         uint16_t number = 0, count = 0;
         EXPECT_TRUE(FindPartStamp(dir.file("scan~0003~0001." + ext), &number, &count, 4, nullptr));
         EXPECT_EQ(number, 3);
         EXPECT_EQ(count, 6);  // part 6 is missing; part 7 is not reached
         // The same series seen through ParseSequenceNumber, which asks for the count.
         StampKind kind = 0;
-        EXPECT_EQ(ParseSequenceNumber(dir.file("scan~0003~0001." + ext), &number, &count, &kind, 4), 1);
+        EXPECT_EQ(ParseSequenceNumber(dir.file("scan~0003~0001." + ext), &number, &count, &kind, 4),
+                  1);
         EXPECT_EQ(kind, kPartStamp);
         EXPECT_EQ(count, 6);
-        EXPECT_EQ(MakeStampName(dir.file("scan~0003~0001." + ext), 5, 4), dir.file("scan~0005~0001." + ext));
+        EXPECT_EQ(MakeStampName(dir.file("scan~0003~0001." + ext), 5, 4),
+                  dir.file("scan~0005~0001." + ext));
     }
 }
 
@@ -74,7 +87,8 @@ TEST(DatasetStamps, ALonePartIsAPartOnlyWhenNotCounted) {
 
 TEST(DatasetStamps, PhaseStepsAreCountedOnDiskIgnoringLetterCase) {
     tq::test::TempDir dir;
-    for (const char* prefix : {"scan~02~", "scan~03~", "SCAN~04~"}) TouchSeries(dir, prefix, {12}, "tif");
+    for (const char* prefix : {"scan~02~", "scan~03~", "SCAN~04~"})
+        TouchSeries(dir, prefix, {12}, "tif");
     TouchSeries(dir, "scan~05~", {12}, "TIF");
     uint16_t step = 0, count = 0;
     EXPECT_TRUE(FindPhaseStepStamp(dir.file("scan~03~0012.tif"), &step, &count, 4));

@@ -18,8 +18,7 @@ namespace {
 using Img8 = CImg<unsigned char, unsigned short>;
 using Img16 = CImg<unsigned short, uint32_t>;
 
-std::vector<uint16_t> Samples(const std::string& bytes)
-{
+std::vector<uint16_t> Samples(const std::string& bytes) {
     std::vector<uint16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
@@ -27,13 +26,11 @@ std::vector<uint16_t> Samples(const std::string& bytes)
 
 // A string of every byte of the literal, zeros included.
 template <size_t N>
-std::string Bytes(const char (&literal)[N])
-{
+std::string Bytes(const char (&literal)[N]) {
     return std::string(literal, N - 1);
 }
 
-std::string Fragment(std::initializer_list<std::string> segments)
-{
+std::string Fragment(std::initializer_list<std::string> segments) {
     std::string header(64, '\0');
     const uint32_t count = static_cast<uint32_t>(segments.size());
     std::memcpy(header.data(), &count, 4);
@@ -52,19 +49,16 @@ std::string Fragment(std::initializer_list<std::string> segments)
 // table of `offsets` (empty: no table).
 DicomBytes RleFile(uint16_t rows, uint16_t columns, uint16_t bits, uint16_t samples,
                    const std::vector<std::string>& fragments, const std::vector<uint32_t>& offsets,
-                   int frames = 1)
-{
+                   int frames = 1) {
     DicomBytes b;
     b.Syntax("1.2.840.10008.1.2.5").US(0x0028, 0x0002, samples);
     b.Explicit(0x0028, 0x0008, "IS", std::to_string(frames) + (frames < 10 ? " " : ""));
     b.US(0x0028, 0x0010, rows).US(0x0028, 0x0011, columns).US(0x0028, 0x0100, bits);
     b.ExplicitWithLength(0x7FE0, 0x0010, "OB", kDicomUndefinedLength);
     std::string table;
-    for (uint32_t o : offsets)
-        table.append(reinterpret_cast<const char*>(&o), 4);
+    for (uint32_t o : offsets) table.append(reinterpret_cast<const char*>(&o), 4);
     b.Implicit(0xFFFE, 0xE000, table);
-    for (const std::string& f : fragments)
-        b.Implicit(0xFFFE, 0xE000, f);
+    for (const std::string& f : fragments) b.Implicit(0xFFFE, 0xE000, f);
     return b.Header(0xFFFE, 0xE0DD, 0);
 }
 
@@ -72,21 +66,19 @@ struct Loaded {
     tq::test::TempDir dir;
     CDicomFile dicom;
 
-    explicit Loaded(const DicomBytes& bytes)
-    {
+    explicit Loaded(const DicomBytes& bytes) {
         const std::string path = dir.file("image.dcm");
         bytes.Write(path);
         EXPECT_EQ(dicom.Load(path.c_str()), 1);
     }
 };
 
-} // namespace
+}  // namespace
 
 // Every frame of the 16-bit files as pydicom (after dcmtk's dcmdrle for RLE) decodes it: native
 // little- and big-endian, implicit, RLE with one fragment per frame and RLE frames that dcmcrle
 // split over several fragments.
-TEST(DicomFrames, SixteenBitFramesMatchTheTools)
-{
+TEST(DicomFrames, SixteenBitFramesMatchTheTools) {
     for (const char* name :
          {"u16_frames_explicit", "u16_frames_implicit", "u16_frames_bigendian", "u16_frames_rle",
           "u16_fragments_rle", "u16_frames_fragments_rle", "s16_explicit", "s16_implicit"}) {
@@ -114,8 +106,7 @@ TEST(DicomFrames, SixteenBitFramesMatchTheTools)
     }
 }
 
-TEST(DicomFrames, EightBitAndColourFramesMatchTheTools)
-{
+TEST(DicomFrames, EightBitAndColourFramesMatchTheTools) {
     for (const char* name : {"grey8_explicit", "grey8_implicit", "long_vrs_sequences",
                              "sequences_undefined_implicit", "palette8"}) {
         SCOPED_TRACE(name);
@@ -162,8 +153,7 @@ TEST(DicomFrames, EightBitAndColourFramesMatchTheTools)
     }
 }
 
-TEST(DicomFrames, DecodeRleRunsAndRefusals)
-{
+TEST(DicomFrames, DecodeRleRunsAndRefusals) {
     auto decode = [](const std::string& fragment, size_t size, std::string* out) {
         DicomBuffer target, source;
         target.Allocate(size);
@@ -189,11 +179,12 @@ TEST(DicomFrames, DecodeRleRunsAndRefusals)
     // Runs are cut at the segment's share of the target.
     EXPECT_EQ(decode(Fragment({"\x03wxyz", "\xFDk"}), 4, &out), 1);
     EXPECT_EQ(out, "wxkk");
-    EXPECT_EQ(decode(Fragment({}) + "x", 4, &out), 1); // no segment: nothing written
+    EXPECT_EQ(decode(Fragment({}) + "x", 4, &out), 1);  // no segment: nothing written
     EXPECT_EQ(out, "....");
 
-    std::string sixteen = Fragment({Bytes("\x00"
-                                          "a")});
+    std::string sixteen =
+        Fragment({Bytes("\x00"
+                        "a")});
     sixteen[0] = 16;
     EXPECT_EQ(decode(sixteen, 4, &out), 0);
     std::string backwards = Fragment({Bytes("\x00"
@@ -211,11 +202,10 @@ TEST(DicomFrames, DecodeRleRunsAndRefusals)
     const uint32_t far = 5000;
     std::memcpy(beyond.data() + 8, &far, 4);
     EXPECT_EQ(decode(beyond, 4, &out), 0);
-    EXPECT_EQ(decode(std::string(64, '\0'), 4, &out), 0); // header only
+    EXPECT_EQ(decode(std::string(64, '\0'), 4, &out), 0);  // header only
 }
 
-TEST(DicomFrames, RleSixteenBitHighBytesFirstAndOffsetTable)
-{
+TEST(DicomFrames, RleSixteenBitHighBytesFirstAndOffsetTable) {
     const std::string frame0 = Fragment({"\x01\x01\x02", "\x01\x05\x06"});
     const std::string frame1 = Fragment({"\x01\x03\x04", "\x01\x07\x08"});
     // 2 x 1 samples a frame: high bytes 01 02, low bytes 05 06.
@@ -261,8 +251,7 @@ TEST(DicomFrames, RleSixteenBitHighBytesFirstAndOffsetTable)
     }
 }
 
-TEST(DicomFrames, NativeLayouts)
-{
+TEST(DicomFrames, NativeLayouts) {
     auto image = [](uint16_t rows, uint16_t columns, uint16_t bits, uint16_t samples,
                     uint16_t planar, const std::string& pixels) {
         DicomBytes b;
@@ -296,7 +285,7 @@ TEST(DicomFrames, NativeLayouts)
         EXPECT_EQ(short_.dicom.ReadFrame8(&out, 1), 0);
         EXPECT_EQ(short_.dicom.ReadFrame16(nullptr, 0), 0);
         CRgbImg colour;
-        EXPECT_EQ(short_.dicom.ReadFrameRgb(&colour, 0), 0); // one sample per pixel
+        EXPECT_EQ(short_.dicom.ReadFrameRgb(&colour, 0), 0);  // one sample per pixel
     }
     {
         // A view over the caller's buffer takes the overlap of the two sizes.
@@ -312,8 +301,7 @@ TEST(DicomFrames, NativeLayouts)
 
 // Fragments and frames must lie inside the file: a table entry, an item length or a segment that
 // points past the end fails the frame without reading there.
-TEST(DicomFrames, EncapsulatedDataPointingOutsideTheFileFails)
-{
+TEST(DicomFrames, EncapsulatedDataPointingOutsideTheFileFails) {
     const std::string fragment = Fragment({"\x01\x01\x02", "\x01\x05\x06"});
     Img16 out;
     {
@@ -323,7 +311,7 @@ TEST(DicomFrames, EncapsulatedDataPointingOutsideTheFileFails)
     {
         DicomBytes b = RleFile(1, 2, 16, 1, {}, {});
         std::string bytes = b.str();
-        bytes.resize(bytes.size() - 8); // drop the delimiter
+        bytes.resize(bytes.size() - 8);  // drop the delimiter
         DicomBytes cut(false);
         cut.Raw(bytes).Header(0xFFFE, 0xE000, 500).Raw(fragment);
         Loaded longItem(cut);

@@ -14,8 +14,7 @@ namespace {
 constexpr const char* kExplicitLE = "1.2.840.10008.1.2.1";
 
 // A small explicit little-endian image: 2 x 3 pixels of 8 bits.
-DicomBytes Image8(const std::string& syntax = kExplicitLE)
-{
+DicomBytes Image8(const std::string& syntax = kExplicitLE) {
     DicomBytes b;
     b.Syntax(syntax).US(0x0028, 0x0010, 2).US(0x0028, 0x0011, 3).US(0x0028, 0x0100, 8);
     return b;
@@ -26,19 +25,17 @@ struct Loaded {
     CDicomFile dicom;
     int result = 0;
 
-    explicit Loaded(const DicomBytes& bytes)
-    {
+    explicit Loaded(const DicomBytes& bytes) {
         const std::string path = dir.file("image.dcm");
         bytes.Write(path);
         result = dicom.Load(path.c_str());
     }
 };
 
-} // namespace
+}  // namespace
 
 // Files written by pydicom and converted by dcmtk, with what dcmdump shows of them.
-TEST(DicomParser, ReadsFilesMadeByDicomTools)
-{
+TEST(DicomParser, ReadsFilesMadeByDicomTools) {
     struct Case {
         const char* file;
         int explicitVR, bigEndian, compression;
@@ -90,8 +87,7 @@ TEST(DicomParser, ReadsFilesMadeByDicomTools)
 // values read as a Slice Thickness of 9 if their 32-bit length is missed; then sequences with a
 // Rows inside an item (the last Rows read wins) and an Icon Image Sequence (never stored), of
 // defined and undefined length, explicit and implicit.
-TEST(DicomParser, LongLengthsSequencesAndIcons)
-{
+TEST(DicomParser, LongLengthsSequencesAndIcons) {
     for (const char* file : {"long_vrs_sequences.dcm", "sequences_undefined_explicit.dcm",
                              "sequences_undefined_implicit.dcm"}) {
         SCOPED_TRACE(file);
@@ -106,8 +102,7 @@ TEST(DicomParser, LongLengthsSequencesAndIcons)
     }
 }
 
-TEST(DicomParser, SequenceItemsOverwriteEarlierValuesIconsDoNot)
-{
+TEST(DicomParser, SequenceItemsOverwriteEarlierValuesIconsDoNot) {
     DicomBytes b;
     b.Syntax(kExplicitLE).US(0x0028, 0x0010, 2);
     const std::string rows = DicomBytes(false).US(0x0028, 0x0010, 7).str();
@@ -129,8 +124,7 @@ TEST(DicomParser, SequenceItemsOverwriteEarlierValuesIconsDoNot)
     EXPECT_EQ(implicitLoaded.dicom.imagePixel.rows.value, 2);
 }
 
-TEST(DicomParser, UndefinedLengthsEndAtTheirDelimiters)
-{
+TEST(DicomParser, UndefinedLengthsEndAtTheirDelimiters) {
     const std::string rows = DicomBytes(false).US(0x0028, 0x0010, 7).str();
     DicomBytes b;
     b.Syntax(kExplicitLE).ExplicitWithLength(0x0008, 0x1140, "SQ", kDicomUndefinedLength);
@@ -152,8 +146,7 @@ TEST(DicomParser, UndefinedLengthsEndAtTheirDelimiters)
 
 // An explicit UN of undefined length holds an implicit-VR sequence; the bytes of encapsulated
 // pixel data are fragments, not elements, whatever they look like.
-TEST(DicomParser, UnknownSequencesAndFragmentsAreWalkedByTheirRules)
-{
+TEST(DicomParser, UnknownSequencesAndFragmentsAreWalkedByTheirRules) {
     DicomBytes implicitRows(false);
     implicitRows.Implicit(0x0028, 0x0010, implicitRows.U16(7));
     DicomBytes b;
@@ -177,8 +170,7 @@ TEST(DicomParser, UnknownSequencesAndFragmentsAreWalkedByTheirRules)
 }
 
 // Nesting far deeper than any real file ends the parse instead of the stack.
-TEST(DicomParser, DeepNestingEndsTheParse)
-{
+TEST(DicomParser, DeepNestingEndsTheParse) {
     DicomBytes b;
     b.Syntax(kExplicitLE);
     for (int i = 0; i < 100000; ++i)
@@ -188,8 +180,7 @@ TEST(DicomParser, DeepNestingEndsTheParse)
     EXPECT_EQ(loaded.result, 1);
 }
 
-TEST(DicomParser, BigEndianSwapsEverythingAfterTheMetaGroup)
-{
+TEST(DicomParser, BigEndianSwapsEverythingAfterTheMetaGroup) {
     DicomBytes b(true, true);
     b.Syntax("1.2.840.10008.1.2.2").US(0x0028, 0x0010, 0x0102).US(0x0028, 0x0100, 16);
     // An item of defined length in a big-endian sequence: its 32-bit length is big-endian too.
@@ -205,8 +196,7 @@ TEST(DicomParser, BigEndianSwapsEverythingAfterTheMetaGroup)
     EXPECT_EQ(loaded.dicom.imagePixel.highBit.value, 11);
 }
 
-TEST(DicomParser, WithoutPreambleTheFileIsImplicitLittleEndian)
-{
+TEST(DicomParser, WithoutPreambleTheFileIsImplicitLittleEndian) {
     DicomBytes b(false);
     b.Explicit(0x0002, 0x0010, "UI", std::string(kExplicitLE) + '\0');
     b.Implicit(0x0028, 0x0010, b.U16(5)).Implicit(0x0028, 0x0100, b.U16(8));
@@ -216,11 +206,10 @@ TEST(DicomParser, WithoutPreambleTheFileIsImplicitLittleEndian)
     EXPECT_EQ(loaded.dicom.explicitVR, 0);
     EXPECT_EQ(loaded.dicom.imagePixel.rows.value, 5);
     EXPECT_EQ(loaded.dicom.imagePixel.numberOfFrames.value, 1);
-    EXPECT_EQ(loaded.dicom.Validate(), 0); // implicit files pass the syntax test
+    EXPECT_EQ(loaded.dicom.Validate(), 0);  // implicit files pass the syntax test
 }
 
-TEST(DicomParser, ValidateNamesWhatCannotBeShown)
-{
+TEST(DicomParser, ValidateNamesWhatCannotBeShown) {
     struct Case {
         std::string syntax;
         const char* photometric;
@@ -240,24 +229,21 @@ TEST(DicomParser, ValidateNamesWhatCannotBeShown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.syntax + " " + (c.photometric ? c.photometric : "-"));
         DicomBytes b;
-        if (!c.syntax.empty())
-            b.Syntax(c.syntax);
-        if (c.photometric)
-            b.Explicit(0x0028, 0x0004, "CS", c.photometric);
+        if (!c.syntax.empty()) b.Syntax(c.syntax);
+        if (c.photometric) b.Explicit(0x0028, 0x0004, "CS", c.photometric);
         b.US(0x0028, 0x0100, c.bits);
         Loaded loaded(b);
         EXPECT_EQ(loaded.dicom.Validate(), c.expected);
     }
 }
 
-TEST(DicomParser, CompletesSpacingAndFrames)
-{
+TEST(DicomParser, CompletesSpacingAndFrames) {
     DicomBytes one = Image8();
     one.Explicit(0x0028, 0x0030, "DS", "0.5 ");
     Loaded single(one);
     EXPECT_EQ(single.dicom.imagePixel.pixelSpacing.value[0], 0.5);
     EXPECT_EQ(single.dicom.imagePixel.pixelSpacing.value[1], 0.5);
-    EXPECT_EQ(single.dicom.imagePixel.numberOfFrames.value, 0); // no pixel data
+    EXPECT_EQ(single.dicom.imagePixel.numberOfFrames.value, 0);  // no pixel data
 
     DicomBytes resolution = Image8();
     resolution.Explicit(0x0018, 0x1050, "DS", "0.02").Explicit(0x0028, 0x0008, "IS", "4 ");
@@ -278,12 +264,11 @@ TEST(DicomParser, CompletesSpacingAndFrames)
     Loaded parsed(values);
     EXPECT_EQ(parsed.dicom.studySeries.imagePosition.value, (std::array<double, 3>{1.5, -2, 30}));
     EXPECT_EQ(parsed.dicom.imagePixel.windowCenter.value, 40);
-    EXPECT_EQ(parsed.dicom.imagePixel.windowWidth.value, 0); // did not convert
+    EXPECT_EQ(parsed.dicom.imagePixel.windowWidth.value, 0);  // did not convert
     EXPECT_EQ(parsed.dicom.imagePixel.numberOfFrames.value, 1);
 }
 
-TEST(DicomParser, ValuesOfOddSizeOrPaddingAreHandledAsStored)
-{
+TEST(DicomParser, ValuesOfOddSizeOrPaddingAreHandledAsStored) {
     DicomBytes b;
     b.Syntax(kExplicitLE).Explicit(0x0028, 0x0010, "US", std::string("\x05\x00\x00\x00", 4));
     b.Explicit(0x0008, 0x0070, "LO", "Korvane  ").Explicit(0x0008, 0x0060, "CS", "CT");
@@ -299,8 +284,7 @@ TEST(DicomParser, ValuesOfOddSizeOrPaddingAreHandledAsStored)
 
 // A value or header cut by the end of the file marks the record incomplete; nothing past the end
 // is read (ASan watches the reads).
-TEST(DicomParser, ValuesPastTheEndMarkTheFileTruncated)
-{
+TEST(DicomParser, ValuesPastTheEndMarkTheFileTruncated) {
     const std::string whole = Image8().Explicit(0x7FE0, 0x0010, "OB", std::string(6, '\x11')).str();
     for (size_t cut : {whole.size() - 1, whole.size() - 7, whole.size() - 13, size_t{140}}) {
         SCOPED_TRACE(cut);
@@ -315,8 +299,7 @@ TEST(DicomParser, ValuesPastTheEndMarkTheFileTruncated)
     EXPECT_EQ(lying.dicom.patient.patientName.value, "");
 }
 
-TEST(DicomParser, MissingFilesAndFoldersDoNotLoad)
-{
+TEST(DicomParser, MissingFilesAndFoldersDoNotLoad) {
     tq::test::TempDir dir;
     CDicomFile dicom;
     EXPECT_EQ(dicom.Load(dir.file("absent.dcm").c_str()), 0);
@@ -324,8 +307,7 @@ TEST(DicomParser, MissingFilesAndFoldersDoNotLoad)
 }
 
 // Patient attributes are kept in the record and never printed.
-TEST(DicomParser, PatientAttributesAreStoredNotPrinted)
-{
+TEST(DicomParser, PatientAttributesAreStoredNotPrinted) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     CDicomFile dicom;

@@ -17,8 +17,7 @@ using tq::test::ReadWholeFile;
 
 namespace {
 
-BITMAPINFOHEADER Header(int width, int height, int bits, uint32_t colours = 0)
-{
+BITMAPINFOHEADER Header(int width, int height, int bits, uint32_t colours = 0) {
     BITMAPINFOHEADER h{};
     h.biWidth = width;
     h.biHeight = height;
@@ -27,8 +26,7 @@ BITMAPINFOHEADER Header(int width, int height, int bits, uint32_t colours = 0)
     return h;
 }
 
-std::vector<uint16_t> Samples(const std::string& bytes)
-{
+std::vector<uint16_t> Samples(const std::string& bytes) {
     std::vector<uint16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
@@ -40,12 +38,10 @@ struct Sixteen {
     std::string path = dir.file("sixteen.dcm");
 
     Sixteen(const std::vector<uint16_t>& samples, uint16_t bitsStored, uint16_t highBit,
-            bool isSigned, const std::function<void(DicomBytes&)>& extra = {})
-    {
+            bool isSigned, const std::function<void(DicomBytes&)>& extra = {}) {
         DicomBytes b;
         b.Syntax("1.2.840.10008.1.2.1");
-        if (extra)
-            extra(b);
+        if (extra) extra(b);
         b.US(0x0028, 0x0010, 1).US(0x0028, 0x0011, static_cast<uint16_t>(samples.size()));
         b.US(0x0028, 0x0100, 16).US(0x0028, 0x0101, bitsStored).US(0x0028, 0x0102, highBit);
         b.US(0x0028, 0x0103, isSigned ? 1 : 0);
@@ -56,8 +52,7 @@ struct Sixteen {
 
     // The row read at `bits` (8 or 16), with the window outputs.
     std::vector<int> Read(int bits, float* low = nullptr, float* high = nullptr,
-                          int* error = nullptr)
-    {
+                          int* error = nullptr) {
         CDicomFile probe;
         probe.Load(path.c_str());
         const int width = probe.imagePixel.columns.value;
@@ -73,10 +68,9 @@ struct Sixteen {
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST(DicomReader, HeaderDescribesTheFrames)
-{
+TEST(DicomReader, HeaderDescribesTheFrames) {
     BITMAPINFOHEADER h;
     float ratio = -1;
     int bits = -1, error = 0;
@@ -86,7 +80,7 @@ TEST(DicomReader, HeaderDescribesTheFrames)
     EXPECT_EQ(h.biWidth, 7);
     EXPECT_EQ(h.biHeight, 4);
     EXPECT_EQ(h.biBitCount, 16);
-    EXPECT_EQ(h.biXPelsPerMeter, 100000); // 0.01 mm
+    EXPECT_EQ(h.biXPelsPerMeter, 100000);  // 0.01 mm
     EXPECT_EQ(h.biYPelsPerMeter, 100000);
     EXPECT_EQ(h.biSize, 0u);
     EXPECT_EQ(bits, 12);
@@ -117,8 +111,7 @@ TEST(DicomReader, HeaderDescribesTheFrames)
 
 // 5 x 3 pixels of 8 bits: straight into a padded bottom-up buffer, or packed through the
 // intermediate buffer, or cropped.
-TEST(DicomReader, EightBitLayouts)
-{
+TEST(DicomReader, EightBitLayouts) {
     const std::string name = DicomFixture("grey8_explicit.dcm");
     const std::string pixels = ReadWholeFile(DicomFixture("grey8_explicit.pixels"));
     const BITMAPINFOHEADER h = Header(5, 3, 8);
@@ -131,7 +124,7 @@ TEST(DicomReader, EightBitLayouts)
                         nullptr, nullptr),
               1);
     for (int row = 0; row < 3; ++row) {
-        const std::string fileRow = pixels.substr(size_t(2 - row) * 5, 5); // bottom-up
+        const std::string fileRow = pixels.substr(size_t(2 - row) * 5, 5);  // bottom-up
         EXPECT_EQ(std::string(padded.begin() + row * 8, padded.begin() + row * 8 + 5), fileRow);
         EXPECT_EQ(std::string(padded.begin() + row * 8 + 5, padded.begin() + row * 8 + 8),
                   "\xEE\xEE\xEE");
@@ -164,8 +157,7 @@ TEST(DicomReader, EightBitLayouts)
     EXPECT_EQ(error, -1);
 }
 
-TEST(DicomReader, SixteenBitWindowsAndShifts)
-{
+TEST(DicomReader, SixteenBitWindowsAndShifts) {
     const std::string name = DicomFixture("u16_frames_explicit.dcm");
     const std::vector<uint16_t> stored =
         Samples(ReadWholeFile(DicomFixture("u16_frames_explicit.pixels")));
@@ -180,7 +172,7 @@ TEST(DicomReader, SixteenBitWindowsAndShifts)
                             &high, nullptr),
                   1);
         EXPECT_EQ(low, 0);
-        EXPECT_EQ(high, 4095); // no window: the range of 12 stored bits
+        EXPECT_EQ(high, 4095);  // no window: the range of 12 stored bits
         ASSERT_EQ(ReadDicom(name.c_str(), narrow.data(), &h8, frame, nullptr, 1, 0, nullptr, &low,
                             &high, nullptr),
                   1);
@@ -204,7 +196,7 @@ TEST(DicomReader, SixteenBitWindowsAndShifts)
 
     Sixteen highBit({0xFFF0, 0x0010}, 12, 15, false);
     EXPECT_EQ(highBit.Read(16), (std::vector<int>{0x0FFF, 0x0001}));
-    Sixteen beyond({0xFFFF, 0x1234}, 1, 40, false); // every bit shifted out, not a shift by 40
+    Sixteen beyond({0xFFFF, 0x1234}, 1, 40, false);  // every bit shifted out, not a shift by 40
     EXPECT_EQ(beyond.Read(16), (std::vector<int>{0, 0}));
 
     Sixteen monochrome1({0, 4095}, 12, 11, false,
@@ -213,8 +205,7 @@ TEST(DicomReader, SixteenBitWindowsAndShifts)
 }
 
 // Signed samples keep their order at 16 bits: -32768 is the darkest value, 32767 the brightest.
-TEST(DicomReader, SignedSamples)
-{
+TEST(DicomReader, SignedSamples) {
     const std::string name = DicomFixture("s16_implicit.dcm");
     const std::string stored = ReadWholeFile(DicomFixture("s16_implicit.pixels"));
     std::vector<int16_t> values(stored.size() / 2);
@@ -230,9 +221,9 @@ TEST(DicomReader, SignedSamples)
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(out[size_t(4 - y) * 6 + x], values[size_t(y) * 6 + x] + 32768);
-    EXPECT_EQ(out[24], 0);     // -32768, top-left of the file, in the bottom row
-    EXPECT_EQ(out[25], 65535); // 32767
-    EXPECT_EQ(out[26], 32768); // 0
+    EXPECT_EQ(out[24], 0);      // -32768, top-left of the file, in the bottom row
+    EXPECT_EQ(out[25], 65535);  // 32767
+    EXPECT_EQ(out[26], 32768);  // 0
 
     // The window in stored values: Center 40, Width 400 in HU with intercept -1024 is 864..1264.
     Sixteen hu({864, 1064, 1264, static_cast<uint16_t>(-1000)}, 16, 15, true, [](DicomBytes& b) {
@@ -243,12 +234,11 @@ TEST(DicomReader, SignedSamples)
     EXPECT_EQ(high, 255);
 }
 
-TEST(DicomReader, ColourAndPalette)
-{
+TEST(DicomReader, ColourAndPalette) {
     const std::string rgbName = DicomFixture("rgb_rle.dcm");
     const std::string rgb = ReadWholeFile(DicomFixture("rgb_rle.pixels"));
     const BITMAPINFOHEADER h24 = Header(6, 4, 24), h8 = Header(6, 4, 8);
-    std::vector<uint8_t> colour(4 * 20), grey(4 * 8); // rows padded to 20 and 8 bytes
+    std::vector<uint8_t> colour(4 * 20), grey(4 * 8);  // rows padded to 20 and 8 bytes
     ASSERT_EQ(ReadDicom(rgbName.c_str(), colour.data(), &h24, 0, nullptr, 1, 0, nullptr, nullptr,
                         nullptr, nullptr),
               1);
@@ -294,8 +284,7 @@ TEST(DicomReader, ColourAndPalette)
 
 // Files that are not DICOM, or are cut short, are refused at once with -4 ("invalid or corrupted
 // file"); what cannot be opened with -5; a compressed syntax other than RLE with -2.
-TEST(DicomReader, RefusesWhatItCannotRead)
-{
+TEST(DicomReader, RefusesWhatItCannotRead) {
     tq::test::TempDir dir;
     const std::string dicom = ReadWholeFile(DicomFixture("u16_frames_explicit.dcm"));
     std::string bmp = "BM" + std::string(52, '\0');
@@ -346,8 +335,7 @@ TEST(DicomReader, RefusesWhatItCannotRead)
 
 // Rows, Columns and Number of Frames are what callers size their buffers and count their series
 // by: never more than the pixel data holds.
-TEST(DicomReader, FramesArePinnedToThePixelData)
-{
+TEST(DicomReader, FramesArePinnedToThePixelData) {
     tq::test::TempDir dir;
     // RLE frames counted by their fragments: a Number of Frames of 9 over three.
     std::string rle = ReadWholeFile(DicomFixture("u16_frames_rle.dcm"));
@@ -378,16 +366,14 @@ TEST(DicomReader, FramesArePinnedToThePixelData)
         CDicomFile dicom;
         ASSERT_EQ(dicom.Load(c.path.c_str()), 1);
         const int columns = dicom.imagePixel.columns.value, rows = dicom.imagePixel.rows.value;
-        if (columns * int64_t{rows} > 4096)
-            continue;
+        if (columns * int64_t{rows} > 4096) continue;
         const BITMAPINFOHEADER want = Header(columns, rows, dicom.imagePixel.bitsAllocated.value);
         std::vector<uint8_t> buffer(size_t(rows) * ((columns * want.biBitCount + 31) / 32 * 4));
         for (int k : {c.frames - 1, c.frames}) {
-            if (k < 0)
-                continue;
+            if (k < 0) continue;
             error = 0;
-            const int read = ReadDicom(c.path.c_str(), buffer.data(), &want, k, nullptr, 1, 0, &error, nullptr,
-                                       nullptr, nullptr);
+            const int read = ReadDicom(c.path.c_str(), buffer.data(), &want, k, nullptr, 1, 0,
+                                       &error, nullptr, nullptr, nullptr);
             EXPECT_EQ(read, k < c.frames ? 1 : 0) << k;
             EXPECT_EQ(error, k < c.frames ? 0 : -4) << k;
         }
@@ -402,8 +388,7 @@ TEST(DicomReader, FramesArePinnedToThePixelData)
 // Files cut anywhere or with bytes changed at random, read with the header of the intact file (as
 // a series is read with its first file's header): refused or read, never a crash or a read or
 // write outside the file and the buffer (ASan and UBSan watch).
-TEST(DicomReader, CutAndCorruptedFilesAreReadSafely)
-{
+TEST(DicomReader, CutAndCorruptedFilesAreReadSafely) {
     tq::test::TempDir dir;
     const std::string path = dir.file("damaged.dcm");
     uint32_t seed = 12345;
@@ -414,7 +399,8 @@ TEST(DicomReader, CutAndCorruptedFilesAreReadSafely)
         const std::string intact = ReadWholeFile(DicomFixture(name));
         BITMAPINFOHEADER h;
         ASSERT_GT(ReadDicomHeader(DicomFixture(name).c_str(), &h, nullptr, nullptr, nullptr), 0);
-        std::vector<uint8_t> buffer(size_t(h.biHeight) * ((h.biWidth * h.biBitCount + 31) / 32 * 4));
+        std::vector<uint8_t> buffer(size_t(h.biHeight) *
+                                    ((h.biWidth * h.biBitCount + 31) / 32 * 4));
         RGBQUAD palette[256];
         auto attempt = [&](const std::string& bytes) {
             DicomBytes(false).Raw(bytes).Write(path);
@@ -422,11 +408,10 @@ TEST(DicomReader, CutAndCorruptedFilesAreReadSafely)
             int error = 0;
             ReadDicomHeader(path.c_str(), &got, nullptr, nullptr, &error);
             for (int frame = 0; frame < 2; ++frame)
-                ReadDicom(path.c_str(), buffer.data(), &h, frame, h.biClrUsed ? palette : nullptr, 1,
-                          frame, &error, nullptr, nullptr, nullptr);
+                ReadDicom(path.c_str(), buffer.data(), &h, frame, h.biClrUsed ? palette : nullptr,
+                          1, frame, &error, nullptr, nullptr, nullptr);
         };
-        for (size_t cut = 0; cut < intact.size(); cut += 37)
-            attempt(intact.substr(0, cut));
+        for (size_t cut = 0; cut < intact.size(); cut += 37) attempt(intact.substr(0, cut));
         for (int i = 0; i < 80; ++i) {
             std::string bytes = intact;
             for (int j = 0; j < 3; ++j)

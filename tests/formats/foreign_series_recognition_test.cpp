@@ -88,9 +88,8 @@ print("done")
 )";
 
 // A series of 8 x 8 images through Tarvel's own writers; returns its first file.
-std::string WriteOwnSeries(const tq::test::TempDir& dir, const char* prefix, FixtureFormat format, int count,
-                           bool projections)
-{
+std::string WriteOwnSeries(const tq::test::TempDir& dir, const char* prefix, FixtureFormat format,
+                           int count, bool projections) {
     DatasetFixture f;
     f.folder = dir.path().string();
     f.prefix = prefix;
@@ -103,23 +102,20 @@ std::string WriteOwnSeries(const tq::test::TempDir& dir, const char* prefix, Fix
 
 class ForeignSeries : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         root = new tq::test::TempDir;
         ASSERT_EQ(tq::test::RunPython(kWriters, {root->path().string()}), "done\n");
         // The scan log beside the projections is the test's own.
         WriteFixtureScanLog(root->file("tifffile/proj.log"), 15.0f, 10, 8, 8, false);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete root;
         root = nullptr;
     }
     static inline tq::test::TempDir* root = nullptr;
 };
 
-TEST_F(ForeignSeries, RecognisedAsTheKindsOfTarvelsOwnSeries)
-{
+TEST_F(ForeignSeries, RecognisedAsTheKindsOfTarvelsOwnSeries) {
     const struct {
         const char* file;
         DatasetKind kind;
@@ -146,7 +142,9 @@ TEST_F(ForeignSeries, RecognisedAsTheKindsOfTarvelsOwnSeries)
         std::string report;
         AcqInfo acq{};
         RecInfo rec{};
-        ASSERT_EQ(AnalyseDataset(root->file(c.file), &info, report, 1, &acq, &rec, nullptr, 4, 1), 1) << report;
+        ASSERT_EQ(AnalyseDataset(root->file(c.file), &info, report, 1, &acq, &rec, nullptr, 4, 1),
+                  1)
+            << report;
         EXPECT_EQ(info.iType, c.kind) << report;
         EXPECT_EQ(info.iTotalSeq, c.totalSeq);
         if (c.lastFound != -1) {
@@ -159,21 +157,21 @@ TEST_F(ForeignSeries, RecognisedAsTheKindsOfTarvelsOwnSeries)
     }
 }
 
-TEST(RecognitionRules, ColourInterfileIsColourWithoutCounting)
-{
+TEST(RecognitionRules, ColourInterfileIsColourWithoutCounting) {
     tq::test::TempDir dir;
-    std::ofstream(dir.file("rgb.hdr")) << "[Data header]\r\n!Format Label=Korvane Interfile\r\n"
-                                         "!name of data file=rgb.img\r\n!number of bytes per pixel=3\r\n"
-                                         "!matrix size [1]=4\r\n!matrix size [2]=2\r\n";
+    std::ofstream(dir.file("rgb.hdr"))
+        << "[Data header]\r\n!Format Label=Korvane Interfile\r\n"
+           "!name of data file=rgb.img\r\n!number of bytes per pixel=3\r\n"
+           "!matrix size [1]=4\r\n!matrix size [2]=2\r\n";
     std::ofstream(dir.file("rgb.img")) << std::string(24, 'x');
     DatasetInfo info{};
     std::string report;
-    ASSERT_EQ(AnalyseDataset(dir.file("rgb.hdr"), &info, report, 1, nullptr, nullptr, nullptr, 4, 1), 1);
+    ASSERT_EQ(
+        AnalyseDataset(dir.file("rgb.hdr"), &info, report, 1, nullptr, nullptr, nullptr, 4, 1), 1);
     EXPECT_EQ(info.iType, DatasetKind::ColourRgb);
 }
 
-TEST(RecognitionRules, TwelveBitRawHeaderIsNotRead)
-{
+TEST(RecognitionRules, TwelveBitRawHeaderIsNotRead) {
     // A depth that is not whole bytes has no pixel layout the readers know: the header is
     // refused rather than read at a rounded depth.
     tq::test::TempDir dir;
@@ -184,23 +182,25 @@ TEST(RecognitionRules, TwelveBitRawHeaderIsNotRead)
         header.word[kRawWidth] = 4;
         header.word[kRawHeight] = 4;
         header.word[kRawBitsPerPixel] = bits;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&header), sizeof header);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(&header), sizeof header);
         const int whole = bits == 16.0f;
         RawStackHeader read{};
         int error = 0;
-        EXPECT_EQ(ReadRawHeader(path, &read, nullptr, nullptr, nullptr, &error, nullptr), whole) << bits;
+        EXPECT_EQ(ReadRawHeader(path, &read, nullptr, nullptr, nullptr, &error, nullptr), whole)
+            << bits;
         EXPECT_EQ(error, whole ? 0 : -4);
         DatasetInfo info{};
         std::string report;
-        EXPECT_EQ(AnalyseDataset(path, &info, report, 0, nullptr, nullptr, nullptr, 4, 1), whole) << bits;
+        EXPECT_EQ(AnalyseDataset(path, &info, report, 0, nullptr, nullptr, nullptr, 4, 1), whole)
+            << bits;
         if (!whole) {
             EXPECT_NE(report.find("Failed to read file header"), std::string::npos) << report;
         }
     }
 }
 
-TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty)
-{
+TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty) {
     // Both places where cross-sections look for an old log: beside a reconstruction text file
     // ("slice") and beside a "_rec" series ("scan_rec", whose old log drops the "_rec").
     for (const char* prefix : {"slice", "scan_rec"}) {
@@ -228,8 +228,7 @@ TEST(RecognitionRules, OldLogBesideCrossSectionsOnlyFillsWhatTheScanLogLeftEmpty
     }
 }
 
-TEST(RecognitionRules, RotationStepThatIsNotANumberLeavesTheProjectionsWithoutLog)
-{
+TEST(RecognitionRules, RotationStepThatIsNotANumberLeavesTheProjectionsWithoutLog) {
     tq::test::TempDir dir;
     const std::string first = WriteOwnSeries(dir, "proj", FixtureFormat::Tif16, 12, true);
     WriteFixtureScanLog(dir.file("proj.log"), 15.0f, 10, 8, 8, false);
@@ -246,4 +245,4 @@ TEST(RecognitionRules, RotationStepThatIsNotANumberLeavesTheProjectionsWithoutLo
     EXPECT_NE(report.find("Invalid rotation step: nan"), std::string::npos) << report;
 }
 
-} // namespace
+}  // namespace

@@ -58,7 +58,8 @@ TEST(InterfileHeader, WrittenSliceBySliceAndReadBack) {
     const InterfileHeader written = Record();
     std::vector<int16_t> slices[2] = {std::vector<int16_t>(18), std::vector<int16_t>(18)};
     for (int n = 0; n < 2; ++n)
-        for (int i = 0; i < 18; ++i) slices[n][static_cast<size_t>(i)] = static_cast<int16_t>(n * 100 - i);
+        for (int i = 0; i < 18; ++i)
+            slices[n][static_cast<size_t>(i)] = static_cast<int16_t>(n * 100 - i);
     int error = 9;
     for (int n = 0; n < 2; ++n) {
         ASSERT_EQ(WriteInterfileHeader(path, slices[n].data(), written, n > 0, &error, n), 1);
@@ -91,8 +92,9 @@ TEST(InterfileHeader, WrittenSliceBySliceAndReadBack) {
     EXPECT_EQ(info.biSize, 0u);
 
     std::vector<int16_t> back(18);
-    ASSERT_EQ(ReadRawStack(InterfileDataPath(path, read), back.data(), 1, 1, nullptr, nullptr, &error, nullptr, &read,
-                           nullptr, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(InterfileDataPath(path, read), back.data(), 1, 1, nullptr, nullptr,
+                           &error, nullptr, &read, nullptr, 0, 0),
+              1);
     EXPECT_EQ(back, slices[1]);
 }
 
@@ -104,8 +106,9 @@ TEST(InterfileHeader, AHeaderNamingAMissingDataFileGivesFileNotFound) {
     int error = 9;
     ASSERT_EQ(ReadInterfileHeader(path, &read, nullptr, nullptr, &error), 1);
     std::vector<int16_t> out(18);
-    EXPECT_EQ(ReadRawStack(InterfileDataPath(path, read), out.data(), 0, 1, nullptr, nullptr, &error, nullptr, &read,
-                           nullptr, 0, 0), 0);
+    EXPECT_EQ(ReadRawStack(InterfileDataPath(path, read), out.data(), 0, 1, nullptr, nullptr,
+                           &error, nullptr, &read, nullptr, 0, 0),
+              0);
     EXPECT_EQ(error, 2);
     EXPECT_STREQ(FailureReason(error), "file not found");
 }
@@ -133,10 +136,11 @@ TEST(InterfileHeader, DataFilesAreFoundIgnoringLetterCaseAndNeverOutsideTheHeade
 TEST(InterfileHeader, KeysAndDefaultsWhenReading) {
     tq::test::TempDir dir;
     const std::string path = dir.file("h.hdr");
-    std::ofstream(path) << "[Data header]\r\n!format label = KORVANE interfile\r\n"
-                           "Multiple data file=no\r\nStarting data file sequence=5\r\nData file sequence step=2\r\n"
-                           "!number format=complex\r\nscaling factor (mm/pixel) [1]=0.5\r\n"
-                           "!type of data=gated\r\nprocess status=OTHER\r\n";
+    std::ofstream(path)
+        << "[Data header]\r\n!format label = KORVANE interfile\r\n"
+           "Multiple data file=no\r\nStarting data file sequence=5\r\nData file sequence step=2\r\n"
+           "!number format=complex\r\nscaling factor (mm/pixel) [1]=0.5\r\n"
+           "!type of data=gated\r\nprocess status=OTHER\r\n";
     InterfileHeader h;
     int error = 9;
     ASSERT_EQ(ReadInterfileHeader(path, &h, nullptr, nullptr, &error), 1);
@@ -153,8 +157,9 @@ TEST(InterfileHeader, KeysAndDefaultsWhenReading) {
     EXPECT_EQ(h.typeOfData, kGatedData);
     EXPECT_EQ(h.processStatus, kOtherStatus);
 
-    std::ofstream(dir.file("s.hdr")) << "[Data header]\r\n!Format Label=Korvane Interfile\r\nMultiple data file=Yes\r\n"
-                                        "Starting data file sequence=5\r\nData file sequence step=2\r\n";
+    std::ofstream(dir.file("s.hdr"))
+        << "[Data header]\r\n!Format Label=Korvane Interfile\r\nMultiple data file=Yes\r\n"
+           "Starting data file sequence=5\r\nData file sequence step=2\r\n";
     ASSERT_EQ(ReadInterfileHeader(dir.file("s.hdr"), &h, nullptr, nullptr, &error), 1);
     EXPECT_EQ(h.multipleDataFiles, 1);
     EXPECT_EQ(h.firstIndex, 5);
@@ -180,12 +185,21 @@ TEST(InterfileHeader, RefusedHeaders) {
 
 TEST(InterfileHeader, WrittenTextsForFactorsAndCodes) {
     tq::test::TempDir dir;
-    struct Case { float scaling, offset; uint8_t format, type, status; const char* scalingText; const char* offsetText;
-                  const char* formatText; const char* typeText; const char* statusText; };
+    struct Case {
+        float scaling, offset;
+        uint8_t format, type, status;
+        const char* scalingText;
+        const char* offsetText;
+        const char* formatText;
+        const char* typeText;
+        const char* statusText;
+    };
     const Case cases[] = {
         {0, 0, 7, 9, 7, "1.000000", "0.000000", "unsigned integer", "Other", "Other"},
-        {0, 5, kShortFloat, kRoiData, kSinogram, "0.000000", "5.000000", "short float", "ROI", "Sinogram"},
-        {1e-7f, -1e-7f, kLongFloat, kStaticData, kAcquired, "1.000000", "0.000000", "long float", "Static", "Acquired"},
+        {0, 5, kShortFloat, kRoiData, kSinogram, "0.000000", "5.000000", "short float", "ROI",
+         "Sinogram"},
+        {1e-7f, -1e-7f, kLongFloat, kStaticData, kAcquired, "1.000000", "0.000000", "long float",
+         "Static", "Acquired"},
     };
     for (const auto& c : cases) {
         InterfileHeader h = Record();
@@ -207,7 +221,8 @@ TEST(InterfileHeader, WrittenTextsForFactorsAndCodes) {
 TEST(InterfileHeader, RewritingKeepsForeignKeysAndALaterSliceWritesNoHeader) {
     tq::test::TempDir dir;
     const std::string path = dir.file("scan.hdr");
-    std::ofstream(path) << "[Notes]\r\nwho=me\r\n[Data header]\r\nextra=1\r\n!matrix size [1]=99\r\n";
+    std::ofstream(path)
+        << "[Notes]\r\nwho=me\r\n[Data header]\r\nextra=1\r\n!matrix size [1]=99\r\n";
     InterfileHeader h = Record();
     h.multipleDataFiles = 1;
     h.firstIndex = 3;

@@ -15,8 +15,8 @@ struct Series {
 
 Series Count(const std::string& path, int8_t length = 4) {
     Series s;
-    s.count = CountSeriesFiles(path, &s.blockCount, &s.step, &s.blockFirst, nullptr, &s.firstFound, &s.lastFound,
-                               length);
+    s.count = CountSeriesFiles(path, &s.blockCount, &s.step, &s.blockFirst, nullptr, &s.firstFound,
+                               &s.lastFound, length);
     return s;
 }
 
@@ -45,9 +45,11 @@ TEST(NumberedSeries, ASeriesWithAGapStraysAndADuplicateIsCountedByItsNumbers) {
     EXPECT_EQ(s.lastFound, 11);
 
     std::vector<uint8_t> table(static_cast<size_t>(SeriesTableSize(4)), 7);
-    EXPECT_EQ(CountSeriesFiles(dir.file("scan0011.TIF"), nullptr, nullptr, nullptr, table.data(), nullptr,
-                               nullptr, 4), 7);
-    for (int i = 0; i < 14; ++i) EXPECT_EQ(table[static_cast<size_t>(i)], (i % 2 == 0 && i <= 10) || i == 11) << i;
+    EXPECT_EQ(CountSeriesFiles(dir.file("scan0011.TIF"), nullptr, nullptr, nullptr, table.data(),
+                               nullptr, nullptr, 4),
+              7);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(table[static_cast<size_t>(i)], (i % 2 == 0 && i <= 10) || i == 11) << i;
     EXPECT_EQ(table.back(), 0);
 
     // From member 11 the nearest neighbour is 10: a run of step 1 through 10 and 11.
@@ -112,11 +114,18 @@ TEST(NumberedSeries, NineDigitSeriesOnlyCountIndicesBelowTenThousand) {
 }
 
 TEST(IndexLength, ShortRunsOfDigitsAreReadWithLengthFourOrNone) {
-    struct Case { const char* name; const char* prefix; int length; };
+    struct Case {
+        const char* name;
+        const char* prefix;
+        int length;
+    };
     const Case cases[] = {
-        {"/d/scan12.tif", "scan12", 0},        {"/d/scan.tif", "scan", 0},
-        {"/d/scan0012.tif", "scan", 4},        {"/d/scan00012.tif", "scan0", 4},
-        {"/d/scan000012.tif", "scan00", 4},    {"/d/scan0000012.tif", "scan000", 4},
+        {"/d/scan12.tif", "scan12", 0},
+        {"/d/scan.tif", "scan", 0},
+        {"/d/scan0012.tif", "scan", 4},
+        {"/d/scan00012.tif", "scan0", 4},
+        {"/d/scan000012.tif", "scan00", 4},
+        {"/d/scan0000012.tif", "scan000", 4},
         {"/d/.tif", "", 0},
     };
     for (const auto& c : cases) {

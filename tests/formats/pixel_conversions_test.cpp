@@ -9,7 +9,10 @@
 using Bytes = std::vector<unsigned char>;
 
 TEST(FlipImage, MirrorAndRowReversal) {
-    struct Case { int mirror, reverse; Bytes expected; };
+    struct Case {
+        int mirror, reverse;
+        Bytes expected;
+    };
     for (const auto& c : std::vector<Case>{{1, 1, {9, 8, 7, 6, 5, 4, 3, 2, 1}},
                                            {0, 1, {7, 8, 9, 4, 5, 6, 1, 2, 3}},
                                            {1, 0, {3, 2, 1, 6, 5, 4, 9, 8, 7}},
@@ -37,16 +40,14 @@ TEST(FlipImage, RowsLongerThanThePitchAreRefused) {
 
 TEST(RepackRows, ExpandThenCompactRestoresTheRows) {
     Bytes buffer(3 * 8, 0xEE);
-    for (int i = 0; i < 15; ++i)
-        buffer[i] = static_cast<unsigned char>(i + 1);
+    for (int i = 0; i < 15; ++i) buffer[i] = static_cast<unsigned char>(i + 1);
     ASSERT_EQ(RepackRows(buffer.data(), 0, 3, 8, 5, 1), 1);
-    EXPECT_EQ(buffer, (Bytes{1, 2, 3, 4, 5, 0, 0, 0, 6, 7, 8, 9, 10, 0, 0, 0,
-                             11, 12, 13, 14, 15, 0, 0, 0}));
+    EXPECT_EQ(buffer, (Bytes{1,  2, 3, 4, 5,  0,  0,  0,  6,  7, 8, 9,
+                             10, 0, 0, 0, 11, 12, 13, 14, 15, 0, 0, 0}));
     buffer[5] = buffer[13] = buffer[21] = 0x77;  // padding is dropped when compacting
     ASSERT_EQ(RepackRows(buffer.data(), 0, 3, 8, 5, 0), 1);
     Bytes expected(24, 0);
-    for (int i = 0; i < 15; ++i)
-        expected[i] = static_cast<unsigned char>(i + 1);
+    for (int i = 0; i < 15; ++i) expected[i] = static_cast<unsigned char>(i + 1);
     EXPECT_EQ(buffer, expected);
 }
 
@@ -64,8 +65,7 @@ TEST(RescaleWindow, MapsTheWindowOntoTheTopValue) {
     std::copy(std::begin(in), std::end(in), img.rows[0]);
     img.RescaleWindow(255, 100, 300, 0);
     const unsigned short out[] = {0, 0, 127, 253, 255, 255};
-    for (int x = 0; x < 6; ++x)
-        EXPECT_EQ(img.rows[0][x], out[x]) << "pixel " << in[x];
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(img.rows[0][x], out[x]) << "pixel " << in[x];
 
     // -1 is the unsigned image's 65535, without overflowing the 32-bit product.
     CImg<unsigned short, float> wide(2, 1, 1);
@@ -93,8 +93,7 @@ TEST(FloatToUShort, WindowAndSum) {
     float sum = -5;
     EXPECT_EQ(FloatToUShort(in, out, 3, 2, 1.0f, 0.0f, &sum), 0);
     const uint16_t expected[] = {0, 0, 16384, 32768, 65535, 65535};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(out[i], expected[i]) << "value " << in[i];
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << "value " << in[i];
     EXPECT_FLOAT_EQ(sum, 2.75f);
 }
 

@@ -25,10 +25,13 @@ RawStackHeader StackHeader(float bits, float width = kWidth, float height = kHei
     return h;
 }
 
-uint32_t Pixel(int image, int row, int column) { return static_cast<uint32_t>(image * 1000 + row * 10 + column); }
+uint32_t Pixel(int image, int row, int column) {
+    return static_cast<uint32_t>(image * 1000 + row * 10 + column);
+}
 
 // A stack of three 8 x 4 images of 32-bit pixels whose values name their image, row and column.
-std::string WriteStack(const tq::test::TempDir& dir, const RawStackHeader& header, const char* name = "stack.f4f") {
+std::string WriteStack(const tq::test::TempDir& dir, const RawStackHeader& header,
+                       const char* name = "stack.f4f") {
     std::vector<uint32_t> pixels;
     for (int n = 0; n < kImages; ++n)
         for (int r = 0; r < kHeight; ++r)
@@ -36,7 +39,8 @@ std::string WriteStack(const tq::test::TempDir& dir, const RawStackHeader& heade
     const std::string path = dir.file(name);
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(&header), sizeof header);
-    file.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
+    file.write(reinterpret_cast<const char*>(pixels.data()),
+               static_cast<std::streamsize>(pixels.size() * 4));
     return path;
 }
 
@@ -50,9 +54,7 @@ TEST(RawStack, HeaderDescribesTheImagesAndCarriesTheBlocks) {
     const int blockAt = 256 + kImages * kWidth * kHeight * 4;
     h.word[kRawBlock172] = static_cast<float>(blockAt);
     const std::string path = WriteStack(dir, h);
-    {
-        std::ofstream(path, std::ios::binary | std::ios::app) << std::string(172, 'b');
-    }
+    { std::ofstream(path, std::ios::binary | std::ios::app) << std::string(172, 'b'); }
     RawStackHeader read;
     std::vector<uint8_t> b784(784, 7), b172(172, 7), b224(224, 7);
     BITMAPINFOHEADER info;
@@ -82,10 +84,14 @@ TEST(RawStack, FailuresGiveTheirCodes) {
     int error = 0;
     EXPECT_EQ(ReadRawHeader("", nullptr, nullptr, nullptr, nullptr, &error, nullptr), 0);
     EXPECT_EQ(error, kErrorBadArguments);
-    EXPECT_EQ(ReadRawHeader(dir.file("missing.f4f"), nullptr, nullptr, nullptr, nullptr, &error, nullptr), 0);
+    EXPECT_EQ(
+        ReadRawHeader(dir.file("missing.f4f"), nullptr, nullptr, nullptr, nullptr, &error, nullptr),
+        0);
     EXPECT_EQ(error, 2);
     std::ofstream(dir.file("short.f4f")) << std::string(255, 'x');
-    EXPECT_EQ(ReadRawHeader(dir.file("short.f4f"), nullptr, nullptr, nullptr, nullptr, &error, nullptr), 0);
+    EXPECT_EQ(
+        ReadRawHeader(dir.file("short.f4f"), nullptr, nullptr, nullptr, nullptr, &error, nullptr),
+        0);
     EXPECT_EQ(error, kErrorCorruptFile);
     EXPECT_EQ(GetFileLength(dir.file("short.f4f"), &error), 255);
     EXPECT_EQ(GetFileLength(dir.file("missing.f4f"), &error), 0);
@@ -95,7 +101,14 @@ TEST(RawStack, FailuresGiveTheirCodes) {
     const POINT origin{0, 0};
     const SIZE size{2, 2};
     const std::string path = WriteStack(dir, StackHeader(32));
-    struct Case { const char* what; std::string path; void* buffer; int first, count; const POINT* origin; const SIZE* size; };
+    struct Case {
+        const char* what;
+        std::string path;
+        void* buffer;
+        int first, count;
+        const POINT* origin;
+        const SIZE* size;
+    };
     const Case bad[] = {
         {"no path", "", out.data(), 0, 1, nullptr, nullptr},
         {"no buffer", path, nullptr, 0, 1, nullptr, nullptr},
@@ -106,12 +119,16 @@ TEST(RawStack, FailuresGiveTheirCodes) {
     };
     for (const auto& c : bad) {
         error = 0;
-        EXPECT_EQ(ReadRawStack(c.path, c.buffer, c.first, c.count, c.origin, c.size, &error, nullptr, nullptr, nullptr, 0, 0), 0)
+        EXPECT_EQ(ReadRawStack(c.path, c.buffer, c.first, c.count, c.origin, c.size, &error,
+                               nullptr, nullptr, nullptr, 0, 0),
+                  0)
             << c.what;
         EXPECT_EQ(error, kErrorBadArguments) << c.what;
     }
     // Reading past the last image.
-    EXPECT_EQ(ReadRawStack(path, out.data(), 3, 1, nullptr, nullptr, &error, nullptr, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(ReadRawStack(path, out.data(), 3, 1, nullptr, nullptr, &error, nullptr, nullptr,
+                           nullptr, 0, 0),
+              0);
     EXPECT_EQ(error, kErrorCorruptFile);
 }
 
@@ -122,17 +139,22 @@ TEST(RawStack, BitsPerPixelAreCheckedOnlyWhenReadFromTheFile) {
     for (float bits : {12.0f, 4.0f, 72.0f, 1.66e35f}) {
         const std::string path = WriteStack(dir, StackHeader(bits));
         int error = 0;
-        EXPECT_EQ(ReadRawStack(path, out.data(), 0, 1, nullptr, nullptr, &error, nullptr, nullptr, nullptr, 0, 0), 0);
+        EXPECT_EQ(ReadRawStack(path, out.data(), 0, 1, nullptr, nullptr, &error, nullptr, nullptr,
+                               nullptr, 0, 0),
+                  0);
         EXPECT_EQ(error, kErrorCorruptFile) << bits;
         BITMAPINFOHEADER info{};
         error = 0;
-        EXPECT_EQ(ReadRawHeader(path, nullptr, nullptr, nullptr, nullptr, &error, &info), 0) << bits;
+        EXPECT_EQ(ReadRawHeader(path, nullptr, nullptr, nullptr, nullptr, &error, &info), 0)
+            << bits;
         EXPECT_EQ(error, kErrorCorruptFile) << bits;
     }
     // Given by the caller, 12 bits are read as one byte per pixel.
     const RawStackHeader given = StackHeader(12);
     const std::string path = WriteStack(dir, StackHeader(32));
-    ASSERT_EQ(ReadRawStack(path, out.data(), 0, 1, nullptr, nullptr, nullptr, &given, nullptr, nullptr, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, out.data(), 0, 1, nullptr, nullptr, nullptr, &given, nullptr,
+                           nullptr, 0, 0),
+              1);
     EXPECT_EQ(out[0], 0);  // the low byte of pixel (0, 0, 0)
     EXPECT_EQ(out[4], Pixel(0, 0, 1));
 }
@@ -142,18 +164,23 @@ TEST(RawStack, ImagesAndCropsAreReadFromTheirPositions) {
     const std::string path = WriteStack(dir, StackHeader(32));
     std::vector<uint32_t> out(2 * kWidth * kHeight, 77);
     int images = 0;
-    ASSERT_EQ(ReadRawStack(path, out.data(), 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr, &images, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, out.data(), 1, 2, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           &images, 0, 0),
+              1);
     EXPECT_EQ(images, kImages);
     for (int n = 0; n < 2; ++n)
         for (int r = 0; r < kHeight; ++r)
             for (int c = 0; c < kWidth; ++c)
-                EXPECT_EQ(out[static_cast<size_t>((n * kHeight + r) * kWidth + c)], Pixel(n + 1, r, c));
+                EXPECT_EQ(out[static_cast<size_t>((n * kHeight + r) * kWidth + c)],
+                          Pixel(n + 1, r, c));
 
     // A crop that reaches past the right edge: the part beyond the image stays zero.
     const POINT origin{5, 1};
     const SIZE size{5, 2};
     std::vector<uint32_t> crop(10, 77);
-    ASSERT_EQ(ReadRawStack(path, crop.data(), 2, 1, &origin, &size, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, crop.data(), 2, 1, &origin, &size, nullptr, nullptr, nullptr,
+                           nullptr, 0, 0),
+              1);
     const std::vector<uint32_t> expected = {Pixel(2, 1, 5), Pixel(2, 1, 6), Pixel(2, 1, 7), 0, 0,
                                             Pixel(2, 2, 5), Pixel(2, 2, 6), Pixel(2, 2, 7), 0, 0};
     EXPECT_EQ(crop, expected);
@@ -162,7 +189,9 @@ TEST(RawStack, ImagesAndCropsAreReadFromTheirPositions) {
     const POINT band{0, 2};
     const SIZE bandSize{kWidth, 2};
     std::vector<uint32_t> rows(2 * kWidth);
-    ASSERT_EQ(ReadRawStack(path, rows.data(), 0, 1, &band, &bandSize, nullptr, nullptr, nullptr, nullptr, 1, 1), 1);
+    ASSERT_EQ(ReadRawStack(path, rows.data(), 0, 1, &band, &bandSize, nullptr, nullptr, nullptr,
+                           nullptr, 1, 1),
+              1);
     for (int c = 0; c < kWidth; ++c) {
         EXPECT_EQ(rows[static_cast<size_t>(c)], Pixel(0, 3, kWidth - 1 - c));
         EXPECT_EQ(rows[static_cast<size_t>(kWidth + c)], Pixel(0, 2, kWidth - 1 - c));
@@ -178,7 +207,9 @@ TEST(RawStack, AnInterfileRecordDescribesTheData) {
     record.bytesPerPixel = 4;
     record.dataOffset = 256;
     std::vector<uint32_t> out(kWidth * kHeight);
-    ASSERT_EQ(ReadRawStack(path, out.data(), 2, 1, nullptr, nullptr, nullptr, nullptr, &record, nullptr, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, out.data(), 2, 1, nullptr, nullptr, nullptr, nullptr, &record,
+                           nullptr, 0, 0),
+              1);
     EXPECT_EQ(out.back(), Pixel(2, kHeight - 1, kWidth - 1));
 }
 
@@ -202,16 +233,21 @@ TEST(RawStack, StacksBeyondFourGibibytesAreAddressedIn64Bits) {
 
     std::vector<uint8_t> out(image.size(), 1);
     int images = 0;
-    ASSERT_EQ(ReadRawStack(path, out.data(), kImage, 1, nullptr, nullptr, nullptr, nullptr, nullptr, &images, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, out.data(), kImage, 1, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           &images, 0, 0),
+              1);
     EXPECT_EQ(out, image);
     EXPECT_EQ(images, kImage + 1);
 
     const POINT origin{1000, 1020};
     const SIZE size{30, 4};
     std::vector<uint8_t> crop(30 * 4, 1);
-    ASSERT_EQ(ReadRawStack(path, crop.data(), kImage, 1, &origin, &size, nullptr, nullptr, nullptr, nullptr, 0, 0), 1);
+    ASSERT_EQ(ReadRawStack(path, crop.data(), kImage, 1, &origin, &size, nullptr, nullptr, nullptr,
+                           nullptr, 0, 0),
+              1);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 30; ++c)
-            EXPECT_EQ(crop[static_cast<size_t>(r * 30 + c)], c < 24 ? image[static_cast<size_t>((1020 + r) * kSide + 1000 + c)] : 0);
+            EXPECT_EQ(crop[static_cast<size_t>(r * 30 + c)],
+                      c < 24 ? image[static_cast<size_t>((1020 + r) * kSide + 1000 + c)] : 0);
     EXPECT_EQ(GetFileLength(path), INT32_MAX);
 }

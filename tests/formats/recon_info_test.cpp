@@ -79,8 +79,10 @@ TEST_F(ReconInfo, ResultTypesAndConversionRanges) {
         EXPECT_FLOAT_EQ(info.conversionMaximum, c.maximum) << c.type;
     }
     // The misspelt key of early programs wins when present.
-    const RecInfo early = ReadWith("Reconstruction Program=Recon\r\n"
-                                   "Mininum for CS to Image Conversion=-0.02\r\n" + range);
+    const RecInfo early = ReadWith(
+        "Reconstruction Program=Recon\r\n"
+        "Mininum for CS to Image Conversion=-0.02\r\n" +
+        range);
     EXPECT_FLOAT_EQ(early.conversionMinimum, -0.02f);
 }
 
@@ -91,7 +93,8 @@ TEST_F(ReconInfo, KeysWithTheirRules) {
     } cases[] = {
         {"Filter cutoff relative to Nyquist frequency=80\r\n",
          [](auto& i) { EXPECT_EQ(i.filterCutoff, 80); }},
-        {"", [](auto& i) {
+        {"",
+         [](auto& i) {
              EXPECT_EQ(i.filterCutoff, 100);
              EXPECT_EQ(i.undersamplingFactor, 1);
              EXPECT_EQ(i.sectionStep, 1);
@@ -103,8 +106,10 @@ TEST_F(ReconInfo, KeysWithTheirRules) {
         // is read, and its default is taken down to 100.
         {"Filter cutoff relative to Nyquisit frequency=300\r\n",
          [](auto& i) { EXPECT_EQ(i.filterCutoff, 100); }},
-        {"Reconstruction from ROI=ON\r\nROI Left (pixels)=-2147483648\r\nROI Right (pixels)=2147483647\r\n"
-         "Reconstruction algorithm=OSEM\r\nOS iteration scheme (NrIter;NrSubset)=70000;-3 300;2\r\n",
+        {"Reconstruction from ROI=ON\r\nROI Left (pixels)=-2147483648\r\nROI Right "
+         "(pixels)=2147483647\r\n"
+         "Reconstruction algorithm=OSEM\r\nOS iteration scheme (NrIter;NrSubset)=70000;-3 "
+         "300;2\r\n",
          [](auto& i) {
              EXPECT_EQ(i.roiLeft, 0);  // numbers beyond their fields are cut to the fields' ranges
              EXPECT_EQ(i.roiWidth, 65535);
@@ -247,8 +252,7 @@ TEST_F(ReconInfo, ConversionHistoryAppendsInOrder) {
     RecInfo previous = source;
     for (int k = 0; k < 3; ++k) {
         RecInfo next = previous;
-        SafeStrCopy(next.conversionDescription, sizeof next.conversionDescription,
-                    descriptions[k]);
+        SafeStrCopy(next.conversionDescription, sizeof next.conversionDescription, descriptions[k]);
         SafeStrCopy(next.conversionTime, sizeof next.conversionTime, "t");
         if (k == 1) next.valueInversion = -1;
         if (k == 2) next.huSlope = 1.5f;
@@ -322,11 +326,26 @@ TEST_F(ReconInfo, WrittenRecordReadsBackFieldByField) {
     info.filterCutoff = 100;                       // not written: the reader's default
     EXPECT_EQ(std::memcmp(&back, &info, sizeof info), 0);
 #define SAME(field) EXPECT_EQ(back.field, info.field) << #field
-    SAME(firstSection); SAME(lastSection); SAME(sectionStep); SAME(roiMode); SAME(roiLeft);
-    SAME(roiTop); SAME(roiWidth); SAME(roiHeight); SAME(roiReferenceLength); SAME(smoothing);
-    SAME(smoothingKernel); SAME(postAlignment); SAME(undersamplingFactor); SAME(huSlope);
-    SAME(huIntercept); SAME(csStaticRotation); SAME(conversionMinimum);
-    SAME(conversionMaximum); SAME(valueInversion); SAME(resultFileType);
+    SAME(firstSection);
+    SAME(lastSection);
+    SAME(sectionStep);
+    SAME(roiMode);
+    SAME(roiLeft);
+    SAME(roiTop);
+    SAME(roiWidth);
+    SAME(roiHeight);
+    SAME(roiReferenceLength);
+    SAME(smoothing);
+    SAME(smoothingKernel);
+    SAME(postAlignment);
+    SAME(undersamplingFactor);
+    SAME(huSlope);
+    SAME(huIntercept);
+    SAME(csStaticRotation);
+    SAME(conversionMinimum);
+    SAME(conversionMaximum);
+    SAME(valueInversion);
+    SAME(resultFileType);
 #undef SAME
 }
 
@@ -334,21 +353,31 @@ TEST_F(ReconInfo, AlgorithmsAreWrittenBackAsRead) {
     struct Case {
         const char* read;
         const char* scheme;  // "OS iteration scheme (NrIter;NrSubset)" written back
-    } cases[] = {{"art", " 20;1"},        {"MLTR-RD", " 20;1"}, {"ISRA", " 20;1"},
-                 {"ART-TV", " 20;1"},     {"SART", "<missing>"}, {"SIRT", "<missing>"},
-                 {"DART(SART)", "<missing>"}, {"FDK", "<missing>"}, {"Weird", "<missing>"}};
+    } cases[] = {{"art", " 20;1"},
+                 {"MLTR-RD", " 20;1"},
+                 {"ISRA", " 20;1"},
+                 {"ART-TV", " 20;1"},
+                 {"SART", "<missing>"},
+                 {"SIRT", "<missing>"},
+                 {"DART(SART)", "<missing>"},
+                 {"FDK", "<missing>"},
+                 {"Weird", "<missing>"}};
     for (const Case& c : cases) {
         RecInfo info = ReadWith(std::string("Reconstruction Program=Recon\r\n"
-                                            "Reconstruction algorithm=") + c.read + "\r\n");
+                                            "Reconstruction algorithm=") +
+                                c.read + "\r\n");
         const std::string out = dir.file("out.log");
         ASSERT_NE(WriteReconInfo(out.c_str(), info, nullptr, 1, 0), 0);
         EXPECT_EQ(Value(out, "Reconstruction", "Reconstruction algorithm"), c.read);
         // The scheme's text begins with a space, which only the file's bytes show.
         const std::string key = "OS iteration scheme (NrIter;NrSubset)=";
         const size_t at = tq::test::ReadFileBytes(out).find(key);
-        const std::string scheme = at == std::string::npos
-                                       ? "<missing>"
-                                       : tq::test::ReadFileBytes(out).substr(at + key.size(), tq::test::ReadFileBytes(out).find('\r', at) - at - key.size());
+        const std::string scheme =
+            at == std::string::npos
+                ? "<missing>"
+                : tq::test::ReadFileBytes(out).substr(
+                      at + key.size(),
+                      tq::test::ReadFileBytes(out).find('\r', at) - at - key.size());
         EXPECT_EQ(scheme, c.scheme);
     }
     // A record made without a name is named by its code; the ART family by its beta.
@@ -357,8 +386,8 @@ TEST_F(ReconInfo, AlgorithmsAreWrittenBackAsRead) {
         uint8_t code;
         float beta;
         const char* name;
-    } named[] = {{1, 0, "OSEM"}, {11, 0, "MLTR"}, {41, 0, "ISRA-RD"}, {2, 0, "ART"},
-                 {22, 0, "SIRT"}, {12, 1, "ART-TV"}, {0, 0, "FDK"}, {32, 0, "DART(SART)"}};
+    } named[] = {{1, 0, "OSEM"},  {11, 0, "MLTR"},   {41, 0, "ISRA-RD"}, {2, 0, "ART"},
+                 {22, 0, "SIRT"}, {12, 1, "ART-TV"}, {0, 0, "FDK"},      {32, 0, "DART(SART)"}};
     for (const Named& n : named) {
         made.algorithm = n.code;
         made.artBeta = n.beta;
@@ -373,14 +402,16 @@ TEST_F(ReconInfo, AlgorithmsAreWrittenBackAsRead) {
 }
 
 TEST_F(ReconInfo, WriterEdgeCases) {
-    RecInfo info = ReadWith("Reconstruction Program=Recon\r\nReconstruction algorithm=OSEM\r\n"
-                            "OS iteration scheme (NrIter;NrSubset)=10;4 2;1\r\n"
-                            "Undersampling factor=1\r\nSize Compression to 1Kx1K=ON\r\n");
+    RecInfo info = ReadWith(
+        "Reconstruction Program=Recon\r\nReconstruction algorithm=OSEM\r\n"
+        "OS iteration scheme (NrIter;NrSubset)=10;4 2;1\r\n"
+        "Undersampling factor=1\r\nSize Compression to 1Kx1K=ON\r\n");
     info.huSlope = 0.0005f;
     info.huIntercept = 5;
     ASSERT_NE(WriteReconInfo(log.c_str(), info, nullptr, 1, 0), 0);
-    EXPECT_NE(tq::test::ReadFileBytes(log).find("OS iteration scheme (NrIter;NrSubset)= 10;4 2;1\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        tq::test::ReadFileBytes(log).find("OS iteration scheme (NrIter;NrSubset)= 10;4 2;1\r\n"),
+        std::string::npos);
     EXPECT_EQ(Value(log, "Reconstruction", "Undersampling factor"), "1");
     EXPECT_EQ(Value(log, "Reconstruction", "Size Compression to 1Kx1K"), "<missing>");
     EXPECT_EQ(Value(log, "Reconstruction", "HU Calibration"), "OFF");

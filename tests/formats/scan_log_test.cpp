@@ -22,7 +22,8 @@ protected:
 
     // Reads a log of a valid [System] followed by `acquisition` lines (and `more` sections).
     AcqInfo ReadWith(const std::string& acquisition, const std::string& more = "") {
-        tq::test::WriteFileBytes(log, "[System]\r\nScanner=Korvane5110\r\n" + more + "[Acquisition]\r\n" + acquisition);
+        tq::test::WriteFileBytes(
+            log, "[System]\r\nScanner=Korvane5110\r\n" + more + "[Acquisition]\r\n" + acquisition);
         AcqInfo info;
         std::string report;
         int error = 99;
@@ -81,7 +82,8 @@ TEST_F(ScanLog, AcquisitionKeysAndTheirRules) {
         {"Use 360 Rotation=YES\r\nTable Feed (micron)=0.2\r\n",
          [](auto& i) { EXPECT_EQ(i.rotationRange, 180); }},
         {"Use 360 Rotation=off\r\n", [](auto& i) { EXPECT_EQ(i.rotationRange, 180); }},
-        {"", [](auto& i) {
+        {"",
+         [](auto& i) {
              EXPECT_EQ(i.rotationRange, 0);
              EXPECT_EQ(i.randomMovement, -1);
              EXPECT_EQ(i.frameAveraging, 0);

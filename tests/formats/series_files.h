@@ -10,7 +10,9 @@
 inline void Touch(const std::string& path) { std::ofstream(path) << 'x'; }
 
 // "{folder}/{prefix}{index}.{ext}" for every index, written with the index length.
-inline void TouchSeries(const tq::test::TempDir& dir, const std::string& prefix, std::initializer_list<int> indices,
-                        const std::string& ext, int indexLength = 4) {
-    for (int index : indices) Touch(dir.file(prefix + MakeDigitPattern(index, indexLength, false) + '.' + ext));
+inline void TouchSeries(const tq::test::TempDir& dir, const std::string& prefix,
+                        std::initializer_list<int> indices, const std::string& ext,
+                        int indexLength = 4) {
+    for (int index : indices)
+        Touch(dir.file(prefix + MakeDigitPattern(index, indexLength, false) + '.' + ext));
 }

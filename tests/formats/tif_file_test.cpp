@@ -24,18 +24,15 @@ struct Written {
     TifDirectory directory;
     std::vector<uint8_t> bytes;
 
-    std::optional<TifEntry> Entry(uint16_t tag) const
-    {
+    std::optional<TifEntry> Entry(uint16_t tag) const {
         for (const TifEntry& e : directory.entries)
-            if (e.tag == tag)
-                return e;
+            if (e.tag == tag) return e;
         return std::nullopt;
     }
     uint32_t Value(uint16_t tag) const { return directory.Number(*Entry(tag)); }
 };
 
-Written Parse(const std::string& path)
-{
+Written Parse(const std::string& path) {
     Written w;
     InputFile file;
     EXPECT_EQ(file.Open(path.c_str()), 0);
@@ -44,20 +41,18 @@ Written Parse(const std::string& path)
     return w;
 }
 
-PrivateImageBlock Range(int32_t low, int32_t high)
-{
+PrivateImageBlock Range(int32_t low, int32_t high) {
     PrivateImageBlock block{};
     block.low = low;
     block.high = high;
     return block;
 }
 
-TEST(TifFile, StripsFollowTheEightKilobyteRule)
-{
+TEST(TifFile, StripsFollowTheEightKilobyteRule) {
     TempDir dir;
     const auto pixels = Pattern(100 * 100);
-    ASSERT_EQ(WriteTif(dir.file("a.tif").c_str(), pixels.data(), 1, 100, 100, 10, 10, 0, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
+    ASSERT_EQ(WriteTif(dir.file("a.tif").c_str(), pixels.data(), 1, 100, 100, 10, 10, 0, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
               1);
     Written a = Parse(dir.file("a.tif"));
     EXPECT_EQ(a.Value(278), 81u);
@@ -71,8 +66,8 @@ TEST(TifFile, StripsFollowTheEightKilobyteRule)
     EXPECT_EQ(std::string(a.bytes.begin() + 8, a.bytes.begin() + 16), std::string("Korvane\0", 8));
     EXPECT_EQ(a.directory.entries.size(), 14u);
 
-    ASSERT_EQ(WriteTif(dir.file("b.tif").c_str(), pixels.data(), 1, 60, 100, 10, 10, 0, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
+    ASSERT_EQ(WriteTif(dir.file("b.tif").c_str(), pixels.data(), 1, 60, 100, 10, 10, 0, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
               1);
     Written b = Parse(dir.file("b.tif"));
     EXPECT_EQ(b.Entry(273)->count, 1u);
@@ -81,8 +76,7 @@ TEST(TifFile, StripsFollowTheEightKilobyteRule)
     EXPECT_EQ(b.Value(278), 100u);
 }
 
-TEST(TifFile, ResolutionRationalsAndTheirReading)
-{
+TEST(TifFile, ResolutionRationalsAndTheirReading) {
     TempDir dir;
     const uint8_t pixels[4] = {};
     struct Case {
@@ -91,21 +85,21 @@ TEST(TifFile, ResolutionRationalsAndTheirReading)
     };
     for (const Case c : {Case{10, 2540, 1}, Case{12, 2116667, 1000}, Case{200, 1270000, 10000}}) {
         const std::string path = dir.file("r.tif");
-        ASSERT_EQ(WriteTif(path.c_str(), pixels, 1, 2, 2, c.size, c.size, 0, nullptr, nullptr, nullptr,
-                           nullptr, nullptr, 0, 0, -1, nullptr),
+        ASSERT_EQ(WriteTif(path.c_str(), pixels, 1, 2, 2, c.size, c.size, 0, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
                   1);
         Written w = Parse(path);
         EXPECT_EQ(FieldAt<uint32_t>(w.bytes, w.Value(282)), c.numerator) << c.size;
         EXPECT_EQ(FieldAt<uint32_t>(w.bytes, w.Value(282) + 4), c.denominator);
         EXPECT_EQ(FieldAt<uint32_t>(w.bytes, w.Value(283)), c.numerator);
     }
-    ASSERT_EQ(WriteTif(dir.file("10.tif").c_str(), pixels, 1, 2, 2, 10, 20, 0, nullptr, nullptr, nullptr,
-                       nullptr, nullptr, 0, 0, -1, nullptr),
+    ASSERT_EQ(WriteTif(dir.file("10.tif").c_str(), pixels, 1, 2, 2, 10, 20, 0, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
               1);
     float x = 0, y = 0;
     BITMAPINFOHEADER header{};
-    ASSERT_EQ(ReadTifHeader(dir.file("10.tif").c_str(), 0, nullptr, nullptr, &x, &y, &header, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(ReadTifHeader(dir.file("10.tif").c_str(), 0, nullptr, nullptr, &x, &y, &header,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_FLOAT_EQ(x, 10);
     EXPECT_FLOAT_EQ(y, 20);
@@ -115,15 +109,14 @@ TEST(TifFile, ResolutionRationalsAndTheirReading)
 
     // Without resolution entries the pixel sizes read as -1.
     WriteFileBytes(dir.file("none.tif"), BuildTiff(false, 2, 2, 1, Pattern(4)));
-    ASSERT_EQ(ReadTifHeader(dir.file("none.tif").c_str(), 0, nullptr, nullptr, &x, &y, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(ReadTifHeader(dir.file("none.tif").c_str(), 0, nullptr, nullptr, &x, &y, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(x, -1);
     EXPECT_EQ(y, -1);
 }
 
-TEST(TifFile, PrivateTagsRoundTrip)
-{
+TEST(TifFile, PrivateTagsRoundTrip) {
     TempDir dir;
     const auto pixels = Pattern(3 * 2 * 2);
     struct Case {
@@ -133,7 +126,8 @@ TEST(TifFile, PrivateTagsRoundTrip)
     };
     const Case cases[] = {
         {Range(-1000, 4000), 0, true},
-        {Range(static_cast<int32_t>(FloatBits(-0.5f)), static_cast<int32_t>(FloatBits(2.25f))), 1, true},
+        {Range(static_cast<int32_t>(FloatBits(-0.5f)), static_cast<int32_t>(FloatBits(2.25f))), 1,
+         true},
         {Range(7, 7), 0, false},
     };
     for (const Case& c : cases) {
@@ -143,8 +137,8 @@ TEST(TifFile, PrivateTagsRoundTrip)
         extra.rowShift = 0.25f;
         extra.columnShift = -1.5f;
         const uint16_t state = 1;
-        ASSERT_EQ(WriteTif(path.c_str(), pixels.data(), 2, 3, 2, 10, 10, 0, nullptr, &c.block, &shift,
-                           nullptr, &state, c.asFloat, 0, -1, &extra),
+        ASSERT_EQ(WriteTif(path.c_str(), pixels.data(), 2, 3, 2, 10, 10, 0, nullptr, &c.block,
+                           &shift, nullptr, &state, c.asFloat, 0, -1, &extra),
                   1);
         Written w = Parse(path);
         EXPECT_EQ(w.Entry(0xFF00).has_value(), c.rangeWritten);
@@ -175,8 +169,7 @@ TEST(TifFile, PrivateTagsRoundTrip)
     }
 }
 
-TEST(TifFile, ShiftRecordIsNormalisedOnReading)
-{
+TEST(TifFile, ShiftRecordIsNormalisedOnReading) {
     TempDir dir;
     const std::vector<TiffTag> tags = {
         {0xF001, 9, 1, 3},
@@ -189,8 +182,8 @@ TEST(TifFile, ShiftRecordIsNormalisedOnReading)
     for (bool bigEndian : {false, true}) {
         WriteFileBytes(dir.file("s.tif"), BuildTiff(bigEndian, 2, 2, 1, Pattern(4), tags));
         TifShiftRecord shift{};
-        ASSERT_EQ(ReadTifHeader(dir.file("s.tif").c_str(), 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, &shift, nullptr, nullptr, nullptr, nullptr),
+        ASSERT_EQ(ReadTifHeader(dir.file("s.tif").c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, &shift, nullptr, nullptr, nullptr, nullptr),
                   1);
         EXPECT_EQ(shift.rowShift, 4);
         EXPECT_NEAR(shift.rowFraction, -0.4f, 1e-6);
@@ -201,8 +194,7 @@ TEST(TifFile, ShiftRecordIsNormalisedOnReading)
     }
 }
 
-TEST(TifFile, PrivateTagScannerReportsPresence)
-{
+TEST(TifFile, PrivateTagScannerReportsPresence) {
     TempDir dir;
     struct Case {
         std::vector<TiffTag> tags;
@@ -215,7 +207,9 @@ TEST(TifFile, PrivateTagScannerReportsPresence)
         {{{0xF001, 9, 1, 1}, {0xF002, 9, 1, 2}, {0xF010, 11, 1, 0}, {0xF011, 11, 1, 0}}, 1, 0},
         {{{0xF010, 11, 1, 0}, {0xF011, 11, 1, 0}, {0xF013, 11, 1, 0}}, 2, 0},
         {{{0xF014, 11, 1, FloatBits(1.5f)}, {0xF015, 11, 1, FloatBits(2.5f)}}, -1, 1},
-        {{{0xF014, 11, 1, FloatBits(1.5f)}, {0xF015, 11, 1, FloatBits(2.5f)}, {0xF016, 11, 1, 0}}, -1, 0},
+        {{{0xF014, 11, 1, FloatBits(1.5f)}, {0xF015, 11, 1, FloatBits(2.5f)}, {0xF016, 11, 1, 0}},
+         -1,
+         0},
         // Only a FLOAT 0xF016 voids the pair.
         {{{0xF014, 11, 1, FloatBits(1.5f)}, {0xF016, 3, 1, 0}}, -1, 1},
     };
@@ -224,8 +218,8 @@ TEST(TifFile, PrivateTagScannerReportsPresence)
         int presence = 5, extraPresent = 5, error = 5;
         TifExtraShift extra{};
         TifShiftRecord shift{};
-        const int result = ReadWriteTifPrivateTags(dir.file("t.tif").c_str(), &shift, &error, 1, 0, &presence,
-                                                   &extraPresent, &extra);
+        const int result = ReadWriteTifPrivateTags(dir.file("t.tif").c_str(), &shift, &error, 1, 0,
+                                                   &presence, &extraPresent, &extra);
         EXPECT_EQ(presence, c.presence);
         EXPECT_EQ(extraPresent, c.extraPresent);
         EXPECT_EQ(result, c.presence == 0 || c.presence == 1 ? 1 : 0);
@@ -243,35 +237,33 @@ TEST(TifFile, PrivateTagScannerReportsPresence)
     EXPECT_EQ(error, kErrorCorruptFile);
 }
 
-TEST(TifFile, SizesBeyondShortEntriesAreWrittenAsLong)
-{
+TEST(TifFile, SizesBeyondShortEntriesAreWrittenAsLong) {
     TempDir dir;
     const auto pixels = Pattern(70000 * 2);
-    ASSERT_EQ(WriteTif(dir.file("wide.tif").c_str(), pixels.data(), 1, 70000, 2, 10, 10, 0, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
+    ASSERT_EQ(WriteTif(dir.file("wide.tif").c_str(), pixels.data(), 1, 70000, 2, 10, 10, 0, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
               1);
     Written w = Parse(dir.file("wide.tif"));
     EXPECT_EQ(w.Entry(256)->type, kTifLong);
     EXPECT_EQ(w.Entry(257)->type, kTifShort);
     int width = 0, height = 0;
-    ASSERT_EQ(ReadTifHeader(dir.file("wide.tif").c_str(), 0, &width, &height, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
+    ASSERT_EQ(ReadTifHeader(dir.file("wide.tif").c_str(), 0, &width, &height, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(width, 70000);
     EXPECT_EQ(height, 2);
     std::vector<uint8_t> back(pixels.size());
-    ASSERT_EQ(ReadTif(dir.file("wide.tif").c_str(), back.data(), 1, width, height, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
+    ASSERT_EQ(ReadTif(dir.file("wide.tif").c_str(), back.data(), 1, width, height, nullptr, nullptr,
+                      nullptr, nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
               1);
     EXPECT_EQ(back, pixels);
 }
 
-TEST(TifFile, BadHeadersAndBrokenFilesFail)
-{
+TEST(TifFile, BadHeadersAndBrokenFilesFail) {
     TempDir dir;
     const auto pixels = Pattern(16 * 16);
-    ASSERT_EQ(WriteTif(dir.file("g.tif").c_str(), pixels.data(), 1, 16, 16, 10, 10, 0, nullptr, nullptr,
-                       nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
+    ASSERT_EQ(WriteTif(dir.file("g.tif").c_str(), pixels.data(), 1, 16, 16, 10, 10, 0, nullptr,
+                       nullptr, nullptr, nullptr, nullptr, 0, 0, -1, nullptr),
               1);
     const auto good = FileBytes(dir.file("g.tif"));
     auto mmLittle = good;
@@ -298,8 +290,8 @@ TEST(TifFile, BadHeadersAndBrokenFilesFail)
         WriteFileBytes(dir.file("x.tif"), c.bytes);
         int error = 0;
         int width = 0;
-        EXPECT_EQ(ReadTifHeader(dir.file("x.tif").c_str(), 0, &width, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr, &error, nullptr, nullptr, nullptr),
+        EXPECT_EQ(ReadTifHeader(dir.file("x.tif").c_str(), 0, &width, nullptr, nullptr, nullptr,
+                                nullptr, nullptr, nullptr, &error, nullptr, nullptr, nullptr),
                   0);
         EXPECT_EQ(error, kErrorCorruptFile);
     }
@@ -307,8 +299,8 @@ TEST(TifFile, BadHeadersAndBrokenFilesFail)
     WriteFileBytes(dir.file("huge.tif"), huge);
     uint8_t small[16];
     int error = 0;
-    EXPECT_EQ(ReadTif(dir.file("huge.tif").c_str(), small, 1, 100000, 100000, nullptr, nullptr, nullptr,
-                      nullptr, &error, 0, 0, nullptr, 0, nullptr),
+    EXPECT_EQ(ReadTif(dir.file("huge.tif").c_str(), small, 1, 100000, 100000, nullptr, nullptr,
+                      nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr),
               0);
     EXPECT_EQ(error, kErrorCorruptFile);
     // Strip and colour-map tables whose declared length runs past the file are refused before a
@@ -326,8 +318,8 @@ TEST(TifFile, BadHeadersAndBrokenFilesFail)
         RGBQUAD palette[256];
         std::vector<uint8_t> out(256);
         error = 0;
-        EXPECT_EQ(ReadTif(dir.file("table.tif").c_str(), out.data(), 1, 16, 16, palette, nullptr, nullptr, nullptr,
-                          &error, 0, 0, nullptr, 0, nullptr),
+        EXPECT_EQ(ReadTif(dir.file("table.tif").c_str(), out.data(), 1, 16, 16, palette, nullptr,
+                          nullptr, nullptr, &error, 0, 0, nullptr, 0, nullptr),
                   0)
             << tag;
         EXPECT_EQ(error, kErrorCorruptFile);
@@ -335,19 +327,18 @@ TEST(TifFile, BadHeadersAndBrokenFilesFail)
     WriteFileBytes(dir.file("cut.tif"), BuildTiff(false, 16, 16, 1, Pattern(100)));
     std::vector<uint8_t> out(256);
     error = 0;
-    EXPECT_EQ(ReadTif(dir.file("cut.tif").c_str(), out.data(), 1, 16, 16, nullptr, nullptr, nullptr, nullptr,
-                      &error, 0, 0, nullptr, 0, nullptr),
+    EXPECT_EQ(ReadTif(dir.file("cut.tif").c_str(), out.data(), 1, 16, 16, nullptr, nullptr, nullptr,
+                      nullptr, &error, 0, 0, nullptr, 0, nullptr),
               0);
     EXPECT_EQ(error, kErrorCorruptFile);
     error = 0;
-    EXPECT_EQ(ReadTifHeader(dir.file("missing.tif").c_str(), 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr, &error, nullptr, nullptr, nullptr),
+    EXPECT_EQ(ReadTifHeader(dir.file("missing.tif").c_str(), 0, nullptr, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, &error, nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(error, 2);
 }
 
-TEST(TifFile, RoundTripsEveryDepthPitchAndColourMap)
-{
+TEST(TifFile, RoundTripsEveryDepthPitchAndColourMap) {
     TempDir dir;
     struct Case {
         int bytesPerPixel;
@@ -357,7 +348,8 @@ TEST(TifFile, RoundTripsEveryDepthPitchAndColourMap)
     };
     for (const Case c : {Case{1, 5, 0, false}, Case{1, 5, 8, true}, Case{2, 7, 0, false},
                          Case{2, 3, 12, false}, Case{4, 3, 0, false}}) {
-        SCOPED_TRACE(testing::Message() << c.bytesPerPixel << " bytes, width " << c.width << " pitch " << c.pitch);
+        SCOPED_TRACE(testing::Message()
+                     << c.bytesPerPixel << " bytes, width " << c.width << " pitch " << c.pitch);
         const int height = 5;
         const size_t row = static_cast<size_t>(c.width * c.bytesPerPixel);
         const size_t pitch = c.pitch > 0 ? static_cast<size_t>(c.pitch) : row;
@@ -368,24 +360,25 @@ TEST(TifFile, RoundTripsEveryDepthPitchAndColourMap)
         PrivateImageBlock block = Range(-5, 500);
         const std::string path = dir.file("rt.tif");
         ASSERT_EQ(WriteTif(path.c_str(), source.data(), c.bytesPerPixel, c.width, height, 5, 5, 256,
-                           c.palette ? palette : nullptr, &block, nullptr, nullptr, nullptr, 0, c.pitch, -1,
-                           nullptr),
+                           c.palette ? palette : nullptr, &block, nullptr, nullptr, nullptr, 0,
+                           c.pitch, -1, nullptr),
                   1);
         BITMAPINFOHEADER header{};
         PrivateImageBlock readBlock{};
-        ASSERT_EQ(ReadTifHeader(path.c_str(), 0, nullptr, nullptr, nullptr, nullptr, &header, &readBlock,
-                                nullptr, nullptr, nullptr, nullptr, nullptr),
+        ASSERT_EQ(ReadTifHeader(path.c_str(), 0, nullptr, nullptr, nullptr, nullptr, &header,
+                                &readBlock, nullptr, nullptr, nullptr, nullptr, nullptr),
                   1);
         EXPECT_EQ(header.biBitCount, 8 * c.bytesPerPixel);
         EXPECT_EQ(readBlock.low, -5);
         EXPECT_EQ(readBlock.high, 500);
         std::vector<uint8_t> back(row * height);
         RGBQUAD readPalette[256] = {};
-        ASSERT_EQ(ReadTif(path.c_str(), back.data(), c.bytesPerPixel, c.width, height, readPalette, nullptr,
-                          nullptr, nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
+        ASSERT_EQ(ReadTif(path.c_str(), back.data(), c.bytesPerPixel, c.width, height, readPalette,
+                          nullptr, nullptr, nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
                   1);
         for (int i = 0; i < height; ++i)
-            ASSERT_TRUE(std::equal(back.begin() + i * row, back.begin() + (i + 1) * row, source.begin() + i * pitch));
+            ASSERT_TRUE(std::equal(back.begin() + i * row, back.begin() + (i + 1) * row,
+                                   source.begin() + i * pitch));
         const RGBQUAD expected = c.palette ? palette[200] : RGBQUAD{200, 200, 200, 0};
         EXPECT_EQ(readPalette[200].rgbRed, expected.rgbRed);
         EXPECT_EQ(readPalette[200].rgbGreen, expected.rgbGreen);

@@ -10,11 +10,13 @@
 #include "tests/support/temp_dir.h"
 
 TEST(FileErrorCause, MapsErrnoToTheCausesOfTheFileFunctions) {
-    struct Case { int err, cause; };
-    for (auto c : {Case{ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4}, {ENFILE, 4},
-                   {EACCES, 5}, {EROFS, 5}, {EISDIR, 5}, {EBADF, 6}, {EBUSY, 7}, {EMLINK, 8},
-                   {ESPIPE, 9}, {EIO, 10}, {ETXTBSY, 11}, {ENOLCK, 12}, {ENOSPC, 13},
-                   {EDQUOT, 13}, {EFBIG, 13}, {0, 1}, {EPROTO, 1}}) {
+    struct Case {
+        int err, cause;
+    };
+    for (auto c : {Case{ENOENT, 2}, {ENOTDIR, 3}, {ENAMETOOLONG, 3}, {EMFILE, 4},   {ENFILE, 4},
+                   {EACCES, 5},     {EROFS, 5},   {EISDIR, 5},       {EBADF, 6},    {EBUSY, 7},
+                   {EMLINK, 8},     {ESPIPE, 9},  {EIO, 10},         {ETXTBSY, 11}, {ENOLCK, 12},
+                   {ENOSPC, 13},    {EDQUOT, 13}, {EFBIG, 13},       {0, 1},        {EPROTO, 1}}) {
         EXPECT_EQ(FileErrorCause(c.err), c.cause) << "errno " << c.err;
     }
 }

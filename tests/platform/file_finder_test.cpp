@@ -7,17 +7,29 @@
 #include "tests/support/temp_dir.h"
 
 TEST(FileFinder, WildcardsMatchOneOrAnyCharactersIgnoringCase) {
-    struct Case { const char* name; const char* pattern; bool match; };
-    const Case cases[] = {
-        {"scan0001.tif", "scan????.tif", true},  {"SCAN0001.TIF", "scan????.tif", true},
-        {"scan001.tif", "scan????.tif", false},  {"scan00001.tif", "scan????.tif", false},
-        {"scan_spr.bmp", "scan_spr.*", true},    {"scan_arc.tif", "scan_ar*.*", true},
-        {"scan_ar.tif", "scan_ar*.*", true},     {"scan_ar", "scan_ar*.*", false},
-        {"scan.log", "scan.log", true},          {"scan.logs", "scan.log", false},
-        {"a*b", "a*b*", true},                   {"", "*", true},
-        {"", "?", false},                        {"abcabcabd", "*abd", true},
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
     };
-    for (const auto& c : cases) EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+    const Case cases[] = {
+        {"scan0001.tif", "scan????.tif", true},
+        {"SCAN0001.TIF", "scan????.tif", true},
+        {"scan001.tif", "scan????.tif", false},
+        {"scan00001.tif", "scan????.tif", false},
+        {"scan_spr.bmp", "scan_spr.*", true},
+        {"scan_arc.tif", "scan_ar*.*", true},
+        {"scan_ar.tif", "scan_ar*.*", true},
+        {"scan_ar", "scan_ar*.*", false},
+        {"scan.log", "scan.log", true},
+        {"scan.logs", "scan.log", false},
+        {"a*b", "a*b*", true},
+        {"", "*", true},
+        {"", "?", false},
+        {"abcabcabd", "*abd", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
 TEST(FileFinder, ListsMatchingFilesSortedWithTheFolderAsWritten) {

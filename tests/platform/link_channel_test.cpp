@@ -17,8 +17,7 @@ namespace {
 
 using tq::test::TempDir;
 
-LinkRecordBytes Record(uint8_t fill)
-{
+LinkRecordBytes Record(uint8_t fill) {
     LinkRecordBytes record;
     record.fill(fill);
     return record;
@@ -27,22 +26,19 @@ LinkRecordBytes Record(uint8_t fill)
 // A socket bound in the folder that sends hand-made datagrams, optionally claiming a uid.
 class RawSender {
 public:
-    explicit RawSender(const std::string& path) : path_(path)
-    {
+    explicit RawSender(const std::string& path) : path_(path) {
         fd_ = socket(AF_UNIX, SOCK_DGRAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strcpy(address.sun_path, path.c_str());
         bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    ~RawSender()
-    {
+    ~RawSender() {
         close(fd_);
         unlink(path_.c_str());
     }
     // -1 with errno when the kernel refused to send.
-    ssize_t Send(const std::string& to, const std::string& bytes, const ucred* claimed = nullptr)
-    {
+    ssize_t Send(const std::string& to, const std::string& bytes, const ucred* claimed = nullptr) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strcpy(address.sun_path, to.c_str());
@@ -70,15 +66,13 @@ private:
     int fd_;
 };
 
-std::string Datagram(uint32_t identifier, size_t recordBytes)
-{
+std::string Datagram(uint32_t identifier, size_t recordBytes) {
     std::string bytes(4 + recordBytes, '\x5a');
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(identifier >> (8 * i));
     return bytes;
 }
 
-TEST(LinkChannel, TwoCopiesExchangeARecordButNotWithThemselves)
-{
+TEST(LinkChannel, TwoCopiesExchangeARecordButNotWithThemselves) {
     TempDir dir;
     const std::string folder = dir.file("tarvel-link");
     LinkChannel a(folder), b(folder);
@@ -96,8 +90,7 @@ TEST(LinkChannel, TwoCopiesExchangeARecordButNotWithThemselves)
     EXPECT_FALSE(a.Receive());  // a broadcast never reaches its sender
 }
 
-TEST(LinkChannel, OwnDatagramWrongIdentifierOrSizeAreDropped)
-{
+TEST(LinkChannel, OwnDatagramWrongIdentifierOrSizeAreDropped) {
     TempDir dir;
     const std::string folder = dir.file("tarvel-link");
     LinkChannel a(folder);
@@ -115,9 +108,9 @@ TEST(LinkChannel, OwnDatagramWrongIdentifierOrSizeAreDropped)
                   static_cast<ssize_t>(bytes.size()));
     }
     EXPECT_FALSE(a.Receive());
-    for (const std::string& bytes : {Datagram(170172, kLinkRecordBytes),
-                                     Datagram(kLinkIdentifier, kLinkRecordBytes - 1),
-                                     Datagram(kLinkIdentifier, kLinkRecordBytes + 1)}) {
+    for (const std::string& bytes :
+         {Datagram(170172, kLinkRecordBytes), Datagram(kLinkIdentifier, kLinkRecordBytes - 1),
+          Datagram(kLinkIdentifier, kLinkRecordBytes + 1)}) {
         ASSERT_GT(raw.Send(a.SocketPath(), bytes), 0);
         EXPECT_FALSE(a.Receive()) << bytes.size();
     }
@@ -126,8 +119,7 @@ TEST(LinkChannel, OwnDatagramWrongIdentifierOrSizeAreDropped)
     EXPECT_TRUE(a.Receive());
 }
 
-TEST(LinkChannel, AnotherUsersDatagramIsDropped)
-{
+TEST(LinkChannel, AnotherUsersDatagramIsDropped) {
     TempDir dir;
     const std::string folder = dir.file("tarvel-link");
     LinkChannel a(folder);
@@ -140,8 +132,7 @@ TEST(LinkChannel, AnotherUsersDatagramIsDropped)
     EXPECT_FALSE(a.Receive());
 }
 
-TEST(LinkChannel, FolderOthersCanEnterOrALinkIsRefused)
-{
+TEST(LinkChannel, FolderOthersCanEnterOrALinkIsRefused) {
     TempDir dir;
     const std::string open = dir.file("open");
     ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
@@ -157,8 +148,7 @@ TEST(LinkChannel, FolderOthersCanEnterOrALinkIsRefused)
     EXPECT_FALSE(LinkChannel(dir.file("link")).IsOpen());
 }
 
-TEST(LinkChannel, SocketsOfGoneCopiesAreRemoved)
-{
+TEST(LinkChannel, SocketsOfGoneCopiesAreRemoved) {
     TempDir dir;
     const std::string folder = dir.file("tarvel-link");
     LinkChannel a(folder);
@@ -185,8 +175,7 @@ TEST(LinkChannel, SocketsOfGoneCopiesAreRemoved)
     EXPECT_TRUE(std::filesystem::exists(plain));  // only sockets are ever removed
 }
 
-TEST(LinkChannel, FolderUnderTheRuntimeFolder)
-{
+TEST(LinkChannel, FolderUnderTheRuntimeFolder) {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(runtime && *runtime);
     EXPECT_EQ(LinkFolderPath(), std::string(runtime) + "/tarvel-link");

@@ -19,7 +19,10 @@ TEST(MessageBoxButtons, ButtonSetsDefaultsAndEscape) {
         // A default beyond the last button falls back to the first.
         {MB_YESNO | MB_DEFBUTTON3, {IDYES, IDNO}, IDYES, 0},
         {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDRETRY, IDCANCEL},
-        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, {IDCANCEL, IDTRYAGAIN, IDCONTINUE}, IDCONTINUE, IDCANCEL},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3,
+         {IDCANCEL, IDTRYAGAIN, IDCONTINUE},
+         IDCONTINUE,
+         IDCANCEL},
         {0x7, {}, 0, 0},
     };
     for (const Case& c : cases) {

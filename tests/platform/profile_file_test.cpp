@@ -25,22 +25,22 @@ protected:
 
 TEST_F(ProfileFile, ReadsNamesWithoutCaseAndTrimsBlanksQuotesAndLineEnds) {
     tq::test::WriteFileBytes(file,
-        "top=before any section\r\n"
-        "  [ System ]  \r\n"
-        ";Scanner=commented\r\n"
-        "  Scanner  =  Korvane5110  \r\n"
-        "Quoted=\"  inner  \"\r\n"
-        "Single='x'\n"
-        "Unbalanced=\"x\n"
-        "NoEquals\n"
-        "Dup=first\n"
-        "dup=second\n"
-        "Empty=\n"
-        "[Other]\n"
-        "Scanner=other section\n"
-        "[system]\n"
-        "Late=in a second System section\n"
-        "Last=no final newline");
+                             "top=before any section\r\n"
+                             "  [ System ]  \r\n"
+                             ";Scanner=commented\r\n"
+                             "  Scanner  =  Korvane5110  \r\n"
+                             "Quoted=\"  inner  \"\r\n"
+                             "Single='x'\n"
+                             "Unbalanced=\"x\n"
+                             "NoEquals\n"
+                             "Dup=first\n"
+                             "dup=second\n"
+                             "Empty=\n"
+                             "[Other]\n"
+                             "Scanner=other section\n"
+                             "[system]\n"
+                             "Late=in a second System section\n"
+                             "Last=no final newline");
     struct Case {
         const char* section;
         const char* key;
@@ -83,8 +83,8 @@ TEST_F(ProfileFile, ReadsIntegers) {
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"Neg", -1}, {"Spaced", 12}, {"Word", 0}, {"Mixed", 7}, {"Empty", 99},
-                 {"Missing", 99}};
+    } cases[] = {{"Neg", -1},  {"Spaced", 12}, {"Word", 0},
+                 {"Mixed", 7}, {"Empty", 99},  {"Missing", 99}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileIntA("S", c.key, 99, file.c_str()), c.expected) << c.key;
 }
@@ -135,10 +135,12 @@ TEST_F(ProfileFile, WritingKeepsEveryOtherLineByteForByte) {
 }
 
 TEST_F(ProfileFile, DeletesKeysAndSectionsInTheMiddle) {
-    tq::test::WriteFileBytes(file,
+    tq::test::WriteFileBytes(
+        file,
         "[A]\r\nx=1\r\n[B]\r\nx=2\r\ny=3\r\nx=4\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
     EXPECT_EQ(WritePrivateProfileStringA("B", "X", nullptr, file.c_str()), 1);
-    EXPECT_EQ(tq::test::ReadFileBytes(file), "[A]\r\nx=1\r\n[B]\r\ny=3\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
+    EXPECT_EQ(tq::test::ReadFileBytes(file),
+              "[A]\r\nx=1\r\n[B]\r\ny=3\r\n[C]\r\nz=5\r\n[b]\r\nw=6\r\n[D]\r\nlast=7");
     EXPECT_EQ(WritePrivateProfileStringA("B", nullptr, nullptr, file.c_str()), 1);
     EXPECT_EQ(tq::test::ReadFileBytes(file), "[A]\r\nx=1\r\n[C]\r\nz=5\r\n[D]\r\nlast=7");
     // Deleting what is not there changes nothing and creates nothing.
@@ -201,5 +203,6 @@ TEST(ProfileSection, ReplacesTheWholeSectionAndKeepsOtherLines) {
               "[Keep]\r\nA=1\r\n[After]\r\nC=3\r\n[sec]\r\nB=9\r\nNew=n\r\n");
     ASSERT_EQ(WritePrivateProfileSectionA("Sec", "", file.c_str()), 1);
     EXPECT_EQ(tq::test::ReadFileBytes(file), "[Keep]\r\nA=1\r\n[After]\r\nC=3\r\n[Sec]\r\n");
-    EXPECT_EQ(WritePrivateProfileSectionA("Sec", "A=1\0", dir.file("no/such/folder.ini").c_str()), 0);
+    EXPECT_EQ(WritePrivateProfileSectionA("Sec", "A=1\0", dir.file("no/such/folder.ini").c_str()),
+              0);
 }

@@ -23,7 +23,8 @@ TEST(RegisteredMessages, ThreadsRegisteringTheSameNamesAgree) {
     for (auto& ids : seen)
         threads.emplace_back([&ids] {
             for (int i = 0; i < 50; ++i)
-                ids.push_back(RegisterWindowMessageA(("test_threads_" + std::to_string(i)).c_str()));
+                ids.push_back(
+                    RegisterWindowMessageA(("test_threads_" + std::to_string(i)).c_str()));
         });
     for (auto& thread : threads) thread.join();
     for (const auto& ids : seen) EXPECT_EQ(ids, seen.front());

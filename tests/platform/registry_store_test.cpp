@@ -17,9 +17,7 @@ struct Closer {
     ~Closer() { RegCloseKey(key); }
 };
 
-std::string Text(const std::optional<RegValue>& v) {
-    return v ? v->data : std::string("<none>");
-}
+std::string Text(const std::optional<RegValue>& v) { return v ? v->data : std::string("<none>"); }
 
 TEST(RegistryStore, LivesInOneFileUnderTheConfigHome) {
     const std::string expected =

@@ -15,14 +15,12 @@
 
 namespace {
 
-std::string Contents(const std::string& path)
-{
+std::string Contents(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(ReplacingFile, ManyPiecesGoOutAndComeBackInOrder)
-{
+TEST(ReplacingFile, ManyPiecesGoOutAndComeBackInOrder) {
     tq::test::TempDir dir;
     const std::string path = dir.file("rows.bin");
     // More pieces than one system call takes.
@@ -57,8 +55,7 @@ TEST(ReplacingFile, ManyPiecesGoOutAndComeBackInOrder)
     EXPECT_EQ(got, 2u);
 }
 
-TEST(ReplacingFile, UncommittedWriteLeavesTheOldFileAndNoTemporary)
-{
+TEST(ReplacingFile, UncommittedWriteLeavesTheOldFileAndNoTemporary) {
     tq::test::TempDir dir;
     const std::string path = dir.file("keep.txt");
     std::ofstream(path) << "old";
@@ -96,15 +93,13 @@ const std::pair<const char*, Writer> kWriters[] = {
      }},
 };
 
-mode_t Permissions(const std::string& path)
-{
+mode_t Permissions(const std::string& path) {
     struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
 
-TEST(ReplacingFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
-{
+TEST(ReplacingFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask) {
     const mode_t umaskNow = umask(022);
     umask(umaskNow);
     for (const auto& [name, write] : kWriters) {
@@ -124,8 +119,7 @@ TEST(ReplacingFile, ReplacedFileKeepsItsPermissionsAndANewOneFollowsTheUmask)
     }
 }
 
-TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays)
-{
+TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays) {
     for (const auto& [name, write] : kWriters) {
         SCOPED_TRACE(name);
         tq::test::TempDir dir;
@@ -145,12 +139,11 @@ TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays)
     }
 }
 
-TEST(InputFile, OpenFailuresGiveTheirCause)
-{
+TEST(InputFile, OpenFailuresGiveTheirCause) {
     tq::test::TempDir dir;
     InputFile file;
     EXPECT_EQ(file.Open(dir.file("missing").c_str()), 2);  // file not found
-    EXPECT_EQ(file.Open(dir.path().c_str()), 5);            // a folder: access denied
+    EXPECT_EQ(file.Open(dir.path().c_str()), 5);           // a folder: access denied
 }
 
 }  // namespace

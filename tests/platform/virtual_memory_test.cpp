@@ -11,13 +11,13 @@
 
 TEST(VirtualMemory, BlocksArePageAlignedZeroFilledAndWritable) {
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    for (size_t bytes : {size_t{1}, page - 1, page, page + 1, size_t{3} << 20, (size_t{5} << 20) + 7}) {
+    for (size_t bytes :
+         {size_t{1}, page - 1, page, page + 1, size_t{3} << 20, (size_t{5} << 20) + 7}) {
         SCOPED_TRACE(bytes);
         auto* block = static_cast<unsigned char*>(VirtualAllocBlock(bytes));
         ASSERT_NE(block, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % page, 0u);
-        for (size_t i = 0; i < bytes; i += 997)
-            ASSERT_EQ(block[i], 0);
+        for (size_t i = 0; i < bytes; i += 997) ASSERT_EQ(block[i], 0);
         EXPECT_EQ(block[bytes - 1], 0);
         std::memset(block, 0xAB, bytes);
         VirtualFreeBlock(block);
@@ -44,10 +44,8 @@ TEST(VirtualMemory, ManyBlocksFreedByAddressInAnyOrder) {
         blocks[i] = VirtualAllocBlock(100 + i * 70000);
         ASSERT_NE(blocks[i], nullptr);
     }
-    for (size_t i = 0; i < 64; i += 2)
-        VirtualFreeBlock(blocks[i]);
-    for (size_t i = 1; i < 64; i += 2)
-        VirtualFreeBlock(blocks[i]);
+    for (size_t i = 0; i < 64; i += 2) VirtualFreeBlock(blocks[i]);
+    for (size_t i = 1; i < 64; i += 2) VirtualFreeBlock(blocks[i]);
 }
 
 #if __has_feature(address_sanitizer) || defined(__SANITIZE_ADDRESS__)
@@ -79,7 +77,8 @@ TEST(VirtualMemory, FreedBlocksLeaveNoMarksOnTheNextMapping) {
         VirtualFreeBlock(block);
         // An ordinary mapping may now take the freed addresses.
         const size_t length = 3 * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-        void* plain = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* plain =
+            mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         ASSERT_NE(plain, MAP_FAILED);
         EXPECT_EQ(__asan_region_is_poisoned(plain, length), nullptr);
         munmap(plain, length);

@@ -38,7 +38,9 @@ QLineEdit* Value(CAskValueDlg& dlg, int row) { return dlg.rowEdits[4 + row]; }
 QPushButton* Button(CAskValueDlg& dlg, const char* id) { return dlg.findChild<QPushButton*>(id); }
 int Bottom(const QWidget* w) { return w->y() + w->height(); }
 // A person clicks the box itself, at the left of the control.
-void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+void Click(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
 
 }  // namespace
 
@@ -164,7 +166,8 @@ TEST(ValuePrompt, LayoutClosesUpRowsAndOptionsNotShown) {
         RunWithPerson(dlg, [c](CAskValueDlg& d) {
             DialogUnits du(d.font());
             QCheckBox* boxes[4] = {d.checkButton1, d.checkButton2, d.checkButton3, d.checkButton4};
-            int bottom = Bottom(c.rows ? static_cast<QWidget*>(Value(d, c.rows - 1)) : d.messageEdit);
+            int bottom =
+                Bottom(c.rows ? static_cast<QWidget*>(Value(d, c.rows - 1)) : d.messageEdit);
             for (int i = 0; i < c.options; ++i) {
                 EXPECT_EQ(boxes[i]->y(), bottom + 8) << "option " << i + 1;
                 EXPECT_EQ(boxes[i]->height(), du.Rect(59, 168 + 13 * i, 182, 10).height());

@@ -231,8 +231,12 @@ TEST(ProgressWindow, PlacementAgainstTheParent) {
     const int right = p.x() + p.width(), bottom = p.y() + p.height();
     const QPoint centre((p.x() + right) / 2 - w / 2, (p.y() + bottom) / 2 - h / 2);
     const std::pair<int, QPoint> cases[] = {
-        {1, {p.x(), bottom - h}}, {2, {right - w, bottom - h}}, {3, {right - w, p.y()}},
-        {4, {p.x(), p.y()}},      {0, centre},                  {7, centre},
+        {1, {p.x(), bottom - h}},
+        {2, {right - w, bottom - h}},
+        {3, {right - w, p.y()}},
+        {4, {p.x(), p.y()}},
+        {0, centre},
+        {7, centre},
     };
     for (const auto& [corner, topLeft] : cases) {
         dlg.PlaceWindow(corner);
@@ -267,7 +271,9 @@ TEST(ProgressWindow, PlacementWithoutParent) {
     dlg.PlaceWindow(3);
     EXPECT_EQ(dlg.frameGeometry().topLeft(), QPoint(17, 19));
     dlg.PlaceWindow(0);
-    EXPECT_LE((dlg.frameGeometry().center() - dlg.screen()->availableGeometry().center()).manhattanLength(), 2);
+    EXPECT_LE((dlg.frameGeometry().center() - dlg.screen()->availableGeometry().center())
+                  .manhattanLength(),
+              2);
 }
 
 TEST(ProgressWindow, PumpDeliversPendingMessages) {
@@ -278,7 +284,10 @@ TEST(ProgressWindow, PumpDeliversPendingMessages) {
     } receiver;
     std::vector<LPARAM> seen;
     uint32_t id = RegisterWindowMessageA("test_progress_pump");
-    receiver.map.Add(id, [&](WPARAM, LPARAM l) { seen.push_back(l); return 0; });
+    receiver.map.Add(id, [&](WPARAM, LPARAM l) {
+        seen.push_back(l);
+        return 0;
+    });
     Operation op(nullptr);
     PostRegisteredMessage(&receiver, id, 0, 1);
     PostRegisteredMessage(&receiver, id, 0, 2);

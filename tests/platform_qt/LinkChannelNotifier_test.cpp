@@ -8,13 +8,13 @@
 #include "platform/qt/LinkChannelNotifier.h"
 #include "tests/support/temp_dir.h"
 
-TEST(LinkChannelNotifier, DeliversEachRecordFromTheEventLoop)
-{
+TEST(LinkChannelNotifier, DeliversEachRecordFromTheEventLoop) {
     tq::test::TempDir dir;
     LinkChannel sender(dir.file("link")), listener(dir.file("link"));
     ASSERT_TRUE(listener.IsOpen());
     std::vector<LinkRecordBytes> received;
-    LinkChannelNotifier notifier(listener, [&](const LinkRecordBytes& r) { received.push_back(r); });
+    LinkChannelNotifier notifier(listener,
+                                 [&](const LinkRecordBytes& r) { received.push_back(r); });
     LinkRecordBytes first{}, second{};
     first[0] = 1;
     second[0] = 2;

@@ -90,15 +90,15 @@ TEST(QtFileChooser, SaveFileShowsCaptionAndFiltersAndReturnsTheChosenPath) {
     request.path = QString::fromStdString(dir.file("curve.csv"));
     request.filters = {"Save curve in text(*.csv)", "Save curve in BMP(*.bmp)"};
     request.defaultExtension = "csv";
-    QString chosen = ShowAndAct<QFileDialog>(
-        [&](QtUserDialogs& s) { return s.ChooseSaveFile(request); },
-        [&](QFileDialog* dialog) {
-            EXPECT_EQ(dialog->windowTitle(), request.caption);
-            EXPECT_EQ(dialog->nameFilters(), request.filters);
-            EXPECT_EQ(dialog->selectedNameFilter(), request.filters[0]);
-            dialog->selectFile("profile");
-            static_cast<QDialog*>(dialog)->accept();
-        });
+    QString chosen =
+        ShowAndAct<QFileDialog>([&](QtUserDialogs& s) { return s.ChooseSaveFile(request); },
+                                [&](QFileDialog* dialog) {
+                                    EXPECT_EQ(dialog->windowTitle(), request.caption);
+                                    EXPECT_EQ(dialog->nameFilters(), request.filters);
+                                    EXPECT_EQ(dialog->selectedNameFilter(), request.filters[0]);
+                                    dialog->selectFile("profile");
+                                    static_cast<QDialog*>(dialog)->accept();
+                                });
     EXPECT_EQ(chosen, dir.file("profile.csv").c_str());
 }
 

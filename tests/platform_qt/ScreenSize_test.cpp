@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(ScreenSize, ScopesNestAndRestore)
-{
+TEST(ScreenSize, ScopesNestAndRestore) {
     const SIZE screen = PrimaryScreenSize();
     EXPECT_GT(screen.cx, 0);
     EXPECT_GT(screen.cy, 0);

@@ -118,5 +118,6 @@ TEST(ScriptedUser, WorksInTheRealDialogAndCountsBeeps) {
     EXPECT_EQ(user.shown()[0].text, "141");
 
     QDialog unscripted;
-    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunModal(unscripted), QDialog::Rejected), "unexpected dialog");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(RunModal(unscripted), QDialog::Rejected),
+                            "unexpected dialog");
 }

@@ -36,7 +36,8 @@ struct TickingFrame : FrameFixture {
 };
 
 TEST(Animation, PeriodFollowsTheSpeedAndZeroRunsOncePerSecond) {
-    for (auto [speed, period] : {std::pair{15, 66}, std::pair{30, 33}, std::pair{1, 1000}, std::pair{0x100, 1000}}) {
+    for (auto [speed, period] :
+         {std::pair{15, 66}, std::pair{30, 33}, std::pair{1, 1000}, std::pair{0x100, 1000}}) {
         FrameFixture f;
         CMainFrame& frame = f.Make();
         MakeSeries(f.doc);

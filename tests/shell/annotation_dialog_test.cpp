@@ -35,7 +35,9 @@ void Click(QDialog& d, const char* id) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
 
-bool SameRecord(const AnnotationSettings& a, const AnnotationSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameRecord(const AnnotationSettings& a, const AnnotationSettings& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 class AnnotationDialog : public testing::Test {
 protected:
@@ -60,7 +62,9 @@ protected:
         return log;
     }
     // The person's work in the dialog; the boxes it brings up are queued after it.
-    ScriptedUser& Script(ScriptedUser::DialogAction action) { return user.AnswerDialog(std::move(action)); }
+    ScriptedUser& Script(ScriptedUser::DialogAction action) {
+        return user.AnswerDialog(std::move(action));
+    }
     void Run(ScriptedUser::DialogAction action) {
         Script(std::move(action));
         Open();
@@ -127,7 +131,8 @@ TEST_F(AnnotationDialog, BackgroundChecksExcludeEachOther) {
         EXPECT_FALSE(back->isVisible());
         Click(d, "1068");
         EXPECT_FALSE(transparent->isChecked());
-        if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) d.grab().save(QString(out) + "/annotation.png");
+        if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+            d.grab().save(QString(out) + "/annotation.png");
         return int(QDialog::Rejected);
     });
 }
@@ -147,7 +152,8 @@ TEST_F(AnnotationDialog, CancelAfterAClickAsksAndNoKeepsTheDialog) {
     Open();
     ASSERT_GE(user.shown().size(), 3u);
     EXPECT_EQ(user.shown()[1].caption, "Attention!");
-    EXPECT_EQ(user.shown()[1].text, "There might be unsaved modifications. \nDiscard them and exit?");
+    EXPECT_EQ(user.shown()[1].text,
+              "There might be unsaved modifications. \nDiscard them and exit?");
     EXPECT_TRUE(SameRecord(before, doc.annotSettings));
 }
 
@@ -166,7 +172,8 @@ TEST_F(AnnotationDialog, SaveAsRetriesForIniAndCopiesOverTheDefaultFile) {
     ASSERT_EQ(user.shown().size(), 5u);
     EXPECT_EQ(user.shown()[2].text, "Please select a file name with ini as extension. Try again?");
     EXPECT_EQ(user.shown()[4].text,
-              "Current settings will be saved in the selected file.\n The settings will also be copied to the "
+              "Current settings will be saved in the selected file.\n The settings will also be "
+              "copied to the "
               "system folder.\n\nContinue?\n");
     EXPECT_EQ(doc.strAnnotationFile, chosen);
     ASSERT_FALSE(ReadFileBytes(chosen).empty());
@@ -191,7 +198,8 @@ TEST_F(AnnotationDialog, LoadingTheCurrentFileDoesNothingAndAFailedLoadKeepsTheR
     Open();
     ASSERT_EQ(user.shown().size(), 4u);
     EXPECT_EQ(user.shown()[3].caption, "Warning!");
-    EXPECT_TRUE(user.shown()[3].text.endsWith("\nFailed loading. Previous setting is not altered."));
+    EXPECT_TRUE(
+        user.shown()[3].text.endsWith("\nFailed loading. Previous setting is not altered."));
     EXPECT_TRUE(SameRecord(before, doc.annotSettings));
     EXPECT_EQ(doc.strAnnotationFile, file);
 }
@@ -214,7 +222,8 @@ TEST_F(AnnotationDialog, SamplesAskForColourAndFont) {
     ASSERT_EQ(user.shown().size(), 3u);
     EXPECT_EQ(user.shown()[1].kind, ScriptedUser::Kind::Font);
     EXPECT_STREQ(user.shown()[1].font.lfFaceName, "Arial");
-    EXPECT_EQ(user.shown()[2].type, MakeColorRef(230, 230, 230));  // the back sample took the text's contrast
+    EXPECT_EQ(user.shown()[2].type,
+              MakeColorRef(230, 230, 230));  // the back sample took the text's contrast
     EXPECT_TRUE(LogFontEquals(doc.annotFont, picked.font));
     EXPECT_EQ(doc.annotSettings.rgbText[0], 255);
     EXPECT_EQ(doc.annotSettings.rgbBack[1], 255);

@@ -57,7 +57,8 @@ protected:
 };
 
 TEST_F(AutomaticTask, SavingTaskWithExitEndsTheProcessSilently) {
-    const std::string status = RunAutomaticTask(doc, &frame, Line(2, true, "/x/My.vlf"), loader, {});
+    const std::string status =
+        RunAutomaticTask(doc, &frame, Line(2, true, "/x/My.vlf"), loader, {});
     EXPECT_EQ(status, "Automatic task: multi-VOI procedure. Use My.vlf. Save VOI's. Exit. ");
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_TRUE(loader.savedAsked);
@@ -89,7 +90,8 @@ TEST_F(AutomaticTask, WithoutTheMultiVoiPanelTheTaskFailsAndTheProgramRunsOn) {
     user.AnswerMessageBox(IDOK);
     RunAutomaticTask(doc, &frame, Line(2, true), unavailable, {});
     ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text, "The multi-VOI procedure is not available in this version of Tarvel.");
+    EXPECT_EQ(user.shown()[0].text,
+              "The multi-VOI procedure is not available in this version of Tarvel.");
     EXPECT_TRUE(exits.empty());
 }
 

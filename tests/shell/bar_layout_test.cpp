@@ -15,8 +15,9 @@
 namespace tq::test {
 namespace {
 
-constexpr int kFloatOnly[] = {CMainFrame::kProfileBar, CMainFrame::kReg2DBar, CMainFrame::kReg3DBar,
-                              CMainFrame::kDistBar,    CMainFrame::kRoiBar,   CMainFrame::kGatingBar};
+constexpr int kFloatOnly[] = {CMainFrame::kProfileBar, CMainFrame::kReg2DBar,
+                              CMainFrame::kReg3DBar,   CMainFrame::kDistBar,
+                              CMainFrame::kRoiBar,     CMainFrame::kGatingBar};
 
 void ExpectBuiltInPlacement(CMainFrame& frame) {
     const SIZE sizes[] = {{356, 206}, {474, 604}, {474, 776}, {350, 304}, {500, 300}, {484, 524}};
@@ -34,10 +35,14 @@ TEST(BarLayout, BarsHaveTheirTitlesAndOnlyImageControlShowsAtStart) {
     FrameFixture f;
     CMainFrame& frame = f.Make();
     EXPECT_EQ(frame.objectName(), "Korvane Tarvel");
-    const std::pair<int, const char*> titles[] = {
-        {59456, "Image control"},   {59457, "Profile"}, {59458, "3D navigation"},
-        {59459, "3D dist"},         {59460, "2D registration"}, {59461, "3D registration"},
-        {59462, "Multiple Volumes Of Interest "}, {59463, "Image-based sorting"}};
+    const std::pair<int, const char*> titles[] = {{59456, "Image control"},
+                                                  {59457, "Profile"},
+                                                  {59458, "3D navigation"},
+                                                  {59459, "3D dist"},
+                                                  {59460, "2D registration"},
+                                                  {59461, "3D registration"},
+                                                  {59462, "Multiple Volumes Of Interest "},
+                                                  {59463, "Image-based sorting"}};
     for (auto [id, title] : titles) {
         CSizingControlBar* bar = frame.Bar(id);
         ASSERT_NE(bar, nullptr);
@@ -99,7 +104,8 @@ TEST(BarLayout, FloatingAndDockingAgainKeepsTheFloatingSize) {
 }
 
 TEST(BarLayout, ProfileHiddenWhileFloatingEndsTrackingOnceEachWhateverHidesIt) {
-    const CallLog cancelled{"CancelTracking(3)", "CancelTracking(0)", "CancelTracking(1)", "CancelTracking(2)"};
+    const CallLog cancelled{"CancelTracking(3)", "CancelTracking(0)", "CancelTracking(1)",
+                            "CancelTracking(2)"};
     FrameFixture f;
     CMainFrame& frame = f.Make();
     f.doc.iViewMode = kView2D;
@@ -192,7 +198,8 @@ TEST(Monitors, OneMonitorKeepsRectanglesInsideItsWorkArea) {
 
 TEST(Monitors, FloatingBarsOutsideTheFramesMonitorComeToItsAnchor) {
     // Primary on the left, the frame stored on the right one.
-    MonitorLayoutScope scope(MonitorLayout{{0, 0, 1920, 1040}, {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 0});
+    MonitorLayoutScope scope(
+        MonitorLayout{{0, 0, 1920, 1040}, {{0, 0, 1920, 1080}, {1920, 0, 3840, 1080}}, 0});
     WriteRegInt("Tarvel", "Settings", "LeftWindowPosition", 2000);
     WriteRegInt("Tarvel", "Settings", "TopWindowPosition", 100);
     WriteRegInt("Tarvel", "Settings", "RightWindowPosition", 3000);
@@ -219,8 +226,9 @@ TEST(Monitors, TheStoredWindowRectangleIsTakenOnlyInsideTheScreensAndOneBorder) 
         int left, top, right, bottom;
         bool taken;
     };
-    for (const Case& c : {Case{100, 50, 1920 + border, 1000, true}, Case{100, 50, 1921 + border, 1000, false},
-                          Case{-1, 50, 800, 600, false}, Case{10, 20, 800, 1080 + border, true}}) {
+    for (const Case& c :
+         {Case{100, 50, 1920 + border, 1000, true}, Case{100, 50, 1921 + border, 1000, false},
+          Case{-1, 50, 800, 600, false}, Case{10, 20, 800, 1080 + border, true}}) {
         WriteRegInt("Tarvel", "Settings", "LeftWindowPosition", c.left);
         WriteRegInt("Tarvel", "Settings", "TopWindowPosition", c.top);
         WriteRegInt("Tarvel", "Settings", "RightWindowPosition", c.right);
@@ -229,7 +237,8 @@ TEST(Monitors, TheStoredWindowRectangleIsTakenOnlyInsideTheScreensAndOneBorder) 
         CMainFrame& frame = f.Make();
         // A taken rectangle is then kept inside the monitor, so its size tells.
         if (c.taken)
-            EXPECT_EQ(frame.frameGeometry().size(), QSize(c.right - c.left, c.bottom - c.top)) << c.right;
+            EXPECT_EQ(frame.frameGeometry().size(), QSize(c.right - c.left, c.bottom - c.top))
+                << c.right;
         else
             EXPECT_EQ(frame.size(), QSize(1536, 864)) << c.right;
     }

@@ -18,7 +18,8 @@ namespace {
 
 QStringList Column(const QTreeWidget* list, int column) {
     QStringList values;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) values << list->topLevelItem(i)->text(column);
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        values << list->topLevelItem(i)->text(column);
     return values;
 }
 
@@ -110,7 +111,8 @@ TEST(DatasetInfoDialog, CrossSectionsWithTheirScanLog) {
     EXPECT_EQ(dlg.labelAcquisition->text(), "Acquisition information(tooth_rec.log*)");
     EXPECT_EQ(dlg.labelReconstruction->text(), "Reconstruction information(tooth_rec.log*)");
     EXPECT_EQ(Column(dlg.listCurrent, 1)[2], "[0---4], step: 1");
-    const QStringList keys = Column(dlg.listAcquisition, 0), values = Column(dlg.listAcquisition, 1);
+    const QStringList keys = Column(dlg.listAcquisition, 0),
+                      values = Column(dlg.listAcquisition, 1);
     ASSERT_TRUE(keys.contains("Rotation step"));
     EXPECT_EQ(values[keys.indexOf("Rotation step")], "1.000 deg");
     EXPECT_EQ(values[keys.indexOf("Rotation range")], "180 deg");

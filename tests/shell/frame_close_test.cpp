@@ -36,9 +36,10 @@ TEST(FrameClose, ClearsRegistrationsWithoutAskingAndSavesTheBarsHidden) {
     f.registration2D.loaded = true;
     f.registration3D.loaded = true;
     frame.show();
-    for (ControlBar bar : {ControlBar::Profile, ControlBar::Registration2D, ControlBar::Registration3D,
-                           ControlBar::Distance3D, ControlBar::MultipleVoi, ControlBar::ImageBasedSorting,
-                           ControlBar::Navigation3D})
+    for (ControlBar bar :
+         {ControlBar::Profile, ControlBar::Registration2D, ControlBar::Registration3D,
+          ControlBar::Distance3D, ControlBar::MultipleVoi, ControlBar::ImageBasedSorting,
+          ControlBar::Navigation3D})
         frame.ShowControlBar(bar, true);
     ASSERT_TRUE(frame.close());
     EXPECT_NE(std::find(f.log.begin(), f.log.end(), "ClearAll()"), f.log.end());
@@ -55,7 +56,8 @@ TEST(FrameClose, ClearsRegistrationsWithoutAskingAndSavesTheBarsHidden) {
     }
     ASSERT_TRUE(probe.restoreState(LoadUsableBarState(ids)));
     for (QDockWidget* dock : probe.findChildren<QDockWidget*>())
-        EXPECT_EQ(dock->isHidden(), dock->objectName() != "59456") << dock->objectName().toStdString();
+        EXPECT_EQ(dock->isHidden(), dock->objectName() != "59456")
+            << dock->objectName().toStdString();
 }
 
 TEST(FrameClose, TheWindowRectangleIsStoredShrunkWhenMaximisedAndNormalWhenMinimised) {
@@ -118,10 +120,12 @@ TEST(RegistrationClear, CancelKeepsTheSessionAndShowsItsBar) {
     EXPECT_TRUE(frame.IsBarVisible(ControlBar::Registration3D));
     ASSERT_EQ(user.shown().size(), 2u);
     EXPECT_EQ(user.shown()[0].text,
-              "Images have been loaded for 2D registration. \nClear it first before proceeding for other task? ");
+              "Images have been loaded for 2D registration. \nClear it first before proceeding for "
+              "other task? ");
     EXPECT_EQ(user.shown()[0].caption, "Attention!");
     EXPECT_EQ(user.shown()[1].text,
-              "Images have been loaded for 3D registration. \nClear it first before proceeding for other task?");
+              "Images have been loaded for 3D registration. \nClear it first before proceeding for "
+              "other task?");
     EXPECT_EQ(f.log, (CallLog{"DisplayImage(4, 0, 1)", "UpdateViews(4, -1, 0, 1, 1)"}));
 }
 
@@ -135,7 +139,8 @@ TEST(RegistrationClear, ARunThatNeverStopsAsksAndNoKeepsIt) {
     EXPECT_FALSE(frame.Clear2DRegistration(1));
     EXPECT_EQ(f.sleeps, std::vector<int>(10, 2000));
     ASSERT_EQ(user.shown().size(), 2u);
-    EXPECT_EQ(user.shown()[1].text, "2D registration seems to be busy. Failed to stop it. \nClear it anyway? ");
+    EXPECT_EQ(user.shown()[1].text,
+              "2D registration seems to be busy. Failed to stop it. \nClear it anyway? ");
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "SetStopFlag(1)"), 10);
     EXPECT_TRUE(frame.IsBarVisible(ControlBar::Registration2D));
 }

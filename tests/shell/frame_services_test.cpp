@@ -34,7 +34,8 @@ TEST(FrameServices, TheWelcomePageOpensOnlyWhenItLiesBesideTheProgram) {
     QDesktopServices::setUrlHandler("file", &catcher, "Open");
     FrameFixture f;
     CMainFrame& frame = f.Make();
-    const QString folder = QFileInfo(QString::fromStdString(ProgramFilePath())).absolutePath() + "/help";
+    const QString folder =
+        QFileInfo(QString::fromStdString(ProgramFilePath())).absolutePath() + "/help";
     const QString page = folder + "/Welcome2TQ.htm";
     QFile::remove(page);
     frame.ShowWelcomePage();
@@ -65,7 +66,8 @@ TEST(FrameServices, ADroppedFileOpensTheFirstOfSeveralUnlessTheDocumentIsBusy) {
     CTarvelDoc doc;
     OpeningFrame frame(&doc);
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile("/data/scan_0001.tif"), QUrl::fromLocalFile("/data/other.tif")});
+    data.setUrls(
+        {QUrl::fromLocalFile("/data/scan_0001.tif"), QUrl::fromLocalFile("/data/other.tif")});
     auto drop = [&] {
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         frame.dropEvent(&event);
@@ -85,8 +87,10 @@ TEST(FrameServices, ToolbarButtonsAreActionsByIdAndThoseWithoutHandlerStayDisabl
     FrameFixture f;
     CMainFrame& frame = f.Make();
     QStringList ids;
-    for (QAction* action : frame.ToolBar().actions()) ids << (action->isSeparator() ? "-" : action->objectName());
-    EXPECT_EQ(ids.join(' '), "57601 32799 - 32826 32814 32844 - 32777 32778 32779 32780 32846 - 32811 - 57669");
+    for (QAction* action : frame.ToolBar().actions())
+        ids << (action->isSeparator() ? "-" : action->objectName());
+    EXPECT_EQ(ids.join(' '),
+              "57601 32799 - 32826 32814 32844 - 32777 32778 32779 32780 32846 - 32811 - 57669");
     EXPECT_EQ(frame.ToolBar().objectName(), "59392");
     EXPECT_EQ(frame.ToolBar().iconSize(), QSize(32, 32));
     EXPECT_EQ(frame.CommandAction(57601)->statusTip(), "Open dataset (Ctrl+O)");

@@ -24,7 +24,9 @@ QMenu* FindMenu(QWidget* parent, const QString& title) {
 QStringList Ids(const QMenu& menu) {
     QStringList ids;
     for (QAction* action : menu.actions())
-        ids << (action->menu() ? action->menu()->title() : action->isSeparator() ? "-" : action->objectName());
+        ids << (action->menu()          ? action->menu()->title()
+                : action->isSeparator() ? "-"
+                                        : action->objectName());
     return ids;
 }
 
@@ -42,8 +44,9 @@ TEST(FrameView, ZoomAndRotationSitInTheViewMenuAtTheirPlaces) {
     CMainFrame frame(&doc);
     QMenu* view = FindMenu(frame.menuBar(), "&View");
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(Ids(*view), (QStringList{"32777", "32778", "32779", "32780", "Rotate/Shift Operations ...", "32893",
-                                       "32846", "-", "32781", "32793", "-", "59393", "59392"}));
+    EXPECT_EQ(Ids(*view),
+              (QStringList{"32777", "32778", "32779", "32780", "Rotate/Shift Operations ...",
+                           "32893", "32846", "-", "32781", "32793", "-", "59393", "59392"}));
     QMenu* rotate = FindMenu(view, "Rotate/Shift Operations ...");
     ASSERT_NE(rotate, nullptr);
     EXPECT_EQ(Ids(*rotate), (QStringList{"32865", "32866", "32944", "32867", "32869"}));

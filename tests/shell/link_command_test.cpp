@@ -66,7 +66,9 @@ TEST_F(LinkCommand, PromptTextsAndTheThreeChoices) {
 }
 
 TEST_F(LinkCommand, BothOptionsAskAgainAndCancelChangesNothing) {
-    user.AnswerPrompt(Answer("", true, true)).AnswerMessageBox(IDOK).AnswerPrompt(Answer("", false, false, IDCANCEL));
+    user.AnswerPrompt(Answer("", true, true))
+        .AnswerMessageBox(IDOK)
+        .AnswerPrompt(Answer("", false, false, IDCANCEL));
     OnEnableLink(&doc, &frame);
     ASSERT_EQ(user.shown().size(), 3u);
     EXPECT_EQ(user.shown()[1].text,
@@ -81,8 +83,10 @@ TEST_F(LinkCommand, OwnCodeTypedAsksWhetherToTryAgain) {
         "You want to link to an existing session (code can be found at top of the program "
         "window). However, the given session code is not adjusted.\nThis is equivalent to "
         "starting a new session.\nTry again to specify a session to link to?";
-    user.AnswerPrompt(Answer("102030", false, false)).AnswerMessageBox(IDYES)
-        .AnswerPrompt(Answer("102030", false, false)).AnswerMessageBox(IDNO);
+    user.AnswerPrompt(Answer("102030", false, false))
+        .AnswerMessageBox(IDYES)
+        .AnswerPrompt(Answer("102030", false, false))
+        .AnswerMessageBox(IDNO);
     OnEnableLink(&doc, &frame);
     ASSERT_EQ(user.shown().size(), 4u);
     EXPECT_EQ(user.shown()[1].text, question);

@@ -123,8 +123,8 @@ TEST_F(OpenRoad, UnreadableHeaderWithAndWithoutEngineeringMode) {
 
 TEST_F(OpenRoad, ReloadFailuresAndTheirTexts) {
     std::string report;
-    EXPECT_FALSE(LoadFor3DViewing(nullptr, host, report, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, 1, 4));
+    EXPECT_FALSE(
+        LoadFor3DViewing(nullptr, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "\nNull pointer: not ready.");
 
     // A missing file: the sessions are already ended, the open dataset stays.
@@ -143,13 +143,16 @@ TEST_F(OpenRoad, ReloadFailuresAndTheirTexts) {
     host.log.clear();
     doc.iViewMode = kView2D;
     doc.dsInfo.iTotalSeq = 1;
-    EXPECT_FALSE(LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
+    EXPECT_FALSE(
+        LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "\nFailed to load file for 3D viewing: /d/open0001.bmp");
-    for (const std::string& call : host.log) EXPECT_EQ(call.rfind("LoadDataset", 0), std::string::npos);
+    for (const std::string& call : host.log)
+        EXPECT_EQ(call.rfind("LoadDataset", 0), std::string::npos);
 
     report.clear();
     host.clear3D = false;
-    EXPECT_FALSE(LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
+    EXPECT_FALSE(
+        LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "\nFailed to clear registration session");
 }
 
@@ -159,7 +162,8 @@ TEST_F(OpenRoad, DeclinedLinkEndStopsTheReload) {
     doc.linkState.sourceWidth = 64;
     user.AnswerMessageBox(IDNO);
     std::string report;
-    EXPECT_FALSE(LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
+    EXPECT_FALSE(
+        LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "\nFailed to stop a linked session");
 }
 
@@ -169,14 +173,16 @@ TEST_F(OpenRoad, ReloadOfASeriesAndLoadOfANamedFile) {
     const uint8_t keep = 1;
     const int rx = 2;
     std::string report;
-    EXPECT_TRUE(LoadFor3DViewing(&doc, host, report, first.c_str(), &keep, &rx, nullptr, nullptr, 1, 4));
+    EXPECT_TRUE(
+        LoadFor3DViewing(&doc, host, report, first.c_str(), &keep, &rx, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "");
     EXPECT_EQ(doc.bKeepInMemory, 1);
     EXPECT_EQ(doc.iResizeX, 2);
     EXPECT_EQ(host.log.back(), "LoadDataset(" + first + ", 1, 0, 4, 0, 1)");
 
     // Without a file the open series is loaded again, VOIs and window kept.
-    EXPECT_TRUE(LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
+    EXPECT_TRUE(
+        LoadFor3DViewing(&doc, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(host.log.back(), "LoadDataset(" + first + ", 1, 1, 4, 1, 1)");
 }
 

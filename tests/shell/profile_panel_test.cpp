@@ -28,7 +28,8 @@ TEST(ProfilePanel, TheFramesProfileAnswersComeFromItsPanel) {
     CProfileDlg& panel = frame.ProfilePanel();
     ASSERT_EQ(frame.ProfileCurveSet(), &panel.CurveWin().curveSet);
     EXPECT_EQ(frame.ProfileCurveSet()->curves.size(), 9u);
-    EXPECT_EQ(panel.CurveWin().strNoCurve, "Profile/line not available\nDraw with right mouse button\n");
+    EXPECT_EQ(panel.CurveWin().strNoCurve,
+              "Profile/line not available\nDraw with right mouse button\n");
     EXPECT_EQ(std::vector<int32_t>(panel.CurveWin().margins, panel.CurveWin().margins + 4),
               (std::vector<int32_t>{60, 6, 6, 16}));
     EXPECT_EQ(frame.ProfileRangeOption(), 1);
@@ -47,7 +48,8 @@ TEST(ProfilePanel, GlobalScaleTakesTheCurvesRangeWhenTheStoredOneIsDegenerate) {
     float r[4] = {};
     set.bFixed = 0;
     set.GetRange(&r[0], &r[1], &r[2], &r[3]);
-    EXPECT_EQ(std::vector<float>(set.fFixedRange, set.fFixedRange + 4), std::vector<float>(r, r + 4));
+    EXPECT_EQ(std::vector<float>(set.fFixedRange, set.fFixedRange + 4),
+              std::vector<float>(r, r + 4));
     EXPECT_GT(set.fFixedRange[3] - set.fFixedRange[2], 1.0f);
 
     panel.GlobalScaleCheck().setChecked(false);
@@ -88,14 +90,17 @@ TEST(ProfilePanel, SaveProposesTheDatasetNameAndWritesCsvOrBitmap) {
     panel.OnSave();
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].kind, ScriptedUser::Kind::SaveFile);
-    EXPECT_EQ(user.shown()[0].caption, "Save the curve in text format (*.csv) or BMP format (*.bmp)");
+    EXPECT_EQ(user.shown()[0].caption,
+              "Save the curve in text format (*.csv) or BMP format (*.bmp)");
     EXPECT_EQ(user.shown()[0].text.toStdString(), dir.file("scan__profile.csv"));
     int rows = 0, curves = 0;
-    ASSERT_EQ(ReadCurveFileF(dir.file("x.bmpx").c_str(), &rows, &curves, 0, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(
+        ReadCurveFileF(dir.file("x.bmpx").c_str(), &rows, &curves, 0, nullptr, nullptr, nullptr),
+        1);
     ASSERT_EQ(rows, 10);
     float x[10] = {}, y[10] = {};
-    ASSERT_EQ(ReadCurveFile(dir.file("x.bmpx").c_str(), 0, 10, x, y, nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr),
+    ASSERT_EQ(ReadCurveFile(dir.file("x.bmpx").c_str(), 0, 10, x, y, nullptr, nullptr, nullptr,
+                            nullptr, nullptr, nullptr, nullptr),
               1);
     EXPECT_EQ(x[9], 9.0f);
     EXPECT_EQ(y[9], 90.0f);

@@ -12,11 +12,13 @@ namespace tq::test {
 namespace {
 
 int32_t StoredWidth(int pane) {
-    return ReadRegInt("Tarvel", "Preferences", ("Default width for pane " + std::to_string(pane)).c_str(), -1);
+    return ReadRegInt("Tarvel", "Preferences",
+                      ("Default width for pane " + std::to_string(pane)).c_str(), -1);
 }
 
 void StoreWidth(int pane, int width) {
-    WriteRegInt("Tarvel", "Preferences", ("Default width for pane " + std::to_string(pane)).c_str(), width);
+    WriteRegInt("Tarvel", "Preferences", ("Default width for pane " + std::to_string(pane)).c_str(),
+                width);
 }
 
 TEST(StatusPanes, StoredWidthsAreTakenOnlyWithin11To399AndPaneSixNever) {
@@ -50,9 +52,10 @@ TEST(StatusPanes, SetPaneWidthKeepsWithinHalfTheFrameBetween16And512) {
         int width;
     };
     // Pane 1 starts at 160 each time.
-    for (const Case& c : {Case{600, 140, true, 300}, Case{600, 145, false, 160}, Case{2000, 352, true, 512},
-                          Case{2000, 357, false, 160}, Case{20, -144, true, 16}, Case{20, -143, false, 160},
-                          Case{600, -160, false, 160}, Case{600, -159, true, 1}}) {
+    for (const Case& c :
+         {Case{600, 140, true, 300}, Case{600, 145, false, 160}, Case{2000, 352, true, 512},
+          Case{2000, 357, false, 160}, Case{20, -144, true, 16}, Case{20, -143, false, 160},
+          Case{600, -160, false, 160}, Case{600, -159, true, 1}}) {
         frame.resize(c.frameWidth, 400);
         frame.StatusBarPanes().StorePaneWidth(1, 160);
         EXPECT_EQ(frame.SetPaneWidth(1, c.delta), c.changed) << c.frameWidth << " " << c.delta;

@@ -75,7 +75,8 @@ TEST(MainView, ZoomedContentScrollsAndTheStatusShowsTheZoom) {
 TEST(MainView, TheHistogramIsNeverTakenForColours) {
     ViewFixture f;
     f.doc.pVolumeHistogram.reset(new uint32_t[256]);
-    for (int i = 0; i < 256; ++i) f.doc.pVolumeHistogram[i] = 1000u + static_cast<uint32_t>(i) * 77u;
+    for (int i = 0; i < 256; ++i)
+        f.doc.pVolumeHistogram[i] = 1000u + static_cast<uint32_t>(i) * 77u;
     f.LoadVolume();
     const RGBQUAD* table = f.view.Window(kWinTransaxial)->dib.GetColorTable();
     ASSERT_NE(table, nullptr);

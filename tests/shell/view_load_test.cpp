@@ -51,25 +51,27 @@ TEST(MainViewLoad, RefreshAfterLoad3DShowsTheThreeViews) {
         EXPECT_EQ(c.cy, 16);
         EXPECT_EQ(s.cx, 16);
         EXPECT_EQ(s.cy, 48);
-        for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) EXPECT_TRUE(f.view.Window(w)->isVisible());
+        for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal})
+            EXPECT_TRUE(f.view.Window(w)->isVisible());
         EXPECT_GT(f.doc.iZoomPercent, 100);
         EXPECT_NE(f.doc.pPlaneXY, nullptr);
     }
 }
-
 
 namespace {
 
 // The 8-bit pixels of a BMP file read straight from its bytes: rows as stored, the bottom first.
 std::vector<uint8_t> BmpRows(const std::string& path, int width, int height) {
     std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
     EXPECT_GT(file.size(), 14u);
     const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
     const size_t stride = (size_t(width) + 3) / 4 * 4;
     std::vector<uint8_t> rows(size_t(width) * height);
     for (int r = 0; r < height; ++r)
-        for (int x = 0; x < width; ++x) rows[size_t(r) * width + x] = file.at(offset + r * stride + x);
+        for (int x = 0; x < width; ++x)
+            rows[size_t(r) * width + x] = file.at(offset + r * stride + x);
     return rows;
 }
 
@@ -78,16 +80,20 @@ uint8_t DibBit(CImageWinEx& w, int column, int row) {
 }
 
 // The three windows show the planes through (x, y, z) of the slices as the files hold them.
-void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector<uint8_t>>& slices, int x, int y, int z) {
+void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector<uint8_t>>& slices, int x,
+                         int y, int z) {
     const int W = 64, H = 48, D = int(slices.size());
     CImageWinEx& t = *view.Window(kWinTransaxial);
     CImageWinEx& c = *view.Window(kWinCoronal);
     CImageWinEx& s = *view.Window(kWinSagittal);
     for (int r = 0; r < H; ++r)
-        for (int i = 0; i < W; ++i) ASSERT_EQ(DibBit(t, i, r), slices[z][size_t(r) * W + i]) << i << "," << r;
+        for (int i = 0; i < W; ++i)
+            ASSERT_EQ(DibBit(t, i, r), slices[z][size_t(r) * W + i]) << i << "," << r;
     for (int k = 0; k < D; ++k) {
-        for (int i = 0; i < W; ++i) ASSERT_EQ(DibBit(c, i, k), slices[k][size_t(y) * W + i]) << i << "," << k;
-        for (int r = 0; r < H; ++r) ASSERT_EQ(DibBit(s, k, r), slices[k][size_t(r) * W + x]) << k << "," << r;
+        for (int i = 0; i < W; ++i)
+            ASSERT_EQ(DibBit(c, i, k), slices[k][size_t(y) * W + i]) << i << "," << k;
+        for (int r = 0; r < H; ++r)
+            ASSERT_EQ(DibBit(s, k, r), slices[k][size_t(r) * W + x]) << k << "," << r;
     }
 }
 
@@ -144,5 +150,6 @@ TEST(MainViewLoad, RefreshGivesTheFreshBitmapsTheDocumentsColourScheme) {
     f.doc.iColorScheme = 3;
     LoadAndRefresh(f, paths[0], true, 4);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
-    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal}) EXPECT_EQ(f.view.Window(w)->dib.GetScheme(), 3);
+    for (ViewWindow w : {kWinTransaxial, kWinCoronal, kWinSagittal})
+        EXPECT_EQ(f.view.Window(w)->dib.GetScheme(), 3);
 }

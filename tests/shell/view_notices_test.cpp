@@ -7,8 +7,9 @@
 
 namespace {
 
-LRESULT Send(CTarvelView& view, uint32_t id, WPARAM w, LPARAM l) { return SendRegisteredMessage(&view, id, w, l); }
-
+LRESULT Send(CTarvelView& view, uint32_t id, WPARAM w, LPARAM l) {
+    return SendRegisteredMessage(&view, id, w, l);
+}
 
 }  // namespace
 
@@ -84,7 +85,8 @@ TEST(MainViewNotices, VoiBoxCouplingAndTexts) {
     const RECT s = f.view.Window(kWinSagittal)->roi.rcBound;
     EXPECT_EQ(s.left, 5);
     EXPECT_EQ(s.right, 15);
-    EXPECT_TRUE(f.Calls("UpdateVoiFromView").empty());  // set from outside: the document's VOI stays
+    EXPECT_TRUE(
+        f.Calls("UpdateVoiFromView").empty());  // set from outside: the document's VOI stays
 
     // The coronal rectangle one row down: the sagittal z range moves one voxel left.
     RECT c = f.view.Window(kWinCoronal)->roi.rcBound;

@@ -19,7 +19,6 @@ ScriptedUser::PromptAnswer Cancelled() {
     return a;
 }
 
-
 }  // namespace
 
 TEST(MainViewPrompts, VoiOffsetWithTwoNumbersIsRefused) {
@@ -32,7 +31,8 @@ TEST(MainViewPrompts, VoiOffsetWithTwoNumbersIsRefused) {
     ASSERT_EQ(user.shown().size(), 2u);
     EXPECT_EQ(user.shown()[0].caption, "Modify VOI, or save-to/load-from file");
     EXPECT_EQ(user.shown()[0].text, "VOI is defined on (XxYxZ): 64x48x16");
-    EXPECT_EQ(user.shown()[0].details, (QStringList{"VOI offset (10, 20, 5) ", "VOI dimension (20 20 10) "}));
+    EXPECT_EQ(user.shown()[0].details,
+              (QStringList{"VOI offset (10, 20, 5) ", "VOI dimension (20 20 10) "}));
     EXPECT_EQ(user.shown()[1].caption, "Attention!");
     EXPECT_EQ(user.shown()[1].text, "\nVOI offset values are invalid.\nTry again?");
     const RECT t = f.view.Window(kWinTransaxial)->roi.rcBound;
@@ -80,7 +80,8 @@ TEST(MainViewPrompts, TwoDRoiShownFromTheImageBottom) {
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].caption, "Modify ROI manually");
     EXPECT_EQ(user.shown()[0].text, "The ROI is defined on matrix (X x Y): 64 x 50");
-    EXPECT_EQ(user.shown()[0].details, (QStringList{"ROI offset (3, 0) ", "ROI dimension (10 40) "}));
+    EXPECT_EQ(user.shown()[0].details,
+              (QStringList{"ROI offset (3, 0) ", "ROI dimension (10 40) "}));
 
     user.AnswerPrompt(Typed("5 2", "8 6"));
     SendRegisteredMessage(&f.view, msgModifyVoiAll, 0, 0);
@@ -113,9 +114,11 @@ TEST(MainViewPrompts, BothBoxesTickedLoadThenSave) {
     EXPECT_EQ(user.shown()[1].caption, "Load VOI definition from a log or a VLF file (*.vlf)");
     EXPECT_EQ(user.shown()[1].text, "/data/scan/scan_rec.log");
     EXPECT_EQ(user.shown()[2].caption, "Error!");
-    EXPECT_EQ(user.shown()[2].text, "Failed to load VOI from file: voi.vlf. \nPossible reason: .\n");
+    EXPECT_EQ(user.shown()[2].text,
+              "Failed to load VOI from file: voi.vlf. \nPossible reason: .\n");
     EXPECT_EQ(user.shown()[3].caption, "Keep VOI in a log file or save in a VLF file (*.vlf)");
-    EXPECT_EQ(user.shown()[4].text, "Failed saving voi in the given log file. Possible reason: \n\n");
+    EXPECT_EQ(user.shown()[4].text,
+              "Failed saving voi in the given log file. Possible reason: \n\n");
     const RECT t = f.view.Window(kWinTransaxial)->roi.rcBound;
     EXPECT_EQ(t.left, 10);  // a failed load changes nothing
 }

@@ -76,7 +76,8 @@ TEST(MainViewRotation, ADiskVolumeAsksBeforeACoronalTurn) {
         f.view.OnRotate90Left();
         ASSERT_EQ(user.shown().size(), 1u);
         EXPECT_EQ(user.shown()[0].caption, "Attention!");
-        EXPECT_EQ(user.shown()[0].text, "3D rotation requires data being stored in memory.\n Load it from temp buffer? ");
+        EXPECT_EQ(user.shown()[0].text,
+                  "3D rotation requires data being stored in memory.\n Load it from temp buffer? ");
         EXPECT_FALSE(PoseIsRotated(f.doc.poseView));
         EXPECT_EQ(f.Calls("NavigateTo").size(), 1u);
     }
@@ -87,7 +88,8 @@ TEST(MainViewRotation, ADiskVolumeAsksBeforeACoronalTurn) {
         f.view.OnRotateImageView(0, 100);  // a turn by 0 degrees still asks
         ASSERT_EQ(user.shown().size(), 2u);
         EXPECT_EQ(user.shown()[1].caption, "Error!");
-        EXPECT_EQ(user.shown()[1].text, "No valid temporary file. \nFailed loading. No 3D rotation possible.");
+        EXPECT_EQ(user.shown()[1].text,
+                  "No valid temporary file. \nFailed loading. No 3D rotation possible.");
         EXPECT_FALSE(PoseIsRotated(f.doc.poseView));
     }
     {
@@ -133,7 +135,8 @@ TEST(MainViewRotation, AnyOrientationPrompt) {
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].caption, "Image rotation (defined by Euler angles)");
     EXPECT_EQ(user.shown()[0].text, "(Alternative: Ctrl+left-mouse on the image views)");
-    EXPECT_EQ(user.shown()[0].details, (QStringList{"Alpha (deg.): ", "Beta (deg.): ", "Gamma (deg.): "}));
+    EXPECT_EQ(user.shown()[0].details,
+              (QStringList{"Alpha (deg.): ", "Beta (deg.): ", "Gamma (deg.): "}));
     float angle = 0;
     ASSERT_EQ(GetRotationAngleZ(f.doc.poseView, &angle), 0);
     EXPECT_NEAR(angle, 90.0f, 1e-3f);

@@ -79,7 +79,8 @@ TEST_F(CommandLine, AbsolutePathsAreFileNamesAndPatternsTakeTheFirstSortedMatch)
         {{folder + "/scan*.bmp", "/Icon"}, folder + "/scan0001.bmp", ""},
         {{folder + "/scan0010.bmp", folder + "/scan0002.bmp"}, folder + "/scan0002.bmp", ""},
         // A missing file of an existing folder is still the dataset; start-up reports it.
-        {{folder + "/gone0001.bmp"}, folder + "/gone0001.bmp",
+        {{folder + "/gone0001.bmp"},
+         folder + "/gone0001.bmp",
          "Invalid parameter " + folder + "/gone0001.bmp\n"},
     };
     for (const Case& c : cases) {

@@ -154,7 +154,8 @@ TEST(ViewLayout, Single2DWindowFitAndZoomed) {
     ExpectRect(zoomed.rect[kWin2D], -5, 30, 395, 230, "200%");
 
     doc.strFilePath = "a:";
-    EXPECT_EQ(ComputeLayout(LayoutInputFrom(doc, false, {0, 0}, 0, 0)).outcome, LayoutOutcome::NothingToPlace);
+    EXPECT_EQ(ComputeLayout(LayoutInputFrom(doc, false, {0, 0}, 0, 0)).outcome,
+              LayoutOutcome::NothingToPlace);
 }
 
 TEST(ViewLayout, NothingToPlaceAndNothingToDo) {
@@ -268,6 +269,7 @@ TEST(ViewLayout, VisibilityFollowsTheViewMode) {
     };
     for (const Case& c : cases) {
         WindowVisibility v = VisibilityFor(c.mode, c.loaded, c.busy, true, true, true, true);
-        for (int w = 0; w < kViewWindows; ++w) EXPECT_EQ(v.shown[w], c.shown[w]) << c.mode << " window " << w;
+        for (int w = 0; w < kViewWindows; ++w)
+            EXPECT_EQ(v.shown[w], c.shown[w]) << c.mode << " window " << w;
     }
 }

@@ -28,7 +28,8 @@ TEST(ViewRotation, PositionSurvivesTurnAndTurnBack) {
 TEST(ViewRotation, DistancePointsOfADownSampledDatasetComeBack) {
     // Resize 2 in every axis, sequence numbers from 100 in steps of 2.
     const PointFrame frame{{2, 2, 2}, 100, 2};
-    const std::vector<DistPoint> original{{40, 30, 108, 0}, {28, 86, 148, 0}, {-1, -1, -1, 0}, {4, 4, 4, 0}};
+    const std::vector<DistPoint> original{
+        {40, 30, 108, 0}, {28, 86, 148, 0}, {-1, -1, -1, 0}, {4, 4, 4, 0}};
     std::vector<DistPoint> points = original;
     DistPointsToLoaded(points, frame);
     EXPECT_EQ(points[0].x, 20);

@@ -97,7 +97,8 @@ TEST(RegionPrompt, VoiTextsAndReplies) {
     EXPECT_EQ(p.text[1], "40  40  10");
 
     EXPECT_EQ(ReadTypedVoi(p, "20 40", p.text[1]).reply, "\nVOI offset values are invalid.");
-    EXPECT_EQ(ReadTypedVoi(p, "a", "1").reply, "\nVOI offset values are invalid.\nVOI dimension values are invalid.");
+    EXPECT_EQ(ReadTypedVoi(p, "a", "1").reply,
+              "\nVOI offset values are invalid.\nVOI dimension values are invalid.");
     EXPECT_EQ(ReadTypedVoi(p, p.text[0], p.text[1]).reply, "\nThe VOI is not modified.");
     EXPECT_EQ(ReadTypedVoi(p, p.text[0], "4 0 3").reply, "\nInvalid VOI dimensions are given.");
 
@@ -150,8 +151,10 @@ TEST(VoiFiles, ProposedLogAndLoadedBoxes) {
     voi.imageSize[1] = 24;
     voi.imageSize[2] = 8;
     EXPECT_EQ(LoadedVoiReply(voi, true, 64, 48, 16, scale),
-              "No rotation is contained in the loaded VOI. However, the current image is rotated. The rotation will be "
-              "reset.\nThe loaded VOI has different global dimensions (32 x 24 x 8 instead of 64 x 48 x 16. Will be "
+              "No rotation is contained in the loaded VOI. However, the current image is rotated. "
+              "The rotation will be "
+              "reset.\nThe loaded VOI has different global dimensions (32 x 24 x 8 instead of 64 x "
+              "48 x 16. Will be "
               "proportionally resized.  \n");
     EXPECT_FLOAT_EQ(scale[2], 2);
     const VoiRects r = RectsFromLoadedVoi(voi, scale, 48, 16);

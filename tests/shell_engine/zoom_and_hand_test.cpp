@@ -19,7 +19,7 @@ TEST(ZoomSteps, WalkDownAndUpWithStepTen) {
         int32_t zoom, step, in, out;
     };
     const Case cases[] = {{125, 10, 130, 120}, {15, 10, 20, 10}, {0, 10, 1, 1},
-                          {238, 25, 250, 225}, {3, 25, 4, 2},   {40, 0, 41, 39}};
+                          {238, 25, 250, 225}, {3, 25, 4, 2},    {40, 0, 41, 39}};
     for (const Case& c : cases) {
         EXPECT_EQ(ZoomInPercent(c.zoom, c.step), c.in) << c.zoom << " step " << c.step;
         EXPECT_EQ(ZoomOutPercent(c.zoom, c.step), c.out) << c.zoom << " step " << c.step;
@@ -65,7 +65,8 @@ TEST(HandMode, ManualAndAutomaticDrags) {
 TEST(HandMode, CommandEnabling) {
     EXPECT_TRUE(HandModeEnabled(2, true, false, false, false, {900, 700}, {400, 300}));
     EXPECT_FALSE(HandModeEnabled(2, false, false, false, false, {900, 700}, {400, 300}));
-    for (int32_t mode : {1, 4, 5}) EXPECT_TRUE(HandModeEnabled(mode, false, false, false, false, {900, 700}, {400, 300}));
+    for (int32_t mode : {1, 4, 5})
+        EXPECT_TRUE(HandModeEnabled(mode, false, false, false, false, {900, 700}, {400, 300}));
     EXPECT_FALSE(HandModeEnabled(1, false, true, false, false, {900, 700}, {400, 300}));
     EXPECT_FALSE(HandModeEnabled(1, false, false, false, true, {900, 700}, {400, 300}));
     EXPECT_FALSE(HandModeEnabled(1, false, false, false, false, {400, 300}, {400, 300}));

@@ -20,8 +20,7 @@ using CallLog = std::vector<std::string>;
 
 // Joins the arguments of a call into "Name(a, b, c)".
 template <typename... Args>
-std::string CallText(const char* name, const Args&... args)
-{
+std::string CallText(const char* name, const Args&... args) {
     std::string text = std::string(name) + "(";
     const char* separator = "";
     auto add = [&](const auto& value) {
@@ -43,7 +42,9 @@ public:
 
 protected:
     template <typename... Args>
-    void Record(const char* name, const Args&... args) { log_.push_back(CallText(name, args...)); }
+    void Record(const char* name, const Args&... args) {
+        log_.push_back(CallText(name, args...));
+    }
 
 private:
     CallLog& log_;
@@ -93,10 +94,12 @@ public:
     using Recorder::Recorder;
     bool bitmapTextures = false;
 
-    void SetVolume(int width, int height, uint16_t slices, float voxelX, float voxelY, float voxelZ) override;
+    void SetVolume(int width, int height, uint16_t slices, float voxelX, float voxelY,
+                   float voxelZ) override;
     void ResetScene(int whole) override;
     void SetBusy(int busy) override;
-    void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY, float pixelZ) override;
+    void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY,
+                           float pixelZ) override;
     void SetTexturesFromFiles(int a, int b) override;
     void SetTexturesFromImages(int a, int b) override;
     bool UsesBitmapTextures() override;
@@ -109,8 +112,7 @@ public:
 struct RangeTexts {
     std::string low, high, low2, high2;
 
-    void CopyTo(std::string& a, std::string& b, std::string& c, std::string& d) const
-    {
+    void CopyTo(std::string& a, std::string& b, std::string& c, std::string& d) const {
         a = low;
         b = high;
         c = low2;
@@ -144,8 +146,7 @@ public:
     std::string targetFile, referenceFile;
     RegDisplaySelection* DisplaySelection() override { return &selection; }
     CColorScale* ColorScale() override { return colorScale; }
-    void ImageFileNames(std::string& target, std::string& reference) override
-    {
+    void ImageFileNames(std::string& target, std::string& reference) override {
         target = targetFile;
         reference = referenceFile;
     }
@@ -184,8 +185,7 @@ public:
     CColorScale* TwoDColorScale() override { return twoDColorScale; }
     bool TwoDColorScaleActive() override { return twoDActive; }
     void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
-                        RecInfo*& referenceRec) override
-    {
+                        RecInfo*& referenceRec) override {
         targetAcq = acq[0];
         targetRec = rec[0];
         referenceAcq = acq[1];
@@ -223,8 +223,8 @@ public:
     int shownSlice = 0;
 
     void SetPrimary(const std::string& path, uint16_t low, uint16_t high, uint32_t colour) override;
-    void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high, uint32_t colour,
-                    const std::string& label) override;
+    void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high,
+                    uint32_t colour, const std::string& label) override;
     void SetChannelCount(int count) override;
     int DoModal() override;
     OverlaySetup Setup() override;

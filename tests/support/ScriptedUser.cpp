@@ -12,14 +12,22 @@ namespace {
 
 const char* NameOf(ScriptedUser::Kind kind) {
     switch (kind) {
-        case ScriptedUser::Kind::MessageBox: return "message box";
-        case ScriptedUser::Kind::ValuePrompt: return "value prompt";
-        case ScriptedUser::Kind::OpenFile: return "open-file chooser";
-        case ScriptedUser::Kind::SaveFile: return "save-file chooser";
-        case ScriptedUser::Kind::Dialog: return "dialog";
-        case ScriptedUser::Kind::Color: return "colour chooser";
-        case ScriptedUser::Kind::Font: return "font chooser";
-        default: return "folder chooser";
+    case ScriptedUser::Kind::MessageBox:
+        return "message box";
+    case ScriptedUser::Kind::ValuePrompt:
+        return "value prompt";
+    case ScriptedUser::Kind::OpenFile:
+        return "open-file chooser";
+    case ScriptedUser::Kind::SaveFile:
+        return "save-file chooser";
+    case ScriptedUser::Kind::Dialog:
+        return "dialog";
+    case ScriptedUser::Kind::Color:
+        return "colour chooser";
+    case ScriptedUser::Kind::Font:
+        return "font chooser";
+    default:
+        return "folder chooser";
     }
 }
 
@@ -121,7 +129,8 @@ int ScriptedUser::AskValue(CAskValueDlg& prompt) {
 }
 
 QString ScriptedUser::ChooseFile(Kind kind, const FileDialogRequest& request) {
-    std::optional<Answer> answer = Take({kind, request.caption, request.path, 0, request.filters, {}});
+    std::optional<Answer> answer =
+        Take({kind, request.caption, request.path, 0, request.filters, {}});
     return answer ? answer->path : QString();
 }
 
@@ -157,7 +166,8 @@ bool ScriptedUser::ChooseColor(QWidget*, uint32_t& color) {
 }
 
 bool ScriptedUser::ChooseFont(QWidget*, FontChoice& choice) {
-    const QString face = QString::fromLatin1(choice.font.lfFaceName, static_cast<int>(strnlen(choice.font.lfFaceName, 32)));
+    const QString face = QString::fromLatin1(choice.font.lfFaceName,
+                                             static_cast<int>(strnlen(choice.font.lfFaceName, 32)));
     std::optional<Answer> answer = Take({Kind::Font, {}, face, choice.color, {}, choice.font});
     if (!answer || !answer->font) return false;
     choice = *answer->font;

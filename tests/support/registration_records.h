@@ -10,8 +10,7 @@ struct RegistrationRecords {
     Img3DRecord img3D;
     DatasetInfo ds{};
 
-    RegistrationRecords()
-    {
+    RegistrationRecords() {
         global.width = 16;
         global.height = 12;
         global.NrSlice = 8;

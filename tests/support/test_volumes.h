@@ -12,11 +12,13 @@
 namespace tq::test {
 
 inline uint8_t Value8(int x, int y, int z) { return static_cast<uint8_t>(x * 7 + y * 13 + z * 29); }
-inline uint16_t Value16(int x, int y, int z) { return static_cast<uint16_t>(x * 3 + y * 101 + z * 1009); }
+inline uint16_t Value16(int x, int y, int z) {
+    return static_cast<uint16_t>(x * 3 + y * 101 + z * 1009);
+}
 
 // An 8-bit volume of Value8 (three samples a voxel: the value, plus 1, plus 2).
-inline void FillVolume8(VolumeBuffer& volume, int width, int height, int slices, uint8_t samples = 1)
-{
+inline void FillVolume8(VolumeBuffer& volume, int width, int height, int slices,
+                        uint8_t samples = 1) {
     AllocateVolume8(&volume, slices, width, height, 1, 0, 0, 0, 0, 0, 0, samples);
     for (int z = 0; z < slices; ++z)
         for (int y = 0; y < height; ++y)
@@ -27,10 +29,8 @@ inline void FillVolume8(VolumeBuffer& volume, int width, int height, int slices,
 
 // A page store of `bytes`-byte samples: Value16, or Value8 for one byte, of slice z + zOffset.
 inline bool FillPages(MemManager& pages, int width, int height, int slices, uint32_t bytes,
-                      const std::string& folder, int zOffset = 0)
-{
-    if (!pages.Create(slices, SIZE{width, height}, 4, bytes, folder.c_str()))
-        return false;
+                      const std::string& folder, int zOffset = 0) {
+    if (!pages.Create(slices, SIZE{width, height}, 4, bytes, folder.c_str())) return false;
     std::vector<uint8_t> page(pages.pageSize);
     for (int z = 0; z < slices; ++z) {
         for (int y = 0; y < height; ++y) {
@@ -44,8 +44,7 @@ inline bool FillPages(MemManager& pages, int width, int height, int slices, uint
                 }
             }
         }
-        if (!pages.TransferPage(z, 0, 0, page.data(), 1, nullptr))
-            return false;
+        if (!pages.TransferPage(z, 0, 0, page.data(), 1, nullptr)) return false;
     }
     return true;
 }

@@ -15,8 +15,7 @@ namespace tq::test {
 // high byte). Returns the paths in index order; pixels are 10 micrometres.
 inline std::vector<std::string> WriteValueSeries(
     const std::string& folder, FixtureFormat format, int width, int height, int count,
-    const std::function<uint16_t(int, int, int)>& value)
-{
+    const std::function<uint16_t(int, int, int)>& value) {
     DatasetFixture fixture;
     fixture.folder = folder;
     fixture.format = format;
