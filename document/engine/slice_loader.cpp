@@ -131,14 +131,9 @@ bool FillSlice(const Plan& plan, int32_t n, ReaderSpace& space, const SliceRows&
         if (plan.mapsWindow && plan.windowTable.empty())
             HighBytes16To8(space.work.data(), plan.workStride, s.width, s.height, out.base,
                            out.stride);
-        else if (plan.mapsWindow)
+        else
             MapRows16To8(space.work.data(), plan.workStride, s.width, s.height,
                          plan.windowTable.data(), out.base, out.stride);
-        else
-            for (int32_t y = 0; y < s.height; ++y)
-                std::memcpy(out.base + static_cast<size_t>(y) * out.stride,
-                            space.work.data() + static_cast<size_t>(y) * plan.workStride,
-                            plan.workStride);
         return true;
     }
     std::fill(space.sums.begin(), space.sums.end(), 0u);
@@ -349,14 +344,9 @@ int LoadSliceRange(const SliceLoadJob& job, const SliceLoadReport& report) {
         plan.readBytes = s.samples == 3 ? 3 : s.bytes;
         plan.workStride = static_cast<size_t>(s.width) * plan.readBytes;
         plan.mapsWindow = !job.averaging && s.bytes == 2 && plan.destinationBytes == 1;
-        // Readers lay rows at the file's own pitch (packed for BMP), so a destination whose rows
-        // are padded beyond that takes the picture row by row from a work picture.
-        const int64_t destinationStride = job.destination.volume != nullptr
-                                              ? job.destination.volume->stride
-                                          : store != nullptr ? int64_t{store->stride}
-                                                             : 0;
-        plan.needsWork = job.averaging || plan.mapsWindow ||
-                         destinationStride != static_cast<int64_t>(plan.workStride);
+        // The readers lay rows at the caller's stride, so only a reduction or a conversion of
+        // the samples needs the picture in a work buffer first.
+        plan.needsWork = job.averaging || plan.mapsWindow;
         return Run(plan, report);
     } catch (...) {
         *report.message = "Unspecified error caught. ";
