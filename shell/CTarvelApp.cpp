@@ -55,8 +55,7 @@ void CTarvelApp::OpenCommandLineDataset(const CTarvelCommandLine& line) {
     frame->OpenDataset(line.strFileName, indexLength);
     CTarvelDoc& doc = *document_;
     if (doc.strFilePath.size() <= 4 || doc.iViewMode < 1 || doc.iViewMode > 7) return;
-    const bool single2D = doc.iViewMode == kView2D && doc.dsInfo.iTotalSeq < 2;
-    doc.AddRecentFile(doc.strFilePath, single2D ? 0 : doc.nIndexLength);
+    doc.AddOpenedToRecentFiles();
     if (line.iMultiVoiMode > 0) RunAutomaticTask(doc, frame, line, *loader_, {});
 }
 
