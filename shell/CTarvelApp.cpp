@@ -6,6 +6,7 @@
 #include "platform/dialog_codes.h"
 #include "platform/qt/UserDialogs.h"
 #include "shell/CMainFrame.h"
+#include "shell/CTarvelView.h"
 #include "shell/engine/CTarvelCommandLine.h"
 #include "shell/engine/startup_rules.h"
 #include "shell/engine/version_strings.h"
@@ -40,6 +41,8 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
 
     if (line.bIcon) frame_->showMinimized();
     if (line.strFileName.size() > 3) OpenCommandLineDataset(line);
+    // The image windows draw their profiles into the profile panel's curves from now on.
+    if (CTarvelView* view = frame_->MainView()) view->ResetWindows(1);
     CheckLaunchVersion();
     return true;
 }
