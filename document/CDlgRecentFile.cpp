@@ -9,6 +9,7 @@
 #include "document/engine/recent_files.h"
 #include "platform/dialog_codes.h"
 #include "platform/qt/DialogUnits.h"
+#include "platform/qt/UserDialogs.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ CDlgRecentFile::CDlgRecentFile(QWidget* parent)
     connect(cancelButton_, &QPushButton::clicked, this, &CDlgRecentFile::reject);
 }
 
-int CDlgRecentFile::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+int CDlgRecentFile::DoModal() { return RunModal(*this) == IDOK ? IDOK : IDCANCEL; }
 
 void CDlgRecentFile::showEvent(QShowEvent* event) {
     if (!filled_) {

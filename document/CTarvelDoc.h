@@ -207,6 +207,11 @@ public:
     // Recent files: `list` holds `count` entries, each emptied first; returns the number read.
     int LoadRecentFiles(std::string* list, int count) const;
     void AddRecentFile(const std::string& path, int digits) const;
+    // After an open: the dataset shown joins the recent files, a single 2D image without digits.
+    void AddOpenedToRecentFiles() const;
+    // Whether "Load For 3D Viewing" may run: an idle document holding a series of a kind the
+    // preferences let into 3D.
+    bool AllowsLoadFor3D() const;
     // VOI records through the VOI store: 0 with a reason while none is set.
     int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason);
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);

@@ -149,8 +149,7 @@ int CTarvelDoc::OnOpenDocument(const std::string& path) {
     GetDatasetPrefix(path, 4, &digits);
     if (digits > 8) digits = 4;
     frame_->OpenDataset(path, digits);
-    if (strFilePath.size() > 4 && iViewMode >= kView2D && iViewMode <= kViewOverlay3D)
-        AddRecentFile(strFilePath, iViewMode == kView2D && dsInfo.iTotalSeq < 2 ? 0 : nIndexLength);
+    AddOpenedToRecentFiles();
     return 1;
 }
 

@@ -227,3 +227,11 @@ void CTarvelDoc::SetAnimationState(int width, int height, int slices, int orthoV
     nVoiHeight = height;
     nVoiSlices = nVolSlicesTotal;
 }
+
+bool CTarvelDoc::AllowsLoadFor3D() const {
+    if (bBusy.load() != 0 || bWorkerBusy.load() != 0 || strFilePath.size() <= 4) return false;
+    const int kind = static_cast<int>(dsInfo.iType);
+    if (kind < 1 || kind > 41 || dsInfo.iTotalSeq <= 1) return false;
+    if (!bEnable3DShadow && kind <= 18) return false;
+    return kind != static_cast<int>(DatasetKind::ColourRgb) || bEnable3DRgb;
+}

@@ -12,3 +12,9 @@ int CTarvelDoc::LoadRecentFiles(std::string* list, int count) const {
 void CTarvelDoc::AddRecentFile(const std::string& path, int digits) const {
     ::AddRecentFile(path, digits);
 }
+
+void CTarvelDoc::AddOpenedToRecentFiles() const {
+    if (strFilePath.size() <= 4 || iViewMode < kView2D || iViewMode > kViewOverlay3D) return;
+    const bool single2D = iViewMode == kView2D && dsInfo.iTotalSeq < 2;
+    AddRecentFile(strFilePath, single2D ? 0 : nIndexLength);
+}

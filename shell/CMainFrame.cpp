@@ -220,8 +220,6 @@ void CMainFrame::ShowWelcomePage() {
     if (QFileInfo::exists(page)) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
-int CMainFrame::OpenDataset(const std::string&, int) { return 0; }
-
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     // The scale bar follows its pane when the status bar lays its panes out again.
     if (watched == statusBar_.Pane(6) &&
@@ -252,5 +250,5 @@ void CMainFrame::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    OpenDataset(urls.front().toLocalFile().toStdString(), 0);
+    document_->OnOpenDocument(urls.front().toLocalFile().toStdString());
 }

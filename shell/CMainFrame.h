@@ -18,6 +18,7 @@
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
+#include "shell/OpenRoad.h"
 
 class AnimationTarget;
 class CProfileDlg;
@@ -32,6 +33,7 @@ public:
     // Command ids of the frame's own commands and of the toolbar's buttons.
     enum Command : int {
         ID_FILE_OPEN = 57601,
+        ID_OPEN_RECENT = 32931,
         ID_ANIMATION = 32799,
         ID_LOAD_3D = 32826,
         ID_NAVIGATOR_3D = 32814,
@@ -108,6 +110,14 @@ public:
     // Stops a running animation and lets its last tick settle (a second).
     void SettleAnimation();
     void OnProfilingWindow();
+    void OnFileOpen();
+    void OnOpenRecent();
+    bool OnLoadFor3D();
+    // (Re)loads for 3D viewing after ending the link and registration sessions; `file` null
+    // reloads the open dataset. False with the reasons in `report`.
+    bool LoadFor3DViewing(std::string& report, const char* file, const uint8_t* keepInMemory,
+                          const int* resizeX, const int* resizeY, const int* resizeZ,
+                          uint8_t interactive, uint8_t indexLength);
 
     // Seams, set to the document's image road and the frame's own view when the frame is made:
     // the animation ticks' target, the active view, the registration panels, and the pause used
@@ -174,6 +184,11 @@ private:
         std::function<void()> refresh;
     };
     bool CloseRegistration(const RegistrationSession& session, int ask);
+    class FrameOpenRoadHost;
+    OpenRoadHost& OpenRoad();
+    // Ends the link and both registration sessions before another dataset is opened, and
+    // shows "Image control"; false when the person keeps one of them.
+    bool CloseSessionsBeforeOpening();
     void CreateBars();
     void PlaceBars();
     void RestoreLayout();
@@ -196,6 +211,7 @@ private:
     RegistrationPanel3D* registration3D_ = nullptr;
     AnimationTarget* animationTarget_ = nullptr;
     std::unique_ptr<AnimationTarget> documentAnimation_;
+    std::unique_ptr<OpenRoadHost> openRoadHost_;
     // Owned by the window as its central widget.
     CTarvelView* mainView_ = nullptr;
     std::function<void(int)> sleep_;

@@ -26,6 +26,7 @@ struct CommandText {
 
 constexpr CommandText kCommands[] = {
     {57601, "&Open...\tCtrl+O", "Open dataset (Ctrl+O)\nOpen dataset  (Ctrl+O)"},
+    {32931, "Open Recent ...", "Open recent files\nOpen recent files "},
     {32799, "Animation\tSPACE", ""},
     {32853, "Animation Reverse\tTAB", ""},
     {32826, "Load For 3D Viewing", "Load for 3D viewing\nLoad for 3D viewing"},
@@ -136,7 +137,8 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 }
 
 void CMainFrame::BuildMenus() {
-    AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, 0, ID_APP_EXIT});
+    AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_FILE_OPEN,
+                                         ID_OPEN_RECENT, ID_LOAD_3D, 0, ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -154,7 +156,8 @@ void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
     std::vector<std::pair<QKeySequence, int>> keys = {
         {QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
-        {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)}};
+        {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), int(ID_FILE_OPEN)}};
     for (const ViewCommand& command : ViewCommands())
         if (!command.key.isEmpty()) keys.emplace_back(command.key, command.id);
     for (const auto& [key, id] : keys) {
@@ -200,6 +203,13 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         return true;
     case ID_PREF_LOADING:
         state.enabled = document_ != nullptr;
+        return true;
+    case ID_FILE_OPEN:
+    case ID_OPEN_RECENT:
+        state.enabled = document_ == nullptr || document_->bBusy.load() == 0;
+        return true;
+    case ID_LOAD_3D:
+        state.enabled = document_ != nullptr && document_->AllowsLoadFor3D();
         return true;
     // The point goes into the "3D dist" panel's list, which does not exist yet.
     case ID_ADD_3D_POINT:
@@ -256,6 +266,15 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_PREF_LOADING:
         OnPrefLoading();
+        return true;
+    case ID_FILE_OPEN:
+        OnFileOpen();
+        return true;
+    case ID_OPEN_RECENT:
+        OnOpenRecent();
+        return true;
+    case ID_LOAD_3D:
+        OnLoadFor3D();
         return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;

@@ -6,6 +6,7 @@
 #include "platform/dialog_codes.h"
 #include "platform/qt/UserDialogs.h"
 #include "shell/CMainFrame.h"
+#include "shell/CTarvelView.h"
 #include "shell/engine/CTarvelCommandLine.h"
 #include "shell/engine/startup_rules.h"
 #include "shell/engine/version_strings.h"
@@ -40,6 +41,8 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
 
     if (line.bIcon) frame_->showMinimized();
     if (line.strFileName.size() > 3) OpenCommandLineDataset(line);
+    // The image windows draw their profiles into the profile panel's curves from now on.
+    if (CTarvelView* view = frame_->MainView()) view->ResetWindows(1);
     CheckLaunchVersion();
     return true;
 }
@@ -55,8 +58,7 @@ void CTarvelApp::OpenCommandLineDataset(const CTarvelCommandLine& line) {
     frame->OpenDataset(line.strFileName, indexLength);
     CTarvelDoc& doc = *document_;
     if (doc.strFilePath.size() <= 4 || doc.iViewMode < 1 || doc.iViewMode > 7) return;
-    const bool single2D = doc.iViewMode == kView2D && doc.dsInfo.iTotalSeq < 2;
-    doc.AddRecentFile(doc.strFilePath, single2D ? 0 : doc.nIndexLength);
+    doc.AddOpenedToRecentFiles();
     if (line.iMultiVoiMode > 0) RunAutomaticTask(doc, frame, line, *loader_, {});
 }
 

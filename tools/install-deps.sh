@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core xdotool imagemagick
   clang libclang-rt-14-dev
   python3 python3-numpy python3-pil python3-tifffile python3-pydicom python3-scipy python3-opencv
   libtiff-tools dcmtk libimage-exiftool-perl

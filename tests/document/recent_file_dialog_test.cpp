@@ -3,12 +3,12 @@
 
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
 #include "document/CDlgRecentFile.h"
 #include "platform/dialog_codes.h"
+#include "tests/support/ScriptedUser.h"
 
 namespace {
 
@@ -16,7 +16,11 @@ QTreeWidget* ListOf(CDlgRecentFile& dialog) { return dialog.findChild<QTreeWidge
 
 // Runs the dialog; once it is shown, `act` plays the person.
 int RunAsPerson(CDlgRecentFile& dialog, const std::function<void()>& act) {
-    QTimer::singleShot(0, &dialog, act);
+    ScriptedUser user;
+    user.AnswerDialog([&](QDialog& shown) {
+        act();
+        return shown.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
     return dialog.DoModal();
 }
 

@@ -8,11 +8,13 @@
 
 #include "core/settings.h"
 #include "core/version_info.h"
+#include "display/engine/CCurveSet.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTarvelApp.h"
+#include "shell/CTarvelView.h"
 #include "shell/PumpPendingMessages.h"
 #include "shell/engine/startup_rules.h"
 #include "tests/support/ScriptedUser.h"
@@ -63,6 +65,11 @@ TEST(TarvelApp, WrongExtensionWarnsAndStartUpGoesOn) {
     EXPECT_TRUE(app.MainFrame()->isVisible());
     EXPECT_NE(app.Document(), nullptr);
     EXPECT_EQ(app.welcomes, 1);  // a first start
+    // Whether or not a dataset opened, the windows draw profiles into the panel's curves.
+    CCurveSet* curves = app.MainFrame()->ProfileCurveSet();
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(app.MainFrame()->MainView()->Window(kWinTransaxial)->pCurve, &curves->curves[0]);
+    EXPECT_EQ(app.MainFrame()->MainView()->Window(kWin2D)->pCurveSaved, &curves->curves[1]);
     QPointer<CMainFrame> frame = app.MainFrame();
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_TRUE(frame.isNull());

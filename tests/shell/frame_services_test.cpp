@@ -16,6 +16,7 @@
 #include "platform/program_path.h"
 #include "tests/shell/frame_fixture.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
 
 namespace tq::test {
 namespace {
@@ -63,11 +64,14 @@ struct OpeningFrame : CMainFrame {
 };
 
 TEST(FrameServices, ADroppedFileOpensTheFirstOfSeveralUnlessTheDocumentIsBusy) {
+    tq::test::TempDir dir;
+    const std::string first = dir.file("scan_0001.tif");
+    tq::test::WriteFileBytes(first, "II*");
     CTarvelDoc doc;
     OpeningFrame frame(&doc);
     QMimeData data;
-    data.setUrls(
-        {QUrl::fromLocalFile("/data/scan_0001.tif"), QUrl::fromLocalFile("/data/other.tif")});
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(first)),
+                  QUrl::fromLocalFile(QString::fromStdString(dir.file("other.tif")))});
     auto drop = [&] {
         QDropEvent event(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         frame.dropEvent(&event);
@@ -77,7 +81,8 @@ TEST(FrameServices, ADroppedFileOpensTheFirstOfSeveralUnlessTheDocumentIsBusy) {
     EXPECT_TRUE(frame.opened.empty());
     doc.bBusy = 0;
     drop();
-    EXPECT_EQ(frame.opened, std::vector<std::string>{"/data/scan_0001.tif"});
+    // The document takes it (its open hook) and hands it to the frame's open road.
+    EXPECT_EQ(frame.opened, std::vector<std::string>{first});
     EXPECT_TRUE(frame.acceptDrops());
     frame.DragAcceptFiles(false);
     EXPECT_FALSE(frame.acceptDrops());

@@ -1,0 +1,208 @@
+// The main road through the program as `tarvel` runs it: the application object started with a
+// dataset's first file, the three windows against the files read independently, a drag, the
+// other ways in (the Open command, a drop) and what closing leaves behind.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/settings.h"
+#include "display/engine/matrix_mapping.h"
+#include "document/COpenDialog.h"
+#include "document/CTarvelDoc.h"
+#include "document/engine/preferences.h"
+#include "platform/dialog_codes.h"
+#include "shell/BarState.h"
+#include "shell/CMainFrame.h"
+#include "shell/CTarvelApp.h"
+#include "shell/CTarvelView.h"
+#include "shell/PumpPendingMessages.h"
+#include "shell/engine/view_layout.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48, kSlices = 16;
+
+class QuietApp : public CTarvelApp {
+protected:
+    void ShowWelcomePage() override {}
+};
+
+// The 8-bit pixels of a BMP file read straight from its bytes: rows as stored, the bottom first.
+std::vector<uint8_t> BmpRows(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    EXPECT_GT(file.size(), 14u);
+    const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
+    const size_t stride = (size_t(kWidth) + 3) / 4 * 4;
+    std::vector<uint8_t> rows(size_t(kWidth) * kHeight);
+    for (int r = 0; r < kHeight; ++r)
+        for (int x = 0; x < kWidth; ++x)
+            rows[size_t(r) * kWidth + x] = file.at(offset + r * stride + x);
+    return rows;
+}
+
+uint8_t DibBit(CImageWinEx& w, int column, int row) {
+    return w.dib.GetBits()[size_t(row) * w.dib.GetBytesPerLine() + size_t(column)];
+}
+
+// The three windows show the planes through (x, y, z) as the files hold them: the transaxial
+// plane is slice z, the coronal one row y of every slice, the sagittal one (transposed) column x.
+void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector<uint8_t>>& slices, int x,
+                         int y, int z) {
+    CImageWinEx& t = *view.Window(kWinTransaxial);
+    CImageWinEx& c = *view.Window(kWinCoronal);
+    CImageWinEx& s = *view.Window(kWinSagittal);
+    for (int r = 0; r < kHeight; ++r)
+        for (int i = 0; i < kWidth; ++i)
+            ASSERT_EQ(DibBit(t, i, r), slices[z][size_t(r) * kWidth + i]) << i << "," << r;
+    for (int k = 0; k < kSlices; ++k) {
+        for (int i = 0; i < kWidth; ++i)
+            ASSERT_EQ(DibBit(c, i, k), slices[k][size_t(y) * kWidth + i]) << i << "," << k;
+        for (int r = 0; r < kHeight; ++r)
+            ASSERT_EQ(DibBit(s, k, r), slices[k][size_t(r) * kWidth + x]) << k << "," << r;
+    }
+}
+
+std::vector<std::string> PageFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.path().filename().string().rfind("Kor", 0) == 0)
+            found.push_back(entry.path().string());
+    return found;
+}
+
+class MainRoad : public testing::Test {
+protected:
+    void SetUp() override {
+        WriteRegInt(kAppName, kPreferencesSection, "Load 3D data automatically", 1);
+        WriteRegString(kAppName, kBarStateSection, "State", nullptr);
+        WriteRegInt(kAppName, "Settings", "RightWindowPosition", 0);
+        DatasetFixture fixture;
+        fixture.folder = dir.file("data");
+        fixture.width = kWidth;
+        fixture.height = kHeight;
+        fixture.count = kSlices;
+        paths = WriteDataset(fixture);
+        for (const std::string& p : paths) slices.push_back(BmpRows(p));
+    }
+    void TearDown() override {
+        WriteRegInt(kAppName, kPreferencesSection, "Load 3D data automatically", 0);
+    }
+
+    // What the road must leave after opening the series in 3D on disk.
+    void ExpectOpenedIn3D(CMainFrame& frame) {
+        CTarvelDoc& doc = *frame.Document();
+        ASSERT_EQ(doc.iViewMode, kView3D);
+        EXPECT_EQ(doc.strFilePath, paths[0]);
+        EXPECT_EQ(frame.windowTitle().toStdString().rfind("Tarvel - scan", 0), 0u)
+            << frame.windowTitle().toStdString();
+        EXPECT_EQ(frame.StatusBarPanes().PaneText(1), "3D(disk)");
+        EXPECT_EQ(frame.StatusBarPanes().PaneText(4), "");
+        EXPECT_EQ(
+            frame.StatusBarPanes().PaneText(5).toStdString().rfind(ZoomText(doc.iZoomPercent), 0),
+            0u)
+            << frame.StatusBarPanes().PaneText(5).toStdString();
+        EXPECT_EQ(doc.iCurX, 31);
+        EXPECT_EQ(doc.iCurY, 23);
+        EXPECT_EQ(doc.iCurZ, 7);
+        ExpectPlanesThrough(*frame.MainView(), slices, 31, 23, 7);
+    }
+
+    tq::test::TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::vector<uint8_t>> slices;
+};
+
+TEST_F(MainRoad, CommandLineOpensTheSeriesIn3DAndADragMovesThePlanes) {
+    ScriptedUser user;
+    QuietApp app;
+    ASSERT_TRUE(app.InitInstance({"tarvel", QString::fromStdString(paths[0])}));
+    PumpPendingMessages();
+    CMainFrame& frame = *app.MainFrame();
+    ExpectOpenedIn3D(frame);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string pageFolder = app.Document()->strTempDir;
+
+    CImageWinEx& t = *frame.MainView()->Window(kWinTransaxial);
+    RECT rect{};
+    SIZE size{};
+    ASSERT_TRUE(t.GetImageRect(&rect));
+    ASSERT_TRUE(t.GetImageSize(&size));
+    const POINT from{31, 23}, to{10, 5};
+    POINT start{}, end{};
+    ASSERT_TRUE(MatrixToClient(&from, &start, &rect, &size));
+    ASSERT_TRUE(MatrixToClient(&to, &end, &rect, &size));
+    t.OnLButtonDown(MK_LBUTTON, start);
+    t.OnMouseMove(MK_LBUTTON, end);
+    t.OnLButtonUp(0, end);
+    PumpPendingMessages();
+    EXPECT_EQ(app.Document()->iCurX, 10);
+    EXPECT_EQ(app.Document()->iCurY, 5);
+    EXPECT_EQ(app.Document()->iCurZ, 7);
+    ExpectPlanesThrough(*frame.MainView(), slices, 10, 5, 7);
+
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_GT(ReadRegString(kAppName, kBarStateSection, "State", "", nullptr, 0), 1);
+    EXPECT_GT(ReadRegInt(kAppName, "Settings", "RightWindowPosition", 0), 0);
+    EXPECT_TRUE(PageFiles(pageFolder).empty());
+}
+
+TEST_F(MainRoad, TheOpenCommandAndADropTakeTheSameRoad) {
+    ScriptedUser user;
+    QuietApp app;
+    ASSERT_TRUE(app.InitInstance({"tarvel"}));
+    CMainFrame& frame = *app.MainFrame();
+    const QString chosen = QString::fromStdString(paths[0]);
+    user.AnswerDialog([&](QDialog& dialog) {
+        auto& open = static_cast<COpenDialog&>(dialog);
+        open.FileDialog()->selectFile(chosen);
+        emit open.FileDialog()->currentChanged(chosen);
+        auto* openAs = open.findChild<QComboBox*>("1051");
+        EXPECT_NE(openAs, nullptr);
+        if (openAs != nullptr) openAs->setCurrentIndex(openAs->findText("3D view"));
+        emit open.FileDialog()->fileSelected(chosen);
+        return open.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_FILE_OPEN));
+    PumpPendingMessages();
+    ExpectOpenedIn3D(frame);
+    ASSERT_FALSE(HasFatalFailure());
+
+    DatasetFixture other;
+    other.folder = dir.file("other");
+    other.prefix = "other";
+    other.width = kWidth;
+    other.height = kHeight;
+    other.count = 6;
+    const std::vector<std::string> otherPaths = WriteDataset(other);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(otherPaths[2]))});
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // As a person's drag: the frame sees the drag enter before the drop.
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QCoreApplication::sendEvent(&frame, &drop);
+    PumpPendingMessages();
+    EXPECT_EQ(app.Document()->iViewMode, kView3D);
+    EXPECT_EQ(app.Document()->nVolSlicesTotal, 6);
+    EXPECT_EQ(frame.windowTitle().toStdString().rfind("Tarvel - other", 0), 0u)
+        << frame.windowTitle().toStdString();
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+}  // namespace
