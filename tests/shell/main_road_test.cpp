@@ -11,11 +11,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "core/settings.h"
-#include "display/engine/matrix_mapping.h"
 #include "document/COpenDialog.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/preferences.h"
@@ -26,6 +23,7 @@
 #include "shell/CTarvelView.h"
 #include "shell/PumpPendingMessages.h"
 #include "shell/engine/view_layout.h"
+#include "tests/shell/planes_of_files.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dataset_fixture.h"
@@ -39,41 +37,13 @@ protected:
     void ShowWelcomePage() override {}
 };
 
-// The 8-bit pixels of a BMP file read straight from its bytes: rows as stored, the bottom first.
 std::vector<uint8_t> BmpRows(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    EXPECT_GT(file.size(), 14u);
-    const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
-    const size_t stride = (size_t(kWidth) + 3) / 4 * 4;
-    std::vector<uint8_t> rows(size_t(kWidth) * kHeight);
-    for (int r = 0; r < kHeight; ++r)
-        for (int x = 0; x < kWidth; ++x)
-            rows[size_t(r) * kWidth + x] = file.at(offset + r * stride + x);
-    return rows;
+    return tq::test::BmpRows(path, kWidth, kHeight);
 }
 
-uint8_t DibBit(CImageWinEx& w, int column, int row) {
-    return w.dib.GetBits()[size_t(row) * w.dib.GetBytesPerLine() + size_t(column)];
-}
-
-// The three windows show the planes through (x, y, z) as the files hold them: the transaxial
-// plane is slice z, the coronal one row y of every slice, the sagittal one (transposed) column x.
 void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector<uint8_t>>& slices, int x,
                          int y, int z) {
-    CImageWinEx& t = *view.Window(kWinTransaxial);
-    CImageWinEx& c = *view.Window(kWinCoronal);
-    CImageWinEx& s = *view.Window(kWinSagittal);
-    for (int r = 0; r < kHeight; ++r)
-        for (int i = 0; i < kWidth; ++i)
-            ASSERT_EQ(DibBit(t, i, r), slices[z][size_t(r) * kWidth + i]) << i << "," << r;
-    for (int k = 0; k < kSlices; ++k) {
-        for (int i = 0; i < kWidth; ++i)
-            ASSERT_EQ(DibBit(c, i, k), slices[k][size_t(y) * kWidth + i]) << i << "," << k;
-        for (int r = 0; r < kHeight; ++r)
-            ASSERT_EQ(DibBit(s, k, r), slices[k][size_t(r) * kWidth + x]) << k << "," << r;
-    }
+    tq::test::ExpectPlanesThrough(view, slices, kWidth, kHeight, x, y, z);
 }
 
 std::vector<std::string> PageFiles(const std::string& folder) {
@@ -137,18 +107,8 @@ TEST_F(MainRoad, CommandLineOpensTheSeriesIn3DAndADragMovesThePlanes) {
     ASSERT_FALSE(HasFatalFailure());
     const std::string pageFolder = app.Document()->strTempDir;
 
-    CImageWinEx& t = *frame.MainView()->Window(kWinTransaxial);
-    RECT rect{};
-    SIZE size{};
-    ASSERT_TRUE(t.GetImageRect(&rect));
-    ASSERT_TRUE(t.GetImageSize(&size));
-    const POINT from{31, 23}, to{10, 5};
-    POINT start{}, end{};
-    ASSERT_TRUE(MatrixToClient(&from, &start, &rect, &size));
-    ASSERT_TRUE(MatrixToClient(&to, &end, &rect, &size));
-    t.OnLButtonDown(MK_LBUTTON, start);
-    t.OnMouseMove(MK_LBUTTON, end);
-    t.OnLButtonUp(0, end);
+    tq::test::DragInImage(*frame.MainView()->Window(kWinTransaxial), {31, 23}, {10, 5});
+    ASSERT_FALSE(HasFatalFailure());
     PumpPendingMessages();
     EXPECT_EQ(app.Document()->iCurX, 10);
     EXPECT_EQ(app.Document()->iCurY, 5);

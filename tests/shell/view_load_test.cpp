@@ -1,17 +1,15 @@
 // The view after a real volume load through the document, held in memory and on disk.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/message_params.h"
 #include "core/window_messages.h"
-#include "display/engine/matrix_mapping.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 
 #include "tests/document/volume_load_fixture.h"
+#include "tests/shell/planes_of_files.h"
 #include "tests/shell/view_fixture.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -60,41 +58,11 @@ TEST(MainViewLoad, RefreshAfterLoad3DShowsTheThreeViews) {
 
 namespace {
 
-// The 8-bit pixels of a BMP file read straight from its bytes: rows as stored, the bottom first.
-std::vector<uint8_t> BmpRows(const std::string& path, int width, int height) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-    EXPECT_GT(file.size(), 14u);
-    const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | uint32_t(file[13]) << 24;
-    const size_t stride = (size_t(width) + 3) / 4 * 4;
-    std::vector<uint8_t> rows(size_t(width) * height);
-    for (int r = 0; r < height; ++r)
-        for (int x = 0; x < width; ++x)
-            rows[size_t(r) * width + x] = file.at(offset + r * stride + x);
-    return rows;
-}
+using tq::test::BmpRows;
 
-uint8_t DibBit(CImageWinEx& w, int column, int row) {
-    return w.dib.GetBits()[size_t(row) * w.dib.GetBytesPerLine() + size_t(column)];
-}
-
-// The three windows show the planes through (x, y, z) of the slices as the files hold them.
 void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector<uint8_t>>& slices, int x,
                          int y, int z) {
-    const int W = 64, H = 48, D = int(slices.size());
-    CImageWinEx& t = *view.Window(kWinTransaxial);
-    CImageWinEx& c = *view.Window(kWinCoronal);
-    CImageWinEx& s = *view.Window(kWinSagittal);
-    for (int r = 0; r < H; ++r)
-        for (int i = 0; i < W; ++i)
-            ASSERT_EQ(DibBit(t, i, r), slices[z][size_t(r) * W + i]) << i << "," << r;
-    for (int k = 0; k < D; ++k) {
-        for (int i = 0; i < W; ++i)
-            ASSERT_EQ(DibBit(c, i, k), slices[k][size_t(y) * W + i]) << i << "," << k;
-        for (int r = 0; r < H; ++r)
-            ASSERT_EQ(DibBit(s, k, r), slices[k][size_t(r) * W + x]) << k << "," << r;
-    }
+    tq::test::ExpectPlanesThrough(view, slices, 64, 48, x, y, z);
 }
 
 }  // namespace
@@ -120,19 +88,9 @@ TEST(MainViewLoad, NavigationFromTheBoxCentreAndADragShowsThePlanesOfTheFiles) {
         ExpectPlanesThrough(f.view, slices, 31, 23, 7);
 
         // A left drag in the transaxial window to the client point of image (10, 5).
-        CImageWinEx& t = *f.view.Window(kWinTransaxial);
-        RECT rect{};
-        SIZE size{};
-        ASSERT_TRUE(t.GetImageRect(&rect));
-        ASSERT_TRUE(t.GetImageSize(&size));
-        const POINT from{31, 23}, to{10, 5};
-        POINT start{}, end{};
-        ASSERT_TRUE(MatrixToClient(&from, &start, &rect, &size));
-        ASSERT_TRUE(MatrixToClient(&to, &end, &rect, &size));
         f.frame.log.clear();
-        t.OnLButtonDown(MK_LBUTTON, start);
-        t.OnMouseMove(MK_LBUTTON, end);
-        t.OnLButtonUp(0, end);
+        tq::test::DragInImage(*f.view.Window(kWinTransaxial), {31, 23}, {10, 5});
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
         EXPECT_EQ(f.doc.iCurX, 10);
         EXPECT_EQ(f.doc.iCurY, 5);
         EXPECT_EQ(f.doc.iCurZ, 7);
