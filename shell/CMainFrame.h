@@ -14,6 +14,7 @@
 #include "display/CPaneStatic.h"
 #include "display/CWheelAnywhere.h"
 #include "document/DocumentFrame.h"
+#include "platform/link_channel.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
@@ -126,6 +127,8 @@ public:
     void SetView(DocumentView* view) { view_ = view; }
     void SetRegistrationPanels(RegistrationPanel2D* panel2D, RegistrationPanel3D* panel3D);
     void SetSleep(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
+    // The folder where the running copies meet; the frame's channel moves there.
+    void SetLinkFolder(const std::string& folder);
     int AnimationTimer() const { return iAnimationTimer; }
     int AnimationPeriod() const { return animationPeriod_; }
 
@@ -142,7 +145,9 @@ public:
     TaskbarOwner* Taskbar() override { return nullptr; }
     void SetFrameTitle(const std::string& title) override;
     void ShowLinkStatus() override;
-    void BroadcastLinkState() override {}
+    // The document's own link record to every other running copy, while it is one a peer can
+    // take: a session active, its code of magnitude 100 or more and the image geometry given.
+    void BroadcastLinkState() override;
     void SetPaneText(int pane, const std::string& text, bool update) override;
     void SetShiftValues(float, float) override {}
     void ShowShiftStatus() override { ShowShiftStatus(0, 0); }
@@ -217,6 +222,7 @@ private:
     std::function<void(int)> sleep_;
     std::map<int, QAction*> actions_;
     RegisteredMessageMap messages_;
+    std::unique_ptr<LinkChannel> linkChannel_ = std::make_unique<LinkChannel>();
 
     // Owned by the "Profile" bar it fills.
     CProfileDlg* profileDlg_;

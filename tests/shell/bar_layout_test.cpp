@@ -196,6 +196,38 @@ TEST(Monitors, OneMonitorKeepsRectanglesInsideItsWorkArea) {
     EXPECT_EQ(info.MonitorIndexOfWindow(nullptr), -1);
 }
 
+TEST(Monitors, APrimaryListedSecondHoldsTheWorkAreaAndIsFoundByTheFallback) {
+    // The secondary on the left, listed first; the primary's taskbar takes its bottom 40 rows.
+    MonitorLayoutScope scope(
+        MonitorLayout{{0, 0, 1920, 1040}, {{-1280, 0, 0, 1024}, {0, 0, 1920, 1080}}, 1});
+    CMonitorInfo info;
+    EXPECT_EQ(info.GetMonitorCount(), 2);
+    EXPECT_EQ(info.iPrimary, 1);
+    EXPECT_EQ(info.monitors[1].bottom, 1040);
+    EXPECT_EQ(info.monitors[0].left, -1280);
+    EXPECT_EQ(info.MonitorIndexFromPoint(POINT{-600, 500}), 0);
+    EXPECT_EQ(info.MonitorIndexFromPoint(POINT{900, 1060}), 1);  // on the taskbar
+    EXPECT_EQ(info.MonitorIndexFromPoint(POINT{5000, 500}), 1);  // nearest: the primary
+
+    // -1 and an index out of range both mean the primary.
+    for (int index : {-1, 2}) {
+        RECT low{100, 1000, 300, 1100};
+        EXPECT_EQ(info.KeepRectInMonitor(low, index), 0);
+        EXPECT_EQ(low.bottom, 1040 - CMonitorInfo::kFrameMargin);
+    }
+
+    // A window mostly on the secondary stays there, pulled in from its bottom edge.
+    QWidget window;
+    window.setGeometry(-900, 900, 400, 300);
+    ASSERT_EQ(info.MonitorIndexOfWindow(&window), 0);
+    const RECT before = WindowRect(&window);
+    EXPECT_EQ(info.KeepWindowInMonitor(&window), 0);
+    const RECT after = WindowRect(&window);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.bottom, 1024 - CMonitorInfo::kFrameMargin);
+    EXPECT_EQ(info.KeepWindowInMonitor(nullptr), 0);
+}
+
 TEST(Monitors, FloatingBarsOutsideTheFramesMonitorComeToItsAnchor) {
     // Primary on the left, the frame stored on the right one.
     MonitorLayoutScope scope(

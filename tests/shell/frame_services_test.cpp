@@ -8,6 +8,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeData>
 #include <QToolBar>
 #include <QUrl>
@@ -110,6 +111,22 @@ TEST(FrameServices, ToolbarButtonsAreActionsByIdAndThoseWithoutHandlerStayDisabl
     f.doc.bAnimationCyclic = 1;
     EXPECT_FALSE(frame.RunCommand(CMainFrame::ID_ANIMATION_REVERSE));
     EXPECT_EQ(f.doc.bAnimationCyclic, 1);
+}
+
+TEST(FrameServices, EveryToolbarButtonHasItsPictureOf32By32) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    for (QAction* action : frame.ToolBar().actions()) {
+        if (action->isSeparator()) continue;
+        const std::string id = action->objectName().toStdString();
+        EXPECT_TRUE(action->icon().availableSizes().contains(QSize(32, 32))) << id;
+        const QImage picture = action->icon().pixmap(32, 32).toImage();
+        ASSERT_EQ(picture.size(), QSize(32, 32)) << id;
+        int drawn = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) drawn += qAlpha(picture.pixel(x, y)) != 0;
+        EXPECT_GT(drawn, 0) << id;
+    }
 }
 
 TEST(FrameServices, PromptsShowInPaneZeroAndItsOwnTextComesBack) {

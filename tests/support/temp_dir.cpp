@@ -1,5 +1,7 @@
 #include "tests/support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -20,6 +22,17 @@ std::filesystem::path& HermeticRoot() {
     return root;
 }
 
+// Settings a test writes would otherwise reach the tests after it in the same process.
+void UseFreshSettingsFolder() {
+    const auto folder = MakeUniqueDir(HermeticRoot(), "config-");
+    setenv("TARVEL_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+}
+
+class FreshSettingsPerTest : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { UseFreshSettingsFolder(); }
+};
+
 void RemoveHermeticRoot() {
     std::error_code ec;
     if (!HermeticRoot().empty()) std::filesystem::remove_all(HermeticRoot(), ec);
@@ -32,12 +45,11 @@ void MakeHermetic() {
     auto root = MakeUniqueDir(tmp && *tmp ? tmp : "/tmp", "tarvel-test-");
     HermeticRoot() = root;
     std::atexit(RemoveHermeticRoot);
-    for (const char* sub : {"config", "runtime", "tmp"})
-        std::filesystem::create_directory(root / sub);
+    for (const char* sub : {"runtime", "tmp"}) std::filesystem::create_directory(root / sub);
     std::filesystem::permissions(root / "runtime", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
-    setenv("TARVEL_CONFIG_HOME", (root / "config").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    UseFreshSettingsFolder();
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshSettingsPerTest);
     setenv("XDG_RUNTIME_DIR", (root / "runtime").c_str(), 1);
     setenv("TMPDIR", (root / "tmp").c_str(), 1);
 }

@@ -25,7 +25,8 @@ std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Makes the process hermetic: settings, runtime and temporary folders point into one private
-// folder that is removed at exit. Called once by the test mains before any test runs.
+// folder that is removed at exit, and every test starts with empty settings of its own, as it
+// would when run alone. Called once by the test mains before any test runs.
 void MakeHermetic();
 
 }  // namespace tq::test
