@@ -296,7 +296,7 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
             ReadImageFile(file, channels == 3 ? 3 : 1, dib.GetBits(),
                           channels == 3 ? header.biWidth : nCurImageWidth,
                           channels == 3 ? header.biHeight : nCurImageHeight, palette.get(), nullptr,
-                          nullptr, &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 100, 0);
+                          nullptr, &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 0, 100);
         if (read && std::fabs(turn) > 0.001f) {
             CImg<unsigned char, float> bits;
             if (bits.Attach(dib.GetBits(), SIZE{int32_t(dib.GetBytesPerLine()), nCurImageHeight}, 1,

@@ -245,20 +245,23 @@ TEST_F(LoadDatasetTest, TheCheckOfMoreThanTwentyFilesPumpsAtEveryFile) {
     }
 }
 
-// Multi-frame DICOM files and colour series go to 3D like any series; one colour file stays 2D.
+// Multi-frame DICOM files and colour series go to 3D like any series, a colour series as colour
+// whatever colour-to-grey method is chosen; one colour file stays 2D.
 TEST_F(LoadDatasetTest, DicomFramesAndColourSeriesLoadInThreeD) {
     struct Case {
         const char* what;
         FixtureFormat format;
         int count, frames;
+        uint16_t rgbToGrey;
         int32_t viewMode;
         int slices;
         uint8_t colour;
     };
     const Case cases[] = {
-        {"DICOM frames", FixtureFormat::Dicom16, 1, 5, kView3D, 5, 0},
-        {"colour series", FixtureFormat::Bmp24, 4, 0, kView3D, 4, 1},
-        {"one colour file", FixtureFormat::Bmp24, 1, 0, kView2D, 0, 0},
+        {"DICOM frames", FixtureFormat::Dicom16, 1, 5, 0, kView3D, 5, 0},
+        {"colour series", FixtureFormat::Bmp24, 4, 0, 0, kView3D, 4, 1},
+        {"colour series, a grey method chosen", FixtureFormat::Bmp24, 4, 0, 4, kView3D, 4, 1},
+        {"one colour file", FixtureFormat::Bmp24, 1, 0, 0, kView2D, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,6 +273,7 @@ TEST_F(LoadDatasetTest, DicomFramesAndColourSeriesLoadInThreeD) {
         fixture.dicomFrames = c.frames;
         fixture.width = 16;
         fixture.height = 12;
+        doc.wRgbToGrayCur = c.rgbToGrey;
         ScriptedUser user;
         ASSERT_EQ(doc.LoadDataset(WriteDataset(fixture).front(), 1, 0, 4, 0, 1), 0);
         EXPECT_EQ(doc.iViewMode, c.viewMode);
@@ -408,6 +412,27 @@ TEST_F(LoadDatasetTest, TheScanLogsVoiSetsTheBoxes) {
         for (int w = 0; w < 3; ++w)
             EXPECT_TRUE(SameRect(windows.windows[w].roi.rcBound, c.boxes[w])) << w;
         doc.SetVoiStore(nullptr);
+    }
+}
+
+// A colour file opens in 2D in colour, or in grey by the current colour-to-grey method.
+TEST_F(LoadDatasetTest, AColourFileOpensInTwoDInColourOrGrey) {
+    tq::test::TempDir dir;
+    DatasetFixture fixture;
+    fixture.folder = dir.path().string();
+    fixture.format = FixtureFormat::Bmp24;
+    fixture.count = 1;
+    fixture.width = 16;
+    fixture.height = 12;
+    const std::string opened = WriteDataset(fixture).front();
+    for (uint16_t method : {0, 1, 4}) {
+        doc.wRgbToGrayCur = method;
+        ScriptedUser user;
+        ASSERT_EQ(doc.LoadDataset(opened, -1, 0, 4, 0, 1), 0) << method;
+        const CImageWinEx& window = windows.windows[int(ImageWindowId::TwoD)];
+        EXPECT_EQ(window.bRgb, method == 0 ? 1 : 0) << method;
+        EXPECT_EQ(window.dib.GetHeader()->biBitCount, method == 0 ? 24 : 8) << method;
+        EXPECT_EQ(doc.iImageUnit, method == 0 ? -1 : 0) << method;
     }
 }
 
