@@ -146,6 +146,13 @@ uint32_t ReadIniString(const char* file, const char* section, const char* key,
     return GetPrivateProfileStringA(section, key, defaultText, buffer, size, file);
 }
 
+std::string ReadIniText(const char* file, const char* section, const char* key,
+                        uint32_t maxLength) {
+    std::string value(size_t{maxLength} + 1, '\0');
+    value.resize(GetPrivateProfileStringA(section, key, "", value.data(), maxLength + 1, file));
+    return value;
+}
+
 int ReadIniInt(const char* file, const char* section, const char* key, int defaultValue) {
     return GetPrivateProfileIntA(section, key, defaultValue, file);
 }

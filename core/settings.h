@@ -38,6 +38,8 @@ int WriteRegFloat(const char* application, const char* section, const char* name
 
 uint32_t ReadIniString(const char* file, const char* section, const char* key,
                        const char* defaultText, char* buffer, uint32_t size);
+// The value of `key`, at most `maxLength` characters; empty when the key or the file is missing.
+std::string ReadIniText(const char* file, const char* section, const char* key, uint32_t maxLength);
 int ReadIniInt(const char* file, const char* section, const char* key, int defaultValue);
 float ReadIniFloat(const char* file, const char* section, const char* key, float defaultValue);
 int WriteIniString(const char* file, const char* section, const char* key, const char* text);

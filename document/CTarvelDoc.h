@@ -213,7 +213,8 @@ public:
     // preferences let into 3D.
     bool AllowsLoadFor3D() const;
     // VOI records through the VOI store: 0 with a reason while none is set.
-    int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason);
+    int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason,
+                        int entryKind = 0);
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);
     int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason);
     int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason);
@@ -326,6 +327,7 @@ private:
     // The bin stamp of the working path and, with more than one bin, the bins on disk.
     void FindStampedBins(const std::string& workingPath, std::string& report, int interactive,
                          bool oneBinRule);
+    void ReadBinLabels(const std::string& workingPath);
     bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
                           int interactive, bool oneBinRule);
     bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
@@ -337,6 +339,7 @@ private:
     // AnalyseDataset of strFilePath into the records again, zeroed on failure.
     void ReanalyseDataset();
     void FinishLoadDataset(bool loaded, int keepVois);
+    void SetLoggedVoiBoxes(DocumentView& view);
 
     DocumentFrame* frame_ = nullptr;
     VoiStore* voiStore_ = nullptr;

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <strings.h>
 
@@ -13,6 +12,7 @@
 #include "document/DocumentView.h"
 #include "formats/failure_reasons.h"
 #include "formats/file_names.h"
+#include "formats/interfile_header.h"
 #include "platform/c_locale.h"
 #include "platform/dialog_codes.h"
 #include "platform/file_finder.h"
@@ -88,9 +88,7 @@ int CTarvelDoc::LoadCurrentImage(int n, std::string& report, int step, int binSe
     const bool interfile = pInterfileHeader != nullptr;
     const bool interfileStack = interfile && pInterfileHeader->multipleDataFiles != 1;
     std::string name = strFilePath;
-    if (interfile)
-        name = FormatC("%s/%s", std::filesystem::path(strFilePath).parent_path().c_str(),
-                       pInterfileHeader->dataFileName);
+    if (interfile) name = InterfileDataPath(strFilePath, *pInterfileHeader);
     NamePlace place;
     if (interfile) {
         place.number = 0;
@@ -192,13 +190,15 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
     const bool interfileStack =
         pInterfileHeader != nullptr && pInterfileHeader->multipleDataFiles != 1;
     const std::string file = name.size() <= 3 || interfileStack ? strFilePath : name;
+    // Numbered Interfile data files have no header of their own: the header file describes each.
+    const std::string& described = pInterfileHeader != nullptr ? strFilePath : file;
     BITMAPINFOHEADER header{};
     PrivateImageBlock block{};
     TifShiftRecord tags{};
     uint16_t tagFlag = 0;
-    if (!GetImageFileInfo(file, report, &header, nullptr, nullptr, nullptr, nullptr, &block, &tags,
-                          &tagFlag, nIndexLength, 100)) {
-        report += FormatC("Failed to obtain info from: \n %s. ", file.c_str());
+    if (!GetImageFileInfo(described, report, &header, nullptr, nullptr, nullptr, nullptr, &block,
+                          &tags, &tagFlag, nIndexLength, 100)) {
+        report += FormatC("Failed to obtain info from: \n %s. ", described.c_str());
         return 0;
     }
     if (dsInfo.i3DRefused == 0 && strcasecmp(name.c_str(), strFilePath.c_str()) != 0) {
@@ -296,7 +296,7 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
             ReadImageFile(file, channels == 3 ? 3 : 1, dib.GetBits(),
                           channels == 3 ? header.biWidth : nCurImageWidth,
                           channels == 3 ? header.biHeight : nCurImageHeight, palette.get(), nullptr,
-                          nullptr, &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 100, 0);
+                          nullptr, &error, int(dib.GetBytesPerLine()), n, nullptr, 1, 0, 100);
         if (read && std::fabs(turn) > 0.001f) {
             CImg<unsigned char, float> bits;
             if (bits.Attach(dib.GetBits(), SIZE{int32_t(dib.GetBytesPerLine()), nCurImageHeight}, 1,

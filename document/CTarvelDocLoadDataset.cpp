@@ -3,19 +3,24 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/settings.h"
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "document/VoiStore.h"
 #include "document/engine/count_bins.h"
+#include "document/engine/logged_voi_boxes.h"
 #include "document/engine/raw_value_range.h"
 #include "document/engine/view_mode_choice.h"
 #include "formats/dataset_stamps.h"
 #include "formats/file_names.h"
 #include "formats/interfile_header.h"
+#include "formats/log_text.h"
 #include "formats/raw_stack.h"
 #include "platform/c_locale.h"
+#include "platform/file_finder.h"
 #include "platform/qt/UserDialogs.h"
 
 namespace {
@@ -127,9 +132,28 @@ bool CTarvelDoc::RecogniseDataset(std::string& workingPath, std::string& report,
     if (acqInfo.microXrf && kind >= 19 && kind <= 40 &&
         !ChooseOverlayChannels(workingPath, report, interactive))
         return false;
-    if (bOverlayMode == 0 && binPartNumber[1] == 0)
+    if (bOverlayMode == 0 && binPartNumber[1] == 0) {
         FindStampedBins(workingPath, report, interactive, true);
+        ReadBinLabels(workingPath);
+    }
     return true;
+}
+
+// The dataset's characteristic lines label bin 0; with bins, each of the eight labels is read
+// from that bin's own scan log.
+void CTarvelDoc::ReadBinLabels(const std::string& workingPath) {
+    if (acqInfo.characteristicLines[0] != '\0')
+        strBinLabel[0] = CopyKey255(acqInfo.characteristicLines);
+    if (nBins <= 1) return;
+    const std::string prefix = GetAdjacentFileName(workingPath, false, nIndexLength);
+    const std::string ext = GetFileExt(workingPath);
+    const int number = ParseSequenceNumber(workingPath, nullptr, nullptr, nullptr, nIndexLength);
+    for (uint16_t bin = 0; bin < 8; ++bin) {
+        const std::string log = SeriesLogPath(
+            MakeSeriesFileName(prefix, ext, number, iStampCode, bin, nImageBins, nIndexLength),
+            nIndexLength);
+        strBinLabel[bin] = ReadIniText(log.c_str(), "Acquisition", "Characteristic Lines", 255);
+    }
 }
 
 void CTarvelDoc::FindStampedBins(const std::string& workingPath, std::string& report,
@@ -286,15 +310,20 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
 
 namespace {
 
-// The hollow VOI box over the central 80 % of an image, shown and editable only with VOIs on.
-void SetCentralVoiBox(ImageWindowModel* window, int width, int height, int showVoi) {
+// A hollow VOI box on an image, shown and editable only with VOIs on.
+void SetVoiBox(ImageWindowModel* window, const RECT& box, int width, int height, int showVoi) {
     if (window == nullptr) return;
-    const int marginX = static_cast<int>(width * 0.1 + 0.5),
-              marginY = static_cast<int>(height * 0.1 + 0.5);
-    const RECT box{marginX, marginY, width - marginX, height - marginY};
     const SIZE size{width, height};
     window->roi.nShape = 1;
     window->roi.SetState(showVoi > 0 ? 1 : 0, showVoi > 0 ? 1 : 0, &box, &size);
+}
+
+// The box over the central 80 % of an image.
+void SetCentralVoiBox(ImageWindowModel* window, int width, int height, int showVoi) {
+    const int marginX = static_cast<int>(width * 0.1 + 0.5),
+              marginY = static_cast<int>(height * 0.1 + 0.5);
+    SetVoiBox(window, RECT{marginX, marginY, width - marginX, height - marginY}, width, height,
+              showVoi);
 }
 
 }  // namespace
@@ -321,6 +350,7 @@ void CTarvelDoc::FinishLoadDataset(bool loaded, int keepVois) {
                          bShowVoi);
         SetCentralVoiBox(view->ImageWindow(ImageWindowId::Sagittal), nVolSlicesTotal, nVolHeight,
                          bShowVoi);
+        if (loaded) SetLoggedVoiBoxes(*view);
         return;
     }
     UpdateImageAndTitle(0, iCurImage, 0, 0, iCurBin, 1);
@@ -328,4 +358,29 @@ void CTarvelDoc::FinishLoadDataset(bool loaded, int keepVois) {
     SetCentralVoiBox(view->ImageWindow(ImageWindowId::TwoD), nCurImageWidth, nCurImageHeight,
                      bShowVoi);
     view->LayoutWindows(1);
+}
+
+// The VOI kept in the dataset's scan log, the general entry first, then the registration one.
+// The z voxel is the step's slices of x voxels, the rule by which the entries are written.
+void CTarvelDoc::SetLoggedVoiBoxes(DocumentView& view) {
+    const std::string log = SeriesLogPath(strFilePath, nIndexLength);
+    if (log.empty() || !FileExists(log)) return;
+    VoiDefinition voi;
+    voi.voxelSize[0] = float(iResizeX) * fPixelSizeX;
+    voi.voxelSize[1] = float(iResizeY) * fPixelSizeY;
+    voi.voxelSize[2] = float(iResizeZ) * float(dsInfo.iSeqStep) * fPixelSizeX;
+    std::string reason;
+    if (!ParseVoiFromLog(log, voi, reason, kGeneralVoiEntry) &&
+        !ParseVoiFromLog(log, voi, reason, kRegistrationVoiEntry))
+        return;
+    OrthogonalBoxes boxes;
+    if (!BoxesOfLoggedVoi(voi.start, voi.size, voi.imageSize, nVolWidth, nVolHeight,
+                          nVolSlicesTotal, boxes))
+        return;
+    SetVoiBox(view.ImageWindow(ImageWindowId::Transaxial), boxes.transaxial, nVolWidth, nVolHeight,
+              bShowVoi);
+    SetVoiBox(view.ImageWindow(ImageWindowId::Coronal), boxes.coronal, nVolWidth, nVolSlicesTotal,
+              bShowVoi);
+    SetVoiBox(view.ImageWindow(ImageWindowId::Sagittal), boxes.sagittal, nVolSlicesTotal,
+              nVolHeight, bShowVoi);
 }

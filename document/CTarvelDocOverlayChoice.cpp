@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/settings.h"
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
@@ -15,20 +16,10 @@
 #include "platform/c_locale.h"
 #include "platform/dialog_codes.h"
 #include "platform/file_finder.h"
-#include "platform/profile_file.h"
 
 namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
-
-std::string ProfileText(const std::string& log, const char* section, const char* key,
-                        uint32_t size) {
-    std::string value(size + 1, '\0');
-    const uint32_t length =
-        GetPrivateProfileStringA(section, key, "", value.data(), size + 1, log.c_str());
-    value.resize(length);
-    return value;
-}
 
 // The logged primary: the full path when it names a file, else a file of that name beside the
 // dataset (a path written on another system); only regular files.
@@ -66,8 +57,8 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
     const size_t cut = workingPath.size() <= 8 ? 4 : size_t(nIndexLength) + 4;
     const std::string log =
         workingPath.substr(0, workingPath.size() - std::min(cut, workingPath.size())) + ".log";
-    const std::string primary =
-        FindPrimary(ProfileText(log, "Viewing options", "Last-used primary image", 256), opened);
+    const std::string primary = FindPrimary(
+        ReadIniText(log.c_str(), "Viewing options", "Last-used primary image", 256), opened);
     if (!primary.empty()) {
         BITMAPINFOHEADER primaryHeader{};
         std::string ignored;
@@ -90,15 +81,16 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
                           : MakeSeriesFileName(prefix, ext, number, kTimeBinStamp,
                                                static_cast<uint16_t>(binPartNumber[i] - 1),
                                                nImageBins, nIndexLength);
-        const std::string channelLog =
-            file.substr(0, file.size() - std::min(size_t(nIndexLength) + 4, file.size())) + ".log";
+        const std::string channelLog = SeriesLogPath(file, nIndexLength);
         uint32_t colour = dialog->ChannelColour(i);
         int red = 0, green = 0, blue = 0;
-        if (std::sscanf(ProfileText(channelLog, "Acquisition", "Color Mark (RGB)", 255).c_str(),
-                        "%d %d %d", &red, &green, &blue) == 3)
+        if (std::sscanf(
+                ReadIniText(channelLog.c_str(), "Acquisition", "Color Mark (RGB)", 255).c_str(),
+                "%d %d %d", &red, &green, &blue) == 3)
             colour = uint32_t(blue & 255) | uint32_t(green & 255) << 8 | uint32_t(red & 255) << 16;
-        dialog->SetChannel(i, file, 0, HighOfBits(imgHeader.biBitCount), colour,
-                           ProfileText(channelLog, "Acquisition", "Characteristic Lines", 255));
+        dialog->SetChannel(
+            i, file, 0, HighOfBits(imgHeader.biBitCount), colour,
+            ReadIniText(channelLog.c_str(), "Acquisition", "Characteristic Lines", 255));
     }
     dialog->SetChannelCount(channels);
     iViewMode = kView2D;

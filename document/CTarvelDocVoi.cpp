@@ -5,8 +5,9 @@ namespace {
 constexpr char kNoVoiStore[] = "VOI files cannot be read or written in this build";
 }  // namespace
 
-int CTarvelDoc::ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason) {
-    if (voiStore_) return voiStore_->ParseVoiFromLog(path, voi, reason);
+int CTarvelDoc::ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason,
+                                int entryKind) {
+    if (voiStore_) return voiStore_->ParseVoiFromLog(path, voi, reason, entryKind);
     reason = kNoVoiStore;
     return 0;
 }

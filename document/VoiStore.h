@@ -17,12 +17,17 @@ struct VoiDefinition {
     RegPose orientation;
 };
 
+// The VOI entries of a scan log.
+inline constexpr int kGeneralVoiEntry = 0;       // "Last-used General VOI"
+inline constexpr int kRegistrationVoiEntry = 1;  // "Last-used 3D Registration VOI"
+
 class VoiStore {
 public:
     virtual ~VoiStore() = default;
-    // 1 with the VOI read, 0 with the reason in `reason`.
-    virtual int ParseVoiFromLog(const std::string& path, VoiDefinition& voi,
-                                std::string& reason) = 0;
+    // 1 with the VOI read, 0 with the reason in `reason`. The log holds micrometres: the entry
+    // comes back in voxels of the sizes the caller puts in `voi.voxelSize`.
+    virtual int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason,
+                                int entryKind) = 0;
     virtual int ParseVoiFromFile(const std::string& path, VoiDefinition& voi,
                                  std::string& reason) = 0;
     virtual int SaveVoiToLog(const std::string& path, const VoiDefinition& voi,

@@ -148,3 +148,9 @@ std::string GetAdjacentFileName(const std::string& path, bool keepIndex, int8_t 
         stem.resize(stem.size() - static_cast<size_t>(indexLength));
     return stem;
 }
+
+std::string SeriesLogPath(const std::string& path, int indexLength) {
+    const size_t cut = static_cast<size_t>(indexLength < 0 ? 0 : indexLength) + 4;
+    if (path.size() <= cut) return {};
+    return path.substr(0, path.size() - cut) + ".log";
+}

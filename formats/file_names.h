@@ -60,3 +60,7 @@ std::string FindSeriesFile(const std::string& path, int index, int8_t indexLengt
 // The path without its extension and, unless `keepIndex`, without its index: the series base
 // path of a member. Empty when the path has no dot or only a leading one.
 std::string GetAdjacentFileName(const std::string& path, bool keepIndex, int8_t indexLength);
+
+// The scan log named after a member of a series: the path without its last `indexLength` + 4
+// characters (the index and ".ext"), followed by ".log"; empty when nothing would be left.
+std::string SeriesLogPath(const std::string& path, int indexLength);

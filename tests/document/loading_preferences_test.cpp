@@ -2,6 +2,8 @@
 // its folders and the settings store.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,6 +50,8 @@ TEST(LoadingPreferencesDialog, ResizeOptionEnablesLimitAndAveraging) {
         Click(d, "1058");
         EXPECT_TRUE(Child<QLineEdit>(d, "1061")->isEnabled());
         EXPECT_TRUE(Child<QCheckBox>(d, "1062")->isEnabled());
+        if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+            d.grab().save(QString(out) + "/loading_preferences.png");
         return QDialog::Rejected;
     });
     EXPECT_EQ(doc.EditLoadingPreferences(nullptr), IDCANCEL);

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QSpinBox>
 #include <QTest>
+#include <cstdlib>
 #include <functional>
 
 #include "display/CImageWinEx.h"
@@ -205,6 +206,8 @@ TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
     ASSERT_TRUE(WaitFor([&] { return s.dialog.strLastPath == files[1]; })) << s.dialog.strLastPath;
     EXPECT_EQ(s.dialog.bSelectionOk, 1);
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
+        s.dialog.grab().save(QString(out) + "/open_dialog.png");
     chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(s.dialog.GetPathName(), QString::fromStdString(files[1]));

@@ -72,4 +72,46 @@ TEST_F(OpenWithDialogTest, NothingWhileBusy) {
     doc.bBusy = 0;
 }
 
+// The preview's grey range becomes the window the load keeps, except for a TIFF series, whose
+// window the load finds again; without a range the load finds its own.
+TEST_F(OpenWithDialogTest, ThePreviewsRangeIsKeptUnlessATiffSeries) {
+    struct Case {
+        const char* what;
+        FixtureFormat format;
+        int count;
+        bool kept;
+        float ownMax;
+    };
+    const Case cases[] = {
+        {"TIFF series", FixtureFormat::Tif16, 4, false, 65535},
+        {"one TIFF file", FixtureFormat::Tif16, 1, true, 0},
+        {"BMP series, no range", FixtureFormat::Bmp8, 4, false, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tq::test::TempDir dir;
+        DatasetFixture fixture;
+        fixture.folder = dir.path().string();
+        fixture.format = c.format;
+        fixture.count = c.count;
+        const QString chosen = QString::fromStdString(WriteDataset(fixture).front());
+        float previewMin = 0, previewMax = 0;
+        ScriptedUser user;
+        user.AnswerDialog([&](QDialog& dialog) {
+            auto& open = static_cast<COpenDialog&>(dialog);
+            open.FileDialog()->selectFile(chosen);
+            emit open.FileDialog()->currentChanged(chosen);
+            previewMin = open.fPreviewMin;
+            previewMax = open.fPreviewMax;
+            emit open.FileDialog()->fileSelected(chosen);
+            return open.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        });
+        doc.OpenDatasetWithDialog();
+        ASSERT_EQ(doc.iViewMode, kView2D);
+        EXPECT_EQ(previewMax > previewMin, c.format == FixtureFormat::Tif16);
+        EXPECT_EQ(doc.fWindowMin, 0.0f);
+        EXPECT_EQ(doc.fWindowMax, c.kept ? previewMax : c.ownMax);
+    }
+}
+
 }  // namespace

@@ -101,4 +101,42 @@ TEST_F(OverlayChoiceTest, NoOverlayDialogIsACancel) {
     EXPECT_EQ(doc.iViewMode, kView2D);
 }
 
+// A full path that names a file elsewhere is used as logged, before a file of that name beside
+// the dataset.
+TEST_F(OverlayChoiceTest, APrimaryInAnotherFolderIsUsedAsLogged) {
+    const std::string opened = WriteChannel(0, 2, "255 0 0", "Fe K");
+    WriteChannel(1, 2, "0 255 0", "Cu K");
+    tq::test::TempDir elsewhere;
+    const std::string primary = elsewhere.file("optical.bmp");
+    std::filesystem::copy_file(opened, primary);
+    std::filesystem::copy_file(opened, folder.file("optical.bmp"));
+    WritePrivateProfileStringA("Viewing options", "Last-used primary image", primary.c_str(),
+                               folder.file("xrf~#0002~_rec.log").c_str());
+    ScriptedUser user;
+    EXPECT_EQ(doc.LoadDataset(opened, -1, 0, 4, 0, 1), 0);
+    EXPECT_TRUE(Logged("SetPrimary(" + primary + ", 0, 255, 16777215)"));
+}
+
+// Nine bins offer the dialog its eight channels; the ninth is left out with a line in the report.
+TEST_F(OverlayChoiceTest, NineBinsPassEightChannels) {
+    std::string opened;
+    for (int bin = 0; bin < 9; ++bin) {
+        const std::string first = WriteChannel(bin, 9, "0 0 255", "K");
+        if (bin == 0) opened = first;
+    }
+    frame.overlay.result = IDOK;
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);  // the overlay display itself comes with its subsystem
+    doc.LoadDataset(opened, -1, 0, 4, 0, 1);
+    EXPECT_TRUE(Logged("SetChannelCount(8)"));
+    EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(), [](const std::string& call) {
+        return call.rfind("SetChannel(8,", 0) == 0;
+    }));
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_NE(user.shown()[0].text.toStdString().find(
+                  "\nOnly the first 8 of 9 channels are offered for the overlay. "),
+              std::string::npos)
+        << user.shown()[0].text.toStdString();
+}
+
 }  // namespace

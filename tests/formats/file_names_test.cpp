@@ -178,6 +178,10 @@ TEST(FileNames, OtherMembersAndBasePaths) {
     EXPECT_EQ(GetAdjacentFileName("/d/scan.tif", false, 4), "/d/scan");
     EXPECT_EQ(GetDatasetPrefix("/d/scan.tif", 4), "scan");
     EXPECT_EQ(GetDatasetPrefix("/d/scan0001.tif", 0), "scan0001");
+    EXPECT_EQ(SeriesLogPath("/d/scan0003.tif", 4), "/d/scan.log");
+    EXPECT_EQ(SeriesLogPath("/d/scan00000003.tif", 8), "/d/scan.log");
+    EXPECT_EQ(SeriesLogPath("/d/scan.tif", 0), "/d/scan.log");
+    EXPECT_EQ(SeriesLogPath("0003.tif", 4), "");
 }
 
 // Navigation images are named after the dataset prefix ("%s_spr.%s"); their own names carry no

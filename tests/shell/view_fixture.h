@@ -13,7 +13,9 @@
 struct RecordingVoiStore : VoiStore {
     std::vector<std::string>& log;
     explicit RecordingVoiStore(std::vector<std::string>& l) : log(l) {}
-    int ParseVoiFromLog(const std::string&, VoiDefinition&, std::string&) override { return 0; }
+    int ParseVoiFromLog(const std::string&, VoiDefinition&, std::string&, int) override {
+        return 0;
+    }
     int ParseVoiFromFile(const std::string&, VoiDefinition&, std::string&) override { return 0; }
     int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
     int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
