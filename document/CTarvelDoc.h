@@ -213,6 +213,9 @@ public:
     // preferences let into 3D.
     bool AllowsLoadFor3D() const;
     // VOI records through the VOI store: 0 with a reason while none is set.
+    // The size of one loaded voxel in micrometres, as VOI records are read and written: the
+    // source pixel times the resize factor, z the series' step of x pixels.
+    void LoadedVoxelSizes(float size[3]) const;
     int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason,
                         int entryKind = 0);
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);

@@ -366,9 +366,7 @@ void CTarvelDoc::SetLoggedVoiBoxes(DocumentView& view) {
     const std::string log = SeriesLogPath(strFilePath, nIndexLength);
     if (log.empty() || !FileExists(log)) return;
     VoiDefinition voi;
-    voi.voxelSize[0] = float(iResizeX) * fPixelSizeX;
-    voi.voxelSize[1] = float(iResizeY) * fPixelSizeY;
-    voi.voxelSize[2] = float(iResizeZ) * float(dsInfo.iSeqStep) * fPixelSizeX;
+    LoadedVoxelSizes(voi.voxelSize);
     std::string reason;
     if (!ParseVoiFromLog(log, voi, reason, kGeneralVoiEntry) &&
         !ParseVoiFromLog(log, voi, reason, kRegistrationVoiEntry))

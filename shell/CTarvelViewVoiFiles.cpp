@@ -40,6 +40,7 @@ void CTarvelView::LoadVoiFile() {
         ChooseVoiFile(owner, ProposedVoiLog(doc_->strFilePath, doc_->nIndexLength), false);
     if (path.empty()) return;
     VoiDefinition voi;
+    doc_->LoadedVoxelSizes(voi.voxelSize);
     std::string reason;
     int ok = 0;
     if (IsExt(path, "vlf"))
@@ -86,10 +87,8 @@ void CTarvelView::SaveVoiFile() {
     SIZE ts{0, 0}, cs{0, 0};
     windows_[kWinTransaxial]->GetImageSize(&ts);
     windows_[kWinCoronal]->GetImageSize(&cs);
-    const float voxel[3] = {
-        static_cast<float>(doc_->iResizeX) * doc_->fPixelSizeX,
-        static_cast<float>(doc_->iResizeY) * doc_->fPixelSizeY,
-        static_cast<float>(doc_->iResizeZ * std::max(1, doc_->iSeqStep)) * doc_->fPixelSizeX};
+    float voxel[3];
+    doc_->LoadedVoxelSizes(voxel);
     const VoiDefinition voi =
         VoiFromRects(CurrentVoiRects(), ts.cx, ts.cy, cs.cy, voxel, doc_->poseView);
     std::string reason;

@@ -12,12 +12,20 @@
 
 struct RecordingVoiStore : VoiStore {
     std::vector<std::string>& log;
+    // The voxel sizes the view handed over with its last read and its last write.
+    std::vector<float> readVoxel, writtenVoxel;
     explicit RecordingVoiStore(std::vector<std::string>& l) : log(l) {}
     int ParseVoiFromLog(const std::string&, VoiDefinition&, std::string&, int) override {
         return 0;
     }
-    int ParseVoiFromFile(const std::string&, VoiDefinition&, std::string&) override { return 0; }
-    int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
+    int ParseVoiFromFile(const std::string&, VoiDefinition& voi, std::string&) override {
+        readVoxel.assign(voi.voxelSize, voi.voxelSize + 3);
+        return 0;
+    }
+    int SaveVoiToLog(const std::string&, const VoiDefinition& voi, std::string&) override {
+        writtenVoxel.assign(voi.voxelSize, voi.voxelSize + 3);
+        return 0;
+    }
     int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
     void UpdateVoiFromView(int voi, int redraw) override {
         log.push_back(tq::test::CallText("UpdateVoiFromView", voi, redraw));

@@ -101,6 +101,9 @@ TEST(MainViewPrompts, BothBoxesTickedLoadThenSave) {
     ViewFixture f;
     f.LoadVolume();
     f.SetBox();
+    f.doc.iResizeX = 2;
+    f.doc.iResizeY = 3;
+    f.doc.dsInfo.iSeqStep = 2;
     ScriptedUser user;
     ScriptedUser::PromptAnswer ticked;
     ticked.checks = {true, true, std::nullopt, std::nullopt};
@@ -121,4 +124,8 @@ TEST(MainViewPrompts, BothBoxesTickedLoadThenSave) {
               "Failed saving voi in the given log file. Possible reason: \n\n");
     const RECT t = f.view.Window(kWinTransaxial)->roi.rcBound;
     EXPECT_EQ(t.left, 10);  // a failed load changes nothing
+    // Both ways the records are in micrometres of one loaded voxel (z: the step's x pixels).
+    const std::vector<float> voxel{20, 30, 20};
+    EXPECT_EQ(f.voiStore.readVoxel, voxel);
+    EXPECT_EQ(f.voiStore.writtenVoxel, voxel);
 }
