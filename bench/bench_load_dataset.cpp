@@ -4,14 +4,13 @@
 // the header check alone beside reading each file's first 1078 bytes (header and palette).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "bench/bmp_series_1024.h"
+#include "bench/qt_bench_main.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "tests/support/RecordingDocumentFrame.h"
@@ -33,12 +32,6 @@ struct OpenBench {
     CImageWinEx windows[4];
     CTarvelDoc doc;
 };
-
-void BM_PlainSeriesRead(benchmark::State& state) {
-    const BmpSeries& s = WrittenBmpSeries();
-    for (auto _ : state) ReadSeriesWhole(s);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
-}
 
 // Arg: 1 keeps the volume in memory, 0 loads it into the page store.
 void BM_LoadDataset3D(benchmark::State& state) {
@@ -92,12 +85,4 @@ BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -91,12 +91,6 @@ std::string WholeVolumeFault(const CTarvelDoc& doc, bool inMemory) {
     return {};
 }
 
-void BM_PlainSeriesRead(benchmark::State& state) {
-    const BmpSeries& s = WrittenBmpSeries();
-    for (auto _ : state) ReadSeriesWhole(s);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
-}
-
 // Arg: 1 keeps the volume in memory, 0 loads it into the page store.
 void BM_StartToFirstPaint(benchmark::State& state) {
     const BmpSeries& s = WrittenBmpSeries();

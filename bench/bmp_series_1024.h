@@ -68,3 +68,10 @@ inline void ReadSeriesWhole(const BmpSeries& s) {
     benchmark::DoNotOptimize(volume[at / 2]);
     VirtualFreeBlock(volume);
 }
+
+// The baseline itself, which each program registers beside what it times.
+inline void BM_PlainSeriesRead(benchmark::State& state) {
+    const BmpSeries& s = WrittenBmpSeries();
+    for (auto _ : state) ReadSeriesWhole(s);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
+}
