@@ -4,58 +4,20 @@
 // the header check alone beside reading each file's first 1078 bytes (header and palette).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <vector>
 
+#include "bench/bmp_series_1024.h"
+#include "bench/qt_bench_main.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
-#include "platform/virtual_memory.h"
 #include "tests/support/RecordingDocumentFrame.h"
-#include "tools/dataset_fixture.h"
 
 namespace {
 
-constexpr int kSlices = 512;
-constexpr int kSize = 1024;
 constexpr size_t kHeaderBytes = 1078;
-
-struct Series {
-    std::vector<std::string> paths;
-    size_t fileBytes = 0;
-};
-
-const Series& Written() {
-    static Series s;
-    if (!s.paths.empty()) return s;
-    DatasetFixture f;
-    f.folder =
-        (std::filesystem::temp_directory_path() / ("tarvel-bench-open-" + std::to_string(getpid())))
-            .string();
-    f.prefix = "bench_rec";
-    f.width = f.height = kSize;
-    f.count = kSlices;
-    f.scanLog = f.reconstruction = true;
-    s.paths = WriteDataset(f);
-    for (const std::string& p : s.paths) s.fileBytes += std::filesystem::file_size(p);
-    std::atexit(
-        [] { std::filesystem::remove_all(std::filesystem::path(s.paths.front()).parent_path()); });
-    sync();
-    std::vector<char> sink(s.fileBytes / kSlices + 65536);
-    for (const std::string& p : s.paths) {
-        const int fd = open(p.c_str(), O_RDONLY);
-        while (read(fd, sink.data(), sink.size()) > 0) {}
-        close(fd);
-    }
-    return s;
-}
 
 struct OpenBench {
     OpenBench() {
@@ -71,33 +33,9 @@ struct OpenBench {
     CTarvelDoc doc;
 };
 
-void BM_PlainSeriesRead(benchmark::State& state) {
-    const Series& s = Written();
-    for (auto _ : state) {
-        auto* volume = static_cast<uint8_t*>(VirtualAllocBlock(s.fileBytes));
-        std::memset(volume, 0, s.fileBytes);
-        size_t at = 0;
-        for (const std::string& p : s.paths) {
-            const int fd = open(p.c_str(), O_RDONLY);
-            const auto size = static_cast<size_t>(std::filesystem::file_size(p));
-            for (size_t done = 0; done < size;) {
-                const ssize_t n =
-                    pread(fd, volume + at + done, size - done, static_cast<off_t>(done));
-                if (n <= 0) break;
-                done += static_cast<size_t>(n);
-            }
-            at += size;
-            close(fd);
-        }
-        benchmark::DoNotOptimize(volume[at / 2]);
-        VirtualFreeBlock(volume);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
-}
-
 // Arg: 1 keeps the volume in memory, 0 loads it into the page store.
 void BM_LoadDataset3D(benchmark::State& state) {
-    const Series& s = Written();
+    const BmpSeries& s = WrittenBmpSeries();
     for (auto _ : state) {
         OpenBench bench;
         bench.doc.bKeepInMemory = static_cast<int32_t>(state.range(0));
@@ -110,7 +48,7 @@ void BM_LoadDataset3D(benchmark::State& state) {
 }
 
 void BM_PlainHeaderRead(benchmark::State& state) {
-    const Series& s = Written();
+    const BmpSeries& s = WrittenBmpSeries();
     char header[kHeaderBytes];
     for (auto _ : state) {
         for (const std::string& p : s.paths) {
@@ -122,7 +60,7 @@ void BM_PlainHeaderRead(benchmark::State& state) {
 }
 
 void BM_IntegrityCheck(benchmark::State& state) {
-    const Series& s = Written();
+    const BmpSeries& s = WrittenBmpSeries();
     OpenBench bench;
     // Recognised once in 2D, so that the check alone is timed.
     if (bench.doc.LoadDataset(s.paths.front(), -1, 0, 4, 0, 0) != 0)
@@ -147,12 +85,4 @@ BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }
