@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 #include "display/CImageWinEx.h"
@@ -125,6 +126,51 @@ TEST(OpenDialog, LargeSeriesGetsAProposalThatAnotherFileOfItKeeps) {
     EXPECT_FALSE(u.Get<QCheckBox>("1055")->isChecked());
     EXPECT_EQ(u.dialog.nFactor, 2);  // nothing proposed: the spin's start value
     EXPECT_EQ(u.NewSize(), "");
+}
+
+// A series of 8-bit BMP files whose pixels are holes in sparse files: the headers say
+// width x height, the disk holds only the headers.
+std::vector<std::string> SparseBmpSeries(const TempDir& dir, int count, int32_t width,
+                                         int32_t height) {
+    const uint32_t offset = 14 + 40 + 1024;
+    const uint64_t size = offset + uint64_t(width) * uint64_t(height);
+    std::string header(offset, '\0');
+    auto put = [&](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) header[at + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, uint32_t(size), 4);
+    put(10, offset, 4);
+    put(14, 40, 4);
+    put(18, uint32_t(width), 4);
+    put(22, uint32_t(height), 4);
+    put(26, 1, 2);
+    put(28, 8, 2);
+    put(46, 256, 4);
+    for (int g = 0; g < 256; ++g) put(54 + 4 * g, uint32_t(g * 0x010101), 4);
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "huge%04d.bmp", i);
+        paths.push_back(dir.file(name));
+        tq::test::WriteFileBytes(paths.back(), header);
+        std::filesystem::resize_file(paths.back(), size);
+    }
+    return paths;
+}
+
+TEST(OpenDialog, SixtyGigavoxelSeriesIsProposedDownSampled) {
+    TempDir dir;
+    // 2000 slices of 6000 x 5000: 60,000 million voxels.
+    const auto files = SparseBmpSeries(dir, 2000, 6000, 5000);
+    Shown s;
+    s.dialog.nVoxelLimit = 1024ull * 1024 * 512;
+    ASSERT_EQ(s.dialog.CheckSelection(QString::fromStdString(files[0])), 1);
+    EXPECT_EQ(s.ImageSize(), "Image size: 2000x6000x5000");
+    EXPECT_TRUE(s.Get<QCheckBox>("1055")->isChecked());
+    EXPECT_EQ(s.dialog.nFactor, 5);  // 60e9 / 5^3 = 480e6 voxels, within 537e6; 4^3 is not
+    EXPECT_EQ(s.NewSize(), "New size:  400x1200x1000");
 }
 
 TEST(OpenDialog, RefusedSelectionsResetTheDialog) {
