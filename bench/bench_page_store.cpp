@@ -9,33 +9,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/MemManager.h"
-#include "core/MemPageView.h"
+#include "bench/page_store_fill.h"
 #include "platform/temp_folder.h"
 
 namespace {
 
 constexpr int kPages = 256;  // of 1 MiB: a 256 MiB volume
-constexpr size_t kPageBytes = 1 << 20;
+constexpr size_t kPageBytes = kMiBPage;
 
-uint64_t SumBytes(const uint8_t* p, size_t n) {
-    uint64_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += p[i];
-    return sum;
-}
-
-MemManager& FilledStore() {
-    static MemManager store;
-    if (store.hMapping < 0) {
-        store.Create(kPages, SIZE{1024, 1024}, 1, 1, nullptr);
-        MemPageView view;
-        for (int p = 0; p < kPages; ++p) {
-            view.AttachPage(&store, p, 0, 0, 0, nullptr);
-            std::memset(view.plane8.rows[0], 1, kPageBytes);
-        }
-    }
-    return store;
-}
+MemManager& FilledStore() { return FilledPageStore(kPages); }
 
 void BM_CreateStore(benchmark::State& state) {
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/page_store_fill.h"
 #include "core/MemManager.h"
 #include "core/MemPageView.h"
 #include "core/VolumeBuffer.h"
@@ -131,12 +132,6 @@ void BM_VirtualAllocBlock1GiB(benchmark::State& state) {
 }
 BENCHMARK(BM_VirtualAllocBlock1GiB)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-uint64_t SumBytes(const uint8_t* p, size_t n) {
-    uint64_t sum = 0;
-    for (size_t i = 0; i < n; ++i) sum += p[i];
-    return sum;
-}
-
 void BM_FullPassInMemory(benchmark::State& state) {
     const VolumeBuffer& v = Volume8();
     for (auto _ : state) {
@@ -149,15 +144,7 @@ void BM_FullPassInMemory(benchmark::State& state) {
 BENCHMARK(BM_FullPassInMemory)->Unit(benchmark::kMillisecond);
 
 void BM_FullPassPageFile(benchmark::State& state) {
-    static MemManager store;
-    if (store.hMapping < 0) {
-        store.Create(kPages, SIZE{1024, 1024}, 1, 1, nullptr);
-        MemPageView view;
-        for (int p = 0; p < kPages; ++p) {
-            view.AttachPage(&store, p, 0, 0, 0, nullptr);
-            std::memset(view.plane8.rows[0], 1, 1024 * 1024);
-        }
-    }
+    MemManager& store = FilledPageStore(kPages);
     MemPageView view;
     for (auto _ : state) {
         uint64_t sum = 0;

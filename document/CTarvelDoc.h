@@ -333,6 +333,8 @@ private:
     void ReadBinLabels(const std::string& workingPath);
     bool CountDatasetBins(const std::string& workingPath, std::string& reason, std::string& report,
                           int interactive, bool oneBinRule);
+    // The opened file's header into `imgHeader`; false with the reader's text added to `report`.
+    bool ReadOpenedFileHeader(std::string& report);
     bool ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
                            int interactive, std::string& report, std::string& status,
                            std::string& title, int& result);

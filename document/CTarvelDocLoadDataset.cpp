@@ -190,9 +190,7 @@ bool CTarvelDoc::CountDatasetBins(const std::string& workingPath, std::string& r
     return false;
 }
 
-bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
-                                   int interactive, std::string& report, std::string& status,
-                                   std::string& title, int& result) {
+bool CTarvelDoc::ReadOpenedFileHeader(std::string& report) {
     BITMAPINFOHEADER header{};
     std::string headerReport;
     if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr,
@@ -201,6 +199,13 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         return false;
     }
     imgHeader = header;
+    return true;
+}
+
+bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode, int keepVois,
+                                   int interactive, std::string& report, std::string& status,
+                                   std::string& title, int& result) {
+    if (!ReadOpenedFileHeader(report)) return false;
     if (imgHeader.biBitCount == 24) dsInfo.iType = DatasetKind::ColourRgb;
     if (!keepVois &&
         (pInterfileHeader || (imgHeader.biBitCount == 32 && iFileType[1] == kFloatStackType))) {

@@ -43,14 +43,7 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
     const std::string opened = strFilePath;
     nBins = 1;
     FindStampedBins(workingPath, report, interactive, false);
-    BITMAPINFOHEADER header{};
-    std::string headerReport;
-    if (!GetImageFileInfo(strFilePath, headerReport, &header, nullptr, nullptr, nullptr, nullptr,
-                          nullptr, nullptr, nullptr, nIndexLength, 100)) {
-        report += headerReport;
-        return false;
-    }
-    imgHeader = header;
+    if (!ReadOpenedFileHeader(report)) return false;
     if (dialog == nullptr)  // no overlay subsystem: as a Cancel
         return true;
 

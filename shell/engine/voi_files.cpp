@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "formats/file_names.h"
 #include "shell/engine/view_layout.h"
 
 namespace {
@@ -12,10 +13,8 @@ int32_t Rnd(float v) { return static_cast<int32_t>(v + 0.5f); }
 }  // namespace
 
 std::string ProposedVoiLog(const std::string& datasetPath, int32_t digits) {
-    const size_t cut = static_cast<size_t>(std::max(0, digits)) + 4;
-    const std::string stem =
-        datasetPath.size() > cut ? datasetPath.substr(0, datasetPath.size() - cut) : std::string();
-    return stem + ".log";
+    const std::string log = SeriesLogPath(datasetPath, digits);
+    return log.empty() ? ".log" : log;
 }
 
 VoiDefinition VoiFromRects(const VoiRects& r, int32_t W, int32_t H, int32_t D, const float voxel[3],
