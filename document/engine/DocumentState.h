@@ -119,7 +119,8 @@ struct DocumentState {
     std::string strOverlayFile[8];
     std::string strBinLabel[8];
     int32_t voiOrigin[3] = {0, 0, 0};
-    int32_t nVoiSlices = 0;
+    int32_t nVoiSlices = 0;      // slices of the VOI read so far
+    int32_t nVoiSlicesTotal = 0; // slices the VOI spans, expected of a VOI-viewing load
     int32_t nVoiWidth = 0;
     int32_t nVoiHeight = 0;
     BITMAPINFOHEADER imgHeader{};
