@@ -125,6 +125,8 @@ public:
     void FreeGatingRoiTrack();
     // Until the export subsystem exists: shows no navigation image.
     void ShowSprImage(int flag);
+    // The side view of a dataset's whole stack beside its series; nonzero when written.
+    int CreateSprFile(const std::string& path, void* none, int digits);
     // Until the overlay exists: fails with its text.
     int SetupOverlayDisplay(int image, std::string& report);
 
