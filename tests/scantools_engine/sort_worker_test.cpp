@@ -177,7 +177,7 @@ private:
     int left_;
 };
 
-TEST(ListmodeSort, StopKeepsPartialOutputAndFailuresEndTheRun) {
+TEST(ListmodeSort, StopKeepsPartialOutputAndFailuresAreReported) {
     Sorted sort;
     StopAfter stop(1 + 5 + 5);  // the start, step 0 and its 4 bins, step 1 and its 4 bins
     ListmodeSortRequest request = sort.Request();
@@ -185,6 +185,12 @@ TEST(ListmodeSort, StopKeepsPartialOutputAndFailuresEndTheRun) {
     EXPECT_EQ(sort.Run(request), kSteps + 1 + 2);
     EXPECT_TRUE(fs::exists(GateImageName(sort.prefix, 3, 4, 1, 4)));
     EXPECT_FALSE(fs::exists(GateImageName(sort.prefix, 0, 4, 2, 4)));
+
+    // A copy into an empty bin that fails leaves the bin reported as not filled.
+    fs::create_directories(GateImageName(sort.prefix, 0, 4, 1, 4));
+    EXPECT_EQ(sort.Run(sort.Request()), kSteps);
+    EXPECT_EQ(sort.emptyBins, 1);
+    EXPECT_EQ(sort.message, "\nEmpty bin at view 1 bin 0 could not be filled. ");
 
     const std::string cut = sort.scan.Frame(3, 4);
     fs::resize_file(cut, 100);
