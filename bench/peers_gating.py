@@ -27,7 +27,7 @@ def tarvel_ms(program, folder):
     subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
                    capture_output=True, text=True, env=dict(os.environ, TARVEL_BENCH_GATING_DIR=folder))
     with open(out) as f:
-        return {b["run_name"]: b["real_time"] for b in json.load(f)["benchmarks"]}
+        return {b["run_name"].split("/iterations")[0]: b["real_time"] for b in json.load(f)["benchmarks"]}
 
 
 def best_ms(job, repeat=2):

@@ -129,7 +129,12 @@ TEST_P(GatingCurve, RawSumsAndLevelsEqualTheFormulasInNumpy) {
 
 INSTANTIATE_TEST_SUITE_P(Stamps, GatingCurve,
                          testing::Values(CurveCase{4, 4, 0, 0}, CurveCase{8, 8, 1, 2},
-                                         CurveCase{4, 4, 1, 1}));
+                                         CurveCase{4, 4, 1, 1}),
+                         [](const testing::TestParamInfo<CurveCase>& info) {
+                             const CurveCase& c = info.param;
+                             return "Digits" + std::to_string(c.frameDigits) + "Shape" +
+                                    std::to_string(c.shape) + "Type" + std::to_string(c.roiType);
+                         });
 
 TEST(GatingCurveFiles, WrittenCurvesReadBackWithNumpy) {
     const ListmodeScan scan(12, 4);
