@@ -211,3 +211,40 @@ TEST(DocumentGating, SortUnderItsProgressWindowStops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentGating, ConfigureOnAnOpenedListmodeScanShowsEachBenchmark) {
+    const ListmodeScan scan(36, 6);
+    tq::test::RecordingFrame frame;
+    ImageWindowModel twoD;
+    frame.view.windows[ImageWindowId::TwoD] = &twoD;
+    CTarvelDoc doc;
+    doc.SetFrame(&frame);
+    ASSERT_EQ(doc.LoadDataset(scan.Frame(0, 0), -1, 0, 4, 0, 0), 0);
+    ASSERT_EQ(doc.iViewMode, 1);
+    EXPECT_EQ(doc.nBins, 6);
+    const int32_t steps = doc.dsInfo.iTotalSeq;  // a packed record
+    EXPECT_EQ(steps, 36);
+    doc.bGatingActive = doc.bShowVoi = 1;
+    doc.fImagePixelSizeX = 125;  // 2 mm x 1.5 mm: 16 x 12 pixels
+    frame.log.clear();
+    ASSERT_EQ(doc.ConfigureGatingRoi(nullptr, 45, 2.0f, 1.5f, false, nullptr), 5);
+    const GatingRoiTrack& t = doc.gatingRoiTrack;
+    EXPECT_FLOAT_EQ(t.fScanStepDeg, 5);
+    EXPECT_EQ(t.nProjWidth, 64);
+    std::vector<std::string> shown;
+    for (const std::string& call : frame.log)
+        if (call.rfind("SetCurrentProjection", 0) == 0) shown.push_back(call);
+    EXPECT_EQ(shown, (std::vector<std::string>{"SetCurrentProjection(0)", "SetCurrentProjection(9)",
+                                               "SetCurrentProjection(18)", "SetCurrentProjection(27)",
+                                               "SetCurrentProjection(35)"}));
+    EXPECT_EQ(doc.iCurImage, 35);
+    // The last benchmark's ROI is in the 2D window, editable there.
+    const RECT place = twoD.roi.rcBound;  // a packed record
+    EXPECT_EQ(place.left, t.pRoiX[4]);
+    EXPECT_EQ(place.top, t.pRoiY[4]);
+    EXPECT_EQ(twoD.roi.bEditable, 1);
+}
+
+}  // namespace
