@@ -33,9 +33,9 @@ struct Scan {
 
     Scan() {
         const char* kept = std::getenv("TARVEL_BENCH_GATING_DIR");
-        folder = kept != nullptr ? kept
-                                 : (std::filesystem::temp_directory_path() / "tarvel_bench_gating")
-                                       .string();
+        folder = kept != nullptr
+                     ? kept
+                     : (std::filesystem::temp_directory_path() / "tarvel_bench_gating").string();
         fixture.folder = folder + "/scan";
         fixture.prefix = "lung";
         fixture.width = fixture.height = kSize;
@@ -151,6 +151,9 @@ void WindowSearch(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Curve)->Name("curve/retrieve_and_process")->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(PlainPreadSum)->Name("baseline/pread_and_sum")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PlainPreadSum)
+    ->Name("baseline/pread_and_sum")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(Sort)->Name("sort/4_gates")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(WindowSearch)->Name("search/window_512_64x48")->Unit(benchmark::kMillisecond);

@@ -1,7 +1,6 @@
 // The document's side of image-based gating: the ROI track and its display in the 2D window,
 // the gating preferences, the automatic ROI placement and the sorting worker, each over the
 // Qt-free engines of scantools/engine.
-#include <cmath>
 #include <memory>
 
 #include "display/engine/ImageWindowModel.h"
@@ -10,7 +9,6 @@
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
 #include "document/ProgressWindowRelay.h"
-#include "formats/file_names.h"
 #include "platform/qt/CSimProgDlg.h"
 #include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
@@ -92,7 +90,8 @@ void CTarvelDoc::ShowGatingRoi(bool redraw) {
     int32_t x = 0, y = 0;
     if (!::InterpolateGatingRoi(track, iCurImage, x, y)) return;
     bool benchmark = false;
-    for (int32_t i = 0; i < track.nBenchmarks; ++i) benchmark |= track.pBenchmarkStep[i] == iCurImage;
+    for (int32_t i = 0; i < track.nBenchmarks; ++i)
+        benchmark |= track.pBenchmarkStep[i] == iCurImage;
     GatingPanel* panel = frame_->Gating();
     const bool curveStep = panel != nullptr && panel->CurveMode();
     // The window's ROI counts rows from the picture's top, as the track does.
@@ -125,8 +124,7 @@ int32_t CTarvelDoc::ConfigureGatingRoi(GatingRoiTrack* target, float spacingDeg,
     };
 
     ListmodeNames names;
-    if (!(spacingDeg >= 1) || !ListmodeNamesOf(strFilePath, nIndexLength, names))
-        return finish(0);
+    if (!(spacingDeg >= 1) || !ListmodeNamesOf(strFilePath, nIndexLength, names)) return finish(0);
     track.fScanStepDeg = acqInfo.rotationStep;
     track.nSteps = dsInfo.iTotalSeq;
     track.nFramesPerStep = nBins;
@@ -145,8 +143,8 @@ int32_t CTarvelDoc::ConfigureGatingRoi(GatingRoiTrack* target, float spacingDeg,
 
     const float width = widthMm > 1 ? widthMm : fGatingRoiWidthMm > 1 ? fGatingRoiWidthMm : 20;
     track.nRoiWidth = TruncateSize(width / track.fPixelSizeMm) / 4 * 4;
-    track.nRoiHeight = heightMm > 1 ? TruncateSize(heightMm / track.fPixelSizeMm)
-                                    : 3 * track.nRoiWidth / 4;
+    track.nRoiHeight =
+        heightMm > 1 ? TruncateSize(heightMm / track.fPixelSizeMm) : 3 * track.nRoiWidth / 4;
     for (int32_t i = 0; i < count; ++i) {
         track.pRoiX[i] = track.nProjWidth / 2 - track.nRoiWidth / 2;
         track.pRoiY[i] = track.nProjHeight / 2 - track.nRoiHeight / 2;

@@ -49,7 +49,8 @@ std::vector<std::string> WriteListmodeScan(const DatasetFixture& f) {
                     if (inside <= 0) continue;
                     // Buffers are bottom-up: row from the top r is buffer row height - 1 - r.
                     uint16_t& v = frame[static_cast<size_t>(height - 1 - row) * width + column];
-                    v = static_cast<uint16_t>(std::lround(v * std::exp(-a * 2 * std::sqrt(inside))));
+                    v = static_cast<uint16_t>(
+                        std::lround(v * std::exp(-a * 2 * std::sqrt(inside))));
                 }
             paths.push_back(ListmodeFramePath(f, step, k));
             int error = 0;

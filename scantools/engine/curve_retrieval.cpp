@@ -20,8 +20,8 @@ ClippedRoi Clip(int32_t x, int32_t y, int32_t roiWidth, int32_t roiHeight, int32
                 int32_t height) {
     const int32_t left = std::max(x, 0), top = std::max(y, 0);
     const int32_t right = std::min(x + roiWidth, width), bottom = std::min(y + roiHeight, height);
-    return ClippedRoi{left, top, std::max(right - left, 0), std::max(bottom - top, 0), left - x,
-                      top - y};
+    return ClippedRoi{left,     top,    std::max(right - left, 0), std::max(bottom - top, 0),
+                      left - x, top - y};
 }
 
 // The sum of one frame's ROI in single precision, each row's exact integer sum added to it in
@@ -34,8 +34,8 @@ float RoiSum(const uint16_t* rows, const ClippedRoi& roi, const uint8_t* mask, i
         if (mask == nullptr) {
             for (int32_t c = 0; c < roi.width; ++c) rowSum += row[c];
         } else {
-            const uint8_t* in = mask + static_cast<size_t>(roi.maskRow + r) * maskWidth +
-                                roi.maskColumn;
+            const uint8_t* in =
+                mask + static_cast<size_t>(roi.maskRow + r) * maskWidth + roi.maskColumn;
             for (int32_t c = 0; c < roi.width; ++c) rowSum += in[c] ? row[c] : 0u;
         }
         sum += static_cast<float>(rowSum);
@@ -73,9 +73,9 @@ int32_t RetrieveGatingCurve(const GatingRoiTrack& track, const ListmodeNames& na
         errors += FormatC(" Failed reading file info: %s.  \n", GetFileName(first).c_str());
         return 1;
     }
-    const std::vector<uint8_t> mask =
-        track.iRoiShape == 1 ? EllipseMask(track.nRoiWidth, track.nRoiHeight)
-                             : std::vector<uint8_t>();
+    const std::vector<uint8_t> mask = track.iRoiShape == 1
+                                          ? EllipseMask(track.nRoiWidth, track.nRoiHeight)
+                                          : std::vector<uint8_t>();
     std::vector<uint16_t> pixels(static_cast<size_t>(track.nRoiWidth) * track.nRoiHeight);
 
     for (int32_t s = 0; s < steps; ++s) {
@@ -84,8 +84,8 @@ int32_t RetrieveGatingCurve(const GatingRoiTrack& track, const ListmodeNames& na
             if (s % 20 == 0) {
                 const int percent = static_cast<int>(int64_t{s} * 100 / steps);
                 progress->SetPos(percent);
-                progress->SetText(FormatC("Retrieve intensity curve: %d of %d views (%d%%) done ...",
-                                          s, steps, percent));
+                progress->SetText(FormatC(
+                    "Retrieve intensity curve: %d of %d views (%d%%) done ...", s, steps, percent));
             }
         }
         int32_t x = 0, y = 0;

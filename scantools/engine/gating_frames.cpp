@@ -30,8 +30,8 @@ bool TifFrameReader::Read(const std::string& path, int32_t width, int32_t height
                           const POINT* origin, const SIZE* size, uint16_t* destination,
                           std::string& reason) {
     int error = 0;
-    if (ReadTif(path.c_str(), destination, 2, width, height, nullptr, origin, size, nullptr,
-                &error, 0, 0, nullptr, 0, nullptr))
+    if (ReadTif(path.c_str(), destination, 2, width, height, nullptr, origin, size, nullptr, &error,
+                0, 0, nullptr, 0, nullptr))
         return true;
     reason = FailureReason(error);
     return false;

@@ -17,8 +17,7 @@ bool GateDivisionsValid(int32_t count, const float* divisions) {
     if (count < 1 || count > kMaxGates) return false;
     if (divisions == nullptr) return true;
     for (int32_t i = 1; i < count; ++i)
-        if (!(divisions[i] > divisions[i - 1]) || !(divisions[i - 1] >= 0) ||
-            !(divisions[i] < 100))
+        if (!(divisions[i] > divisions[i - 1]) || !(divisions[i - 1] >= 0) || !(divisions[i] < 100))
             return false;
     return true;
 }

@@ -120,8 +120,8 @@ BenchmarkOutcome RoiSearch::Search(int32_t benchmark) {
     for (int32_t pass = 0; pass < passes; ++pass) {
         if (progress_ != nullptr) {
             if (progress_->Stopped()) return BenchmarkOutcome::Stopped;
-            const int percent = static_cast<int>((pass + 4 * benchmark) * 100 /
-                                                 (4 * track_.nBenchmarks));
+            const int percent =
+                static_cast<int>((pass + 4 * benchmark) * 100 / (4 * track_.nBenchmarks));
             progress_->SetPos(percent);
             progress_->SetText(FormatC(
                 "Configure ROI automatically(%d%%). Interrupt for manual adjustment ...", percent));

@@ -74,16 +74,18 @@ bool ReadSortRecordFile(const std::string& path, int32_t steps, int32_t frames,
     layout.sequenceDigits = ReadIniInt(file, kSection, "Number of sequence digit", 0);
     const auto digitsValid = [](int32_t d) { return d == 4 || d == 8; };
     if (!digitsValid(layout.frameDigits) || !digitsValid(layout.sequenceDigits)) {
-        reason = "Invalid constraint file: number of digits on the frame numbers and file numbers "
-                 "are missing!";
+        reason =
+            "Invalid constraint file: number of digits on the frame numbers and file numbers "
+            "are missing!";
         return false;
     }
     layout.frames = ReadIniInt(file, kSection, "Number of frames", 0);
     layout.steps = ReadIniInt(file, kSection, "Number of angular positions", 0);
     if (layout.frames != frames || layout.steps != steps) {
-        reason = FormatC("Invalid constraint file: number of frames (%d) or angular positions (%d) "
-                         "do not match those in loaded dataset (%d frames, %d angular positions)!",
-                         layout.frames, layout.steps, frames, steps);
+        reason = FormatC(
+            "Invalid constraint file: number of frames (%d) or angular positions (%d) "
+            "do not match those in loaded dataset (%d frames, %d angular positions)!",
+            layout.frames, layout.steps, frames, steps);
         return false;
     }
 
@@ -95,7 +97,8 @@ bool ReadSortRecordFile(const std::string& path, int32_t steps, int32_t frames,
         record.bounds.assign(static_cast<size_t>(bins) + 1, 0.0f);
         bool valid = true;
         for (int32_t b = 0; b < bins; ++b) {
-            const float z = ReadIniFloat(file, kSection, FormatC("Bin %d Lower threshold", b).c_str(), 0);
+            const float z =
+                ReadIniFloat(file, kSection, FormatC("Bin %d Lower threshold", b).c_str(), 0);
             record.bounds[static_cast<size_t>(b)] = z;
             if (!(z < maximum) || (b == 0 && !(z >= 0)) ||
                 (b > 0 && !(z > record.bounds[static_cast<size_t>(b) - 1])))
@@ -121,9 +124,9 @@ std::vector<int32_t> DefaultExcludedBins(int32_t bins) {
 
 bool ParseExcludedBins(const std::string& text, int32_t bins, std::vector<int32_t>& excluded) {
     int numbers[8] = {};
-    const int count = std::sscanf(text.c_str(), "%d %d %d %d %d %d %d %d", &numbers[0],
-                                  &numbers[1], &numbers[2], &numbers[3], &numbers[4], &numbers[5],
-                                  &numbers[6], &numbers[7]);
+    const int count =
+        std::sscanf(text.c_str(), "%d %d %d %d %d %d %d %d", &numbers[0], &numbers[1], &numbers[2],
+                    &numbers[3], &numbers[4], &numbers[5], &numbers[6], &numbers[7]);
     excluded.clear();
     for (int i = 0; i < count; ++i) {
         if (numbers[i] < 0 || numbers[i] >= bins ||
@@ -149,7 +152,8 @@ std::vector<uint8_t> ConstraintMask(const SortRecordConstraint& record,
     return mask;
 }
 
-std::string ConstraintText(const SortRecordConstraint& record, const std::vector<int32_t>& excluded) {
+std::string ConstraintText(const SortRecordConstraint& record,
+                           const std::vector<int32_t>& excluded) {
     std::string text = "Excluded bin(s): ";
     for (const int32_t b : excluded) {
         const auto i = static_cast<size_t>(b);

@@ -50,4 +50,5 @@ std::vector<uint8_t> ConstraintMask(const SortRecordConstraint& record,
                                     const std::vector<int32_t>& excluded);
 
 // "Excluded bin(s): " and "%d, [%.1f%%, %.1f%%] " for each excluded bin.
-std::string ConstraintText(const SortRecordConstraint& record, const std::vector<int32_t>& excluded);
+std::string ConstraintText(const SortRecordConstraint& record,
+                           const std::vector<int32_t>& excluded);

@@ -26,7 +26,8 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
     if (in.Open(from.c_str()) != 0) return false;
     std::vector<uint8_t> bytes(static_cast<size_t>(in.Size()));
     size_t got = 0;
-    if (!bytes.empty() && (in.ReadAt(0, bytes.data(), bytes.size(), got) != 0 || got != bytes.size()))
+    if (!bytes.empty() &&
+        (in.ReadAt(0, bytes.data(), bytes.size(), got) != 0 || got != bytes.size()))
         return false;
     ReplacingFile out;
     return out.Create(to.c_str()) == 0 && out.Write(bytes.data(), bytes.size()) == 0 &&
@@ -177,10 +178,9 @@ int32_t Sorter::Run() {
     probe.Read(scan);
     withTags_ = probe.Any();
     if (r_.progress != nullptr) {
-        r_.progress->SetText(r_.recordOnly
-                                 ? std::string("Keep sorting information in a LST file. Please wait ... ")
-                                 : FormatC("Sort listmode data into %d bins. Please wait ... ",
-                                           r_.bins));
+        r_.progress->SetText(
+            r_.recordOnly ? std::string("Keep sorting information in a LST file. Please wait ... ")
+                          : FormatC("Sort listmode data into %d bins. Please wait ... ", r_.bins));
         if (Stopped()) return r_.steps + 1;
     }
 
@@ -190,8 +190,8 @@ int32_t Sorter::Run() {
     else
         EqualGateDivisions(r_.bins, thresholds_.data());
     thresholds_[static_cast<size_t>(r_.bins)] = 100.1f;
-    SortRecordLayout layout{GetFileName(names_.scanPrefix), r_.bins, r_.frameDigits,
-                            r_.sequenceDigitsRead, r_.frames, r_.steps};
+    SortRecordLayout layout{GetFileName(names_.scanPrefix), r_.bins,   r_.frameDigits,
+                            r_.sequenceDigitsRead,          r_.frames, r_.steps};
     const std::string record = SortRecordPath(r_.outputPrefix);
     if (!WriteSortRecordFile(record, layout, thresholds_.data(), r_.levels)) {
         message_ += FormatC("Failed writing file: %s. \n", record.c_str());
@@ -217,8 +217,8 @@ int32_t Sorter::Run() {
             if (s % 10 == 0) {
                 const int percent = static_cast<int>(int64_t{s} * 100 / r_.steps);
                 r_.progress->SetPos(percent);
-                r_.progress->SetText(FormatC(
-                    "Sorting in progress: %d of %d views (%d%%) done ...", s, r_.steps, percent));
+                r_.progress->SetText(FormatC("Sorting in progress: %d of %d views (%d%%) done ...",
+                                             s, r_.steps, percent));
             }
         }
         for (int32_t b = 0; b < r_.bins; ++b) {

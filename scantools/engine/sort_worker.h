@@ -9,8 +9,8 @@
 class BlockReadProgress;
 
 struct ListmodeSortRequest {
-    std::string scanPath;      // any frame of the scan
-    std::string outputPrefix;  // O: output folder + "/" + scan name
+    std::string scanPath;           // any frame of the scan
+    std::string outputPrefix;       // O: output folder + "/" + scan name
     const float* levels = nullptr;  // steps x frames, percent; below 0 excluded
     int32_t bins = 0;
     const uint8_t* included = nullptr;  // bins flags, 1 = produce this bin

@@ -55,10 +55,10 @@ TEST(DocumentGating, ShowGatingRoiPutsTheStepsRoiIntoTheTwoDWindow) {
         RECT place;
         int32_t sign, editable;
     } cases[] = {
-        {10, 1, false, {15, 7, 25, 15}, 1, 1},   // a benchmark
-        {5, 1, false, {10, 7, 20, 15}, 1, 0},    // between benchmarks
-        {10, 1, true, {15, 7, 25, 15}, 1, 0},    // in the curve-analysis step
-        {15, 0, false, {20, 12, 30, 20}, -1, 0}, // VOI display off
+        {10, 1, false, {15, 7, 25, 15}, 1, 1},    // a benchmark
+        {5, 1, false, {10, 7, 20, 15}, 1, 0},     // between benchmarks
+        {10, 1, true, {15, 7, 25, 15}, 1, 0},     // in the curve-analysis step
+        {15, 0, false, {20, 12, 30, 20}, -1, 0},  // VOI display off
     };
     for (const Case& c : cases) {
         doc.iCurImage = c.step;
@@ -197,16 +197,16 @@ TEST(DocumentGating, SortUnderItsProgressWindowStops) {
     CTarvelDoc doc;
     std::string message;
     int32_t empty = -1;
-    EXPECT_EQ(doc.SortListmodeImageBased(message, scan.Frame(0, 0), out + "/lung", levels.data(),
-                                         2, included, nullptr, 4, 3, 4, 4, 4, false, &empty, false),
+    EXPECT_EQ(doc.SortListmodeImageBased(message, scan.Frame(0, 0), out + "/lung", levels.data(), 2,
+                                         included, nullptr, 4, 3, 4, 4, 4, false, &empty, false),
               4);
     EXPECT_EQ(empty, 0);
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* window = qobject_cast<CSimProgDlg*>(w)) window->OnBnClickedCancel();
     });
-    EXPECT_EQ(doc.SortListmodeImageBased(message, scan.Frame(0, 0), out + "/lung", levels.data(),
-                                         2, included, nullptr, 4, 3, 4, 4, 4, true, &empty, false),
+    EXPECT_EQ(doc.SortListmodeImageBased(message, scan.Frame(0, 0), out + "/lung", levels.data(), 2,
+                                         included, nullptr, 4, 3, 4, 4, 4, true, &empty, false),
               4 + 1);
 }
 
@@ -236,9 +236,10 @@ TEST(DocumentGating, ConfigureOnAnOpenedListmodeScanShowsEachBenchmark) {
     std::vector<std::string> shown;
     for (const std::string& call : frame.log)
         if (call.rfind("SetCurrentProjection", 0) == 0) shown.push_back(call);
-    EXPECT_EQ(shown, (std::vector<std::string>{"SetCurrentProjection(0)", "SetCurrentProjection(9)",
-                                               "SetCurrentProjection(18)", "SetCurrentProjection(27)",
-                                               "SetCurrentProjection(35)"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"SetCurrentProjection(0)", "SetCurrentProjection(9)",
+                                        "SetCurrentProjection(18)", "SetCurrentProjection(27)",
+                                        "SetCurrentProjection(35)"}));
     EXPECT_EQ(doc.iCurImage, 35);
     // The last benchmark's ROI is in the 2D window, editable there.
     const RECT place = twoD.roi.rcBound;  // a packed record

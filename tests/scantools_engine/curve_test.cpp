@@ -182,8 +182,9 @@ TEST(GatingCurveRetrieval, FailuresAndIdenticalFrames) {
 
     // Every frame identical: a flat curve whose levels are 0, not undefined.
     for (const std::string& path : scan.paths)
-        if (path != scan.Frame(0, 0)) std::filesystem::copy_file(scan.Frame(0, 0), path,
-                                            std::filesystem::copy_options::overwrite_existing);
+        if (path != scan.Frame(0, 0))
+            std::filesystem::copy_file(scan.Frame(0, 0), path,
+                                       std::filesystem::copy_options::overwrite_existing);
     ASSERT_EQ(RetrieveGatingCurve(track.t, names, reader, nullptr, raw, errors), 0);
     const ProcessedCurve flat = ProcessGatingCurve(raw.data(), 6, 3, 0, nullptr);
     for (const float level : flat.levels) EXPECT_EQ(level, 0.0f);

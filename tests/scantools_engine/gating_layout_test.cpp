@@ -24,7 +24,8 @@ TEST(GatingLayout, ThreeSixtyHalfDegreeStepsAtFortyFiveDegreesGiveFiveBenchmarks
     const int32_t count = GatingBenchmarkCount(360, 0.5f, 45);
     ASSERT_EQ(count, 5);
     std::vector<int32_t> steps;
-    for (int32_t i = 0; i < count; ++i) steps.push_back(GatingBenchmarkStep(i, count, 360, 0.5f, 45));
+    for (int32_t i = 0; i < count; ++i)
+        steps.push_back(GatingBenchmarkStep(i, count, 360, 0.5f, 45));
     EXPECT_EQ(steps, (std::vector<int32_t>{0, 90, 180, 270, 359}));
     // A short scan puts several benchmarks on its last step, never past it.
     EXPECT_EQ(GatingBenchmarkStep(1, 4, 3, 1.0f, 15), 2);
@@ -42,13 +43,11 @@ TEST(GatingLayout, InterpolationTable) {
     struct Case {
         int32_t step, x, y;
     } cases[] = {
-        {0, 10, 100},   // before the first benchmark: its position
-        {10, 10, 100},  // on it
-        {15, 12, 75},   // halfway between 10 and 13 rounds up to 12
-        {20, 13, 50},   // a repeated step takes the earlier benchmark
-        {25, 20, 30},
-        {30, 0, 0},
-        {99, 0, 0},  // after the last: its position
+        {0, 10, 100},                           // before the first benchmark: its position
+        {10, 10, 100},                          // on it
+        {15, 12, 75},                           // halfway between 10 and 13 rounds up to 12
+        {20, 13, 50},                           // a repeated step takes the earlier benchmark
+        {25, 20, 30},  {30, 0, 0}, {99, 0, 0},  // after the last: its position
     };
     for (const Case& c : cases) {
         int32_t x = -1, y = -1;

@@ -43,7 +43,8 @@ TEST(GatingPreferences, DivisionReadingTable) {
         state.fGatingGateDivision[10] = 9;
         ReadGatingPreferences(state);
         EXPECT_EQ(state.nGatingGates, c.expectedCount) << c.text;
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(state.fGatingGateDivision[i], c.expected[i]) << c.text;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(state.fGatingGateDivision[i], c.expected[i]) << c.text;
         EXPECT_EQ(state.fGatingGateDivision[10], 0) << c.text;
     }
     // Both replaced sets pass the writer: stored as they are, replaced at the next read.

@@ -16,8 +16,8 @@ struct ListmodeScan {
     DatasetFixture fixture;
     std::vector<std::string> paths;
 
-    explicit ListmodeScan(int steps = 36, int frames = 12, int frameDigits = 4,
-                          int indexLength = 4, int size = 64, bool shiftTags = false) {
+    explicit ListmodeScan(int steps = 36, int frames = 12, int frameDigits = 4, int indexLength = 4,
+                          int size = 64, bool shiftTags = false) {
         fixture.folder = dir.file("scan");
         fixture.prefix = "lung";
         fixture.width = fixture.height = size;

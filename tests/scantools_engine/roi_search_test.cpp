@@ -82,8 +82,8 @@ TEST(RoiSearch, FrameDifferencesAndTheNoiseFloor) {
         float mode, other;
         uint16_t modeOut, otherOut;
     } cases[] = {
-        {0.2f, 0.1f, 13107, 0},   // m = 51: 0.1 M (6554) falls below 51 x 256
-        {0.1f, 0.15f, 0, 0},      // m = 25: the floor 50 x 256 takes the mode too
+        {0.2f, 0.1f, 13107, 0},  // m = 51: 0.1 M (6554) falls below 51 x 256
+        {0.1f, 0.15f, 0, 0},     // m = 25: the floor 50 x 256 takes the mode too
         {0.1f, 0.25f, 0, 16384},
     };
     for (const Case& c : cases) {

@@ -90,7 +90,8 @@ TEST(SortRecord, ParseTable) {
     const std::string path = dir.file("r.lst");
     const auto write = [&](const std::string& body) {
         std::ofstream(path, std::ios::trunc)
-            << "[Sorted]\nNumber of frame digit=4\nNumber of sequence digit=4\n" << body;
+            << "[Sorted]\nNumber of frame digit=4\nNumber of sequence digit=4\n"
+            << body;
     };
     const std::string sizes = "Number of frames=4\nNumber of angular positions=20\n";
     struct Case {
@@ -113,14 +114,16 @@ TEST(SortRecord, ParseTable) {
     std::ofstream(path, std::ios::trunc)
         << "[Sorted]\nNumber of bins=2\nNumber of frame digit=5\nNumber of sequence digit=4\n";
     EXPECT_FALSE(ReadSortRecordFile(path, 20, 4, record, reason));
-    EXPECT_EQ(reason, "Invalid constraint file: number of digits on the frame numbers and file "
-                      "numbers are missing!");
+    EXPECT_EQ(reason,
+              "Invalid constraint file: number of digits on the frame numbers and file "
+              "numbers are missing!");
 
     // Thresholds that fail their checks, or no maximum, give equal bins; missing levels -1.
     const std::vector<float> equal{0, 25, 50, 75, 100.001f};
     for (const char* thresholds :
-         {"", "Maximum level=100\nBin 0 Lower threshold=0\nBin 1 Lower threshold=30\n"
-              "Bin 2 Lower threshold=20\nBin 3 Lower threshold=80\n",
+         {"",
+          "Maximum level=100\nBin 0 Lower threshold=0\nBin 1 Lower threshold=30\n"
+          "Bin 2 Lower threshold=20\nBin 3 Lower threshold=80\n",
           "Maximum level=70\nBin 0 Lower threshold=0\nBin 1 Lower threshold=30\n"
           "Bin 2 Lower threshold=50\nBin 3 Lower threshold=80\n"}) {
         write("Number of bins=4\n" + sizes + thresholds);

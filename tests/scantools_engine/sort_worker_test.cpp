@@ -25,8 +25,8 @@ constexpr int kSteps = 6, kFrames = 6, kBins = 4;
 std::vector<float> SortLevels() {
     std::vector<float> levels;
     const float rows[kSteps][kFrames] = {
-        {100, 75, 74.99f, 50, 25, 0},     // 100 in the last bin; a boundary in the upper bin
-        {-0.1f, 30, 40, 60, 80, 100},     // bin 0 empty: its middle 12.5 is nearest to -0.1
+        {100, 75, 74.99f, 50, 25, 0},  // 100 in the last bin; a boundary in the upper bin
+        {-0.1f, 30, 40, 60, 80, 100},  // bin 0 empty: its middle 12.5 is nearest to -0.1
         {-0.1f, -0.1f, -0.1f, -0.1f, -0.1f, -0.1f},
         {10, 20, 30, 60, 70, 90},
         {5, 95, 5, 95, 55, 35},
@@ -58,7 +58,9 @@ struct Sorted {
         r.recordOnly = recordOnly;
         return r;
     }
-    int32_t Run(const ListmodeSortRequest& r) { return SortListmodeImageBased(r, message, emptyBins); }
+    int32_t Run(const ListmodeSortRequest& r) {
+        return SortListmodeImageBased(r, message, emptyBins);
+    }
 };
 
 // Checks every gate image with tifffile against the rounded mean of its frames, or for an empty
@@ -100,9 +102,9 @@ std::string Joined(const std::vector<float>& values) {
 }
 
 std::string Check(const Sorted& sort) {
-    return RunPython(kGateScript, {sort.scan.fixture.folder, sort.prefix, std::to_string(kSteps),
-                                   std::to_string(kFrames), std::to_string(kBins),
-                                   Joined(sort.levels)});
+    return RunPython(kGateScript,
+                     {sort.scan.fixture.folder, sort.prefix, std::to_string(kSteps),
+                      std::to_string(kFrames), std::to_string(kBins), Joined(sort.levels)});
 }
 
 TEST(ListmodeSort, GateImagesAreTheRoundedMeansOfTheirFrames) {
