@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/engine/slice_block_reader.h"
 #include "scantools/engine/curve_files.h"
 #include "scantools/engine/curve_processing.h"
 #include "scantools/engine/curve_retrieval.h"
@@ -188,6 +189,18 @@ TEST(GatingCurveRetrieval, FailuresAndIdenticalFrames) {
     ASSERT_EQ(RetrieveGatingCurve(track.t, names, reader, nullptr, raw, errors), 0);
     const ProcessedCurve flat = ProcessGatingCurve(raw.data(), 6, 3, 0, nullptr);
     for (const float level : flat.levels) EXPECT_EQ(level, 0.0f);
+
+    // Stop ends the call as cancelled; the progress shows every 20th step.
+    struct StopAtStep : BlockReadProgress {
+        int looks = 0;
+        std::vector<std::string> texts;
+        bool Stopped() override { return ++looks > 3; }
+        void SetPos(int) override {}
+        void SetText(const std::string& text) override { texts.push_back(text); }
+    } stop;
+    EXPECT_EQ(RetrieveGatingCurve(track.t, names, reader, &stop, raw, errors), kCurveCancelled);
+    EXPECT_EQ(stop.texts,
+              (std::vector<std::string>{"Retrieve intensity curve: 0 of 6 views (0%) done ..."}));
 
     // A truncated frame ends the call with its name and the reader's reason.
     const std::string cut = scan.Frame(2, 1);
