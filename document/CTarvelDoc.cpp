@@ -88,8 +88,3 @@ void CTarvelDoc::ResetOverlay() {
     bOverlayMode = 0;
 }
 
-void CTarvelDoc::LoadGatingPreferences() {
-    iGatingRoiShape = 0;
-    iGatingIntervalLevel = 2;
-    nGatingGates = 4;
-}

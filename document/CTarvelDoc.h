@@ -122,7 +122,6 @@ public:
     // The VOIs of `source` into `target` (whose factors are set), starts and sizes scaled from
     // the source's down-sample factors to the target's; the number copied.
     static int CopyVoiList(const VoiList& source, VoiList& target);
-    void FreeGatingRoiTrack();
     // Until the export subsystem exists: shows no navigation image.
     void ShowSprImage(int flag);
     // The side view of a dataset's whole stack beside its series; nonzero when written.
@@ -157,8 +156,10 @@ public:
     // The Options command's loading preferences: the dialog filled from the document, and after
     // OK the values, folders and registry updated. IDOK or IDCANCEL.
     int EditLoadingPreferences(QWidget* owner);
-    // Until the scan tools exist: the constructor's gating values.
+    // The nine gating preferences from the settings store, and back (with a copy in `iniFile`
+    // when given) (CTarvelDocGating.cpp).
     void LoadGatingPreferences();
+    void SaveGatingPreferences(const char* iniFile);
     // Until the overlay exists: releases the overlay state.
     void ResetOverlay();
     // Takes the overlay dialog's set-up through the overlay subsystem; 1 when it took it.
@@ -271,6 +272,30 @@ public:
     void OnUpdateDistPoints(CommandState& state) const;
     void OnVoiViewingMode();
     void OnUpdateVoiViewingMode(CommandState& state) const;
+
+    // Image-based gating (CTarvelDocGating.cpp); a null track is the document's own.
+    // The ROI's left column and top row at a rotation step; false without benchmarks.
+    bool InterpolateGatingRoi(int32_t& x, int32_t& y, int32_t step,
+                              const GatingRoiTrack* track) const;
+    // The benchmarks laid out again at spacing level `level`; the new count, 0 on failure.
+    int32_t ResampleGatingRoiTrack(GatingRoiTrack* track, int32_t level, const float* widthMm,
+                                   const float* heightMm);
+    void FreeGatingRoiTrack(GatingRoiTrack* track = nullptr);
+    // The current step's ROI into the 2D window's ROI, while gating is active in 2D.
+    void ShowGatingRoi(bool redraw);
+    // Lays the track out for the open listmode scan at `spacingDeg`, centred, and with a width
+    // above 1 mm searches each benchmark's moving part (under a progress window with
+    // `progress`); `interrupted` becomes 1 after a Stop. The benchmark count, 0 on failure.
+    int32_t ConfigureGatingRoi(GatingRoiTrack* track, float spacingDeg, float widthMm,
+                               float heightMm, bool progress, int32_t* interrupted);
+    // The sorting worker (scantools/engine/sort_worker.h) under a progress window when
+    // interactive: the steps completed, steps + 1 + completed when stopped, 0 after record only.
+    int32_t SortListmodeImageBased(std::string& message, const std::string& scanPath,
+                                   const std::string& outputPrefix, const float* levels,
+                                   int32_t bins, const uint8_t* included, const float* lower,
+                                   int32_t steps, int32_t frames, int32_t frameDigits,
+                                   int32_t sequenceDigitsRead, int32_t sequenceDigitsWrite,
+                                   bool interactive, int32_t* emptyBins, bool recordOnly);
 
 private:
     // What the storage step of a load is asked to hold.

@@ -211,15 +211,6 @@ int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target) {
     return target.nVoi;
 }
 
-void CTarvelDoc::FreeGatingRoiTrack() {
-    delete[] gatingRoiTrack.pRoiX;
-    delete[] gatingRoiTrack.pRoiY;
-    delete[] gatingRoiTrack.pBenchmarkStep;
-    const int32_t shape = gatingRoiTrack.iRoiShape;
-    gatingRoiTrack = GatingRoiTrack{};
-    gatingRoiTrack.iRoiShape = shape;
-}
-
 void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/) {}
 
 int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {

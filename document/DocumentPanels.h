@@ -106,6 +106,12 @@ class GatingPanel {
 public:
     virtual ~GatingPanel() = default;
     virtual void ResetCurves(int clearConstraints) = 0;
+    // Whether the panel is in its curve-analysis step (bCurveMode).
+    virtual bool CurveMode() = 0;
+    virtual void UpdateStepDisplay(int mode, int resetRange, int navigate) = 0;
+    virtual void UpdateControls() = 0;
+    // The panel's iCurProjection.
+    virtual void SetCurrentProjection(int projection) = 0;
 };
 
 // The "3D dist" panel.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "formats/ScratchBuffer.h"
@@ -239,17 +240,32 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
             const uint64_t bytes = static_cast<uint64_t>(ry1 - ry0) * rowBytes;
             const uint64_t at = start + static_cast<uint64_t>(height - ry1) * rowBytes;
             if (at + bytes > file.Size()) return fail(kErrorCorruptFile);
-            ScratchBuffer rows;
-            if (!rows.Allocate(bytes)) return fail(kErrorMemory);
-            if (const int cause = file.ReadAt(at, rows.data(), bytes, got)) return fail(cause);
+            // Runs up to kKeptRunBytes land in a buffer the thread keeps for its next cropped
+            // read: a fresh block would fault in every one of its pages again (a series of
+            // cropped reads spends more time there than in the read).
+            constexpr uint64_t kKeptRunBytes = 16u << 20;
+            static thread_local std::vector<uint8_t> kept;
+            ScratchBuffer own;
+            uint8_t* run = nullptr;
+            if (bytes <= kKeptRunBytes) {
+                try {
+                    kept.resize(static_cast<size_t>(bytes));
+                } catch (const std::bad_alloc&) {
+                    return fail(kErrorMemory);
+                }
+                run = kept.data();
+            } else {
+                if (!own.Allocate(bytes)) return fail(kErrorMemory);
+                run = own.data();
+            }
+            if (const int cause = file.ReadAt(at, run, bytes, got)) return fail(cause);
             if (got < bytes) return fail(kErrorCorruptFile);
             const int64_t first = ry0 - wy, end = ry1 - wy;
             const int64_t left = cx0 - wx, right = wx + w - cx1;
             const size_t inside = static_cast<size_t>(cx1 - cx0) * bytesPerPixel;
             for (int64_t r = first; r < end; ++r) {
                 uint8_t* to = out + r * pitch;
-                const uint8_t* from =
-                    rows.data() + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
+                const uint8_t* from = run + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
                 std::memcpy(to + left * bytesPerPixel, from, inside);
                 if (directory.bigEndian)
                     SwapSamples(to + left * bytesPerPixel, inside, bytesPerPixel);

@@ -175,11 +175,8 @@ LRESULT CTarvelView::OnUpdateRoiView(WPARAM wParam, LPARAM /*lParam*/) {
     const int c = static_cast<int>(wParam % 10);
     if (TwoDMode(mode)) {
         CImageWinEx* win = windows_[kWin2D];
-        if (mode == 1 && doc_->bGatingActive) {
-            SIZE size{0, 0};
-            win->GetImageSize(&size);
-            StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, win->roi.rcBound, size.cy);
-        }
+        if (mode == 1 && doc_->bGatingActive)
+            StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, win->roi.rcBound);
         win->update();
         ShowRoiStatus(c);
         return 0;

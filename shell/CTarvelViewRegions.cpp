@@ -81,7 +81,7 @@ void CTarvelView::EditRoi2D() {
     if (doc_->iViewMode == 1) {
         Invalidate(true);
         win->repaint();
-        if (doc_->bGatingActive) StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, r, size.cy);
+        if (doc_->bGatingActive) StoreGatingRoi(doc_->gatingRoiTrack, doc_->iCurImage, r);
     } else if (RegistrationPanel2D* panel = Frame()->Registration2D()) {
         panel->UpdateViewRoi(1);
     }

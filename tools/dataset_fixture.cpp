@@ -11,6 +11,7 @@
 #include "formats/scan_log.h"
 #include "formats/tif_file.h"
 #include "tools/dicom_fixture_writer.h"
+#include "tools/listmode_fixture.h"
 #include "tools/phantom.h"
 
 namespace {
@@ -160,6 +161,7 @@ void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixe
 
 std::vector<std::string> WriteDataset(const DatasetFixture& f) {
     std::filesystem::create_directories(f.folder);
+    if (f.listmodeFrames > 0) return WriteListmodeScan(f);
     std::vector<int> indices = f.indices;
     if (indices.empty())
         for (int i = 0; i < f.count; ++i) indices.push_back(i);

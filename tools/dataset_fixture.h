@@ -33,7 +33,33 @@ struct DatasetFixture {
     int32_t rangeHigh = 0;
     int dicomFrames = 0;      // > 0: one DICOM file "<prefix>.dcm" of that many frames
     float sliceRatio = 1.0f;  // DICOM slice spacing over the pixel size
+    // > 0: a listmode scan of `count` rotation steps with this many frames each, 16-bit TIFF
+    // files "<prefix>~<frame>~<step>.tif" of the projections with a disc whose attenuation
+    // changes from frame to frame (ListmodeDiscAttenuation), and the scan log "<prefix>.log".
+    int listmodeFrames = 0;
+    int frameDigits = 4;     // 4 or 8
+    bool shiftTags = false;  // every frame carries kListmodeShift and kListmodeExtraShift
 };
+
+// The disc of a listmode fixture: centre column and row (rows from the picture's top) and
+// radius, in pixels.
+struct ListmodeDisc {
+    float column, row, radius;
+};
+ListmodeDisc ListmodeDiscOf(int width, int height);
+
+// The disc's attenuation per pixel of path at `frame` of `frames` of rotation step `step`: a
+// breathing cycle over the frames, shifted a little from step to step.
+float ListmodeDiscAttenuation(int step, int frame, int frames);
+
+// The path of `frame` at rotation step `step` of a listmode fixture.
+std::string ListmodeFramePath(const DatasetFixture& fixture, int step, int frame);
+
+// The stored shift and extra shift pair that `shiftTags` writes.
+inline constexpr int32_t kListmodeRowShift = 2;
+inline constexpr int32_t kListmodeColumnShift = -1;
+inline constexpr float kListmodeExtraRow = 0.5f;
+inline constexpr float kListmodeExtraColumn = -0.25f;
 
 // The path of image `index` of the fixture.
 std::string FixtureImagePath(const DatasetFixture& fixture, int index);
@@ -49,5 +75,6 @@ void WriteFixtureImage(const std::string& path, FixtureFormat format, const uint
 void WriteFixtureScanLog(const std::string& path, float rotationStep, float pixelSizeUm, int width,
                          int height, bool reconstruction);
 
-// Writes the whole dataset; returns the image paths in index order.
+// Writes the whole dataset; returns the image paths in index order (a listmode scan's step by
+// step, the frames of each step in order).
 std::vector<std::string> WriteDataset(const DatasetFixture& fixture);

@@ -21,7 +21,10 @@ constexpr const char* kUsage =
     "  --range LOW HIGH     calibration range of the pixel values\n"
     "  --pixel UM           pixel size in micrometres (default 10)\n"
     "  --frames N           one DICOM file of N frames\n"
-    "  --slice-ratio R      DICOM slice spacing over the pixel size (default 1)\n";
+    "  --slice-ratio R      DICOM slice spacing over the pixel size (default 1)\n"
+    "  --listmode FRAMES    a listmode scan of --count steps with FRAMES frames each\n"
+    "  --frame-digits N     digits of the frame stamps, 4 or 8 (default 4)\n"
+    "  --shift-tags         stored shift tags on every frame\n";
 
 bool ToInt(const char* text, int* value) {
     char* end = nullptr;
@@ -75,6 +78,14 @@ bool Parse(int argc, char** argv, DatasetFixture* f) {
         } else if (option == "--frames" && has1) {
             if (!ToInt(argv[++i], &f->dicomFrames) || f->dicomFrames < 1) return false;
             f->format = FixtureFormat::Dicom16;
+        } else if (option == "--listmode" && has1) {
+            if (!ToInt(argv[++i], &f->listmodeFrames) || f->listmodeFrames < 1) return false;
+            f->projections = true;
+        } else if (option == "--frame-digits" && has1) {
+            if (!ToInt(argv[++i], &f->frameDigits) || (f->frameDigits != 4 && f->frameDigits != 8))
+                return false;
+        } else if (option == "--shift-tags") {
+            f->shiftTags = true;
         } else if (option == "--slice-ratio" && has1) {
             if (!ToFloat(argv[++i], &f->sliceRatio) || !(f->sliceRatio > 0)) return false;
         } else {

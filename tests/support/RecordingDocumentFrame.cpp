@@ -125,6 +125,13 @@ void RecordingRegistration3D::RetrieveViews(std::string& message, int x, int y, 
 void RecordingGatingPanel::ResetCurves(int clearConstraints) {
     Record("ResetCurves", clearConstraints);
 }
+void RecordingGatingPanel::UpdateStepDisplay(int mode, int resetRange, int navigate) {
+    Record("UpdateStepDisplay", mode, resetRange, navigate);
+}
+void RecordingGatingPanel::UpdateControls() { Record("UpdateControls"); }
+void RecordingGatingPanel::SetCurrentProjection(int projection) {
+    Record("SetCurrentProjection", projection);
+}
 
 void RecordingDistancePanel::UpdatePointList(int row) { Record("UpdatePointList", row); }
 void RecordingDistancePanel::GoToPoint(int index) { Record("GoToPoint", index); }

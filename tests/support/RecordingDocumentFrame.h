@@ -197,6 +197,11 @@ class RecordingGatingPanel : public GatingPanel, Recorder {
 public:
     using Recorder::Recorder;
     void ResetCurves(int clearConstraints) override;
+    bool curveMode = false;
+    bool CurveMode() override { return curveMode; }
+    void UpdateStepDisplay(int mode, int resetRange, int navigate) override;
+    void UpdateControls() override;
+    void SetCurrentProjection(int projection) override;
 };
 
 class RecordingDistancePanel : public DistancePanel, Recorder {
