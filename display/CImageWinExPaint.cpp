@@ -6,11 +6,11 @@
 #include "display/CImageWinEx.h"
 #include "display/CMyMemDC.h"
 #include "display/annotation_draw.h"
+#include "display/engine/AnnotationSettings.h"
 #include "display/engine/CROILine.h"
 #include "display/engine/image_window_marks.h"
 #include "display/engine/matrix_mapping.h"
 #include "display/gdi_text.h"
-#include "document/engine/AnnotationSettings.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 
 namespace {

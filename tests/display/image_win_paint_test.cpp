@@ -7,12 +7,12 @@
 
 #include "core/window_messages.h"
 #include "display/CImageWinEx.h"
+#include "display/engine/AnnotationSettings.h"
 #include "display/engine/CCurve.h"
 #include "display/engine/CROILine.h"
 #include "display/engine/color_ref.h"
 #include "display/engine/image_window_marks.h"
 #include "display/engine/matrix_mapping.h"
-#include "document/engine/AnnotationSettings.h"
 #include "formats/bmp_file.h"
 #include "tests/display/message_receiver.h"
 #include "tests/support/temp_dir.h"
