@@ -226,6 +226,30 @@ TEST_F(ImageWinPaint, RenderedBitsAndSavedBitmapEqualTheGrab) {
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), grab);
 }
 
+TEST_F(ImageWinPaint, RenderToBufferTakesTheWholePictureEvenHidden) {
+    win.ptCross[0] = 40;
+    win.ptCross[1] = 10;
+    win.iCrossMode = 1;
+    const QImage grab = Grab();
+    win.hide();
+    ASSERT_TRUE(win.RenderToBuffer());
+    EXPECT_EQ(win.bRenderToBuffer, 0);
+    ASSERT_EQ(win.bmiRender.biWidth, 400);
+    ASSERT_EQ(win.bmiRender.biHeight, 300);
+    const int stride = 400 * 3;
+    for (int y = 0; y < 300; y += 5)
+        for (int x = 0; x < 400; x += 3) {
+            const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
+            ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
+        }
+
+    // Without a bitmap there is nothing to take, and no earlier bits stand for it.
+    win.dib.Free();
+    EXPECT_FALSE(win.RenderToBuffer());
+    EXPECT_FALSE(win.pRenderBits);
+    EXPECT_EQ(win.bRenderToBuffer, 0);
+}
+
 // A zoomed window renders only what is exposed, and it lies where the whole picture has it.
 TEST_F(ImageWinPaint, ExposedPartEqualsThatPartOfTheWholePicture) {
     win.resize(2000, 1000);

@@ -114,6 +114,38 @@ TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
     EXPECT_EQ(target.images, (std::vector<int>{1, 2}));
 }
 
+TEST(Animation, AStopDuringATickLeavesTheNextTickRunning) {
+    TickingFrame f;
+    CMainFrame& frame = f.Make();
+    MakeSeries(f.doc);
+    f.doc.bAnimationCyclic = 0;
+    SeriesTarget target(f.doc);
+    frame.SetAnimationTarget(&target);
+    frame.StartAnimation();
+    bool first = true;
+    target.during = [&] {
+        if (!std::exchange(first, false)) return;
+        // The step stops and restarts the animation; the restarted timer's tick comes at once.
+        frame.StopAnimation(0);
+        frame.StartAnimation();
+        f.Tick();
+    };
+    f.Tick();
+    EXPECT_EQ(target.images.size(), 2u);
+}
+
+TEST(Animation, ClearingTheWindowsStopsItAndPutsTheSortingBarAway) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    MakeSeries(f.doc);
+    frame.StartAnimation();
+    ASSERT_NE(frame.AnimationTimer(), 0);
+    frame.ShowControlBar(ControlBar::ImageBasedSorting, true);
+    frame.OnClearWindows();
+    EXPECT_EQ(frame.AnimationTimer(), 0);
+    EXPECT_FALSE(frame.IsBarVisible(ControlBar::ImageBasedSorting));
+}
+
 TEST(Animation, DestroyingTheFrameWhileItRunsStopsTheTimerAndWaitsASecond) {
     FrameFixture f;
     MakeSeries(f.doc);
@@ -131,7 +163,11 @@ TEST(LinkStatus, TheCaptionIsTheTitleFollowedByTheLinkOrProcessingText) {
     f.doc.bLinkActive = 1;
     f.doc.bVolumeLoaded = 1;
     for (auto [code, text] : {std::pair{-143015, "       Link enabled: wait for 143015   "},
+                              std::pair{-100, "       Link enabled: wait for 100   "},
+                              std::pair{-99, "       Link enabled: wait for 99   "},
+                              std::pair{99, "       Link enabled: wait for -99   "},
                               std::pair{100, "       Link enabled: waiting   "},
+                              std::pair{101, "       Linked:  101   "},
                               std::pair{143015, "       Linked:  143015   "}}) {
         f.doc.linkState.sessionCode = code;
         frame.ShowLinkStatus();
