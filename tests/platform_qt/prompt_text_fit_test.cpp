@@ -10,6 +10,7 @@
 
 #include "platform/dialog_codes.h"
 #include "platform/qt/CAskValueDlg.h"
+#include "platform/qt/CSimProgDlg.h"
 #include "platform/qt/QtUserDialogs.h"
 #include "tests/support/text_fit.h"
 
@@ -61,6 +62,14 @@ TEST(PromptTextFit, LongMessagesLabelsAndOptionsFit) {
         EXPECT_LE(d.rowEdits[0]->x() + d.rowEdits[0]->width(), d.width());
         EXPECT_LT(Bottom(d.checkButton1), d.findChild<QPushButton*>("1")->y());
     });
+}
+
+TEST(PromptTextFit, TheProgressWindowsStopButtonFits) {
+    CSimProgDlg dlg;
+    ASSERT_TRUE(dlg.Create(CSimProgDlg::IDD, nullptr));
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(tq::test::TextsThatDoNotFit(dlg), std::vector<std::string>{});
 }
 
 }  // namespace
