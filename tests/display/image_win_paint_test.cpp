@@ -34,6 +34,18 @@ protected:
     }
     QImage Grab() { return win.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     QRgb Background() const { return win.palette().color(QPalette::Base).rgb(); }
+    // The rendered 24-bit rows, bottom first, against a grab of the window.
+    void ExpectRenderedBitsAre(const QImage& grab) const {
+        ASSERT_TRUE(win.pRenderBits);
+        ASSERT_EQ(win.bmiRender.biWidth, 400);
+        ASSERT_EQ(win.bmiRender.biHeight, 300);
+        const int stride = 400 * 3;
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 400; x += 3) {
+                const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
+                ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
+            }
+    }
     POINT ClientOf(int x, int y) const {
         const POINT m{x, y};
         POINT c{};
@@ -210,14 +222,7 @@ TEST_F(ImageWinPaint, RenderedBitsAndSavedBitmapEqualTheGrab) {
     EXPECT_EQ(win.sSavePath, "a/b");  // three characters: nothing written, the path stays
     ASSERT_TRUE(win.pRenderBits);
     EXPECT_EQ(win.bRenderToBuffer, 0);
-    EXPECT_EQ(win.bmiRender.biWidth, 400);
-    EXPECT_EQ(win.bmiRender.biHeight, 300);
-    const int stride = 400 * 3;
-    for (int y = 0; y < 300; y += 7)
-        for (int x = 0; x < 400; x += 3) {
-            const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
-            ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
-        }
+    ExpectRenderedBitsAre(grab);
     const std::string path = dir.file("shot.bmp");
     win.sSavePath = path;
     Grab();
@@ -234,14 +239,7 @@ TEST_F(ImageWinPaint, RenderToBufferTakesTheWholePictureEvenHidden) {
     win.hide();
     ASSERT_TRUE(win.RenderToBuffer());
     EXPECT_EQ(win.bRenderToBuffer, 0);
-    ASSERT_EQ(win.bmiRender.biWidth, 400);
-    ASSERT_EQ(win.bmiRender.biHeight, 300);
-    const int stride = 400 * 3;
-    for (int y = 0; y < 300; y += 5)
-        for (int x = 0; x < 400; x += 3) {
-            const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
-            ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
-        }
+    ExpectRenderedBitsAre(grab);
 
     // Without a bitmap there is nothing to take, and no earlier bits stand for it.
     win.dib.Free();

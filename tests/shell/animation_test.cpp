@@ -35,6 +35,19 @@ struct TickingFrame : FrameFixture {
     }
 };
 
+// A series animated forwards through a target, its timer started.
+struct TickingSeries : TickingFrame {
+    SeriesTarget target{doc};
+    CMainFrame& Start() {
+        CMainFrame& made = Make();
+        MakeSeries(doc);
+        doc.bAnimationCyclic = 0;
+        made.SetAnimationTarget(&target);
+        made.StartAnimation();
+        return made;
+    }
+};
+
 TEST(Animation, PeriodFollowsTheSpeedAndZeroRunsOncePerSecond) {
     for (auto [speed, period] :
          {std::pair{15, 66}, std::pair{30, 33}, std::pair{1, 1000}, std::pair{0x100, 1000}}) {
@@ -92,13 +105,9 @@ TEST(Animation, AnAxisTheDataCannotShowFallsBackToSlices) {
 }
 
 TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
-    TickingFrame f;
-    CMainFrame& frame = f.Make();
-    MakeSeries(f.doc);
-    f.doc.bAnimationCyclic = 0;
-    SeriesTarget target(f.doc);
-    frame.SetAnimationTarget(&target);
-    frame.StartAnimation();
+    TickingSeries f;
+    CMainFrame& frame = f.Start();
+    SeriesTarget& target = f.target;
     ScriptedUser user;
     bool first = true;
     target.during = [&] {
@@ -115,13 +124,9 @@ TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
 }
 
 TEST(Animation, AStopDuringATickLeavesTheNextTickRunning) {
-    TickingFrame f;
-    CMainFrame& frame = f.Make();
-    MakeSeries(f.doc);
-    f.doc.bAnimationCyclic = 0;
-    SeriesTarget target(f.doc);
-    frame.SetAnimationTarget(&target);
-    frame.StartAnimation();
+    TickingSeries f;
+    CMainFrame& frame = f.Start();
+    SeriesTarget& target = f.target;
     bool first = true;
     target.during = [&] {
         if (!std::exchange(first, false)) return;
