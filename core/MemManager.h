@@ -59,7 +59,7 @@ public:
     // the whole page), shared with every other view of the page: read from the file as needed
     // and, unless readOnly, written back when the last writer unmaps. Null with the message
     // (errorText, when given, holds 512 characters) for a store without backing, a page out of
-    // range or blocks beyond the page. Give it back with UnmapView.
+    // range or blocks beyond the page. Give it back with UnmapView before the store closes.
     void* MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
                   char* errorText);
     // Gives back what MapPage returned, with the same readOnly. 0 (with the message) when this

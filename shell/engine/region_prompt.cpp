@@ -49,9 +49,7 @@ bool ReadNumbers(const std::string& text, int32_t count, int32_t* out) {
         char* end = nullptr;
         errno = 0;
         const long long v = std::strtoll(p, &end, 10);
-        if (end == p || errno == ERANGE || v < std::numeric_limits<int32_t>::min() ||
-            v > std::numeric_limits<int32_t>::max())
-            return false;
+        if (end == p || errno == ERANGE || !Fits32(v)) return false;
         out[i] = static_cast<int32_t>(v);
         p = end;
     }
