@@ -55,6 +55,18 @@ public:
     int Close();
     void Release() { Close(); }
 
+    // The bytes of a whole page, or of blockCount granularity blocks from firstBlock (both 0 for
+    // the whole page), shared with every other view of the page: read from the file as needed
+    // and, unless readOnly, written back when the last writer unmaps. Null with the message
+    // (errorText, when given, holds 512 characters) for a store without backing, a page out of
+    // range or blocks beyond the page. Give it back with UnmapView before the store closes.
+    void* MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
+                  char* errorText);
+    // Gives back what MapPage returned, with the same readOnly. 0 (with the message) when this
+    // was the page's last writer and its rows could not be written back, or the pointer is not
+    // a mapped view of this store.
+    int UnmapView(void* view, int readOnly, char* errorText);
+
     // A view's share of a page: the page's shared buffer with blocks firstBlock ...
     // firstBlock + blockCount - 1 read from the file. A writable share marks rows firstRow ...
     // firstRow + rowCount - 1 for writing back. Null (with the message) when reading fails.

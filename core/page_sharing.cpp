@@ -2,6 +2,7 @@
 // granularity block at a time as views need them, written back row by row when the last writer
 // lets go.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -148,6 +149,48 @@ int MemManager::ReleasePage(SharedPage* shared, bool writable, char* errorText) 
     else
         DeleteSharedPage(shared);
     return written;
+}
+
+void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
+                          char* errorText) {
+    off_t offset = 0;
+    size_t length = 0;
+    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return nullptr;
+    const uint32_t pageBlocks = pageSize / granularity;
+    if (firstBlock == 0 && blockCount == 0) blockCount = pageBlocks;
+    if (blockCount == 0 || firstBlock >= pageBlocks || blockCount > pageBlocks - firstBlock) {
+        if (errorText)
+            std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, EINVAL);
+        return nullptr;
+    }
+    // A writer of blocks may change every row that reaches into them.
+    uint32_t firstRow = 0, rowCount = 0;
+    if (!readOnly && stride > 0) {
+        const uint64_t start = uint64_t(firstBlock) * granularity;
+        const uint64_t end = start + uint64_t(blockCount) * granularity;
+        firstRow = static_cast<uint32_t>(start / stride);
+        rowCount = static_cast<uint32_t>((end + stride - 1) / stride - firstRow);
+    }
+    SharedPage* shared =
+        AcquirePage(page, firstBlock, blockCount, firstRow, rowCount, !readOnly, errorText);
+    return shared ? shared->bytes + size_t(firstBlock) * granularity : nullptr;
+}
+
+int MemManager::UnmapView(void* view, int readOnly, char* errorText) {
+    if (errorText) errorText[0] = '\0';
+    SharedPage* shared = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(pagesLock_);
+        const auto* bytes = static_cast<const unsigned char*>(view);
+        for (SharedPage* candidate : attached_)
+            if (bytes >= candidate->bytes && bytes < candidate->bytes + pageSize)
+                shared = candidate;
+    }
+    if (!shared) {
+        if (errorText) std::snprintf(errorText, 512, "No mapped view at %p.", view);
+        return 0;
+    }
+    return ReleasePage(shared, !readOnly, errorText);
 }
 
 void MemManager::FreeSharedPages() {

@@ -50,8 +50,10 @@ int CColorScale::GammaX() const {
 
 int CColorScale::PositionToValue(int x, int y) const {
     const int r = width(), b = height();
-    const double v = static_cast<double>(x - iMargin) * 255.0 / (r - 2 * iMargin - 1) + 0.5;
-    int value = std::clamp(static_cast<int>(v), 0, 255);
+    // A bar of one pixel or none has no scale: every point reads the bottom of it.
+    const int span = r - 2 * iMargin - 1;
+    const double v = span > 0 ? static_cast<double>(x - iMargin) * 255.0 / span + 0.5 : 0.0;
+    int value = static_cast<int>(std::clamp(v, 0.0, 255.0));
     if (y < 3 || y > b || x < iMargin || x > r - iMargin) value += 1000;
     return value;
 }

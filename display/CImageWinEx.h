@@ -47,6 +47,10 @@ public:
     void CancelTracking();
     bool HasCapture() const { return captured_; }
 
+    // Renders the whole client area at once, shown or hidden, into `pRenderBits` (its header in
+    // `bmiRender`); true when there was a picture to take.
+    bool RenderToBuffer();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -62,6 +66,9 @@ protected:
 private:
     // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
     bool RenderPicture(QPainter& dc);
+    // The whole client area off screen, answering the embedder's requests for its bits or a
+    // bitmap file.
+    bool RenderWholeClient(QPainter& dc);
     // The main view's annotation window draws the annotation pane instead of a picture.
     bool ShowsAnnotationPane() const;
     void DrawMarkedRegion(QPainter& dc, const RECT& image, SIZE size) const;
@@ -81,7 +88,7 @@ private:
     void SendImagePoint(POINT point);
     void DragLine(POINT point);
     void EndRoiDrag();
-    float RoiScale() const;
+    ScreenScale RoiScale() const;
 
     QPointer<QObject> embedder_;
     bool captured_ = false;

@@ -100,18 +100,25 @@ void CImageWinEx::CursorForHandle(int handle) {
 bool CImageWinEx::BlendMode() const { return bChannelsLoaded && ((iDisplayMode >> 8) & 3) == 2; }
 
 void CImageWinEx::Recompose() {
-    ComposeDisplay(2, -1, &fBlendScale, iBlendType, 65535, 0, 50, xfOverlay, &xfCentre);
+    // The overlay transform as the drag has it: a centre handed over here would reset it.
+    ComposeDisplay(2, -1, &fBlendScale, iBlendType, 65535, 0, 50, nullptr, nullptr);
 }
 
 void CImageWinEx::RotationPreview(float angle) {
     SetDisplayWindow(wWindowLow, wWindowHigh, bGammaPercent, angle);
 }
 
-float CImageWinEx::RoiScale() const {
+ScreenScale CImageWinEx::RoiScale() const {
     RECT rect;
-    if (!GetImageRect(&rect) || roi.szImage.cx < 1) return 1.0f;
-    return static_cast<float>(std::abs(rect.right - rect.left)) /
-           static_cast<float>(roi.szImage.cx);
+    if (!GetImageRect(&rect) || roi.szImage.cx < 1) return 1.0;
+    // The coronal and sagittal windows stretch their rows by the voxel sizes: the ROI goes
+    // with the picture on each axis, as the cross-hair does.
+    const float across =
+        static_cast<float>(std::abs(rect.right - rect.left)) / static_cast<float>(roi.szImage.cx);
+    const float down = roi.szImage.cy < 1 ? across
+                                          : static_cast<float>(std::abs(rect.bottom - rect.top)) /
+                                                static_cast<float>(roi.szImage.cy);
+    return ScreenScale(across, down);
 }
 
 void CImageWinEx::SendImagePoint(POINT point) {
@@ -222,9 +229,8 @@ void CImageWinEx::OnMouseMove(uint32_t flags, POINT point) {
     }
     if ((flags & MK_RBUTTON) && iViewType != 3 && captured_ && bDrawingLine) DragLine(point);
     if (!(flags & (MK_LBUTTON | MK_RBUTTON | MK_CONTROL)) && roi.nShape != 0 && roi.iSign != 0) {
-        const float s = RoiScale();
         const POINT local{point.x - rect.left, point.y - rect.top};
-        CursorForHandle(roi.HitTest(local, s, nullptr, nullptr));
+        CursorForHandle(roi.HitTest(local, RoiScale(), nullptr, nullptr));
     }
     if (iViewType != 3)
         if (MainStatusBar* bar = GetMainStatusBar())
@@ -281,14 +287,14 @@ void CImageWinEx::EndRoiDrag() {
     RECT rect;
     const SIZE ref = roi.szImage;
     if (GetImageRect(&rect) && roi.nShape != 0 && ref.cx > 0 && ref.cy > 0) {
-        const float s =
-            static_cast<float>(std::abs(rect.right - rect.left)) / static_cast<float>(ref.cx);
+        const ScreenScale s = RoiScale();
+        const auto sx = static_cast<float>(s.x), sy = static_cast<float>(s.y);
         RECT handle;
         GetHandleRect(&handle, POINT{rect.left, rect.top}, iRoiHit);
-        const RECT travel{RoundAway(static_cast<float>(handle.left - rect.left) / s),
-                          RoundAway(static_cast<float>(handle.top - rect.top) / s),
-                          RoundAway(static_cast<float>(handle.right - rect.left) / s),
-                          RoundAway(static_cast<float>(handle.bottom - rect.top) / s)};
+        const RECT travel{RoundAway(static_cast<float>(handle.left - rect.left) / sx),
+                          RoundAway(static_cast<float>(handle.top - rect.top) / sy),
+                          RoundAway(static_cast<float>(handle.right - rect.left) / sx),
+                          RoundAway(static_cast<float>(handle.bottom - rect.top) / sy)};
         roi.Offset(travel);
         RECT b = roi.rcBound;
         if (!(b.left >= 0 && b.top >= 0 && b.right <= ref.cx && b.bottom <= ref.cy &&

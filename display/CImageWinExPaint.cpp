@@ -6,11 +6,11 @@
 #include "display/CImageWinEx.h"
 #include "display/CMyMemDC.h"
 #include "display/annotation_draw.h"
+#include "display/engine/AnnotationSettings.h"
 #include "display/engine/CROILine.h"
 #include "display/engine/image_window_marks.h"
 #include "display/engine/matrix_mapping.h"
 #include "display/gdi_text.h"
-#include "document/engine/AnnotationSettings.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 
 namespace {
@@ -37,24 +37,39 @@ void CImageWinEx::paintEvent(QPaintEvent* event) {
     {
         QPainter dc(&picture);
         dc.translate(-area.topLeft());
-        if (whole) {
-            CMyMemDC mem(&dc);
-            shown = RenderPicture(*mem.GetDC());
-            if (shown && bRenderToBuffer) {
-                bmiRender = BITMAPINFOHEADER{};
-                pRenderBits = mem.GetDibBits(&bmiRender);
-                bRenderToBuffer = 0;
-            }
-            if (shown && sSavePath.size() > 3) {
-                mem.SaveBitmapBmp(sSavePath.c_str());
-                sSavePath.clear();
-            }
-        } else {
-            shown = RenderPicture(dc);
-        }
+        shown = whole ? RenderWholeClient(dc) : RenderPicture(dc);
     }
     screen.drawImage(area.topLeft(), picture);
     if (shown && !ShowsAnnotationPane()) DrawLineRoi(screen);
+}
+
+bool CImageWinEx::RenderWholeClient(QPainter& dc) {
+    CMyMemDC mem(&dc);
+    const bool shown = RenderPicture(*mem.GetDC());
+    if (shown && bRenderToBuffer) {
+        bmiRender = BITMAPINFOHEADER{};
+        pRenderBits = mem.GetDibBits(&bmiRender);
+        bRenderToBuffer = 0;
+    }
+    if (shown && sSavePath.size() > 3) {
+        mem.SaveBitmapBmp(sSavePath.c_str());
+        sSavePath.clear();
+    }
+    return shown;
+}
+
+bool CImageWinEx::RenderToBuffer() {
+    // Bits of an earlier rendering are not this one's.
+    pRenderBits.reset();
+    bmiRender = BITMAPINFOHEADER{};
+    if (width() > 0 && height() > 0) {
+        bRenderToBuffer = 1;
+        QImage picture(size(), QImage::Format_RGB32);
+        QPainter dc(&picture);
+        RenderWholeClient(dc);
+    }
+    bRenderToBuffer = 0;
+    return pRenderBits != nullptr;
 }
 
 bool CImageWinEx::ShowsAnnotationPane() const {
@@ -76,9 +91,10 @@ bool CImageWinEx::RenderPicture(QPainter& dc) {
     dib.Draw(dc, POINT{image.left, image.top},
              SIZE{image.right - image.left, image.bottom - image.top}, POINT{0, 0}, SIZE{0, 0});
     if (roi.iSign >= 1) {
+        // Each axis at its own scale: the coronal and sagittal windows stretch their rows by
+        // the voxel sizes, and the box must stay on the picture's slices.
         const int w = image.right - image.left, h = image.bottom - image.top;
-        const double scale =
-            h < w ? static_cast<double>(w) / size.cx : static_cast<double>(h) / size.cy;
+        const ScreenScale scale(static_cast<double>(w) / size.cx, static_cast<double>(h) / size.cy);
         const int mode = 2;
         roi.DrawAt(dc, POINT{image.left, image.top}, scale, &mode, roi.bEditable);
         // A move or resize under way: the outline where the mouse has taken it so far.

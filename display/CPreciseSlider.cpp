@@ -10,5 +10,5 @@ void CPreciseSlider::wheelEvent(QWheelEvent* event) {
     const int position = d < 0 ? value() - 1 : value() + 1;
     if (position < minimum() || position > maximum()) return;
     setValue(position);
-    emit Scrolled(position * 65536 + (delta < 0 ? 1 : 0), this);
+    emit Scrolled(static_cast<WPARAM>(position) * 65536 + (delta < 0 ? 1 : 0), this);
 }

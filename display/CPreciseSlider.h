@@ -3,6 +3,8 @@
 // as a scroll would: position x 65536 + code (1 for a wheel turned towards the user, else 0).
 #include <QSlider>
 
+#include "platform/registered_messages.h"
+
 class CPreciseSlider : public QSlider {
     Q_OBJECT
 public:
@@ -10,7 +12,7 @@ public:
 
 signals:
     // Horizontal sliders stand for WM_HSCROLL, vertical ones for WM_VSCROLL.
-    void Scrolled(int positionAndCode, CPreciseSlider* slider);
+    void Scrolled(WPARAM positionAndCode, CPreciseSlider* slider);
 
 protected:
     void wheelEvent(QWheelEvent* event) override;

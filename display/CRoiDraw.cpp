@@ -61,13 +61,13 @@ QPolygon ToPolygon(const std::vector<POINT>& points) {
 
 // Everything the ROI paints, drawn once into a mask so that the inversion below touches each
 // pixel exactly once, however the outline, fill and handles overlap.
-void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, double s, int mode,
+void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, ScreenScale s, int mode,
                 bool handles) {
     const RECT screen = roi.ScreenRect(offset, s);
     p.setPen(CosmeticPen(mode == 0 ? kFillRed : kOutlineCyan));
     p.setBrush(roi.bHollow ? QBrush(Qt::NoBrush) : QBrush(kFillRed));
     const RECT& b = roi.rcBound;
-    const QTransform world(s, 0, 0, s, offset.left, offset.top);
+    const QTransform world(s.x, 0, 0, s.y, offset.left, offset.top);
     switch (roi.nShape) {
     case 1:
     case 5:
@@ -130,8 +130,8 @@ void PaintShape(const CRoi& roi, QPainter& p, const RECT& offset, double s, int 
 // screen rectangle, the polygon's points as outlined and as filled, the filled shape (an ellipse
 // reaches one image pixel past the rectangle) and the free region. Points and regions need not
 // lie inside the bounding rectangle, which nothing keeps up to date with them.
-QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
-    const QTransform world(s, 0, 0, s, offset.left, offset.top);
+QRectF DrawnBounds(const CRoi& roi, const RECT& offset, ScreenScale s) {
+    const QTransform world(s.x, 0, 0, s.y, offset.left, offset.top);
     QRectF bounds;
     if (roi.nShape == 4) {
         for (const RECT& r : roi.rgn)
@@ -152,7 +152,7 @@ QRectF DrawnBounds(const CRoi& roi, const RECT& offset, double s) {
 
 }  // namespace
 
-void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
+void CRoi::Draw(QPainter& dc, const RECT& offset, ScreenScale scale, const int* mode,
                 int withHandles) const {
     if (nShape == 0 || !dc.device()) return;
     const int drawMode = mode ? *mode : 0;
@@ -176,6 +176,7 @@ void CRoi::Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
     dc.restore();
 }
 
-void CRoi::DrawAt(QPainter& dc, POINT point, double scale, const int* mode, int withHandles) const {
+void CRoi::DrawAt(QPainter& dc, POINT point, ScreenScale scale, const int* mode,
+                  int withHandles) const {
     Draw(dc, RECT{point.x, point.y, point.x, point.y}, scale, mode, withHandles);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The information band over an image window's picture and the main view's annotation pane,
 // drawn from the annotation record into the window's off-screen picture.
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 #include "platform/win_types.h"
 
 class QPainter;

@@ -75,9 +75,7 @@ bool LinkChannel::Open() {
     // A copy that once had this process id is gone: its socket file is left over.
     if (IsOwnSocketFile(path_)) unlink(path_.c_str());
     const int on = 1;
-    const timeval sendLimit{0, 10000};
     if (setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0 ||
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit) != 0 ||
         bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         close(fd);
         return false;
@@ -104,8 +102,10 @@ int LinkChannel::Broadcast(const LinkRecordBytes& record) {
         const std::string peer = folder_ + "/" + entry->d_name;
         sockaddr_un address;
         if (peer == path_ || !IsOwnSocketFile(peer) || !FillAddress(peer, address)) continue;
-        // A full peer queue holds a send for at most the socket's 10 ms; receives never wait.
-        const ssize_t sent = sendto(fd_, datagram, sizeof datagram, MSG_NOSIGNAL,
+        // A copy that does not read (busy, or stopped in a debugger) must not slow every linked
+        // drag step: its full queue misses this record, and it gets the next one it has room
+        // for. Records describe a whole position, so a newer one replaces what was missed.
+        const ssize_t sent = sendto(fd_, datagram, sizeof datagram, MSG_NOSIGNAL | MSG_DONTWAIT,
                                     reinterpret_cast<const sockaddr*>(&address), sizeof address);
         if (sent == static_cast<ssize_t>(sizeof datagram))
             ++reached;

@@ -38,8 +38,9 @@ public:
     int Descriptor() const { return fd_; }
     const std::string& SocketPath() const { return path_; }
 
-    // Sends the record to every other socket of the folder, waiting at most 10 ms for each
-    // peer's queue; sockets nobody listens on any more are removed. Returns the peers reached.
+    // Sends the record to every other socket of the folder without waiting: a peer whose queue
+    // is full misses it. Sockets nobody listens on any more are removed. Returns the peers
+    // reached.
     int Broadcast(const LinkRecordBytes& record);
 
     // The next acceptable record waiting; datagrams that fail a check are dropped on the way.

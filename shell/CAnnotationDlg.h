@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <string>
 
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 
 class CColorStatic;
 class CTarvelDoc;

@@ -33,7 +33,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     for (CSizingControlBar* bar :
          {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
           &roiBar_, &gatingBar_, &navGLBar_})
-        if (!bar->isHidden()) bar->hide();
+        if (!bar->isHidden()) bar->CloseByButton();
     DestroyWindow();
     SaveWindowRect();
     event->accept();
@@ -107,5 +107,7 @@ bool CMainFrame::CloseRegistration(const RegistrationSession& session, int ask) 
     session.clear();
     session.refresh();
     if (!session.bar.isHidden()) session.bar.hide();
+    // The closed session's view mode and file must not outlive it in the document.
+    if (document_) document_->ClearDocument(1, 1, 0);
     return true;
 }

@@ -285,7 +285,10 @@ bool CMainFrame::OnCommand(int id) {
 void CMainFrame::OnProfilingWindow() {
     const bool show = document_ != nullptr && document_->iViewMode != kViewNothing &&
                       profileBar_.isHidden() && document_->bWorkerBusy == 0;
-    profileBar_.setVisible(show);
+    if (show)
+        profileBar_.show();
+    else
+        profileBar_.CloseByButton();
 }
 
 void CMainFrame::OnPrefLoading() {

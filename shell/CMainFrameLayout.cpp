@@ -13,6 +13,8 @@
 namespace {
 
 constexpr char kSettingsSection[] = "Settings";
+// The smallest outer frame a person can drag the window to (SM_CXMINTRACK x SM_CYMINTRACK).
+constexpr QSize kSmallestFrame(136, 39);
 constexpr SIZE kFloatOnlySizes[] = {{356, 206}, {474, 604}, {474, 776},
                                     {350, 304}, {500, 300}, {484, 524}};
 
@@ -53,6 +55,7 @@ void CMainFrame::PlaceBars() {
         addDockWidget(Qt::LeftDockWidgetArea, bar);
         bar->SetSizes(kFloatOnlySizes[i]);
         bar->setFloating(true);
+        bar->SetFloatOnly();
         bar->move(20, 20);
         bar->resize(kFloatOnlySizes[i].cx, kFloatOnlySizes[i].cy);
     }
@@ -66,6 +69,8 @@ void CMainFrame::RestoreLayout() {
     for (CSizingControlBar* bar : AllBars()) bar->LoadSizes(kBarStateSection);
     restoreState(state);
     for (CSizingControlBar* bar : AllBars()) {
+        // A layout saved while a float-only bar was docked does not dock it.
+        if (bar->FloatOnly() && !bar->IsFloating()) bar->setFloating(true);
         if (bar->IsFloating())
             bar->resize(bar->sizeFloat.cx, bar->sizeFloat.cy);
         else
@@ -96,8 +101,12 @@ void CMainFrame::RestoreWindowRect() {
     if (left < screen.left || top < screen.top || right > screen.right + border.width() ||
         bottom > screen.bottom + border.height())
         return;
-    // The stored rectangle is the window's outer frame.
+    // The stored rectangle is the window's outer frame. One smaller than the frame can be (an
+    // empty or turned one from a damaged store) would leave a window that is never shown.
     const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize smallest = minimumSize().expandedTo(kSmallestFrame);
+    if (int64_t{right} - left < smallest.width() || int64_t{bottom} - top < smallest.height())
+        return;
     move(left, top);
     resize(right - left - frameExtra.width(), bottom - top - frameExtra.height());
 }

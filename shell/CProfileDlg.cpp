@@ -82,16 +82,21 @@ void CProfileDlg::OnSave() {
          chosen = ChooseSaveFile(request)) {
         if (QFileInfo(chosen).fileName().isEmpty()) continue;
         const std::string path = chosen.toStdString();
+        int written = 1;
         switch (ProfileSaveKindOf(path)) {
         case ProfileSaveKind::None:
             break;
         case ProfileSaveKind::Bitmap:
-            curveWin_.SaveAsBitmap(path.c_str());
+            written = curveWin_.SaveAsBitmap(path.c_str());
             break;
         case ProfileSaveKind::Curves:
-            curveWin_.curveSet.SaveCurveFile(path.c_str(), 0, 1);
+            written = curveWin_.curveSet.SaveCurveFile(path.c_str(), 0, 1) == 0;
             break;
         }
+        // A save that wrote nothing must not look like one that did.
+        if (!written)
+            MessageBox(this, QStringLiteral("Failed to save the profile in %1").arg(chosen),
+                       QStringLiteral("Error!"), MB_OK);
         return;
     }
 }

@@ -1,5 +1,6 @@
 #include "shell/CSizingControlBar.h"
 
+#include <QCloseEvent>
 #include <QHideEvent>
 #include <QMainWindow>
 #include <algorithm>
@@ -23,8 +24,17 @@ CSizingControlBar::CSizingControlBar(const QString& title, int id, QWidget* pane
     setWidget(panel);
     caption_ = new CBarCaption(this);
     setTitleBarWidget(caption_);
-    connect(this, &QDockWidget::topLevelChanged, this,
-            [this](bool floating) { FollowPlace(floating); });
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        FollowPlace(floating);
+        // Floated again once the docking that is under way has ended.
+        if (!floating && floatOnly_)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (floatOnly_ && !isFloating()) setFloating(true);
+                },
+                Qt::QueuedConnection);
+    });
 }
 
 CSizingControlBar::~CSizingControlBar() = default;
@@ -55,18 +65,25 @@ void CSizingControlBar::SaveSizes(const char* prefix) const {
 }
 
 void CSizingControlBar::CloseByButton() {
-    closedByButton_ = true;
+    closedByPerson_ = true;
     hide();
-    closedByButton_ = false;
+    closedByPerson_ = false;
 }
 
 void CSizingControlBar::OnBarHidden(bool) {}
 
+void CSizingControlBar::closeEvent(QCloseEvent* event) {
+    // The floating window's close box closes the bar; the hide follows the accepted event.
+    QDockWidget::closeEvent(event);
+    closedByPerson_ = event->isAccepted() && !isHidden();
+}
+
 void CSizingControlBar::hideEvent(QHideEvent* event) {
     QDockWidget::hideEvent(event);
     // Only a hide of the bar itself counts, not one of the frame it sits in.
-    if (!isHidden()) return;
-    if (isFloating() || closedByButton_) OnBarHidden(isFloating());
+    if (!isHidden() || !closedByPerson_) return;
+    closedByPerson_ = false;
+    OnBarHidden(isFloating());
 }
 
 void CSizingControlBar::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,15 @@ enum class LinkChoice { Cancel, Again, Apply };
 
 QWidget* Owner(DocumentFrame* frame) { return frame ? frame->OwnerWindow() : nullptr; }
 
+// Session codes are clock times HHMMSS, those up to 100 moved past midnight (up to 240100).
+constexpr long long kLargestSessionCode = 240100;
+
+// The typed session to join: a number outside the session codes counts as 0, as letters do.
+int TypedSessionCode(const QString& text) {
+    const long long typed = std::strtoll(text.toLatin1().constData(), nullptr, 10);
+    return typed < 0 || typed > kLargestSessionCode ? 0 : static_cast<int>(typed);
+}
+
 // One round of the prompt; `sessionCode` receives what SetLinkMode takes.
 LinkChoice AskLinkSession(int ownCode, DocumentFrame* frame, int& sessionCode) {
     CAskValueDlg dlg;
@@ -41,8 +50,7 @@ LinkChoice AskLinkSession(int ownCode, DocumentFrame* frame, int& sessionCode) {
         sessionCode = 0;
         return LinkChoice::Apply;
     }
-    const int typed =
-        static_cast<int>(std::strtol(dlg.valueText[0].toLatin1().constData(), nullptr, 10));
+    const int typed = TypedSessionCode(dlg.valueText[0]);
     if (typed == ownCode) {
         const int answer = MessageBox(
             Owner(frame),

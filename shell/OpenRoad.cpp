@@ -96,6 +96,7 @@ bool LoadFor3DViewing(CTarvelDoc* doc, OpenRoadHost& host, std::string& report, 
         if (resizeX) doc->iResizeX = *resizeX;
         if (resizeY) doc->iResizeY = *resizeY;
         if (resizeZ) doc->iResizeZ = *resizeZ;
+        report.clear();
         if (file) {
             if (FindCompanionFile(file).empty()) {
                 report += std::string("\nFile not found: ") + file;

@@ -77,17 +77,17 @@ void CRoi::SetPoints(const POINT* points, int32_t count) {
     nPoints = static_cast<int32_t>(pPoints.size());
 }
 
-RECT CRoi::ScreenRect(const RECT& offset, double s) const {
-    const int32_t left = static_cast<int32_t>(rcBound.left * s);
-    const int32_t top = static_cast<int32_t>(rcBound.top * s);
+RECT CRoi::ScreenRect(const RECT& offset, ScreenScale s) const {
+    const int32_t left = static_cast<int32_t>(rcBound.left * s.x);
+    const int32_t top = static_cast<int32_t>(rcBound.top * s.y);
     RECT r{left + offset.left, top + offset.top,
-           left + Round((rcBound.right - rcBound.left) * s) + offset.right,
-           top + Round((rcBound.bottom - rcBound.top) * s) + offset.bottom};
+           left + Round((rcBound.right - rcBound.left) * s.x) + offset.right,
+           top + Round((rcBound.bottom - rcBound.top) * s.y) + offset.bottom};
     Order(r);
     return r;
 }
 
-std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, double s, POINT origin) const {
+std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, ScreenScale s, POINT origin) const {
     const int32_t imageWidth = rcBound.right - rcBound.left,
                   imageHeight = rcBound.bottom - rcBound.top;
     const int32_t screenWidth = screen.right - screen.left,
@@ -97,8 +97,8 @@ std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, double s, POINT origin
     for (size_t i = 0; i < pPoints.size(); ++i) {
         const POINT p = pPoints[i];
         if (shifted)
-            out[i] = {static_cast<int32_t>(p.x * s + origin.x),
-                      static_cast<int32_t>(p.y * s + origin.y)};
+            out[i] = {static_cast<int32_t>(p.x * s.x + origin.x),
+                      static_cast<int32_t>(p.y * s.y + origin.y)};
         else
             out[i] = {Proportional(p.x, rcBound.left, imageWidth, screen.left, screenWidth),
                       Proportional(p.y, rcBound.top, imageHeight, screen.top, screenHeight)};
@@ -106,10 +106,10 @@ std::vector<POINT> CRoi::ScreenPoints(const RECT& screen, double s, POINT origin
     return out;
 }
 
-int CRoi::HitTest(POINT p, double s, int* vertex, const int* mode) const {
+int CRoi::HitTest(POINT p, ScreenScale s, int* vertex, const int* mode) const {
     if (nShape == 0 || !bEditable) return kRoiHitNone;
-    const RECT r{Round(rcBound.left * s), Round(rcBound.top * s), Round(rcBound.right * s),
-                 Round(rcBound.bottom * s)};
+    const RECT r{Round(rcBound.left * s.x), Round(rcBound.top * s.y), Round(rcBound.right * s.x),
+                 Round(rcBound.bottom * s.y)};
     const bool polygonMode2 = nShape == 3 && mode && *mode == 2;
     if (!polygonMode2 || pPoints.empty()) {
         if ((nShape == 3 || nShape == 7) && pPoints.empty()) return kRoiHitNone;
@@ -129,7 +129,7 @@ int CRoi::HitTest(POINT p, double s, int* vertex, const int* mode) const {
     }
     std::vector<POINT> scaled(pPoints.size());
     std::transform(pPoints.begin(), pPoints.end(), scaled.begin(), [s](POINT q) {
-        return POINT{Round(q.x * s), Round(q.y * s)};
+        return POINT{Round(q.x * s.x), Round(q.y * s.y)};
     });
     if (vertex) {
         *vertex = -1;

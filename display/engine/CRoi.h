@@ -29,6 +29,14 @@ enum RoiHandle : int {
     kRoiHitShape7Right = 11,
 };
 
+// Screen pixels per image pixel across (x) and down (y): a window stretched to the voxel sizes
+// (a coronal or sagittal view of thick slices) has two. One number stands for both.
+struct ScreenScale {
+    double x, y;
+    ScreenScale(double both) : x(both), y(both) {}  // NOLINT(google-explicit-constructor)
+    ScreenScale(double across, double down) : x(across), y(down) {}
+};
+
 // The record part of a ROI. It is never written to a file, so it keeps the natural alignment: a
 // packed record would leave nPoints misaligned for every reference taken to it.
 struct tagROI {
@@ -50,13 +58,14 @@ public:
     // Draw modes: 0 paints the shape as a region with the fill brush, 1 draws the outline with
     // handles at the bounding rectangle, 2 as 1 but with a handle at every polygon vertex.
     // Drawing inverts the pixels it touches, so drawing the same ROI twice erases it.
-    void Draw(QPainter& dc, const RECT& offset, double scale, const int* mode,
+    void Draw(QPainter& dc, const RECT& offset, ScreenScale scale, const int* mode,
               int withHandles) const;
-    void DrawAt(QPainter& dc, POINT point, double scale, const int* mode, int withHandles) const;
+    void DrawAt(QPainter& dc, POINT point, ScreenScale scale, const int* mode,
+                int withHandles) const;
 
     // The handle code under a point given in the scaled image coordinates of the window;
     // vertex gets the polygon vertex or edge found in mode 2 (-1 for none).
-    int HitTest(POINT point, double scale, int* vertex, const int* mode) const;
+    int HitTest(POINT point, ScreenScale scale, int* vertex, const int* mode) const;
 
     // Adds the four deltas to the four sides.
     void Offset(const RECT& delta);
@@ -68,9 +77,9 @@ public:
     void SetPoints(const POINT* points, int32_t count);
 
     // The bounding rectangle on the screen at a scale, moved by the offset rectangle's sides.
-    RECT ScreenRect(const RECT& offset, double scale) const;
+    RECT ScreenRect(const RECT& offset, ScreenScale scale) const;
     // The polygon points mapped into a screen rectangle made by ScreenRect.
-    std::vector<POINT> ScreenPoints(const RECT& screen, double scale, POINT origin) const;
+    std::vector<POINT> ScreenPoints(const RECT& screen, ScreenScale scale, POINT origin) const;
 
     SIZE szImage{0, 0};
     int32_t bEditable = 1;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 
 // The height of a line of text in the band and the pane.
 inline int AnnotationLineHeight(int textHeight) {

@@ -1,5 +1,7 @@
 #include "display/engine/matrix_mapping.h"
 
+#include <cmath>
+
 namespace {
 
 bool Usable(const RECT* r, const SIZE* size) {
@@ -11,16 +13,17 @@ bool Usable(const RECT* r, const SIZE* size) {
 int ClientToMatrix(POINT* matrix, const POINT* client, const RECT* r, const SIZE* size, float* fx,
                    float* fy) {
     if (!matrix || !client || !r || !size || !Usable(r, size)) return 0;
-    const float x = static_cast<float>(size->cx) / static_cast<float>(r->right - r->left + 1) *
-                    static_cast<float>(client->x - r->left);
-    const float y = static_cast<float>(size->cy) / static_cast<float>(r->bottom - r->top + 1) *
-                    static_cast<float>(r->bottom - client->y - 1);
-    if (fx) *fx = x;
-    if (fy) *fy = y;
-    // Truncation toward zero: a point less than half a pixel off the left or bottom edge still
-    // lands on the first column or row.
-    matrix->x = static_cast<int32_t>(x + 0.5f);
-    matrix->y = static_cast<int32_t>(y + 0.5f);
+    // The painting stretches the image over the rectangle's width and height (right and bottom
+    // outside it) and fills each screen pixel from the image pixel under its centre, so image
+    // column k covers [k s, (k + 1) s): the point takes the pixel painted under it (floor).
+    const int32_t w = r->right - r->left, h = r->bottom - r->top;
+    if (w < 1 || h < 1) return 0;
+    const double x = static_cast<double>(size->cx) / w * (client->x - r->left + 0.5);
+    const double fromTop = static_cast<double>(size->cy) / h * (client->y - r->top + 0.5);
+    if (fx) *fx = static_cast<float>(x);
+    if (fy) *fy = static_cast<float>(size->cy - fromTop);
+    matrix->x = static_cast<int32_t>(std::floor(x));
+    matrix->y = size->cy - 1 - static_cast<int32_t>(std::floor(fromTop));
     return matrix->x >= 0 && matrix->x < size->cx && matrix->y >= 0 && matrix->y < size->cy;
 }
 

@@ -13,7 +13,7 @@
 #include "core/OverlaySetup.h"
 #include "core/RegPose.h"
 #include "core/VolumeBuffer.h"
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 #include "document/engine/dist_point.h"
 #include "document/engine/gating_roi_track.h"
 #include "document/engine/link_view_state.h"

@@ -3,7 +3,7 @@
 // user remarks that belong to a dataset and live in its scan log.
 #include <string>
 
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 
 // Reads the file into `settings`. 1 when the file exists and is marked as an annotation settings
 // file; otherwise 0 with the reasons in `message`, and the record is left alone unless `force`

@@ -1,10 +1,13 @@
 #include "platform/qt/CAskValueDlg.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <algorithm>
 
 #include "platform/dialog_codes.h"
 #include "platform/qt/DialogUnits.h"
@@ -72,7 +75,8 @@ void CAskValueDlg::BuildControls() {
     messageEdit->setObjectName(QStringLiteral("1015"));
     messageEdit->setReadOnly(true);
     messageEdit->setFrameShape(QFrame::NoFrame);
-    messageEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    messageEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    messageEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     messageEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     messageEdit->setFocusPolicy(Qt::ClickFocus);
@@ -173,11 +177,44 @@ void CAskValueDlg::OnInitDialog() {
         rowEdits[i]->setVisible(valueShown[i] != 0);
         newValueLabels_[i]->setVisible(valueShown[i] != 0);
     }
+    FitTexts();
     int rows = 0, options = 0;
     while (rows < 4 && valueShown[rows]) ++rows;
     while (options < 4 && checkShown[options]) ++options;
     if (rows != 4 || options != 4) LayOut(rows, options);
     SetFocusItem();
+}
+
+void CAskValueDlg::FitTexts() {
+    const QFontMetrics metrics(font());
+    int wider = 0;
+    for (int i = 0; i < 4; ++i) {
+        // A frameless edit keeps two pixels on either side of its text.
+        if (valueShown[i])
+            wider = std::max(
+                wider, metrics.horizontalAdvance(rowEdits[i]->text()) + 4 - rowEdits[i]->width());
+        if (checkShown[i])
+            wider =
+                std::max(wider, checkButtons_[i]->sizeHint().width() - checkButtons_[i]->width());
+    }
+    if (wider > 0) {
+        for (int i = 0; i < 4; ++i) {
+            rowEdits[i]->resize(rowEdits[i]->width() + wider, rowEdits[i]->height());
+            checkButtons_[i]->resize(checkButtons_[i]->width() + wider, checkButtons_[i]->height());
+        }
+        messageEdit->resize(messageEdit->width() + wider, messageEdit->height());
+        setFixedWidth(width() + wider);
+    }
+    const int margin = static_cast<int>(messageEdit->document()->documentMargin());
+    const QRect text = metrics.boundingRect(QRect(0, 0, messageEdit->width() - 2 * margin, 1 << 20),
+                                            Qt::TextWordWrap | Qt::TextWrapAnywhere, messageText);
+    const int taller = text.height() + 2 * margin - messageEdit->height();
+    if (taller <= 0) return;
+    const int below = BottomOf(messageEdit);
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (control->y() >= below) control->move(control->x(), control->y() + taller);
+    messageEdit->resize(messageEdit->width(), messageEdit->height() + taller);
+    setFixedHeight(height() + taller);
 }
 
 void CAskValueDlg::LayOut(int rows, int options) {

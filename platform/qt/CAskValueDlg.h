@@ -65,6 +65,9 @@ private:
     void RestoreTemplate();
     void OnInitDialog();
     void DoDataExchange(bool saveAndValidate);
+    // The template was made for a narrower font: a label or option wider than its control
+    // widens the prompt, and the message wraps at its words and grows downwards.
+    void FitTexts();
     // Closes up the space of the rows and options not shown: R leading rows, K leading options.
     void LayOut(int rows, int options);
     // Puts the window's bottom edge 40 pixels below OK, counted from the window's top edge; the

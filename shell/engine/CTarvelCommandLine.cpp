@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/file_finder.h"
 
@@ -28,12 +29,15 @@ std::string Lowered(std::string text) {
     return text;
 }
 
-// A file name or a pattern: the first match in sorted order stands for a pattern.
+// A file name or a pattern: the first match in sorted order stands for a pattern, as a full
+// path, so that the recent-file list finds it from any other folder.
 bool TakeFileName(std::string& working) {
     if (OpensForReading(working)) return true;
     const std::vector<std::string> matches = ListMatchingFiles(working);
     if (matches.empty()) return false;
-    working = matches.front();
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(matches.front(), ec);
+    working = ec ? matches.front() : full.string();
     return true;
 }
 
@@ -93,9 +97,11 @@ bool IsCommandLineFlag(const std::string& argument) {
     if (argument.empty()) return false;
     if (argument[0] == '-') return true;
     if (argument[0] != '/') return false;
-    if (IsFolder(argument)) return false;
-    const size_t slash = argument.find_last_of('/');
-    return !(slash > 0 && IsFolder(argument.substr(0, slash)));
+    // Only the multi-VOI flags carry a path of their own.
+    const std::string head = Lowered(argument.substr(0, 3));
+    if (head == "/m0" || head == "/m1") return true;
+    if (argument.find('/', 1) != std::string::npos) return false;
+    return !IsFolder(argument);
 }
 
 void ParseCommandLine(const std::vector<std::string>& arguments, CTarvelCommandLine& line) {

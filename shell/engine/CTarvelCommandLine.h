@@ -23,9 +23,10 @@ public:
 };
 
 // True when an argument is a flag. "-" always starts one; "/" also starts absolute paths here,
-// so an argument beginning with "/" is a file name when the folder it names exists (for a file,
-// its parent folder, so that a missing file of an existing folder still reaches the not-found
-// road).
+// so an argument beginning with "/" is a file name when it holds a further "/" (a file of a
+// folder that may not exist yet, such as an unmounted medium: start-up reports it), unless it
+// begins with "/m0" or "/m1", whose path follows the flag; without a further "/" it is a file
+// name when the folder it names exists.
 bool IsCommandLineFlag(const std::string& argument);
 
 // Parses the arguments after the program's own name into `line`.

@@ -1,6 +1,9 @@
 #include "shell/engine/region_prompt.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -22,16 +25,34 @@ bool SameAsShown(const TypedRegion& typed, const RegionPrompt& prompt, int32_t c
     return true;
 }
 
+bool Fits32(int64_t v) {
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+// Typed offsets (from the bottom in y and z) and sizes, each axis checked in 64 bits against the
+// extent: the region must overlap it, and every edge it gets (the flipped ones included) fit.
+bool InsideExtent(const TypedRegion& typed, const RegionPrompt& prompt, int32_t axes) {
+    for (int32_t a = 0; a < axes; ++a) {
+        const int64_t start = typed.value[a], size = typed.value[axes + a];
+        const int64_t end = start + size, n = prompt.extent[a];
+        if (end <= 0 || start >= n) return false;
+        if (!Fits32(end) || !Fits32(n - start) || !Fits32(n - end)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ReadNumbers(const std::string& text, int32_t count, int32_t* out) {
-    int a = 0, b = 0, c = 0;
-    const int read = count == 3 ? std::sscanf(text.c_str(), "%d %d %d", &a, &b, &c)
-                                : std::sscanf(text.c_str(), "%d %d", &a, &b);
-    if (read != count) return false;
-    out[0] = a;
-    out[1] = b;
-    if (count == 3) out[2] = c;
+    const char* p = text.c_str();
+    for (int32_t i = 0; i < count; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p || errno == ERANGE || !Fits32(v)) return false;
+        out[i] = static_cast<int32_t>(v);
+        p = end;
+    }
     return true;
 }
 
@@ -39,6 +60,8 @@ RegionPrompt RoiPrompt(int32_t W, int32_t H, const RECT& roi, bool gating) {
     RegionPrompt p;
     p.title = gating ? "ROI for gating: size will be adpated for all" : "Modify ROI manually";
     p.message = Format("The ROI is defined on matrix (X x Y): %d x %d", W, H);
+    p.extent[0] = W;
+    p.extent[1] = H;
     const int32_t shown[4] = {roi.left, H - roi.bottom, roi.right - roi.left, roi.bottom - roi.top};
     for (int i = 0; i < 4; ++i) p.shown[i] = shown[i];
     p.label[0] = Format("ROI offset (%d, %d) ", shown[0], shown[1]);
@@ -57,6 +80,8 @@ TypedRegion ReadTypedRoi(const RegionPrompt& prompt, const std::string& offset,
     if (!typed.reply.empty()) return typed;
     if (typed.value[2] < 1 || typed.value[3] < 1)
         typed.reply += "\nInvalid ROI dimensions are given.";
+    else if (!InsideExtent(typed, prompt, 2))
+        typed.reply += "\nThe ROI lies outside the image.";
     else if (SameAsShown(typed, prompt, 4))
         typed.reply += "\nThe ROI is not modified.";
     return typed;
@@ -73,6 +98,9 @@ RegionPrompt VoiPrompt(int32_t W, int32_t H, int32_t D, const VoiRects& r,
     p.title = "Modify VOI, or save-to/load-from file";
     p.message =
         Format("VOI is defined on (XxYxZ): %dx%dx%d", W * resize[0], H * resize[1], D * resize[2]);
+    p.extent[0] = int64_t{W} * resize[0];
+    p.extent[1] = int64_t{H} * resize[1];
+    p.extent[2] = int64_t{D} * resize[2];
     const int32_t shown[6] = {r.t.left * resize[0],
                               (H - r.t.bottom) * resize[1],
                               (D - r.c.bottom) * resize[2],
@@ -96,6 +124,8 @@ TypedRegion ReadTypedVoi(const RegionPrompt& prompt, const std::string& offset,
     if (!typed.reply.empty()) return typed;
     if (typed.value[3] < 1 || typed.value[4] < 1 || typed.value[5] < 1)
         typed.reply += "\nInvalid VOI dimensions are given.";
+    else if (!InsideExtent(typed, prompt, 3))
+        typed.reply += "\nThe VOI lies outside the volume.";
     else if (SameAsShown(typed, prompt, 6))
         typed.reply += "\nThe VOI is not modified.";
     return typed;

@@ -8,7 +8,8 @@
 #include "platform/win_types.h"
 #include "shell/engine/voi_box.h"
 
-// True when the text starts with `count` whole numbers separated by white space.
+// True when the text starts with `count` whole numbers separated by white space, each within
+// 32 bits.
 bool ReadNumbers(const std::string& text, int32_t count, int32_t* out);
 
 struct RegionPrompt {
@@ -17,9 +18,12 @@ struct RegionPrompt {
     std::string label[2];
     std::string text[2];
     int32_t shown[6] = {};  // offset then size, as the prompt shows them
+    int64_t extent[3] = {};  // the image's (or volume's, in source voxels) size in x, y, z
 };
 
-// What was typed, checked: `reply` collects the complaints (empty when the values apply).
+// What was typed, checked: `reply` collects the complaints (empty when the values apply). A
+// region that misses the image, or whose edges do not fit in 32 bits, is refused: no drag could
+// reach it again.
 struct TypedRegion {
     std::string reply;
     int32_t value[6] = {};

@@ -62,6 +62,68 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
     EXPECT_STREQ(text, "Null pointer to MemManager.");
 }
 
+TEST(MemManager, MapPageRefusesWithItsTexts) {
+    MemManager empty;
+    char text[512];
+    EXPECT_EQ(empty.MapPage(0, 1, 0, 0, text), nullptr);
+    EXPECT_STREQ(text,
+                 "Failed mapping view at 0 (of 0). Invalid file handle or invalid page range?");
+
+    MemManager store;
+    ASSERT_TRUE(store.Create(5, SIZE{256, 512}, 1, 1, nullptr));  // two blocks a page
+    const struct {
+        int32_t page;
+        uint32_t firstBlock, blockCount;
+        const char* text;  // null: mapped
+    } cases[] = {
+        {5, 0, 0, "Failed mapping view at 5 (of 5). Invalid file handle or invalid page range?"},
+        {-1, 0, 0, "Failed mapping view at -1 (of 5). Invalid file handle or invalid page range?"},
+        {1, 2, 1, "Failed mapping view at 1, code 22."},
+        {1, 1, 2, "Failed mapping view at 1, code 22."},
+        {1, 1, 0, "Failed mapping view at 1, code 22."},
+        {1, 0, 0, nullptr},
+        {4, 1, 1, nullptr},
+        {0, 0, 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page * 100 + c.firstBlock * 10 + c.blockCount);
+        void* view = store.MapPage(c.page, 1, c.firstBlock, c.blockCount, text);
+        if (c.text) {
+            EXPECT_EQ(view, nullptr);
+            EXPECT_STREQ(text, c.text);
+        } else {
+            ASSERT_NE(view, nullptr);
+            EXPECT_STREQ(text, "");
+            EXPECT_EQ(store.UnmapView(view, 1, text), 1);
+        }
+    }
+    EXPECT_EQ(store.MapPage(5, 1, 0, 0, nullptr), nullptr);
+    int local = 0;
+    EXPECT_EQ(store.UnmapView(&local, 1, nullptr), 0);
+}
+
+TEST(MemManager, MappedPagesAreTheViewsSharedBytes) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(3, SIZE{256, 512}, 1, 1, nullptr));
+    auto* block = static_cast<unsigned char*>(store.MapPage(2, 0, 1, 1, nullptr));
+    ASSERT_NE(block, nullptr);
+    std::fill_n(block, 65536, uint8_t{7});
+    {
+        MemPageView reader;  // sees the writer's bytes while both are attached
+        ASSERT_EQ(reader.AttachPage(&store, 2, 1, 0, 0, nullptr), 1);
+        EXPECT_EQ(reader.plane8.rows[256][0], 7);
+        EXPECT_EQ(reader.plane8.rows[255][0], 0);
+    }
+    EXPECT_EQ(store.UnmapView(block, 0, nullptr), 1);
+    // Written back: a fresh reader of the whole page finds the block.
+    const auto* page = static_cast<const unsigned char*>(store.MapPage(2, 1, 0, 0, nullptr));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page[65536], 7);
+    EXPECT_EQ(page[131071], 7);
+    EXPECT_EQ(page[65535], 0);
+    EXPECT_EQ(store.UnmapView(const_cast<unsigned char*>(page), 1, nullptr), 1);
+}
+
 TEST(MemPageView, AttachesThePlaneOfThePixelSize) {
     for (uint32_t bpp : {1u, 2u, 3u, 4u}) {
         MemManager store;

@@ -7,7 +7,7 @@
 
 #include "display/CColorScale.h"
 #include "display/CImageWinEx.h"
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 #include "formats/scan_log.h"
 
 namespace {

@@ -54,6 +54,12 @@ TEST_F(ColorScale, PositionToValue) {
                  {265, 5, 1255}, {100, 2, 1092}, {100, 3, 92},  {100, 30, 92}, {100, 31, 1092}};
     for (const auto& c : cases)
         EXPECT_EQ(scale.PositionToValue(c.x, c.y), c.value) << c.x << "," << c.y;
+    // A bar of one pixel (width 17 with the two margins) or none has no scale to divide by.
+    for (const int w : {17, 16}) {
+        scale.setGeometry(0, 0, w, 30);
+        EXPECT_EQ(scale.PositionToValue(8, 5), 0) << w;
+        EXPECT_EQ(scale.PositionToValue(9, 5) % 1000, 0) << w;
+    }
 }
 
 TEST_F(ColorScale, SetScaleKeepsOnlyAnOrderedWindow) {

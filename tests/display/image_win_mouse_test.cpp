@@ -62,21 +62,21 @@ public:
     std::vector<std::string> log;
 };
 
-// A 101 x 101 grey image in a 100 x 100 window at (20, 30): client x is the image column and
-// client y is 99 minus the image row.
+// A 101 x 101 grey image in a 101 x 101 window at (20, 30): client x is the image column and
+// client y is 100 minus the image row.
 struct MouseFixture {
     RecordingEmbedder embedder;
     CImageWinEx* win = new CImageWinEx(&embedder);
 
     MouseFixture() {
         embedder.resize(300, 300);
-        win->setGeometry(20, 30, 100, 100);
+        win->setGeometry(20, 30, 101, 101);
         win->dib.Create({101, 101}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
         win->bExtended = 1;
         win->CreateDisplayImage(1);
         embedder.show();
     }
-    static POINT At(int x, int row) { return POINT{x, 99 - row}; }
+    static POINT At(int x, int row) { return POINT{x, 100 - row}; }
     void SetRoi(RECT r) {
         win->roi.nShape = 1;
         win->roi.szImage = {101, 101};
@@ -137,6 +137,27 @@ TEST(ImageWinMouse, RotationDragsSendThousandthsOfADegree) {
     EXPECT_EQ(f.embedder.Notices().back(), "Rotate_Image_View 0 101");
 }
 
+TEST(ImageWinMouse, TheRightButtonCancelsARotationDragBackToTheUnturnedPicture) {
+    MouseFixture f;
+    for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 101; ++x)
+            f.win->pImg8->rows[y][x] = static_cast<uint8_t>(x < 50 ? 40 + y : 200);
+    f.win->wWindowHigh = 255;
+    ASSERT_TRUE(f.win->SetDisplayWindow(0, 255, 50, 0));
+    const std::vector<uint8_t> unturned(f.win->dib.GetBits(),
+                                        f.win->dib.GetBits() + f.win->dib.GetImageSize());
+    f.win->OnLButtonDown(MK_LBUTTON | MK_CONTROL, MouseFixture::At(99, 50));
+    f.win->OnMouseMove(MK_LBUTTON | MK_CONTROL, MouseFixture::At(99, 99));
+    ASSERT_NE(std::vector<uint8_t>(f.win->dib.GetBits(),
+                                   f.win->dib.GetBits() + f.win->dib.GetImageSize()),
+              unturned);
+    f.win->OnRButtonUp(MK_LBUTTON | MK_CONTROL, MouseFixture::At(99, 99));
+    EXPECT_EQ(std::vector<uint8_t>(f.win->dib.GetBits(),
+                                   f.win->dib.GetBits() + f.win->dib.GetImageSize()),
+              unturned);
+    EXPECT_FALSE(f.win->HasCapture());
+}
+
 TEST(ImageWinMouse, BusyLeftButtonDoesNothing) {
     MouseFixture f;
     f.win->SetBusyMode(0, 0, 0, 1, 0);
@@ -181,6 +202,34 @@ TEST(ImageWinMouse, RoiDraggedOffTheEdgeStaysReachable) {
     EXPECT_EQ(r.bottom, 60);
     EXPECT_EQ(f.embedder.Notices().back(), "Update_ROI_View 0 0");
     EXPECT_FALSE(f.win->HasCapture());
+}
+
+// A ROI dropped beyond the right, top or bottom edge keeps ten image pixels on the picture, its
+// size unchanged (the left edge: RoiDraggedOffTheEdgeStaysReachable).
+TEST(ImageWinMouse, RoiDroppedBeyondEachEdgeIsPulledBack) {
+    const struct {
+        RECT roi;
+        POINT from, to;
+        RECT expected;
+    } cases[] = {
+        {{70, 20, 78, 60}, {74, 40}, {99, 40}, {91, 20, 99, 60}},   // right
+        {{20, 5, 28, 15}, {24, 10}, {24, 1}, {20, 0, 28, 10}},      // top
+        {{20, 85, 28, 95}, {24, 90}, {24, 99}, {20, 91, 28, 101}},  // bottom
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.to.x << "," << c.to.y);
+        MouseFixture f;
+        f.SetRoi(c.roi);
+        f.win->OnLButtonDown(MK_LBUTTON, c.from);
+        ASSERT_EQ(f.win->iRoiHit, 1);
+        f.win->OnMouseMove(MK_LBUTTON, c.to);
+        f.win->OnLButtonUp(0, c.to);
+        const RECT r = f.win->roi.rcBound;
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
 }
 
 TEST(ImageWinMouse, RightDragDrawsALineRoiWithItsProfile) {

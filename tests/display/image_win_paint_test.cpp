@@ -7,12 +7,12 @@
 
 #include "core/window_messages.h"
 #include "display/CImageWinEx.h"
+#include "display/engine/AnnotationSettings.h"
 #include "display/engine/CCurve.h"
 #include "display/engine/CROILine.h"
 #include "display/engine/color_ref.h"
 #include "display/engine/image_window_marks.h"
 #include "display/engine/matrix_mapping.h"
-#include "document/engine/AnnotationSettings.h"
 #include "formats/bmp_file.h"
 #include "tests/display/message_receiver.h"
 #include "tests/support/temp_dir.h"
@@ -34,6 +34,18 @@ protected:
     }
     QImage Grab() { return win.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     QRgb Background() const { return win.palette().color(QPalette::Base).rgb(); }
+    // The rendered 24-bit rows, bottom first, against a grab of the window.
+    void ExpectRenderedBitsAre(const QImage& grab) const {
+        ASSERT_TRUE(win.pRenderBits);
+        ASSERT_EQ(win.bmiRender.biWidth, 400);
+        ASSERT_EQ(win.bmiRender.biHeight, 300);
+        const int stride = 400 * 3;
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 400; x += 3) {
+                const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
+                ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
+            }
+    }
     POINT ClientOf(int x, int y) const {
         const POINT m{x, y};
         POINT c{};
@@ -210,20 +222,30 @@ TEST_F(ImageWinPaint, RenderedBitsAndSavedBitmapEqualTheGrab) {
     EXPECT_EQ(win.sSavePath, "a/b");  // three characters: nothing written, the path stays
     ASSERT_TRUE(win.pRenderBits);
     EXPECT_EQ(win.bRenderToBuffer, 0);
-    EXPECT_EQ(win.bmiRender.biWidth, 400);
-    EXPECT_EQ(win.bmiRender.biHeight, 300);
-    const int stride = 400 * 3;
-    for (int y = 0; y < 300; y += 7)
-        for (int x = 0; x < 400; x += 3) {
-            const uint8_t* p = win.pRenderBits.get() + (299 - y) * stride + x * 3;
-            ASSERT_EQ(qRgb(p[2], p[1], p[0]), grab.pixel(x, y)) << x << "," << y;
-        }
+    ExpectRenderedBitsAre(grab);
     const std::string path = dir.file("shot.bmp");
     win.sSavePath = path;
     Grab();
     EXPECT_TRUE(win.sSavePath.empty());
     const QImage saved(QString::fromStdString(path));
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), grab);
+}
+
+TEST_F(ImageWinPaint, RenderToBufferTakesTheWholePictureEvenHidden) {
+    win.ptCross[0] = 40;
+    win.ptCross[1] = 10;
+    win.iCrossMode = 1;
+    const QImage grab = Grab();
+    win.hide();
+    ASSERT_TRUE(win.RenderToBuffer());
+    EXPECT_EQ(win.bRenderToBuffer, 0);
+    ExpectRenderedBitsAre(grab);
+
+    // Without a bitmap there is nothing to take, and no earlier bits stand for it.
+    win.dib.Free();
+    EXPECT_FALSE(win.RenderToBuffer());
+    EXPECT_FALSE(win.pRenderBits);
+    EXPECT_EQ(win.bRenderToBuffer, 0);
 }
 
 // A zoomed window renders only what is exposed, and it lies where the whole picture has it.

@@ -8,8 +8,10 @@
 
 namespace {
 
-TEST(MatrixMapping, ClientPointsMapToMatrixRowsFromTheBottom) {
-    const RECT client{0, 0, 99, 99};  // 100 x 100 client pixels over a 50 x 50 image
+TEST(MatrixMapping, ClientPointsMapToThePixelPaintedUnderThem) {
+    // A 50 x 50 image painted over 100 x 100 client pixels (right and bottom outside): image
+    // pixel k covers client pixels 2k and 2k + 1, rows counted from the bottom.
+    const RECT client{0, 0, 100, 100};
     const SIZE image{50, 50};
     struct Case {
         POINT client;
@@ -17,18 +19,16 @@ TEST(MatrixMapping, ClientPointsMapToMatrixRowsFromTheBottom) {
         POINT matrix;
     };
     const Case cases[] = {
-        {{0, 99}, 1, {0, 0}},    // bottom-left corner: fy = -0.5 still rounds to row 0
-        {{99, 0}, 0, {50, 49}},  // rounds past the last column
-        {{98, 1}, 1, {49, 49}},
-        {{-1, 50}, 1, {0, 24}},  // less than half an image pixel left: column 0, inside
-        {{-4, 50}, 0, {-1, 24}},
-        {{50, 50}, 1, {25, 24}},
+        {{0, 99}, 1, {0, 0}},  // bottom-left corner
+        {{1, 98}, 1, {0, 0}},     {{2, 97}, 1, {1, 1}},
+        {{99, 0}, 1, {49, 49}},  // the last column and the top row are reachable
+        {{100, 50}, 0, {50, 24}}, {{-1, 50}, 0, {-1, 24}},  // left of the picture reads nothing
+        {{50, 50}, 1, {25, 24}},  {{50, 100}, 0, {25, -1}},
     };
     for (const Case& c : cases) {
         POINT m{};
         const int result = ClientToMatrix(&m, &c.client, &client, &image);
-        EXPECT_EQ(result, c.inside && m.x < 50 && m.y < 50 ? 1 : 0)
-            << c.client.x << "," << c.client.y;
+        EXPECT_EQ(result, c.inside) << c.client.x << "," << c.client.y;
         EXPECT_EQ(m.x, c.matrix.x) << c.client.x << "," << c.client.y;
         EXPECT_EQ(m.y, c.matrix.y) << c.client.x << "," << c.client.y;
     }
@@ -36,8 +36,8 @@ TEST(MatrixMapping, ClientPointsMapToMatrixRowsFromTheBottom) {
     POINT m{};
     const POINT p{10, 10};
     EXPECT_EQ(ClientToMatrix(&m, &p, &client, &image, &fx, &fy), 1);
-    EXPECT_FLOAT_EQ(fx, 5.0f);
-    EXPECT_FLOAT_EQ(fy, 44.0f);
+    EXPECT_FLOAT_EQ(fx, 5.25f);  // the client pixel's centre
+    EXPECT_FLOAT_EQ(fy, 44.75f);
 }
 
 TEST(MatrixMapping, RefusesMissingPointersAndEmptySizes) {
@@ -58,8 +58,10 @@ TEST(MatrixMapping, RefusesMissingPointersAndEmptySizes) {
 TEST(MatrixMapping, MatrixPointsRoundTripAtSeveralZooms) {
     const SIZE image{40, 30};
     for (RECT client :
-         {RECT{0, 0, 39, 29}, RECT{10, 20, 89, 79}, RECT{0, 0, 159, 119}, RECT{5, 5, 24, 19}}) {
-        const bool shrunk = client.right - client.left + 1 < image.cx;
+         {RECT{0, 0, 39, 29}, RECT{10, 20, 90, 80}, RECT{0, 0, 160, 120}, RECT{5, 5, 24, 19}}) {
+        // Below a zoom of 2 the point placed one client pixel per width + 1 may land on the
+        // neighbour, as several matrix points share a client pixel when shrunk.
+        const bool belowTwo = client.right - client.left < 2 * image.cx;
         for (int y = 0; y < image.cy; y += 7) {
             for (int x = 0; x < image.cx; x += 3) {
                 const POINT matrix{x, y};
@@ -67,7 +69,7 @@ TEST(MatrixMapping, MatrixPointsRoundTripAtSeveralZooms) {
                 ASSERT_EQ(MatrixToClient(&matrix, &c, &client, &image), 1);
                 EXPECT_GE(c.x, client.left);
                 EXPECT_LT(c.y, client.bottom + 1);
-                if (shrunk) continue;  // several matrix points share a client pixel
+                if (belowTwo) continue;
                 EXPECT_EQ(ClientToMatrix(&back, &c, &client, &image), 1);
                 EXPECT_EQ(back.x, x) << client.right;
                 EXPECT_EQ(back.y, y) << client.right;

@@ -20,24 +20,31 @@ void Wheel(QWidget* target, int delta, QPoint global) {
 TEST(PreciseSlider, OnePositionPerWheelEventAndNothingAtTheEnds) {
     const struct {
         Qt::Orientation orientation;
-        int start, delta, position, notice;
+        int start, delta, position;
+        int64_t notice;
     } cases[] = {
-        {Qt::Horizontal, 5, 120, 6, 6 * 65536},      {Qt::Vertical, 5, 120, 4, 4 * 65536},
-        {Qt::Horizontal, 5, -120, 4, 4 * 65536 + 1}, {Qt::Vertical, 5, -15, 6, 6 * 65536 + 1},
-        {Qt::Horizontal, 10, 120, 10, -1},           {Qt::Vertical, 0, 120, 0, -1},
+        {Qt::Horizontal, 39999, 120, 40000, int64_t{40000} * 65536},
+        {Qt::Horizontal, 5, 120, 6, 6 * 65536},
+        {Qt::Vertical, 5, 120, 4, 4 * 65536},
+        {Qt::Horizontal, 5, -120, 4, 4 * 65536 + 1},
+        {Qt::Vertical, 5, -15, 6, 6 * 65536 + 1},
+        {Qt::Horizontal, 10, 120, 10, -1},
+        {Qt::Vertical, 0, 120, 0, -1},
     };
     for (const auto& c : cases) {
         CPreciseSlider slider(c.orientation);
-        slider.setRange(0, 10);
+        slider.setRange(0, c.start > 10 ? c.start + 1 : 10);
         slider.setValue(c.start);
-        std::vector<int> notices;
-        QObject::connect(&slider, &CPreciseSlider::Scrolled, [&](int value, CPreciseSlider* from) {
-            EXPECT_EQ(from, &slider);
-            notices.push_back(value);
-        });
+        std::vector<WPARAM> notices;
+        QObject::connect(&slider, &CPreciseSlider::Scrolled,
+                         [&](WPARAM value, CPreciseSlider* from) {
+                             EXPECT_EQ(from, &slider);
+                             notices.push_back(value);
+                         });
         Wheel(&slider, c.delta, slider.mapToGlobal(QPoint(2, 2)));
         EXPECT_EQ(slider.value(), c.position);
-        EXPECT_EQ(notices, c.notice < 0 ? std::vector<int>{} : std::vector<int>{c.notice});
+        EXPECT_EQ(notices, c.notice < 0 ? std::vector<WPARAM>{}
+                                        : std::vector<WPARAM>{static_cast<WPARAM>(c.notice)});
     }
 }
 

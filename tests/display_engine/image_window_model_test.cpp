@@ -202,9 +202,9 @@ TEST(ImageWindowGeometry, PointAngleAndDelta) {
     float dx = 9, dy = 9;
     const POINT inside[] = {{10, 390}, {50, 350}};
     ASSERT_EQ(win.GetImageDelta(&dx, &dy, inside), 1);
-    EXPECT_NEAR(dx, 100.0f / 401 * 40, 1e-4f);
-    EXPECT_NEAR(dy, 100.0f / 401 * 40, 1e-4f);
-    const POINT outside[] = {{10, 390}, {10, 0}};  // client row 0 rounds to row 100
+    EXPECT_NEAR(dx, 100.0f / 400 * 40, 1e-4f);
+    EXPECT_NEAR(dy, 100.0f / 400 * 40, 1e-4f);
+    const POINT outside[] = {{10, 390}, {10, 400}};  // the row below the picture
     EXPECT_EQ(win.GetImageDelta(&dx, &dy, outside), 0);
     EXPECT_EQ(dx, 0);
     EXPECT_EQ(dy, 0);

@@ -2,6 +2,7 @@
 // this process stand for two copies.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -173,6 +174,33 @@ TEST(LinkChannel, SocketsOfGoneCopiesAreRemoved) {
     EXPECT_EQ(a.Broadcast(Record(1)), 0);
     EXPECT_FALSE(std::filesystem::exists(stale));
     EXPECT_TRUE(std::filesystem::exists(plain));  // only sockets are ever removed
+}
+
+// Copies that do not read must not hold up the linked one's drag steps: a full queue misses the
+// record at once. The bound is far above a send and far below one wait per idle copy.
+TEST(LinkChannel, IdlePeersWithFullQueuesDoNotHoldABroadcast) {
+    TempDir dir;
+    const std::string folder = dir.file("tarvel-link");
+    LinkChannel sender(folder), p1(folder), p2(folder), p3(folder);
+    ASSERT_TRUE(sender.IsOpen() && p1.IsOpen() && p2.IsOpen() && p3.IsOpen());
+    int filling = 0;
+    while (sender.Broadcast(Record(1)) > 0) ASSERT_LT(++filling, 100000);
+    ASSERT_GT(filling, 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(sender.Broadcast(Record(2)), 0);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::milliseconds(150));
+
+    // A copy that reads again gets the newest record after what was queued.
+    int queued = 0;
+    while (p1.Receive()) ++queued;
+    EXPECT_EQ(queued, filling);
+    EXPECT_EQ(sender.Broadcast(Record(3)), 1);
+    const auto newest = p1.Receive();
+    ASSERT_TRUE(newest);
+    EXPECT_EQ(*newest, Record(3));
+    EXPECT_FALSE(p1.Receive());
 }
 
 TEST(LinkChannel, FolderUnderTheRuntimeFolder) {

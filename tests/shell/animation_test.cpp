@@ -35,6 +35,19 @@ struct TickingFrame : FrameFixture {
     }
 };
 
+// A series animated forwards through a target, its timer started.
+struct TickingSeries : TickingFrame {
+    SeriesTarget target{doc};
+    CMainFrame& Start() {
+        CMainFrame& made = Make();
+        MakeSeries(doc);
+        doc.bAnimationCyclic = 0;
+        made.SetAnimationTarget(&target);
+        made.StartAnimation();
+        return made;
+    }
+};
+
 TEST(Animation, PeriodFollowsTheSpeedAndZeroRunsOncePerSecond) {
     for (auto [speed, period] :
          {std::pair{15, 66}, std::pair{30, 33}, std::pair{1, 1000}, std::pair{0x100, 1000}}) {
@@ -92,13 +105,9 @@ TEST(Animation, AnAxisTheDataCannotShowFallsBackToSlices) {
 }
 
 TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
-    TickingFrame f;
-    CMainFrame& frame = f.Make();
-    MakeSeries(f.doc);
-    f.doc.bAnimationCyclic = 0;
-    SeriesTarget target(f.doc);
-    frame.SetAnimationTarget(&target);
-    frame.StartAnimation();
+    TickingSeries f;
+    CMainFrame& frame = f.Start();
+    SeriesTarget& target = f.target;
     ScriptedUser user;
     bool first = true;
     target.during = [&] {
@@ -112,6 +121,34 @@ TEST(Animation, ATickArrivingInsideAnotherIsSkipped) {
     EXPECT_EQ(target.images, std::vector<int>{1});
     f.Tick();
     EXPECT_EQ(target.images, (std::vector<int>{1, 2}));
+}
+
+TEST(Animation, AStopDuringATickLeavesTheNextTickRunning) {
+    TickingSeries f;
+    CMainFrame& frame = f.Start();
+    SeriesTarget& target = f.target;
+    bool first = true;
+    target.during = [&] {
+        if (!std::exchange(first, false)) return;
+        // The step stops and restarts the animation; the restarted timer's tick comes at once.
+        frame.StopAnimation(0);
+        frame.StartAnimation();
+        f.Tick();
+    };
+    f.Tick();
+    EXPECT_EQ(target.images.size(), 2u);
+}
+
+TEST(Animation, ClearingTheWindowsStopsItAndPutsTheSortingBarAway) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    MakeSeries(f.doc);
+    frame.StartAnimation();
+    ASSERT_NE(frame.AnimationTimer(), 0);
+    frame.ShowControlBar(ControlBar::ImageBasedSorting, true);
+    frame.OnClearWindows();
+    EXPECT_EQ(frame.AnimationTimer(), 0);
+    EXPECT_FALSE(frame.IsBarVisible(ControlBar::ImageBasedSorting));
 }
 
 TEST(Animation, DestroyingTheFrameWhileItRunsStopsTheTimerAndWaitsASecond) {
@@ -131,7 +168,11 @@ TEST(LinkStatus, TheCaptionIsTheTitleFollowedByTheLinkOrProcessingText) {
     f.doc.bLinkActive = 1;
     f.doc.bVolumeLoaded = 1;
     for (auto [code, text] : {std::pair{-143015, "       Link enabled: wait for 143015   "},
+                              std::pair{-100, "       Link enabled: wait for 100   "},
+                              std::pair{-99, "       Link enabled: wait for 99   "},
+                              std::pair{99, "       Link enabled: wait for -99   "},
                               std::pair{100, "       Link enabled: waiting   "},
+                              std::pair{101, "       Linked:  101   "},
                               std::pair{143015, "       Linked:  143015   "}}) {
         f.doc.linkState.sessionCode = code;
         frame.ShowLinkStatus();

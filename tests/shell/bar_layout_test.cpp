@@ -123,10 +123,43 @@ TEST(BarLayout, ProfileHiddenWhileFloatingEndsTrackingOnceEachWhateverHidesIt) {
     EXPECT_TRUE(profile->isHidden());
     EXPECT_EQ(f.log, cancelled);
 
+    // The view puts the floating bar away itself when a new line starts: that line goes on.
+    profile->show();
+    f.log.clear();
+    frame.ShowControlBar(ControlBar::Profile, false);
+    EXPECT_TRUE(profile->isHidden());
+    EXPECT_EQ(f.log, CallLog{});
+
     profile->show();
     f.log.clear();
     frame.close();
     EXPECT_EQ(f.log, cancelled);
+}
+
+TEST(BarLayout, FloatOnlyBarsFloatAgainWhateverDocksThem) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    frame.show();
+    for (int id : kFloatOnly) {
+        CSizingControlBar* bar = frame.Bar(id);
+        bar->show();
+        bar->setFloating(false);  // what a double-click of the floating title does
+        QApplication::processEvents();
+        EXPECT_TRUE(bar->IsFloating()) << id;
+        EXPECT_EQ(bar->size(), QSize(bar->sizeFloat.cx, bar->sizeFloat.cy)) << id;
+    }
+    EXPECT_FALSE(frame.Bar(CMainFrame::kNavBar)->IsFloating());
+}
+
+TEST(BarLayout, ASavedLayoutWithAFloatOnlyBarDockedFloatsIt) {
+    {
+        // A layout of an earlier version, in which the "Profile" bar could dock.
+        QMainWindow probe;
+        SaveBarState(probe, DockAllBars(probe));
+    }
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    for (int id : kFloatOnly) EXPECT_TRUE(frame.Bar(id)->IsFloating()) << id;
 }
 
 TEST(BarLayout, ADockedBarRunsTheHookOnlyAfterItsOwnCloseButton) {
@@ -260,7 +293,11 @@ TEST(Monitors, TheStoredWindowRectangleIsTakenOnlyInsideTheScreensAndOneBorder) 
     };
     for (const Case& c :
          {Case{100, 50, 1920 + border, 1000, true}, Case{100, 50, 1921 + border, 1000, false},
-          Case{-1, 50, 800, 600, false}, Case{10, 20, 800, 1080 + border, true}}) {
+          Case{-1, 50, 800, 600, false}, Case{10, 20, 800, 1080 + border, true},
+          Case{10, -1, 800, 600, false},  // above the screen's top
+          // Empty, turned or too small for the frame: the window would never be shown.
+          Case{100, 100, 100, 600, false}, Case{100, 600, 900, 100, false},
+          Case{800, 100, 100, 600, false}, Case{100, 100, 110, 108, false}}) {
         WriteRegInt("Tarvel", "Settings", "LeftWindowPosition", c.left);
         WriteRegInt("Tarvel", "Settings", "TopWindowPosition", c.top);
         WriteRegInt("Tarvel", "Settings", "RightWindowPosition", c.right);

@@ -47,14 +47,7 @@ TEST(FrameClose, ClearsRegistrationsWithoutAskingAndSavesTheBarsHidden) {
 
     // The saved state is usable and brings every bar back hidden but "Image control".
     QMainWindow probe;
-    QList<int> ids;
-    for (int id = 59456; id <= 59463; ++id) {
-        auto* dock = new QDockWidget;
-        dock->setObjectName(QString::number(id));
-        probe.addDockWidget(Qt::LeftDockWidgetArea, dock);
-        ids << id;
-    }
-    ASSERT_TRUE(probe.restoreState(LoadUsableBarState(ids)));
+    ASSERT_TRUE(probe.restoreState(LoadUsableBarState(DockAllBars(probe))));
     for (QDockWidget* dock : probe.findChildren<QDockWidget*>())
         EXPECT_EQ(dock->isHidden(), dock->objectName() != "59456")
             << dock->objectName().toStdString();
@@ -105,6 +98,21 @@ TEST(RegistrationClear, NoImagesLoadedGoesOnAtOnce) {
     EXPECT_TRUE(frame.Clear2DRegistration(1));
     EXPECT_TRUE(frame.Clear3DRegistration(1));
     EXPECT_TRUE(f.log.empty());
+}
+
+TEST(RegistrationClear, AClosedSessionLeavesAnEmptyDocument) {
+    for (const bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD);
+        FrameFixture f;
+        CMainFrame& frame = f.Make();
+        f.registration2D.loaded = !threeD;
+        f.registration3D.loaded = threeD;
+        f.doc.strFilePath = "/d/reference0001.bmp";
+        f.doc.bShowVoi = 1;
+        EXPECT_TRUE(threeD ? frame.Clear3DRegistration(0) : frame.Clear2DRegistration(0));
+        EXPECT_EQ(f.doc.strFilePath, "");
+        EXPECT_EQ(f.doc.bShowVoi, 0);
+    }
 }
 
 TEST(RegistrationClear, CancelKeepsTheSessionAndShowsItsBar) {

@@ -1,6 +1,9 @@
 #pragma once
 // A main frame over a real document, with the recording view and registration panels and a
 // pause that only counts, built when the test has put its settings in place.
+#include <QDockWidget>
+#include <QList>
+#include <QMainWindow>
 #include <memory>
 #include <vector>
 
@@ -17,6 +20,19 @@ inline void MakeSeries(CTarvelDoc& doc, int count = 10) {
     doc.dsInfo.iFirstFound = 0;
     doc.dsInfo.iLastFound = count - 1;
     doc.dsInfo.iSeqStep = 1;
+}
+
+// Fills a plain main window with the frame's eight bars, all docked on the left, as a layout of
+// another version may hold them; their ids are returned.
+inline QList<int> DockAllBars(QMainWindow& window) {
+    QList<int> ids;
+    for (int id = 59456; id <= 59463; ++id) {
+        auto* dock = new QDockWidget;
+        dock->setObjectName(QString::number(id));
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        ids << id;
+    }
+    return ids;
 }
 
 struct FrameFixture {

@@ -65,6 +65,24 @@ TEST_F(LinkCommand, PromptTextsAndTheThreeChoices) {
     EXPECT_EQ(doc.linkState.sessionCode, -91500);
 }
 
+// The typed session is read in 64 bits: a number outside the session codes waits, as letters do.
+TEST_F(LinkCommand, TypedSessionCodes) {
+    const struct {
+        const char* typed;
+        int code;
+    } cases[] = {{"91500", -91500}, {"240100", -240100}, {"240101", 0},
+                 {"2147483648", 0}, {"-2147483648", 0},  {"99999999999999999999", 0},
+                 {"-5", 0},         {"letters", 0},      {"101", -101}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        doc.bLinkActive = 0;
+        user.AnswerPrompt(Answer(c.typed, false, false));
+        OnEnableLink(&doc, &frame);
+        EXPECT_EQ(doc.bLinkActive, 1);
+        EXPECT_EQ(doc.linkState.sessionCode, c.code);
+    }
+}
+
 TEST_F(LinkCommand, BothOptionsAskAgainAndCancelChangesNothing) {
     user.AnswerPrompt(Answer("", true, true))
         .AnswerMessageBox(IDOK)

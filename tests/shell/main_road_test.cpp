@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "core/settings.h"
+#include "display/engine/CCurveSet.h"
 #include "document/COpenDialog.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/preferences.h"
@@ -119,6 +120,31 @@ TEST_F(MainRoad, CommandLineOpensTheSeriesIn3DAndADragMovesThePlanes) {
     EXPECT_GT(ReadRegString(kAppName, kBarStateSection, "State", "", nullptr, 0), 1);
     EXPECT_GT(ReadRegInt(kAppName, "Settings", "RightWindowPosition", 0), 0);
     EXPECT_TRUE(PageFiles(pageFolder).empty());
+}
+
+// Each right-button line through a window shows its profile, the second as the first: the view
+// puts the floating "Profile" bar away when a line starts, which must not end that line.
+TEST_F(MainRoad, TwoProfileLinesOneAfterTheOtherEachShowTheirProfile) {
+    ScriptedUser user;
+    QuietApp app;
+    ASSERT_TRUE(app.InitInstance({"tarvel", QString::fromStdString(paths[0])}));
+    PumpPendingMessages();
+    CMainFrame& frame = *app.MainFrame();
+    ASSERT_EQ(app.Document()->iViewMode, kView3D);
+    CImageWinEx& window = *frame.MainView()->Window(kWinTransaxial);
+    for (const auto& [from, to] :
+         {std::pair{POINT{5, 10}, POINT{50, 30}}, std::pair{POINT{40, 5}, POINT{8, 40}}}) {
+        POINT start{}, end{};
+        tq::test::ClientPointsOf(window, from, to, start, end);
+        ASSERT_FALSE(HasFatalFailure());
+        window.OnRButtonDown(MK_RBUTTON, start);
+        window.OnMouseMove(MK_RBUTTON, end);
+        window.OnRButtonUp(0, end);
+        PumpPendingMessages();
+        EXPECT_TRUE(frame.IsBarVisible(ControlBar::Profile)) << from.x;
+        EXPECT_GT(frame.ProfileCurveSet()->curves[0].n, 3) << from.x;
+    }
+    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 TEST_F(MainRoad, TheOpenCommandAndADropTakeTheSameRoad) {

@@ -127,8 +127,9 @@ TEST_F(OpenRoad, ReloadFailuresAndTheirTexts) {
         LoadFor3DViewing(nullptr, host, report, nullptr, nullptr, nullptr, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "\nNull pointer: not ready.");
 
-    // A missing file: the sessions are already ended, the open dataset stays.
-    report.clear();
+    // A missing file: the sessions are already ended, the open dataset stays. The caller's earlier
+    // text is gone before the reload reports.
+    report = "\nan earlier text";
     doc.strFilePath = "/d/open0001.bmp";
     const std::string missing = dir.file("gone0001.bmp");
     EXPECT_FALSE(LoadFor3DViewing(&doc, host, report, missing.c_str(), nullptr, nullptr, nullptr,
@@ -172,7 +173,7 @@ TEST_F(OpenRoad, ReloadOfASeriesAndLoadOfANamedFile) {
     LoadsAs(kView3D, 16);
     const uint8_t keep = 1;
     const int rx = 2;
-    std::string report;
+    std::string report = "\nan earlier text";
     EXPECT_TRUE(
         LoadFor3DViewing(&doc, host, report, first.c_str(), &keep, &rx, nullptr, nullptr, 1, 4));
     EXPECT_EQ(report, "");

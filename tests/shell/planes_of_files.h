@@ -55,16 +55,22 @@ inline void ExpectPlanesThrough(CTarvelView& view, const std::vector<std::vector
     }
 }
 
-// A person's left drag in an image window from one image point to another, as the planes are
-// moved.
-inline void DragInImage(CImageWinEx& window, POINT from, POINT to) {
+// The client points of two image points of a window.
+inline void ClientPointsOf(CImageWinEx& window, POINT from, POINT to, POINT& start, POINT& end) {
     RECT rect{};
     SIZE size{};
     ASSERT_TRUE(window.GetImageRect(&rect));
     ASSERT_TRUE(window.GetImageSize(&size));
-    POINT start{}, end{};
     ASSERT_TRUE(MatrixToClient(&from, &start, &rect, &size));
     ASSERT_TRUE(MatrixToClient(&to, &end, &rect, &size));
+}
+
+// A person's left drag in an image window from one image point to another, as the planes are
+// moved.
+inline void DragInImage(CImageWinEx& window, POINT from, POINT to) {
+    POINT start{}, end{};
+    ClientPointsOf(window, from, to, start, end);
+    if (testing::Test::HasFatalFailure()) return;
     window.OnLButtonDown(MK_LBUTTON, start);
     window.OnMouseMove(MK_LBUTTON, end);
     window.OnLButtonUp(0, end);

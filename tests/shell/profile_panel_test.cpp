@@ -111,6 +111,21 @@ TEST(ProfilePanel, SaveProposesTheDatasetNameAndWritesCsvOrBitmap) {
     EXPECT_EQ(picture.size(), panel.CurveWin().size());
 }
 
+TEST(ProfilePanel, AFailedSaveSaysSoNamingTheFile) {
+    CProfileDlg panel(nullptr);
+    panel.resize(356, 206);
+    FillProfile(panel.CurveWin().curveSet);
+    for (const char* path : {"/proc/profile.csv", "/proc/profile.bmp"}) {
+        ScriptedUser user;
+        user.AnswerSaveFile(path).AnswerMessageBox(IDOK);
+        panel.OnSave();
+        ASSERT_EQ(user.shown().size(), 2u) << path;
+        EXPECT_EQ(user.shown()[1].caption, "Error!");
+        EXPECT_EQ(user.shown()[1].text,
+                  QStringLiteral("Failed to save the profile in %1").arg(path));
+    }
+}
+
 TEST(ProfilePanel, CancelShortPathsAndBareFoldersSaveNothing) {
     TempDir dir;
     CProfileDlg panel(nullptr);

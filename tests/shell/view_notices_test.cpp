@@ -76,6 +76,19 @@ TEST(MainViewNotices, ProfileBarAndLengthText) {
     EXPECT_TRUE(f.frame.log.empty());
 }
 
+TEST(MainViewNotices, ARightPressWithoutTheProfileBarInTwoDimensionsEndsThe2DLine) {
+    ViewFixture f;
+    f.LoadVolume();
+    f.doc.iViewMode = 1;
+    for (ViewWindow w : {kWin2D, kWinTransaxial, kWinCoronal, kWinSagittal})
+        f.view.Window(w)->bDrawingLine = 1;
+    Send(f.view, msgUpdateCurveWindow, 20, 0);
+    // The 2D window's line ends, the transaxial one (the same code in the volume modes) goes on;
+    // the coronal and sagittal lines end as after every notice of another window.
+    EXPECT_EQ(f.view.Window(kWin2D)->bDrawingLine, 0);
+    EXPECT_EQ(f.view.Window(kWinTransaxial)->bDrawingLine, 1);
+}
+
 TEST(MainViewNotices, VoiBoxCouplingAndTexts) {
     ViewFixture f;
     f.LoadVolume();

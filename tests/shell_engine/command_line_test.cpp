@@ -82,6 +82,10 @@ TEST_F(CommandLine, AbsolutePathsAreFileNamesAndPatternsTakeTheFirstSortedMatch)
         {{folder + "/gone0001.bmp"},
          folder + "/gone0001.bmp",
          "Invalid parameter " + folder + "/gone0001.bmp\n"},
+        // A folder that does not exist (an unmounted medium) still names a file.
+        {{"/media/usb/scan0000.bmp"},
+         "/media/usb/scan0000.bmp",
+         "Invalid parameter /media/usb/scan0000.bmp\n"},
     };
     for (const Case& c : cases) {
         const Parsed p = Parse(c.args);
@@ -96,7 +100,7 @@ TEST_F(CommandLine, RelativePatternUsesTheWorkingFolder) {
     std::filesystem::current_path(dir.path());
     const Parsed p = Parse({"scan????.bmp"});
     std::filesystem::current_path(previous);
-    EXPECT_EQ(p.line.strFileName, "scan0001.bmp");
+    EXPECT_EQ(p.line.strFileName, (dir.path() / "scan0001.bmp").string());
 }
 
 TEST(CommandLineFlag, SlashStartsAFlagOnlyWhenNoFolderOfThatNameExists) {
@@ -106,6 +110,9 @@ TEST(CommandLineFlag, SlashStartsAFlagOnlyWhenNoFolderOfThatNameExists) {
     EXPECT_FALSE(IsCommandLineFlag("/tmp"));
     EXPECT_FALSE(IsCommandLineFlag("/tmp/missing.bmp"));
     EXPECT_FALSE(IsCommandLineFlag("scan.bmp"));
+    EXPECT_FALSE(IsCommandLineFlag("/media/usb/scan0000.bmp"));
+    EXPECT_TRUE(IsCommandLineFlag("/M1/media/usb/list.vlf"));
+    EXPECT_TRUE(IsCommandLineFlag("/scan0000.bmp"));
 }
 
 }  // namespace

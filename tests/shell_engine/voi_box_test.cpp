@@ -129,6 +129,53 @@ TEST(RegionPrompt, RoiTextsAndReplies) {
     EXPECT_TRUE(Same(RoiFromTyped(typed, 50), RECT{5, 42, 13, 48}));
 }
 
+// Typed regions are checked in 64 bits: one that misses the image, or whose edges would not fit
+// in 32 bits, is refused, however its numbers were typed.
+TEST(RegionPrompt, TypedRoiOutsideTheImageRefused) {
+    const RegionPrompt p = RoiPrompt(64, 48, RECT{3, 10, 13, 40}, false);
+    struct Row {
+        const char* offset;
+        const char* size;
+        const char* reply;
+        RECT rect;
+    } rows[] = {
+        {"2000000000 0", "2000000000 5", "\nThe ROI lies outside the image.", {}},
+        {"-5000 90000", "100000 7", "\nThe ROI lies outside the image.", {}},
+        {"64 0", "5 5", "\nThe ROI lies outside the image.", {}},
+        {"-5 0", "5 5", "\nThe ROI lies outside the image.", {}},
+        {"0 48", "5 5", "\nThe ROI lies outside the image.", {}},
+        {"0 -10", "5 10", "\nThe ROI lies outside the image.", {}},
+        {"-2147483648 0", "2147483647 5", "\nThe ROI lies outside the image.", {}},
+        {"0 -2147483600", "5 2147483647", "\nThe ROI lies outside the image.", {}},
+        {"3000000000 0", "5 5", "\nROI offset values are invalid.", {}},
+        {"0 0", "5 -3000000000", "\nROI dimension values are invalid.", {}},
+        {"-5 -5", "10 10", "", {-5, 43, 5, 53}},  // overlaps a corner: taken as typed
+        {"63 47", "1 1", "", {63, 0, 64, 1}},
+        {"0 0", "64 48", "", {0, 0, 64, 48}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.offset) + " / " + row.size);
+        const TypedRegion typed = ReadTypedRoi(p, row.offset, row.size);
+        EXPECT_EQ(typed.reply, row.reply);
+        if (typed.reply.empty()) {
+            EXPECT_TRUE(Same(RoiFromTyped(typed, 48), row.rect));
+        }
+    }
+}
+
+TEST(RegionPrompt, TypedVoiOutsideTheVolumeRefused) {
+    VoiRects r = Box();
+    r.t = RECT{10, 40, 30, 60};
+    const int32_t resize[3] = {2, 2, 1};
+    const RegionPrompt p = VoiPrompt(100, 80, 40, r, resize);  // 200 x 160 x 40 source voxels
+    EXPECT_EQ(ReadTypedVoi(p, "2000000000 0 0", "2000000000 5 5").reply,
+              "\nThe VOI lies outside the volume.");
+    EXPECT_EQ(ReadTypedVoi(p, "0 160 0", "5 5 5").reply, "\nThe VOI lies outside the volume.");
+    EXPECT_EQ(ReadTypedVoi(p, "0 0 -5", "5 5 5").reply, "\nThe VOI lies outside the volume.");
+    EXPECT_EQ(ReadTypedVoi(p, "0 0 40", "5 5 5").reply, "\nThe VOI lies outside the volume.");
+    EXPECT_EQ(ReadTypedVoi(p, "199 159 39", "1 1 1").reply, "");
+}
+
 TEST(VoiFiles, ProposedLogAndLoadedBoxes) {
     EXPECT_EQ(ProposedVoiLog("/data/scan/scan_rec0012.bmp", 4), "/data/scan/scan_rec.log");
     EXPECT_EQ(ProposedVoiLog("a.bmp", 4), ".log");

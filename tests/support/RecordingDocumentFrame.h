@@ -12,7 +12,7 @@
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
 #include "display/engine/CCurveSet.h"
-#include "document/engine/AnnotationSettings.h"
+#include "display/engine/AnnotationSettings.h"
 
 namespace tq::test {
 
