@@ -27,13 +27,6 @@ namespace {
 constexpr char kRegistrySection[] = "Ball positions";
 constexpr char kRegistryValue[] = "Ball parameters";
 
-// The window of 4r around a ball centre, held inside the image margin of 10 pixels.
-BallSearchWindow BallWindow(float x, float y, int r, int width, int height) {
-    const int cx = static_cast<int>(x), cy = static_cast<int>(y);
-    return {std::max(10, cx - 4 * r), std::min(height - 11, cy + 4 * r),
-            std::min(width - 11, cx + 4 * r), std::max(10, cy - 4 * r)};
-}
-
 }  // namespace
 
 int CTarvelDoc::FindBallBlobs(BallImage& image, float& x, float& y, POINT seed, int minimum,
@@ -168,9 +161,10 @@ int CTarvelDoc::FindBallPositions(std::string& report, bool singleView, int firs
                     }
                     if (carried.Known()) {
                         const float* c = carried.v;
-                        const BallSearchWindow windows[3] = {BallWindow(c[0], c[1], r, W, H),
-                                                             BallWindow(c[2], c[3], r, W, H),
-                                                             BallWindow(c[4], c[5], r, W, H)};
+                        const BallSearchWindow windows[3] = {
+                            BallCentreWindow(c[0], c[1], r, W, H),
+                            BallCentreWindow(c[2], c[3], r, W, H),
+                            BallCentreWindow(c[4], c[5], r, W, H)};
                         const std::string histogramFile = FormatC(
                             "%s_view%d_%d_%d_%d_%d_%d_%dHist.csv", prefix.c_str(), p, int(c[0]),
                             int(c[1]), int(c[2]), int(c[3]), int(c[4]), int(c[5]));

@@ -14,6 +14,7 @@
 #include "scantools/engine/ball_position_file.h"
 #include "scantools/engine/ball_scanner_models.h"
 #include "scantools/engine/ball_size.h"
+#include "scantools/engine/ball_threshold.h"
 #include "shell/CMainFrame.h"
 
 namespace {
@@ -287,11 +288,7 @@ bool BallCalibration::AskRoughPositions() {
     window_.top = static_cast<int>(std::min(float(H - 11), c[5] + float(8 * r)));
     if (autoRange_ != 0) {
         BallSearchWindow windows[3];
-        for (int i = 0; i < 3; ++i) {
-            const int x = static_cast<int>(c[2 * i]), y = static_cast<int>(c[2 * i + 1]);
-            windows[i] = {std::max(10, x - 4 * r), std::min(H - 11, y + 4 * r),
-                          std::min(W - 11, x + 4 * r), std::max(10, y - 4 * r)};
-        }
+        for (int i = 0; i < 3; ++i) windows[i] = BallCentreWindow(c[2 * i], c[2 * i + 1], r, W, H);
         const std::string histogram = FormatC(
             "%s_view%d_%d_%d_%d_Hist.csv",
             BallDatasetPrefix(doc_.strFilePath, doc_.nIndexLength).c_str(), doc_.iCurImage,
@@ -302,7 +299,7 @@ bool BallCalibration::AskRoughPositions() {
 }
 
 void BallCalibration::FullRun(bool manual) {
-    if (!manual) start_ = found_;
+    start_ = found_;
     const float* c = start_.v;
     report_ = FormatC("%d balls are found at at view %d: \n       (%.3f, %.3f), (%.3f, %.3f),(%.3f, "
                       "%.3f) ",

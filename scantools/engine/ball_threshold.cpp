@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+BallSearchWindow BallCentreWindow(float x, float y, int radius, int width, int height) {
+    const int cx = static_cast<int>(x), cy = static_cast<int>(y), reach = 4 * radius;
+    return {std::max(10, cx - reach), std::min(height - 11, cy + reach),
+            std::min(width - 11, cx + reach), std::max(10, cy - reach)};
+}
+
 void BallWindowHistogram(const CImg<unsigned short, float>& image, const BallSearchWindow* windows,
                          int windowCount, uint32_t* histogram, int bins) {
     std::fill(histogram, histogram + bins, 0u);

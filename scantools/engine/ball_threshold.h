@@ -5,6 +5,10 @@
 
 #include "scantools/engine/ball_types.h"
 
+// The histogram window of 4r around a ball centre (truncated), held inside the image margin of
+// 10 pixels of a width x height image.
+BallSearchWindow BallCentreWindow(float x, float y, int radius, int width, int height);
+
 // Counts the pixels of the windows (bounds inclusive, rows as the image holds them) into `bins`
 // zeroed counts by their high byte (value div 256); the parts of a window outside the image are
 // left out.

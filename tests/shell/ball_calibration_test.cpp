@@ -200,6 +200,115 @@ TEST_F(BallCalibrationTest, RoughPositionsTopBallFirstLeadToTheManualRoad) {
     EXPECT_EQ(Key("Scanner"), "");
 }
 
+TEST_F(BallCalibrationTest, AFailedTestRetriesFromTheFileAtOffsetsZeroMinusOnePlusOne) {
+    BallScanFixture fixture;
+    fixture.scanner = "Korvane-1172 micro-CT";
+    fixture.count = 12;
+    Open(fixture);
+    doc.SetDisplayRange(0, 60000, 1);
+    // Projection 0 holds a failure text, -1 is none: the entry of projection 1 is taken, and its
+    // second attempt renews the range around those centres.
+    WriteIniString(file.c_str(), "Ball positions", "View 0  ",
+                   "Failed at view 0: 1 balls found at   1.000 2.000    ");
+    const float* next = written.centres[1].data();
+    WriteIniString(file.c_str(), "Ball positions", "View 1  ", BallEntryText(next, 3).c_str());
+    ScriptedUser user;
+    user.AnswerPrompt(Phantom("120")).AnswerMessageBox(IDCANCEL);
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_BALL_CALIBRATION));
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(Text(user, 1).rfind("3 balls are found at at view 0: \n", 0), 0u) << Text(user, 1);
+}
+
+TEST_F(BallCalibrationTest, RoughPositionsThatAreNoNumbersScanTheWholeProjection) {
+    BallScanFixture fixture;
+    fixture.scanner = "Korvane-1172 micro-CT";
+    fixture.count = 4;
+    Open(fixture);
+    doc.SetDisplayRange(0, 60000, 1);
+    ScriptedUser user;
+    user.AnswerPrompt(Phantom("120"))
+        .AnswerMessageBox(IDNO)
+        .AnswerPrompt({IDOK, {"x", "x", "x"}, {}})
+        .AnswerMessageBox(IDCANCEL);
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_BALL_CALIBRATION));
+    ASSERT_EQ(user.shown().size(), 4u);
+    // The range was renewed around (0, 0), where only background lies, which turns it white;
+    // the test then scanned the whole projection and the manual road shows what it found.
+    EXPECT_TRUE(std::filesystem::exists(folder.file("balls_view0_0_0_0_Hist.csv")));
+    const std::string question = Text(user, 3);
+    EXPECT_EQ(question.rfind("3 balls are found at at view 0: \n       (", 0), 0u) << question;
+    EXPECT_EQ(question.find("(0.000, 0.000)"), std::string::npos) << question;
+}
+
+TEST_F(BallCalibrationTest, StartFromCurrentProjectionContinuesTheFile) {
+    BallScanFixture fixture;
+    fixture.scanner = "Korvane-1172 micro-CT";
+    fixture.count = 900;
+    fixture.width = 64;
+    fixture.height = 96;
+    fixture.orbitRadiusPx = 12;
+    fixture.folder = folder.path().string();
+    scan = fixture;
+    written = WriteBallScan(fixture);
+    file = folder.file("balls_BallPos.txt");
+    WriteIniInt(file.c_str(), kCalibration, "Starting view", 0);
+    for (int p = 0; p < 300; ++p)
+        WriteIniString(file.c_str(), "Ball positions", BallViewKey(p).c_str(),
+                       BallEntryText(written.centres[p].data(), 3).c_str());
+    {
+        ScriptedUser quiet;
+        ASSERT_EQ(doc.LoadDataset(written.paths[300], -1, 0, 4, 0, 1), 0);
+    }
+    ASSERT_EQ(doc.iCurImage, 300);
+    ScriptedUser user;
+    user.AnswerPrompt(Phantom("120", false, false, true))
+        .AnswerMessageBox(IDNO)
+        .AnswerMessageBox(IDOK);
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_BALL_CALIBRATION));
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(Text(user, 1).rfind("3 balls are found at at view 300: ", 0), 0u);
+    EXPECT_NE(Text(user, 2).find("The ball positions have been found for all projections."),
+              std::string::npos)
+        << Text(user, 2);
+    EXPECT_EQ(Key("Starting view"), "0");
+    EXPECT_EQ(Key("Number of views"), "900");
+    ExpectAllEntries();
+}
+
+TEST_F(BallCalibrationTest, SpiralRangeAndPixelSizeNote) {
+    BallScanFixture fixture;
+    fixture.scanner = "Korvane-1172 micro-CT";
+    fixture.count = 6;
+    fixture.tableFeedUm = 25;
+    fixture.clockwise = true;
+    fixture.folder = folder.path().string();
+    scan = fixture;
+    written = WriteBallScan(fixture);
+    WriteIniFloat(written.logPath.c_str(), "Acquisition", "Scaled Image Pixel Size (um)", 10.5f,
+                  6);
+    {
+        ScriptedUser quiet;
+        ASSERT_EQ(doc.LoadDataset(written.paths[0], -1, 0, 4, 0, 1), 0);
+    }
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK)
+        .AnswerPrompt({IDOK, {"2", "99"}, {}})
+        .AnswerPrompt({IDCANCEL, {}, {}});
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_BALL_CALIBRATION));
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(Text(user, 0),
+              "Pixel size found in file header (10.000um) is different than that in the log file "
+              "(10.500um).\nThe pixel size found in log file (10.500um) will be used "
+              "effectively.\nIs this the intention?");
+    EXPECT_EQ(Text(user, 1), "Spiral scan. Specify proj range where all 3 balls are visible.");
+    EXPECT_EQ(user.shown()[1].details,
+              (QStringList{"First projection(0): ", "Last projection (5) "}));
+    EXPECT_EQ(user.shown()[2].caption,
+              "Automatic searching of the 3 balls(spiral scan)(Clockwise rotation: reverse "
+              "sequences)");
+    EXPECT_TRUE(user.shown()[2].details.back().contains("(24186.2 microns)"));
+}
+
 TEST_F(BallCalibrationTest, Korvane6310AsksCcdOrFlatPanel) {
     BallScanFixture fixture;
     fixture.scanner = "Korvane6310 micro-CT";
