@@ -16,6 +16,7 @@
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 #include "tools/ball_scan_fixture.h"
+#include "tools/dataset_fixture.h"
 
 namespace {
 
@@ -307,6 +308,38 @@ TEST_F(BallCalibrationTest, SpiralRangeAndPixelSizeNote) {
               "Automatic searching of the 3 balls(spiral scan)(Clockwise rotation: reverse "
               "sequences)");
     EXPECT_TRUE(user.shown()[2].details.back().contains("(24186.2 microns)"));
+}
+
+TEST_F(BallCalibrationTest, AnInterruptedRunAdvisesAndModelKeysComeFromTheSystemIni) {
+    BallScanFixture fixture;
+    fixture.scanner = "Korvane5230 micro-CT";
+    fixture.count = 12;
+    Open(fixture);
+    const std::string ini = folder.file("Korvane5230.ini");
+    WriteIniFloat(ini.c_str(), "System", "Image Pixel Size (um)", 9.5f, 1);
+    WriteIniFloat(ini.c_str(), "System", "Maximum Source to Object (mm)", 90, 1);
+    // Projection 6 shows no ball.
+    std::vector<uint16_t> blank(size_t(fixture.width) * fixture.height, 50000);
+    WriteFixtureImage(written.paths[6], FixtureFormat::Tif16, blank.data(), fixture.width,
+                      fixture.height, 10, 0, 0);
+    ScriptedUser user;
+    user.AnswerPrompt(Phantom("120")).AnswerMessageBox(IDNO).AnswerMessageBox(IDOK);
+    EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_BALL_CALIBRATION));
+    ASSERT_EQ(user.shown().size(), 3u);
+    const std::string result = Text(user, 2);
+    EXPECT_EQ(result.rfind("Failed at view 6: 0 balls found at Warning: Only 6 of 12 projections "
+                           "are processed correctly. \nCoordinates (partial) are saved in "
+                           "*_BallPos.txt\n\nIf this interruption is not due to user cancel, you "
+                           "can try the following: \n\n--- Automatic ranging was ON (Every 5 "
+                           "views). \n     You may try again, but allow to adjust only after "
+                           "fauilure. \n     Or, you may quit, stay at this projection,",
+                           0),
+              0u)
+        << result;
+    EXPECT_EQ(Key("Number of views"), "6");
+    EXPECT_EQ(Key("Scanner"), "Korvane5230");
+    EXPECT_EQ(Key("Pixels at Min. Magnification (um)"), "9.500000");
+    EXPECT_EQ(Key("Maximum Source to Object (mm)"), "90.000000");
 }
 
 TEST_F(BallCalibrationTest, Korvane6310AsksCcdOrFlatPanel) {
