@@ -70,7 +70,8 @@ POINT Recentre(const BallImage& work, POINT p, const BallSearchLimits& limits, i
     return {bestX, bestY};
 }
 
-// Whether any probe of column x (vertical = false) or row y (vertical = true) is set.
+// Whether any of the nine probes is set: of column `along` at the rows around the seed's (row
+// false), or of row `along` at the columns around the seed's (row true).
 bool AnyProbe(const BallImage& work, POINT seed, int along, bool row, const int* offsets) {
     const int centre = row ? seed.x : seed.y;
     auto at = [&](int across) {

@@ -239,6 +239,27 @@ TEST_F(BallSearchTest, SingleViewReportsWhatItFound) {
     EXPECT_FALSE(found.Known());
 }
 
+TEST_F(BallSearchTest, ARunOfOneProjectionFromKnownCentresWritesItsEntryAndSaysSo) {
+    Open();
+    BallCentres start;
+    std::copy(written.centres[7].begin(), written.centres[7].end(), start.v);
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    int done = 0;
+    EXPECT_EQ(doc.FindBallPositions(report, false, 7, 1, size.minPixels, size.maxPixels, false,
+                                    nullptr, true, size.radius, &start, nullptr, &done, 0, true,
+                                    120, &found),
+              3);
+    EXPECT_EQ(done, 1);
+    ExpectTruth(7, 0.25f);
+    EXPECT_EQ(Views(), 1);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text.toStdString(),
+              "Three balls are found in projection 7. \n   " + ReadBallEntry(file, 7, 1, 36) +
+                  "     ")
+        << "the details are the entry text, which the file's reader trims";
+}
+
 TEST_F(BallSearchTest, SemAndMicroXrfScans) {
     BallScanFixture sem;
     sem.scanner = "Korvane5120 SEM_Orbelle";
