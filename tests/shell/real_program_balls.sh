@@ -12,30 +12,7 @@ tarvel=$1 make_dataset=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 readonly window_wait=120 step_wait=180
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-balls-XXXXXX")
-pid= xvfb=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/tarvel.log" ] && sed 's/^/  tarvel: /' "$work/tarvel.log" >&2
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 80); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.25
-done
-[ -s "$work/display" ] || fail "Xvfb named no display within 20s"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$here/own_display.sh" tarvel-balls
 
 "$make_dataset" "$work/data" --balls --size 128x128 --count 24 >/dev/null
 first="$work/data/scan0000.tif"
