@@ -457,5 +457,8 @@ void BallCalibration::WriteModel6310(const BallScannerModel& model, const std::s
 
 void CMainFrame::OnBallCalibration() {
     if (document_ == nullptr) return;
+    // A running animation would change the 2D image between a projection being shown and its
+    // bitmap being searched.
+    SettleAnimation();
     BallCalibration(*document_, this).Run();
 }

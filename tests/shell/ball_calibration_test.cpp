@@ -74,6 +74,9 @@ protected:
 
 TEST_F(BallCalibrationTest, MainRoadWritesTheFileTheDefaultsAndTheModelKeys) {
     Open();
+    frame.SetSleep([](int) {});
+    frame.StartAnimation();
+    ASSERT_NE(frame.AnimationTimer(), 0);
     ScriptedUser user;
     user.AnswerMessageBox(IDOK)                         // the system ini reminder
         .AnswerPrompt(Phantom("120", true))              // keep as default
@@ -106,6 +109,7 @@ TEST_F(BallCalibrationTest, MainRoadWritesTheFileTheDefaultsAndTheModelKeys) {
                                  "\nCoordinates are saved in *_BallPos.txt"),
               std::string::npos);
     EXPECT_EQ(user.shown()[5].caption, "Extra info: needed if one wants to change system setup (0)");
+    EXPECT_EQ(frame.AnimationTimer(), 0) << "the animation stops before the search";
     ExpectAllEntries();
     EXPECT_EQ(Key("Number of views"), "36");
     EXPECT_EQ(Key("Ball diameter in microns"), "120.000000");
