@@ -210,6 +210,20 @@ TEST_F(BallSearchTest, TruncatedProjectionAndStopKeepTheEntriesBefore) {
     EXPECT_EQ(ReadIniInt(file.c_str(), "Calibration parameters", "Starting view", -1), 0);
 }
 
+TEST_F(BallSearchTest, AProjectionOfAnotherSizeEndsTheRun) {
+    Open();
+    std::vector<uint16_t> narrow(size_t(scan.width - 8) * scan.height, 50000);
+    WriteFixtureImage(written.paths[4], FixtureFormat::Tif16, narrow.data(), scan.width - 8,
+                      scan.height, 10, 0, 0);
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);  // the document's note on the inconsistent dimension
+    int done = 0;
+    Run(0, 36, 0, &done);
+    EXPECT_EQ(done, 4);
+    EXPECT_EQ(Views(), 4);
+    EXPECT_EQ(ReadBallEntry(file, 4, 1, 36), "");
+}
+
 TEST_F(BallSearchTest, SingleViewReportsWhatItFound) {
     Open();
     ScriptedUser user;
