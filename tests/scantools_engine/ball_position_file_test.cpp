@@ -160,6 +160,15 @@ TEST(BallPositionFile, ContinuedRunStartsAtTheFirstStoredEntry) {
     EXPECT_EQ(ReadIniInt(path.c_str(), "Calibration parameters", "Number of views", 0), 270);
     EXPECT_NE(ReadFileBytes(path).find("View 269  ="), std::string::npos) << "entries kept";
 
+    // A failure text is no ball entry: the run starts after it.
+    const std::string failed = dir.file("f_BallPos.txt");
+    WriteIniInt(failed.c_str(), "Calibration parameters", "Starting view", 120);
+    WriteEntries(failed, 131, 149, -1, 400);
+    WriteIniString(failed.c_str(), "Ball positions",
+                   BallViewKey(BallViewNumber(130, -1, 400)).c_str(),
+                   "  1.000 2.000      3.000 4.000     Wrong position! ");
+    EXPECT_EQ(WriteBallRunHeader(failed, acq, run), 131);
+
     // Nothing stored before the run's first projection: the run starts at it.
     const std::string empty = dir.file("e_BallPos.txt");
     WriteIniInt(empty.c_str(), "Calibration parameters", "Starting view", 120);
