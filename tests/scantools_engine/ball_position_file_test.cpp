@@ -108,6 +108,11 @@ TEST(BallPositionFile, DetectorPixelSizeAndGantryFlag) {
         acq.cameraBinning = c.binning;
         EXPECT_FLOAT_EQ(BallDetectorPixelSize(acq), c.expected) << c.cameraPixel << " " << c.scaled;
     }
+    // Without an object distance the binning cannot be derived: 1.
+    AcqInfo noObject = Geometry();
+    noObject.cameraBinning = 0;
+    noObject.objectToSource = 0;
+    EXPECT_FLOAT_EQ(BallDetectorPixelSize(noObject), 9);
     TempDir dir;
     const std::string path = dir.file("g_BallPos.txt");
     for (int code : {4830, 4840, 5130, 5140, 4831}) {
