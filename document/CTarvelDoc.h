@@ -15,6 +15,7 @@
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
+#include "scantools/engine/ball_types.h"
 #include "document/engine/worker_thread.h"
 
 class CSimProgDlg;
@@ -296,6 +297,30 @@ public:
                                    int32_t steps, int32_t frames, int32_t frameDigits,
                                    int32_t sequenceDigitsRead, int32_t sequenceDigitsWrite,
                                    bool interactive, int32_t* emptyBins, bool recordOnly);
+
+    // The 3-ball calibration's ball search (CTarvelDocBallSearch.cpp): the projections from
+    // `first` shown one after the other as the 2D image, the three balls found in each and their
+    // centres written into the ball position file. Returns the balls found in the last attempt.
+    int FindBallPositions(std::string& report, bool singleView, int first, int count,
+                          int minPixels, int maxPixels, bool quiet, const float* distances,
+                          bool writeFile, int radius, const BallCentres* startCentres,
+                          const BallSearchWindow* startWindow, int* doneCount, int autoRange,
+                          bool newFile, float ballDiameter, BallCentres* foundCentres);
+    // The automatic display range from the 16-bit 2D image's windows (written to `histogramFile`
+    // when given), else from `histogram`; lower and upper change only where found.
+    bool FindBallThreshold(int& lower, int& upper, int radius, const uint32_t* histogram,
+                           int bins, const BallSearchWindow* windows, int windowCount,
+                           const char* histogramFile);
+    static int FindBallBlobs(BallImage& image, float& x, float& y, POINT seed, int minimum,
+                             int maximum, const POINT* origin, const SIZE* size,
+                             int minAspectPercent, int* rejected, bool checkCount, bool weighted);
+    // The phantom values of the dataset's ball position file; false without one or when its
+    // distances are malformed.
+    bool ReadBallPositions(float& distance12, float& distance23, float& distance13,
+                           float& ballDiameter, int& spiralFirst, int& spiralLast);
+    // The phantom defaults "Ball parameters" in the settings store, read or written.
+    bool BallPositionsRegistry(float& distance12, float& distance23, float& distance13,
+                               float& ballDiameter, bool read);
 
 private:
     // What the storage step of a load is asked to hold.

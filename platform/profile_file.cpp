@@ -34,7 +34,10 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// `a` is a name read from the file (trimmed); `b` the caller's, whose surrounding blanks do not
+// count, as with the Windows profile functions ("View 3  " finds "View 3").
 bool SameName(std::string_view a, std::string_view b) {
+    b = Trim(b);
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto lower = [](unsigned char c) {
                    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;

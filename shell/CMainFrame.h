@@ -60,6 +60,8 @@ public:
         ID_ROTATE_90_RIGHT = 32944,
         ID_ROTATE_180 = 32867,
         ID_ROTATE_ANY = 32869,
+        ID_ENGINEERING_MODE = 32800,
+        ID_BALL_CALIBRATION = 32873,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -113,6 +115,11 @@ public:
     void OnProfilingWindow();
     void OnFileOpen();
     void OnOpenRecent();
+    // Engineering mode (Ctrl+9, Ctrl+Shift+Alt+E): after the person's OK, the "Advanced" menu
+    // comes (before "&Options") or goes (CMainFrameAdvanced.cpp).
+    void OnEngineeringMode();
+    // "Calibration (3-ball)  Pre-processing " (CMainFrameBallCalibration.cpp).
+    void OnBallCalibration();
     bool OnLoadFor3D();
     // (Re)loads for 3D viewing after ending the link and registration sessions; `file` null
     // reloads the open dataset. False with the reasons in `report`.
@@ -205,6 +212,11 @@ private:
     QMenu* AddMenu(const QString& title, const QList<int>& ids);
     QMenu* AddSubMenu(QMenu* parent, const QString& title, const QList<int>& ids);
     void UpdateActions(const QList<QAction*>& actions);
+    // The menu bar's popup named `text`: its position, -1 when there is none.
+    int FindItemByText(const QString& text) const;
+    // Removes the popup named `text`, or inserts the Advanced popup under that name at
+    // `position`; false when nothing changed.
+    bool ModifyPopupByText(const QString& text, bool remove, int position);
     bool OnCommand(int id);
     void OnTimer();
     void Sleep(int milliseconds) { sleep_(milliseconds); }

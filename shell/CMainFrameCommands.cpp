@@ -56,6 +56,8 @@ constexpr CommandText kCommands[] = {
     {32819, "Attenuation Coefficient(1/mm)", ""},
     {32821, "Hounsfield Unit(HU)", ""},
     {32823, "Grey Value", ""},
+    {32873, "Calibration (3-ball)  Pre-processing ",
+     "Extract ball positions for calibration procedure"},
 };
 
 const CommandText* FindCommand(int id) {
@@ -157,7 +159,9 @@ void CMainFrame::BuildMenus() {
     std::vector<std::pair<QKeySequence, int>> keys = {
         {QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
         {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), int(ID_FILE_OPEN)}};
+        {QKeySequence(Qt::CTRL | Qt::Key_O), int(ID_FILE_OPEN)},
+        {QKeySequence(Qt::CTRL | Qt::Key_9), int(ID_ENGINEERING_MODE)},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_E), int(ID_ENGINEERING_MODE)}};
     for (const ViewCommand& command : ViewCommands())
         if (!command.key.isEmpty()) keys.emplace_back(command.key, command.id);
     for (const auto& [key, id] : keys) {
@@ -218,6 +222,13 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         state.enabled = true;
         state.checked = !profileBar_.isHidden();
         return true;
+    case ID_ENGINEERING_MODE:
+        state.enabled = true;
+        return true;
+    case ID_BALL_CALIBRATION:
+        state.enabled = document_ != nullptr &&
+                        (document_->bVolumeLoaded != 0 || document_->iViewMode == kView2D);
+        return true;
     case ID_VIEW_STATUS_BAR:
         state.enabled = true;
         state.checked = !statusBar_.isHidden();
@@ -275,6 +286,12 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_LOAD_3D:
         OnLoadFor3D();
+        return true;
+    case ID_ENGINEERING_MODE:
+        OnEngineeringMode();
+        return true;
+    case ID_BALL_CALIBRATION:
+        OnBallCalibration();
         return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;

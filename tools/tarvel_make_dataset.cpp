@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "tools/ball_scan_fixture.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
@@ -24,7 +25,9 @@ constexpr const char* kUsage =
     "  --slice-ratio R      DICOM slice spacing over the pixel size (default 1)\n"
     "  --listmode FRAMES    a listmode scan of --count steps with FRAMES frames each\n"
     "  --frame-digits N     digits of the frame stamps, 4 or 8 (default 4)\n"
-    "  --shift-tags         stored shift tags on every frame\n";
+    "  --shift-tags         stored shift tags on every frame\n"
+    "  --balls              a 3-ball calibration scan: 16-bit TIFF projections over a turn\n"
+    "                       (--prefix, --size, --count and --pixel apply) with its scan log\n";
 
 bool ToInt(const char* text, int* value) {
     char* end = nullptr;
@@ -40,7 +43,7 @@ bool ToFloat(const char* text, float* value) {
     return end != text && *end == '\0';
 }
 
-bool Parse(int argc, char** argv, DatasetFixture* f) {
+bool Parse(int argc, char** argv, DatasetFixture* f, bool* balls) {
     if (argc < 2 || argv[1][0] == '-') return false;
     f->folder = argv[1];
     for (int i = 2; i < argc; ++i) {
@@ -49,6 +52,8 @@ bool Parse(int argc, char** argv, DatasetFixture* f) {
         int w = 0, h = 0;
         if (option == "--log") {
             f->scanLog = true;
+        } else if (option == "--balls") {
+            *balls = true;
         } else if (option == "--recon") {
             f->scanLog = f->reconstruction = true;
         } else if (option == "--prefix" && has1) {
@@ -99,11 +104,25 @@ bool Parse(int argc, char** argv, DatasetFixture* f) {
 
 int main(int argc, char** argv) {
     DatasetFixture fixture;
-    if (!Parse(argc, argv, &fixture)) {
+    bool balls = false;
+    if (!Parse(argc, argv, &fixture, &balls)) {
         std::fputs(kUsage, stderr);
         return 2;
     }
     try {
+        if (balls) {
+            BallScanFixture scan;
+            scan.folder = fixture.folder;
+            scan.prefix = fixture.prefix;
+            scan.width = fixture.width;
+            scan.height = fixture.height;
+            scan.count = fixture.count;
+            scan.pixelSizeUm = fixture.pixelSizeUm;
+            const BallScanWritten written = WriteBallScan(scan);
+            std::printf("%zu image file(s) written, first %s\n", written.paths.size(),
+                        written.paths.front().c_str());
+            return 0;
+        }
         const auto paths = WriteDataset(fixture);
         std::printf("%zu image file(s) written, first %s\n", paths.size(), paths.front().c_str());
     } catch (const std::exception& e) {

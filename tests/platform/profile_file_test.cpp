@@ -47,6 +47,7 @@ TEST_F(ProfileFile, ReadsNamesWithoutCaseAndTrimsBlanksQuotesAndLineEnds) {
         std::string expected;
     } cases[] = {
         {"SYSTEM", "scanner", "Korvane5110"},
+        {" System  ", "Scanner  ", "Korvane5110"},  // the caller's blanks do not count
         {"System", "Quoted", "  inner  "},
         {"System", "Single", "x"},
         {"System", "Unbalanced", "\"x"},

@@ -12,32 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # Bounds for a loaded machine running a sanitized build.
 readonly window_wait=120 exit_wait=60
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvel-real-XXXXXX")
-pid= xvfb=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    [ -f "$work/tarvel.log" ] && sed 's/^/  tarvel: /' "$work/tarvel.log" >&2
-    exit 1
-}
-
-# A display of its own, so that no other window takes the keys meant for the program; the server
-# picks a free display number itself, so parallel runs cannot collide.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 80); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-    sleep 0.25
-done
-[ -s "$work/display" ] || fail "Xvfb named no display within 20s"
-export DISPLAY=":$(head -n 1 "$work/display")"
+source "$here/own_display.sh" tarvel-real
 
 "$make_dataset" "$work/data" --size 64x48 --count 16 >/dev/null
 first="$work/data/scan0000.bmp"
