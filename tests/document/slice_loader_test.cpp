@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "document/CTarvelDoc.h"
+#include "formats/failure_reasons.h"
 #include "platform/qt/CSimProgDlg.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/document/volume_load_fixture.h"
@@ -215,6 +216,46 @@ TEST(SliceLoader, ACorruptFileWarnsWithItsIndexAndTheReadersText) {
             ASSERT_EQ(tq::test::VolumeSlice(doc, k, 8, 4), std::vector<uint8_t>(32, 0)) << k;
         EXPECT_EQ(doc.workerStatus[0].load(), 0);
     }
+}
+
+// A picture of another size than the series' first ends the load there on every format and road,
+// with the reader's -4; the slices before it are whole and the slice itself stays blank (no
+// other slice's pixels in the part it does not cover). Larger and smaller pictures alike.
+TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
+    struct Storage {
+        const char* name;
+        bool inMemory;
+        int resize;
+    };
+    const Storage storages[] = {{"memory", true, 1}, {"page store", false, 1},
+                                {"averaging", false, 2}};
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8})
+        for (const Storage& storage : storages)
+            for (int odd : {24, 48}) {
+                SCOPED_TRACE(std::string(FixtureExtension(format)) + ", " + storage.name + ", " +
+                             std::to_string(odd));
+                TempDir dir;
+                auto paths = tq::test::WriteLoadSeries(dir, format, 40, 32, 8);
+                const auto other = tq::test::WriteLoadSeries(dir, format, odd, odd * 2 / 3, 1,
+                                                             "other", 5);
+                std::filesystem::rename(other[0], paths[5]);
+                ScriptedUser user;
+                user.AnswerMessageBox(IDOK);
+                CTarvelDoc doc;
+                tq::test::PrepareLoad(doc, paths[0]);
+                doc.bKeepInMemory = storage.inMemory;
+                doc.iResizeX = doc.iResizeY = storage.resize;
+                ASSERT_EQ(doc.Load3D(), 5);
+                ASSERT_EQ(user.shown().size(), 1u);
+                EXPECT_EQ(user.shown()[0].text.toStdString(),
+                          "Only 5 images out of 8 are loaded. Possible reason: \nFailed to read " +
+                              paths[5] + ". \nError -4: " + FailureReason(-4) + " ");
+                const int columns = 40 / storage.resize, rows = 32 / storage.resize;
+                const std::vector<uint8_t> blank(size_t(columns) * rows, 0);
+                EXPECT_NE(tq::test::VolumeSlice(doc, 4, columns, rows), blank);
+                for (int k = 5; k < 8; ++k)
+                    EXPECT_EQ(tq::test::VolumeSlice(doc, k, columns, rows), blank) << k;
+            }
 }
 
 }  // namespace
