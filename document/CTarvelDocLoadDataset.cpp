@@ -216,7 +216,10 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         source.dataPath = workingPath;
         source.width = imgHeader.biWidth;
         source.height = imgHeader.biHeight;
-        source.slices = imgHeader.biPlanes;
+        // An Interfile header counts its images itself (one per file: the scan sees the first).
+        source.slices = !pInterfileHeader                         ? imgHeader.biPlanes
+                        : pInterfileHeader->multipleDataFiles == 1 ? 1
+                                                                   : pInterfileHeader->numberOfImages;
         if (!pInterfileHeader) {
             const std::string base = GetAdjacentFileName(strFilePath, false, nIndexLength);
             for (int i = 0; i < dsInfo.iTotalSeq; ++i)
