@@ -15,6 +15,7 @@
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
+#include "document/engine/worker_status.h"
 #include "document/engine/worker_thread.h"
 
 class CSimProgDlg;
@@ -257,6 +258,7 @@ public:
     // The memory the process can still take; a volume larger than it is not allocated in
     // memory, as if the allocation had failed (tests inject a figure).
     std::function<uint64_t()> availableMemory = [] { return AvailableProcessMemory(); };
+    WorkerReport resliceReport;  // the reslicing worker's own status word
 
     // The link session between running copies (document/engine/link_session.h). SetLinkMode:
     // 1, or 0 with "Invalid mode. " when the view cannot be linked. TerminateLinkSession: 0

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "core/MemPageView.h"
+#include "document/BusyMark.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/engine/slice_loader.h"
@@ -45,6 +46,7 @@ void CTarvelDoc::StopLoader() {
 }
 
 int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bin) {
+    BusyMark busy(*this);  // the progress window pumps events while the worker reads
     const bool voiView = iViewMode == kView3DVoi;
     const int zStep = voiView ? 1 : std::max(1, iResizeZ);
     const int expected = std::max(1, (last - first + 1) / zStep);

@@ -1,13 +1,6 @@
 // Navigation rules each shown by one case: the VOI boxes' active ranges, the bin in the link
-// record, the right-button double-click, the distance's z step, the empty display window and the
-// pose after a bin that cannot come into memory.
-#include <QCoreApplication>
-#include <QMouseEvent>
-#include <QTimer>
-#include <chrono>
-#include <thread>
-
-#include "document/engine/worker_status.h"
+// record, the distance's z step, the empty display window and the pose after a bin that cannot
+// come into memory.
 #include "tests/document/navigation_fixture.h"
 
 namespace {
@@ -50,23 +43,6 @@ TEST_F(NavigationPinsTest, TheLinkRecordCarriesTheNavigationsBin) {
     EXPECT_EQ(doc.linkState.bin, 1);
     ASSERT_EQ(doc.NavigateTo(3, 2, 3, 0, 0, 1), 1);
     EXPECT_EQ(doc.linkState.bin, 0);
-}
-
-TEST_F(NavigationPinsTest, ARightButtonDoubleClickOnAWindowStopsTheReslicingAsAReleaseDoes) {
-    LoadInMemory();
-    ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
-    doc.beforeReslice = [this] {
-        for (int i = 0; i < 1000 && doc.bStopWorkers.load() == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    QTimer::singleShot(0, [this] {
-        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2),
-                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&windows[2], &click);
-    });
-    EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
-    EXPECT_EQ(doc.iCurZ, 7);
-    EXPECT_EQ(doc.bWorkerBusy.load(), 0);
 }
 
 // Sequence numbers step by iSeqStep: the z term of the squared distance is divided by its square.

@@ -44,6 +44,23 @@ void WriteFloatStack(const std::string& path, const std::vector<float>& values, 
     tq::test::WriteFileBytes(path, bytes);
 }
 
+// The header of reconstructed slices of `images` pictures of width x height in one data file.
+InterfileHeader Header(const char* dataFile, InterfileNumberFormat format, uint8_t bytes,
+                       int32_t images, int32_t width, int32_t height) {
+    InterfileHeader h{};
+    std::snprintf(h.dataFileName, sizeof h.dataFileName, "%s", dataFile);
+    h.numberFormat = format;
+    h.bytesPerPixel = bytes;
+    h.typeOfData = kTomographicData;
+    h.processStatus = kReconstructed;
+    h.pixelSizeX = h.pixelSizeY = 0.01f;
+    h.numberOfImages = images;
+    h.width = width;
+    h.height = height;
+    h.sliceThickness = 1;
+    return h;
+}
+
 class RawDataLoadTest : public ::testing::Test {
 protected:
     void SetUp() override { doc.SetFrame(&frame); }
@@ -127,19 +144,9 @@ TEST_F(RawDataLoadTest, InterfileDataIsTakenFromBesideItsHeader) {
         const std::filesystem::path sub = dir.path() / "sub";
         std::filesystem::create_directory(sub);
         const std::string headerPath = (sub / "scan.hdr").string();
-        InterfileHeader h{};
-        std::snprintf(h.dataFileName, sizeof h.dataFileName, "%s", c.onDisk);
+        InterfileHeader h = Header(c.onDisk, kUnsignedInteger, 1, 2, kW, kH);
         h.multipleDataFiles = c.numbered ? 1 : 0;
         h.indexStep = c.numbered ? 1 : 0;
-        h.numberFormat = kUnsignedInteger;
-        h.bytesPerPixel = 1;
-        h.typeOfData = kTomographicData;
-        h.processStatus = kReconstructed;
-        h.pixelSizeX = h.pixelSizeY = 0.01f;
-        h.numberOfImages = 2;
-        h.width = kW;
-        h.height = kH;
-        h.sliceThickness = 1;
         const std::string image(kW * kH, char(200));
         int error = 0;
         ASSERT_EQ(WriteInterfileHeader(headerPath, nullptr, h, false, &error, 0), 1);
@@ -164,17 +171,7 @@ TEST_F(RawDataLoadTest, InterfileDataIsTakenFromBesideItsHeader) {
 // in a slice the scan skips, gives the top value).
 TEST_F(RawDataLoadTest, FloatInterfileDataIsViewedThroughTheRangeOfItsPixels) {
     const std::string headerPath = folder.file("float.hdr");
-    InterfileHeader h{};
-    std::snprintf(h.dataFileName, sizeof h.dataFileName, "float.img");
-    h.numberFormat = kShortFloat;
-    h.bytesPerPixel = 4;
-    h.typeOfData = kTomographicData;
-    h.processStatus = kReconstructed;
-    h.pixelSizeX = h.pixelSizeY = 0.01f;
-    h.numberOfImages = 10;
-    h.width = 4;
-    h.height = 2;
-    h.sliceThickness = 1;
+    const InterfileHeader h = Header("float.img", kShortFloat, 4, 10, 4, 2);
     int error = 0;
     ASSERT_EQ(WriteInterfileHeader(headerPath, nullptr, h, false, &error, 0), 1);
     const char* script = R"(

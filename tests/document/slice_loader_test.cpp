@@ -14,6 +14,7 @@
 #include "document/CTarvelDoc.h"
 #include "formats/failure_reasons.h"
 #include "platform/qt/CSimProgDlg.h"
+#include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/document/volume_load_fixture.h"
 
@@ -256,6 +257,39 @@ TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
                 for (int k = 5; k < 8; ++k)
                     EXPECT_EQ(tq::test::VolumeSlice(doc, k, columns, rows), blank) << k;
             }
+}
+
+// While the loader reads, the document is busy and a navigation is refused before it touches
+// anything: the volume it would cut from is being filled.
+TEST(SliceLoader, ANavigationWhileTheLoaderReadsIsRefusedAndTheDocumentIsBusy) {
+    TempDir dir;
+    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6);
+    tq::test::RecordingFrame frame;
+    ScriptedUser user;
+    CTarvelDoc doc;
+    doc.SetFrame(&frame);
+    tq::test::PrepareLoad(doc, paths[0]);
+    doc.bVolumeLoaded = 1;  // as an earlier load left it
+    doc.nLoadReaders = 1;
+    std::atomic<bool> asked{false};
+    doc.beforeLoadSlice = [&asked](int32_t n) {
+        for (int i = 0; n == 2 && i < 5000 && !asked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    int navigated = -1, busy = -1;
+    QTimer::singleShot(0, [&] {
+        navigated = doc.NavigateTo(1, 1, 1, 0, 255, 0);
+        busy = doc.bBusy.load();
+        asked = true;
+    });
+    EXPECT_EQ(doc.Load3D(), 6);
+    EXPECT_EQ(navigated, 0);
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(doc.bBusy.load(), 0);
+    // Only the load's own busy mark reached the view, never a navigation's.
+    EXPECT_EQ(frame.log, (tq::test::CallLog{"SetBusy(1)", "SetBusy(1)", "EnableInput(0, 1, 1, 1, 1)",
+                                            "DragAcceptFiles(0)", "SetBusy(0)", "SetBusy(0)",
+                                            "EnableInput(1, 1, 1, 1, 1)", "DragAcceptFiles(1)"}));
 }
 
 }  // namespace
