@@ -9,6 +9,7 @@ set -euo pipefail
 
 [ $# -eq 2 ] || { echo "usage: $0 TARVEL MAKE_DATASET" >&2; exit 2; }
 tarvel=$1 make_dataset=$2
+here=$(cd "$(dirname "$0")" && pwd)
 readonly window_wait=120 cap=$((800 * 1024 * 1024)) side=9000 count=16
 
 skip() { echo "SKIP: $*"; exit 77; }
@@ -69,15 +70,8 @@ make_group() {
 }
 make_group || skip "no memory control group can be made here (no writable cgroup v1 memory or v2 memory hierarchy)"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 80); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || fail "Xvfb did not start"
-    sleep 0.25
-done
-[ -s "$work/display" ] || fail "Xvfb named no display within 20s"
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=own_display.sh
+. "$here/own_display.sh"
 
 # A written series whose pictures are then made $side x $side: headers only, the pixels a hole.
 "$make_dataset" "$work/data" --size 64x48 --count $count >/dev/null
