@@ -355,6 +355,14 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
                      nullptr, 0, nullptr);
         if (ok) SpreadRows(out, rowBytes, pitch, height);
     } else if (Is(ext, "dcm")) {
+        const DatasetInfo* ds = context.dsInfo;
+        if (context.seriesWidth > 0 && (ds == nullptr || ds->nFrames < 2)) {
+            // One file a slice: the reader would cut a larger frame down to the rows given.
+            BITMAPINFOHEADER file{};
+            if (!ReadDicomHeader(name, &file, nullptr, nullptr, error)) return 0;
+            if (file.biWidth != context.seriesWidth || file.biHeight != context.seriesHeight)
+                return Fail(error, kErrorCorruptFile);
+        }
         BITMAPINFOHEADER h{};
         h.biSize = sizeof h;
         h.biWidth = width;
@@ -362,7 +370,6 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         h.biPlanes = 1;
         h.biBitCount = static_cast<uint16_t>(8 * bytesPerPixel);
         int frame = 0;
-        const DatasetInfo* ds = context.dsInfo;
         if (ds != nullptr && ds->nFrames >= 2)
             frame = (imageNumber - ds->iFirstSeq) / (ds->iSeqStep > 0 ? ds->iSeqStep : 1);
         const bool padded = pitch == ((rowBytes + 3) & ~size_t{3});

@@ -230,7 +230,8 @@ TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
     };
     const Storage storages[] = {{"memory", true, 1}, {"page store", false, 1},
                                 {"averaging", false, 2}};
-    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8})
+    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8,
+                                 FixtureFormat::Dicom16})
         for (const Storage& storage : storages)
             for (int odd : {24, 48}) {
                 SCOPED_TRACE(std::string(FixtureExtension(format)) + ", " + storage.name + ", " +
@@ -251,11 +252,12 @@ TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
                 EXPECT_EQ(user.shown()[0].text.toStdString(),
                           "Only 5 images out of 8 are loaded. Possible reason: \nFailed to read " +
                               paths[5] + ". \nError -4: " + FailureReason(-4) + " ");
-                const int columns = 40 / storage.resize, rows = 32 / storage.resize;
-                const std::vector<uint8_t> blank(size_t(columns) * rows, 0);
-                EXPECT_NE(tq::test::VolumeSlice(doc, 4, columns, rows), blank);
+                const int bytes = format == FixtureFormat::Dicom16 && !storage.inMemory ? 2 : 1;
+                const int rowBytes = 40 / storage.resize * bytes, rows = 32 / storage.resize;
+                const std::vector<uint8_t> blank(size_t(rowBytes) * rows, 0);
+                EXPECT_NE(tq::test::VolumeSlice(doc, 4, rowBytes, rows), blank);
                 for (int k = 5; k < 8; ++k)
-                    EXPECT_EQ(tq::test::VolumeSlice(doc, k, columns, rows), blank) << k;
+                    EXPECT_EQ(tq::test::VolumeSlice(doc, k, rowBytes, rows), blank) << k;
             }
 }
 
