@@ -74,8 +74,8 @@ int CTarvelDoc::LoadDataset(const std::string& path, int openMode, int keepVois,
         BusyMark busy(*this);
         try {
             loaded = (keepVois || RecogniseDataset(workingPath, report, interactive)) &&
-                     ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report,
-                                       status, title, result);
+                     ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report, status,
+                                       title, result);
         } catch (...) {
             report += "\nUnknown exception caught. ";
             loaded = false;
@@ -217,9 +217,10 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         source.width = imgHeader.biWidth;
         source.height = imgHeader.biHeight;
         // An Interfile header counts its images itself (one per file: the scan sees the first).
-        source.slices = !pInterfileHeader                         ? imgHeader.biPlanes
-                        : pInterfileHeader->multipleDataFiles == 1 ? 1
-                                                                   : pInterfileHeader->numberOfImages;
+        source.slices = !pInterfileHeader ? imgHeader.biPlanes
+                        : pInterfileHeader->multipleDataFiles == 1
+                            ? 1
+                            : pInterfileHeader->numberOfImages;
         if (!pInterfileHeader) {
             const std::string base = GetAdjacentFileName(strFilePath, false, nIndexLength);
             for (int i = 0; i < dsInfo.iTotalSeq; ++i)

@@ -67,8 +67,8 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
         window->PlaceWindow(0);
         std::string title;
         if (voiView)
-            title = FormatC(" Load image as VOI(%d x %d x %d)", nVoiWidth, nVoiHeight,
-                            nVoiSlicesTotal);
+            title =
+                FormatC(" Load image as VOI(%d x %d x %d)", nVoiWidth, nVoiHeight, nVoiSlicesTotal);
         else if (iResizeX < 2)
             title = " Load image ... ";
         else

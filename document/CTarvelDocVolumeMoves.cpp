@@ -42,8 +42,8 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
     pImg3D = std::make_unique<VolumeBuffer>();
     bImg3DInRam = 0;
     const uint8_t samples = bRgbVolume ? 3 : 1;
-    const uint64_t bytes = uint64_t(source->width / samples) * samples * source->height *
-                           uint64_t(source->pageCount);
+    const uint64_t bytes =
+        uint64_t(source->width / samples) * samples * source->height * uint64_t(source->pageCount);
     if (!MemoryAllows(bytes) ||
         !AllocateVolume8(pImg3D.get(), source->pageCount, source->width / samples, source->height,
                          1, 0, 0, 0, 0, 0, 0, samples)) {

@@ -41,8 +41,7 @@ uint64_t VolumeBlockBytes(int slices, int width, int height, int alignment, int 
 
 int AllocVolume(VolumeBuffer* volume, int slices, int width, int height, int alignment,
                 float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
-                int displayZ, uint8_t samples, float limitMB, int sampleBytes,
-                uint64_t available) {
+                int displayZ, uint8_t samples, float limitMB, int sampleBytes, uint64_t available) {
     if (volume == nullptr || width <= 0 || height <= 0 || slices <= 0) return 0;
     int64_t rowBytes = int64_t{samples} * width * sampleBytes;
     if (alignment == 2 || alignment == 4 || alignment == 8)
@@ -68,8 +67,7 @@ int CTarvelDoc::AllocVolume8(VolumeBuffer* volume, int slices, int width, int he
                              float offsetX, float offsetY, float offsetZ, int displayX,
                              int displayY, int displayZ, uint8_t samples, float limitMB) {
     return AllocVolume(volume, slices, width, height, alignment, offsetX, offsetY, offsetZ,
-                       displayX, displayY, displayZ, samples, limitMB, 1,
-                       AvailableProcessMemory());
+                       displayX, displayY, displayZ, samples, limitMB, 1, AvailableProcessMemory());
 }
 
 int CTarvelDoc::AllocVolume16(VolumeBuffer* volume, int slices, int width, int height,
@@ -77,8 +75,7 @@ int CTarvelDoc::AllocVolume16(VolumeBuffer* volume, int slices, int width, int h
                               int displayX, int displayY, int displayZ, uint8_t samples,
                               float limitMB) {
     return AllocVolume(volume, slices, width, height, alignment, offsetX, offsetY, offsetZ,
-                       displayX, displayY, displayZ, samples, limitMB, 2,
-                       AvailableProcessMemory());
+                       displayX, displayY, displayZ, samples, limitMB, 2, AvailableProcessMemory());
 }
 
 bool CTarvelDoc::IsViewRotated() const { return std::fabs(poseView.axis2.z - 1.0f) >= 1e-6f; }
@@ -92,8 +89,7 @@ bool CTarvelDoc::AllocateVolumeInMemory(int slices, int width, int height, int a
     pImg3D.reset();
     // Pages are given when written: a block beyond what the process may have would end in the
     // kernel's out-of-memory kill while loading, before the question below could be asked.
-    if (!MemoryAllows(VolumeBlockBytes(slices, width, height, alignment, samples, 1)))
-        return false;
+    if (!MemoryAllows(VolumeBlockBytes(slices, width, height, alignment, samples, 1))) return false;
     pImg3D.reset(new (std::nothrow)
                      VolumeBuffer(slices, width, height, alignment, 0, 0, 0, 0, 0, 0, samples));
     if (pImg3D && pImg3D->slices == slices) {

@@ -53,9 +53,9 @@ bool FindMount(const std::string& root, bool v2, std::string& mountPoint, std::s
         std::string id, parent, device, groupRoot, point, type, source, super;
         head >> id >> parent >> device >> groupRoot >> point;
         tail >> type >> source >> super;
-        const bool match = v2 ? type == "cgroup2"
-                              : type == "cgroup" && ("," + super + ",").find(",memory,") !=
-                                                        std::string::npos;
+        const bool match =
+            v2 ? type == "cgroup2"
+               : type == "cgroup" && ("," + super + ",").find(",memory,") != std::string::npos;
         if (match) {
             mountPoint = point;
             mountRoot = groupRoot;

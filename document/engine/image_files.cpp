@@ -138,8 +138,7 @@ int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int hei
     DecodedPicture picture;
     if (const int code = DecodePicture(fileName.c_str(), true, picture)) return Fail(error, code);
     const int delivered = DecodedBytesPerPixel(picture, method);
-    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height, stride,
-                  context))
+    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height, stride, context))
         return Fail(error, kErrorCorruptFile);
     if (!ReadDecodedPicture(picture, out, cropOrigin, cropSize, error, method, passOn)) return 0;
     const int rows = cropSize != nullptr ? cropSize->cy : h.biHeight;
@@ -157,10 +156,9 @@ int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height
     const int delivered = BmpDeliveredBytes(h, method);
     // The BMP reader writes packed rows: the whole picture must fit the caller's packed rows,
     // which are then moved to the caller's stride.
-    if (!FitsRows(
-            h.biWidth, h.biHeight, delivered, cropSize, width, height,
-            std::min(stride, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel)),
-            context))
+    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height,
+                  std::min(stride, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel)),
+                  context))
         return Fail(error, kErrorCorruptFile);
     const int result =
         ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);

@@ -206,8 +206,8 @@ for z in range(10):
     for (int z = 0; z < 10; ++z) {
         std::vector<uint16_t> expected(8), got(8, 1);
         for (uint16_t& v : expected) out >> v;
-        ASSERT_EQ(doc.ReadImageFile(folder.file("float.img"), 2, got.data(), 4, 2, nullptr,
-                                    nullptr, nullptr, &error, 0, z, nullptr, 0, 0, 0),
+        ASSERT_EQ(doc.ReadImageFile(folder.file("float.img"), 2, got.data(), 4, 2, nullptr, nullptr,
+                                    nullptr, &error, 0, z, nullptr, 0, 0, 0),
                   1)
             << z << " error " << error;
         EXPECT_EQ(got, expected) << z;

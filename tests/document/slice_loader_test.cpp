@@ -228,18 +228,18 @@ TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
         bool inMemory;
         int resize;
     };
-    const Storage storages[] = {{"memory", true, 1}, {"page store", false, 1},
-                                {"averaging", false, 2}};
-    for (FixtureFormat format : {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8,
-                                 FixtureFormat::Dicom16})
+    const Storage storages[] = {
+        {"memory", true, 1}, {"page store", false, 1}, {"averaging", false, 2}};
+    for (FixtureFormat format :
+         {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8, FixtureFormat::Dicom16})
         for (const Storage& storage : storages)
             for (int odd : {24, 48}) {
                 SCOPED_TRACE(std::string(FixtureExtension(format)) + ", " + storage.name + ", " +
                              std::to_string(odd));
                 TempDir dir;
                 auto paths = tq::test::WriteLoadSeries(dir, format, 40, 32, 8);
-                const auto other = tq::test::WriteLoadSeries(dir, format, odd, odd * 2 / 3, 1,
-                                                             "other", 5);
+                const auto other =
+                    tq::test::WriteLoadSeries(dir, format, odd, odd * 2 / 3, 1, "other", 5);
                 std::filesystem::rename(other[0], paths[5]);
                 ScriptedUser user;
                 user.AnswerMessageBox(IDOK);
@@ -289,9 +289,10 @@ TEST(SliceLoader, ANavigationWhileTheLoaderReadsIsRefusedAndTheDocumentIsBusy) {
     EXPECT_EQ(busy, 1);
     EXPECT_EQ(doc.bBusy.load(), 0);
     // Only the load's own busy mark reached the view, never a navigation's.
-    EXPECT_EQ(frame.log, (tq::test::CallLog{"SetBusy(1)", "SetBusy(1)", "EnableInput(0, 1, 1, 1, 1)",
-                                            "DragAcceptFiles(0)", "SetBusy(0)", "SetBusy(0)",
-                                            "EnableInput(1, 1, 1, 1, 1)", "DragAcceptFiles(1)"}));
+    EXPECT_EQ(frame.log,
+              (tq::test::CallLog{"SetBusy(1)", "SetBusy(1)", "EnableInput(0, 1, 1, 1, 1)",
+                                 "DragAcceptFiles(0)", "SetBusy(0)", "SetBusy(0)",
+                                 "EnableInput(1, 1, 1, 1, 1)", "DragAcceptFiles(1)"}));
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST(AvailableMemory, TheLeastRoomUnderAnyLimitAboveTheProcess) {
          0, 0, kGiB},
         {"v1, the parent's tighter limit", "4:memory:/jobs/a\n", "memory", 4 * kGiB, 0,
          kGiB * 3 / 2, kGiB / 2, kGiB},
-        {"v2, the group's own limit", "0::/jobs/a\n", "unified", kGiB + kGiB / 10, kGiB / 10, 0,
-         0, kGiB},
+        {"v2, the group's own limit", "0::/jobs/a\n", "unified", kGiB + kGiB / 10, kGiB / 10, 0, 0,
+         kGiB},
         {"v2, usage above the limit leaves nothing", "0::/jobs/a\n", "unified", kGiB, 2 * kGiB, 0,
          0, 0},
     };
