@@ -3,7 +3,9 @@
 // buffer, in the same run. The files are written by the fixture library into a temporary folder
 // just before their first benchmark, written back and read once, so both sides read from the page
 // cache; allocation is included on both sides. The loader's worker runs the same series into a
-// volume in memory and into a page store, with one reader and with the pool.
+// volume in memory and into a page store, with one reader and with the pool; over a DICOM series
+// (one file a slice, 128 slices of 512 x 512) it runs with the series' size asked of every slice,
+// as Load3D asks it (a header read before each slice), and without.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -31,6 +33,13 @@ namespace {
 
 constexpr int kSlices = 512;
 constexpr int kSize = 1024;
+constexpr int kDicomSlices = 128;
+constexpr int kDicomSize = 512;
+
+int Slices(FixtureFormat format) {
+    return format == FixtureFormat::Dicom16 ? kDicomSlices : kSlices;
+}
+int Side(FixtureFormat format) { return format == FixtureFormat::Dicom16 ? kDicomSize : kSize; }
 
 struct Series {
     std::vector<std::string> paths;
@@ -47,8 +56,8 @@ const Series& Written(FixtureFormat format) {
     f.folder = (g_folder / FixtureExtension(format)).string();
     f.prefix = "bench_rec";
     f.format = format;
-    f.width = f.height = kSize;
-    f.count = kSlices;
+    f.width = f.height = Side(format);
+    f.count = Slices(format);
     s.paths = WriteDataset(f);
     for (const std::string& p : s.paths) s.fileBytes += std::filesystem::file_size(p);
     // Written back to disk and read once, so that no side pays for the writing.
@@ -125,15 +134,18 @@ void ReaderLoad(benchmark::State& state, FixtureFormat format) {
 // The loader's worker over the whole series, as Load3D runs it without a progress window: into
 // an 8-bit volume in memory (16-bit samples through the full window) or into a page store of the
 // source's own sample size, allocation included; `readers` 1 or 0 (one per core).
-void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, int readers) {
+void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, int readers,
+                bool seriesSize = true) {
     const Series& s = Written(format);
-    const int bytes = format == FixtureFormat::Tif16 ? 2 : 1;
+    const int bytes = format == FixtureFormat::Tif16 || format == FixtureFormat::Dicom16 ? 2 : 1;
+    const int slices = Slices(format), side = Side(format);
     SliceLoadJob job;
     job.source.path = s.paths.front();
-    job.source.seqImages = kSlices;
-    job.source.width = job.source.height = kSize;
+    job.source.seqImages = slices;
+    job.source.width = job.source.height = side;
     job.source.bytes = bytes;
-    job.last = kSlices - 1;
+    if (seriesSize) job.source.reader.seriesWidth = job.source.reader.seriesHeight = side;
+    job.last = slices - 1;
     job.windowMax = 65535;
     job.readers = readers;
     std::atomic<int32_t> stop{0}, status{0};
@@ -143,13 +155,13 @@ void LoaderLoad(benchmark::State& state, FixtureFormat format, bool inMemory, in
         VolumeBuffer volume;
         MemManager store;
         const int made =
-            inMemory ? AllocateVolume8(&volume, kSlices, kSize, kSize, 1, 0, 0, 0, 0, 0, 0, 1)
-                     : store.Create(kSlices, SIZE{kSize, kSize}, 1, static_cast<uint32_t>(bytes),
+            inMemory ? AllocateVolume8(&volume, slices, side, side, 1, 0, 0, 0, 0, 0, 0, 1)
+                     : store.Create(slices, SIZE{side, side}, 1, static_cast<uint32_t>(bytes),
                                     folder != nullptr && *folder ? folder : "/tmp");
         job.destination.volume = inMemory ? &volume : nullptr;
         job.destination.store = inMemory ? nullptr : &store;
         if (!made || !LoadSliceRange(job, SliceLoadReport{&stop, &status, &message}) ||
-            (status.load() & 0xFFFF) != kSlices) {
+            (status.load() & 0xFFFF) != slices) {
             state.SkipWithError(("load failed: " + message).c_str());
             break;
         }
@@ -182,6 +194,13 @@ void BM_LoaderBmp8DiskPool(benchmark::State& state) {
     LoaderLoad(state, FixtureFormat::Bmp8, false, 0);
 }
 
+void BM_LoaderDicom16Disk1(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Dicom16, false, 1);
+}
+void BM_LoaderDicom16Disk1WithoutSize(benchmark::State& state) {
+    LoaderLoad(state, FixtureFormat::Dicom16, false, 1, false);
+}
+
 void BM_PlainReadTif16(benchmark::State& state) { PlainRead(state, FixtureFormat::Tif16); }
 void BM_ReadTif16Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Tif16); }
 void BM_PlainReadBmp8(benchmark::State& state) { PlainRead(state, FixtureFormat::Bmp8); }
@@ -212,6 +231,11 @@ BENCHMARK(BM_LoaderBmp8Memory1)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 BENCHMARK(BM_LoaderBmp8MemoryPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoaderBmp8DiskPool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoaderDicom16Disk1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoaderDicom16Disk1WithoutSize)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
@@ -243,6 +267,9 @@ int main(int argc, char** argv) {
                 std::printf("loader %s %s: %.2fx the plain loop\n", side, road,
                             ratio((std::string("BM_PlainRead") + side).c_str(), loader.c_str()));
         }
+    if (reporter.msPerIteration.count("BM_LoaderDicom16Disk1"))
+        std::printf("loader DICOM, the series' size asked of every slice: %.2fx without\n",
+                    ratio("BM_LoaderDicom16Disk1WithoutSize", "BM_LoaderDicom16Disk1"));
     std::error_code ignored;
     if (kept == nullptr || !*kept) std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();

@@ -15,6 +15,7 @@
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
+#include "document/engine/worker_status.h"
 #include "scantools/engine/ball_types.h"
 #include "document/engine/worker_thread.h"
 
@@ -191,7 +192,7 @@ public:
     int CopyMemoryToDisk(std::string& message, MemManager* disk, const VolumeBuffer* volume8,
                          const VolumeBuffer* volume16, const std::string& folder);
     // One time bin of the VOI into the VOI's page stores; the slices read (0: refused or failed).
-    virtual int LoadBin(int bin);  // virtual: a test answers for the loader
+    int LoadBin(int bin);
 
     // Fills the 3D registration's volume `img3D` from the dataset of `fileName` (document/engine/
     // registration_volume.h) under its own progress window. 1 on success; 0 with the reasons in
@@ -256,6 +257,10 @@ public:
     int32_t nLoadReaders = 0;  // reader threads inside the loader's worker; 0: one per core
     // Called by a reader just before it reads source slice n (tests hold the loader there).
     std::function<void(int32_t n)> beforeLoadSlice;
+    // The memory the process can still take; a volume larger than it is not allocated in
+    // memory, as if the allocation had failed (tests inject a figure).
+    std::function<uint64_t()> availableMemory = [] { return AvailableProcessMemory(); };
+    WorkerReport resliceReport;  // the reslicing worker's own status word
 
     // The link session between running copies (document/engine/link_session.h). SetLinkMode:
     // 1, or 0 with "Invalid mode. " when the view cannot be linked. TerminateLinkSession: 0
@@ -339,6 +344,7 @@ private:
     int SourceBytesPerPixel() const;
     bool AllocateVolumeStorage(const VolumeStorageRequest& request, std::string& message);
     bool AllocateVolumeInMemory(int slices, int width, int height, int alignment, uint8_t samples);
+    bool MemoryAllows(uint64_t bytes) const;
     // The memory question: false (with its text as the message) after Cancel.
     bool AskDiskInstead(std::string question, bool rotated, std::string& message);
     bool AskPixelSizes(float& x, float& y);
@@ -349,6 +355,7 @@ private:
     bool LoadSavedDistPoints(DistancePanel& panel);
     bool VolumeDownsampled() const;
     void EnterVoiViewing(DocumentView& view);
+    void ReadVoiBins();
     void CloseVoiBuffers();
     void MoveNavigationTo(int x, int y, int z);
     ImageReadContext ReadContext() const;

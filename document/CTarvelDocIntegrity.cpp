@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 
+#include "document/BusyMark.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "formats/file_names.h"
@@ -22,6 +23,7 @@ bool CTarvelDoc::CheckIntegrity(std::string& report) {
     const int step = dsInfo.iSeqStep > 0 ? dsInfo.iSeqStep : 1;
     const int reference = ParseSequenceNumber(strFilePath, nullptr, nullptr, nullptr, 4);
     const int last = dsInfo.iFirstSeq + (n - 1) * step;
+    BusyMark busy(*this);  // the check's window pumps events
     std::unique_ptr<CSimProgDlg> window;
     if (n > kSilentCheckFiles) {
         window = std::make_unique<CSimProgDlg>();

@@ -225,7 +225,8 @@ void CTarvelDoc::SetAnimationState(int width, int height, int slices, int orthoV
     bRgbVolume = static_cast<uint8_t>(rgbVolume != 0);
     nVoiWidth = width;
     nVoiHeight = height;
-    nVoiSlices = nVolSlicesTotal;
+    nVoiSlices = 0;
+    nVoiSlicesTotal = nVolSlicesTotal;
 }
 
 bool CTarvelDoc::AllowsLoadFor3D() const {

@@ -5,6 +5,7 @@
 
 #include "core/settings.h"
 #include "display/engine/ImageWindowModel.h"
+#include "document/BusyMark.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
@@ -66,19 +67,20 @@ int CTarvelDoc::LoadDataset(const std::string& path, int openMode, int keepVois,
     strFilePath = path;
     strLatestDirectory = GetFolder(path, false);
     std::string workingPath = strFilePath;
-    SetBusy(1);
 
     int result = 0;
     bool loaded = false;
-    try {
-        loaded = (keepVois || RecogniseDataset(workingPath, report, interactive)) &&
-                 ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report, status,
-                                   title, result);
-    } catch (...) {
-        report += "\nUnknown exception caught. ";
-        loaded = false;
+    {
+        BusyMark busy(*this);
+        try {
+            loaded = (keepVois || RecogniseDataset(workingPath, report, interactive)) &&
+                     ChooseAndOpenView(workingPath, openMode, keepVois, interactive, report, status,
+                                       title, result);
+        } catch (...) {
+            report += "\nUnknown exception caught. ";
+            loaded = false;
+        }
     }
-    SetBusy(0);
     if (!loaded) {
         result = 1;
         if (interactive && !report.empty()) {
@@ -214,7 +216,11 @@ bool CTarvelDoc::ChooseAndOpenView(const std::string& workingPath, int openMode,
         source.dataPath = workingPath;
         source.width = imgHeader.biWidth;
         source.height = imgHeader.biHeight;
-        source.slices = imgHeader.biPlanes;
+        // An Interfile header counts its images itself (one per file: the scan sees the first).
+        source.slices = !pInterfileHeader ? imgHeader.biPlanes
+                        : pInterfileHeader->multipleDataFiles == 1
+                            ? 1
+                            : pInterfileHeader->numberOfImages;
         if (!pInterfileHeader) {
             const std::string base = GetAdjacentFileName(strFilePath, false, nIndexLength);
             for (int i = 0; i < dsInfo.iTotalSeq; ++i)

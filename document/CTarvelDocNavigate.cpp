@@ -22,7 +22,8 @@ bool StrictlyBetween(int value, int a, int b) { return value > a && value < b; }
 
 int CTarvelDoc::NavigateTo(int x, int y, int z, int redraw, uint8_t bin, int broadcast) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
-    if (bWorkerBusy.load() != 0 || !bVolumeLoaded) return 0;
+    // A running loader fills the volume this would cut from.
+    if (bWorkerBusy.load() != 0 || loader_.Running() || !bVolumeLoaded) return 0;
     if (x < 0) x = iCurX;
     if (y < 0) y = iCurY;
     if (z < 0) z = iCurZ;

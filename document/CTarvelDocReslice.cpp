@@ -52,11 +52,10 @@ int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy) {
 int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin) {
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     if (view == nullptr) return 0;
+    // The loader's words are its own: NavigateTo refuses while it runs, and this worker reports
+    // through its own record.
     bStopWorkers.exchange(0);
-    for (auto& word : workerStatus) word.exchange(0);
-    iLoadFirst.exchange(0);
-    iLoadLast.exchange(0);
-    iLoadBin.store(bin);
+    resliceReport.status.exchange(0);
     const int32_t mask =
         (xy ? kPlaneTransaxial : 0) | (xz ? kPlaneCoronal : 0) | (zy ? kPlaneSagittal : 0);
     bWorkerBusy.exchange(mask);
@@ -70,7 +69,7 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     ResliceRequest request;
     if (bImg3DInRam && pImg3D && pImg3D->rows != nullptr && pImg3D->slices > 0)
         request.volume = pImg3D.get();
-    const int32_t loadBin = nBins >= 2 && iLoadBin.load() < nBins ? iLoadBin.load() : 0;
+    const int32_t loadBin = nBins >= 2 && bin >= 0 && bin < nBins ? bin : 0;
     if (loadBin >= 1) {
         auto& bins = voiMode ? pMemMgrBins2 : pMemMgrBins;
         request.pages = bins ? &bins[loadBin - 1] : nullptr;
@@ -92,7 +91,7 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     request.planeXZ = xz ? pPlaneXZ.get() : nullptr;
     request.planeZY = zy ? pPlaneZY.get() : nullptr;
     request.stop = &bStopWorkers;
-    request.status = &workerStatus[0];
+    request.status = &resliceReport.status;
     request.workers = nWorkers;
 
     const uint64_t epoch = volumeEpoch_;
@@ -111,7 +110,7 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     // The document was cleared or reloaded while events were dispatched: the planes and the
     // volume this navigation cut from are gone.
     if (epoch != volumeEpoch_) return 0;
-    const int state = WorkerStatus::State(workerStatus[0].load());
+    const int state = WorkerStatus::State(resliceReport.status.load());
     if (!WorkerStatus::IsCleanEnd(state)) bStopWorkers.exchange(1);
     if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0) return 0;
 

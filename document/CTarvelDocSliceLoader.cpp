@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "core/MemPageView.h"
+#include "document/BusyMark.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/engine/slice_loader.h"
@@ -45,6 +46,7 @@ void CTarvelDoc::StopLoader() {
 }
 
 int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bin) {
+    BusyMark busy(*this);  // the progress window pumps events while the worker reads
     const bool voiView = iViewMode == kView3DVoi;
     const int zStep = voiView ? 1 : std::max(1, iResizeZ);
     const int expected = std::max(1, (last - first + 1) / zStep);
@@ -65,7 +67,8 @@ int CTarvelDoc::ReadVolumeThreaded(int first, int last, int progress, uint8_t bi
         window->PlaceWindow(0);
         std::string title;
         if (voiView)
-            title = FormatC(" Load image as VOI(%d x %d x %d)", nVoiWidth, nVoiHeight, nVoiSlices);
+            title =
+                FormatC(" Load image as VOI(%d x %d x %d)", nVoiWidth, nVoiHeight, nVoiSlicesTotal);
         else if (iResizeX < 2)
             title = " Load image ... ";
         else
@@ -149,6 +152,9 @@ int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram) {
     s.bytes = SourceBytesPerPixel();
     s.width = nImageWidth / s.samples;
     s.height = nImageHeight;
+    // Every slice of a volume has the series' size: another size ends the load there.
+    s.reader.seriesWidth = s.width;
+    s.reader.seriesHeight = s.height;
     if (nBins > 1) {
         uint16_t number = 0, count = 1;
         int32_t stampLength = 0;

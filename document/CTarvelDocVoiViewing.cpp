@@ -6,6 +6,7 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "document/BusyMark.h"
 #include "document/engine/voi_origin.h"
 #include "platform/qt/UserDialogs.h"
 
@@ -74,25 +75,29 @@ void CTarvelDoc::OnVoiViewingMode() {
     view->Invalidate(true);
 }
 
-void CTarvelDoc::EnterVoiViewing(DocumentView& view) {
-    bBusy = 1;
-    const int cx = iCurX * iResizeX, cy = iCurY * iResizeY, cz = iCurZ * iResizeZ;
-    // The VOI has as many voxels along each axis as the down-sampled whole volume.
-    const int depth = nVolSlicesTotal;
-    voiOrigin[0] = VoiOriginAlong(cx, nVoiWidth, nImageWidth);
-    voiOrigin[1] = VoiOriginAlong(cy, nVoiHeight, nImageHeight);
-    voiOrigin[2] = VoiOriginAlong(cz, depth, nSeqImages);
+void CTarvelDoc::ReadVoiBins() {
+    // The loader pumps its progress window's events: input and drops wait meanwhile.
+    BusyMark busy(*this);
     nVoiSlices = 0;
     try {
         for (int b = 0; b < nBins; ++b) {
             nVoiSlices = LoadBin(b);
-            if (nVoiSlices < depth) {
-                if (b > 0) nVoiSlices = depth;
+            if (nVoiSlices < nVoiSlicesTotal) {
+                if (b > 0) nVoiSlices = nVoiSlicesTotal;
                 break;
             }
         }
     } catch (...) {}
-    bBusy = 0;
+}
+
+void CTarvelDoc::EnterVoiViewing(DocumentView& view) {
+    const int cx = iCurX * iResizeX, cy = iCurY * iResizeY, cz = iCurZ * iResizeZ;
+    // The source's row width counts samples; the VOI's width counts pixels.
+    const int samples = bRgbVolume ? 3 : 1;
+    voiOrigin[0] = VoiOriginAlong(cx, nVoiWidth, nImageWidth / samples);
+    voiOrigin[1] = VoiOriginAlong(cy, nVoiHeight, nImageHeight);
+    voiOrigin[2] = VoiOriginAlong(cz, nVoiSlicesTotal, nSeqImages);
+    ReadVoiBins();
     if (nVoiSlices > 0) {
         view.RefreshAll();
         if (fRotAngle2D > 0.001f)

@@ -42,7 +42,10 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
     pImg3D = std::make_unique<VolumeBuffer>();
     bImg3DInRam = 0;
     const uint8_t samples = bRgbVolume ? 3 : 1;
-    if (!AllocateVolume8(pImg3D.get(), source->pageCount, source->width / samples, source->height,
+    const uint64_t bytes =
+        uint64_t(source->width / samples) * samples * source->height * uint64_t(source->pageCount);
+    if (!MemoryAllows(bytes) ||
+        !AllocateVolume8(pImg3D.get(), source->pageCount, source->width / samples, source->height,
                          1, 0, 0, 0, 0, 0, 0, samples)) {
         message = FormatC("Failed to allocate %.3fMB memory for 3D data.",
                           double(source->width) * source->height * source->pageCount / 1000000);
@@ -147,12 +150,14 @@ int CTarvelDoc::CopyMemoryToDisk(std::string& message, MemManager* disk,
 int CTarvelDoc::LoadBin(int bin) {
     if (iViewMode != kView3DVoi || !bVolumeLoaded || bin < 0 || bin >= nBins) return 0;
     MemManager& target = nBins != 0 && bin > 0 && pMemMgrBins2 ? pMemMgrBins2[bin - 1] : memMgr2;
-    if (target.pageCount < nVoiSlices &&
-        !target.Create(nVoiSlices, SIZE{nVoiWidth, nVoiHeight}, memMgr.alignment,
+    // A page's row holds every sample of the VOI's pixels, as the whole volume's pages do.
+    const int rowSamples = nVoiWidth * (bRgbVolume ? 3 : 1);
+    if (target.pageCount < nVoiSlicesTotal &&
+        !target.Create(nVoiSlicesTotal, SIZE{rowSamples, nVoiHeight}, memMgr.alignment,
                        memMgr.bytesPerPixel, strTempDir.c_str()))
         return 0;
     const int read =
-        ReadVolumeThreaded(voiOrigin[2], voiOrigin[2] + nVoiSlices - 1, 1, uint8_t(bin));
+        ReadVolumeThreaded(voiOrigin[2], voiOrigin[2] + nVoiSlicesTotal - 1, 1, uint8_t(bin));
     if (read == 0) target.Close();
     return read;
 }

@@ -29,9 +29,19 @@ int ReuseVolumeBlock(VolumeBuffer* volume, int slices, int width, int height, in
     return 1;
 }
 
+// The bytes of a volume's block: rows of samples x width x sampleBytes rounded up to the
+// alignment when it is 2, 4 or 8.
+uint64_t VolumeBlockBytes(int slices, int width, int height, int alignment, int samples,
+                          int sampleBytes) {
+    uint64_t rowBytes = uint64_t(samples) * uint64_t(width) * uint64_t(sampleBytes);
+    if (alignment == 2 || alignment == 4 || alignment == 8)
+        rowBytes = (rowBytes + alignment - 1) / alignment * alignment;
+    return rowBytes * uint64_t(height) * uint64_t(slices);
+}
+
 int AllocVolume(VolumeBuffer* volume, int slices, int width, int height, int alignment,
                 float offsetX, float offsetY, float offsetZ, int displayX, int displayY,
-                int displayZ, uint8_t samples, float limitMB, int sampleBytes) {
+                int displayZ, uint8_t samples, float limitMB, int sampleBytes, uint64_t available) {
     if (volume == nullptr || width <= 0 || height <= 0 || slices <= 0) return 0;
     int64_t rowBytes = int64_t{samples} * width * sampleBytes;
     if (alignment == 2 || alignment == 4 || alignment == 8)
@@ -45,7 +55,7 @@ int AllocVolume(VolumeBuffer* volume, int slices, int width, int height, int ali
                                 offsetY, offsetZ, displayX, displayY, displayZ, samples);
     const double limitBytes = static_cast<double>(limitMB) * 1000000.0 + 0.5;
     const uint64_t limit = limitBytes > 0 ? static_cast<uint64_t>(limitBytes) : 0;
-    if (limit <= 1 || need >= limit) return 0;
+    if (limit <= 1 || need >= limit || need > available) return 0;
     const auto allocate = sampleBytes == 2 ? AllocateVolume16 : AllocateVolume8;
     return allocate(volume, slices, width, height, alignment, offsetX, offsetY, offsetZ, displayX,
                     displayY, displayZ, samples);
@@ -57,7 +67,7 @@ int CTarvelDoc::AllocVolume8(VolumeBuffer* volume, int slices, int width, int he
                              float offsetX, float offsetY, float offsetZ, int displayX,
                              int displayY, int displayZ, uint8_t samples, float limitMB) {
     return AllocVolume(volume, slices, width, height, alignment, offsetX, offsetY, offsetZ,
-                       displayX, displayY, displayZ, samples, limitMB, 1);
+                       displayX, displayY, displayZ, samples, limitMB, 1, AvailableProcessMemory());
 }
 
 int CTarvelDoc::AllocVolume16(VolumeBuffer* volume, int slices, int width, int height,
@@ -65,14 +75,21 @@ int CTarvelDoc::AllocVolume16(VolumeBuffer* volume, int slices, int width, int h
                               int displayX, int displayY, int displayZ, uint8_t samples,
                               float limitMB) {
     return AllocVolume(volume, slices, width, height, alignment, offsetX, offsetY, offsetZ,
-                       displayX, displayY, displayZ, samples, limitMB, 2);
+                       displayX, displayY, displayZ, samples, limitMB, 2, AvailableProcessMemory());
 }
 
 bool CTarvelDoc::IsViewRotated() const { return std::fabs(poseView.axis2.z - 1.0f) >= 1e-6f; }
 
+bool CTarvelDoc::MemoryAllows(uint64_t bytes) const {
+    return !availableMemory || bytes <= availableMemory();
+}
+
 bool CTarvelDoc::AllocateVolumeInMemory(int slices, int width, int height, int alignment,
                                         uint8_t samples) {
     pImg3D.reset();
+    // Pages are given when written: a block beyond what the process may have would end in the
+    // kernel's out-of-memory kill while loading, before the question below could be asked.
+    if (!MemoryAllows(VolumeBlockBytes(slices, width, height, alignment, samples, 1))) return false;
     pImg3D.reset(new (std::nothrow)
                      VolumeBuffer(slices, width, height, alignment, 0, 0, 0, 0, 0, 0, samples));
     if (pImg3D && pImg3D->slices == slices) {

@@ -21,10 +21,14 @@ void ComputeAxisFactors(int& fx, int& fy, int& fz, int factor, float px, float p
 }
 
 int ComputeDownsampleFactor(uint64_t total, uint64_t limit, float px, float py, float pz) {
+    if (limit < 1) return 0;
     if (total <= limit) return 1;
     const float smallest = std::min({px, py, pz});
     const float ratio = smallest * smallest * smallest / (px * py * pz) * static_cast<float>(limit);
-    int n = static_cast<int>(std::pow(static_cast<float>(total) / ratio, 0.33333334f) + 0.5f);
+    const float step = std::pow(static_cast<float>(total) / ratio, 0.33333334f) + 0.5f;
+    // Pixel sizes of 0 or NaN give no step; a step beyond int cannot be a factor.
+    if (!(step < 2147483647.0f)) return 0;
+    int n = static_cast<int>(step);
     if (n < 1) return 1;
     int fx, fy, fz;
     ComputeAxisFactors(fx, fy, fz, n, px, py, pz);

@@ -27,9 +27,13 @@ int Fail(int* error, int code) {
 }
 
 // Whether a picture of fileWidth x fileHeight, delivered at `bytes` a pixel, lands inside the
-// caller's rows. A crop is read at its own size, which is the caller's.
+// caller's rows and, where the context asks for a series' size, has it. A crop is read at its
+// own size, which is the caller's.
 bool FitsRows(int fileWidth, int fileHeight, int bytes, const SIZE* cropSize, int width, int height,
-              size_t stride) {
+              size_t stride, const ImageReadContext& context) {
+    if (context.seriesWidth > 0 &&
+        (fileWidth != context.seriesWidth || fileHeight != context.seriesHeight))
+        return false;
     if (cropSize != nullptr) return true;
     size_t row = 0;
     return fileWidth >= 0 && fileHeight >= 0 && fileHeight <= height && fileWidth <= width &&
@@ -97,7 +101,7 @@ int ReadInterfileImage(const std::string& fileName, int bytesPerPixel, uint8_t* 
         Is(GetFileExt(fileName), "hdr") ? InterfileDataPath(fileName, h) : fileName;
     const int pictureWidth = cropSize != nullptr ? cropSize->cx : h.width;
     const int pictureHeight = cropSize != nullptr ? cropSize->cy : h.height;
-    if (!FitsRows(h.width, h.height, bytesPerPixel, cropSize, width, height, stride))
+    if (!FitsRows(h.width, h.height, bytesPerPixel, cropSize, width, height, stride, context))
         return Fail(error, kErrorCorruptFile);
     const int image = h.multipleDataFiles ? 0 : imageNumber;
     return ReadMappedRaw(path, image, cropOrigin, cropSize, pictureWidth, pictureHeight,
@@ -113,7 +117,7 @@ int ReadF4fAs16(const std::string& fileName, uint8_t* out, int width, int height
     int code = 0;
     if (!ReadRawHeader(fileName, &raw, nullptr, nullptr, nullptr, &code, &info))
         return Fail(error, code);
-    if (!FitsRows(info.biWidth, info.biHeight, 2, cropSize, width, height, stride))
+    if (!FitsRows(info.biWidth, info.biHeight, 2, cropSize, width, height, stride, context))
         return Fail(error, kErrorCorruptFile);
     const int pictureWidth = cropSize != nullptr ? cropSize->cx : info.biWidth;
     const int pictureHeight = cropSize != nullptr ? cropSize->cy : info.biHeight;
@@ -124,7 +128,7 @@ int ReadF4fAs16(const std::string& fileName, uint8_t* out, int width, int height
 // The JPG/PNG road shared by both pixel readers: a calibrated file is read as grey.
 int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int height,
                    const POINT* cropOrigin, const SIZE* cropSize, size_t stride, int method,
-                   int passOn, int* error) {
+                   int passOn, const ImageReadContext& context, int* error) {
     BITMAPINFOHEADER h{};
     PrivateImageBlock block{};
     int present = 0;
@@ -134,7 +138,7 @@ int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int hei
     DecodedPicture picture;
     if (const int code = DecodePicture(fileName.c_str(), true, picture)) return Fail(error, code);
     const int delivered = DecodedBytesPerPixel(picture, method);
-    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height, stride))
+    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height, stride, context))
         return Fail(error, kErrorCorruptFile);
     if (!ReadDecodedPicture(picture, out, cropOrigin, cropSize, error, method, passOn)) return 0;
     const int rows = cropSize != nullptr ? cropSize->cy : h.biHeight;
@@ -145,16 +149,16 @@ int ReadJpgPngRows(const std::string& fileName, uint8_t* out, int width, int hei
 
 int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height, int bytesPerPixel,
                 const POINT* cropOrigin, const SIZE* cropSize, RGBQUAD* palette, size_t stride,
-                int method, int passOn, int* error) {
+                int method, int passOn, const ImageReadContext& context, int* error) {
     BITMAPINFOHEADER h{};
     RGBQUAD scratch[256];
     if (!ReadBmpHeader(fileName.c_str(), &h, nullptr, scratch, error)) return 0;
     const int delivered = BmpDeliveredBytes(h, method);
     // The BMP reader writes packed rows: the whole picture must fit the caller's packed rows,
     // which are then moved to the caller's stride.
-    if (!FitsRows(
-            h.biWidth, h.biHeight, delivered, cropSize, width, height,
-            std::min(stride, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel))))
+    if (!FitsRows(h.biWidth, h.biHeight, delivered, cropSize, width, height,
+                  std::min(stride, static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel)),
+                  context))
         return Fail(error, kErrorCorruptFile);
     const int result =
         ReadBmp(fileName.c_str(), out, palette, cropOrigin, cropSize, 0, error, passOn, method);
@@ -170,12 +174,13 @@ int ReadBmpRows(const std::string& fileName, uint8_t* out, int width, int height
 // caller's rows is refused before it is read. A crop is cut from the picture at the file's own
 // size, which `pictureWidth` and `pictureHeight` receive.
 bool TifFitsRows(const char* name, int bytes, const SIZE* cropSize, int width, int height,
-                 size_t stride, int* error, int& pictureWidth, int& pictureHeight) {
+                 size_t stride, const ImageReadContext& context, int* error, int& pictureWidth,
+                 int& pictureHeight) {
     int fileWidth = 0, fileHeight = 0;
     if (!ReadTifHeader(name, 0, &fileWidth, &fileHeight, nullptr, nullptr, nullptr, nullptr,
                        nullptr, error, nullptr, nullptr, nullptr))
         return false;
-    if (!FitsRows(fileWidth, fileHeight, bytes, cropSize, width, height, stride))
+    if (!FitsRows(fileWidth, fileHeight, bytes, cropSize, width, height, stride, context))
         return Fail(error, kErrorCorruptFile) != 0;
     pictureWidth = cropSize != nullptr ? fileWidth : width;
     pictureHeight = cropSize != nullptr ? fileHeight : height;
@@ -333,14 +338,14 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
                                 pitch, imageNumber, context, error);
     } else if (Is(ext, "bmp")) {
         ok = ReadBmpRows(fileName, out, width, height, bytesPerPixel, cropOrigin, cropSize, palette,
-                         pitch, method, passOn, error);
+                         pitch, method, passOn, context, error);
     } else if (Is(ext, "jpg") || Is(ext, "png")) {
         ok = ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, pitch, method,
-                            passOn, error);
+                            passOn, context, error);
     } else if (Is(ext, "tif") || Is(ext, "iif")) {
         int pictureWidth = 0, pictureHeight = 0;
-        if (!TifFitsRows(name, bytesPerPixel, cropSize, width, height, pitch, error, pictureWidth,
-                         pictureHeight))
+        if (!TifFitsRows(name, bytesPerPixel, cropSize, width, height, pitch, context, error,
+                         pictureWidth, pictureHeight))
             return 0;
         TifShiftRecord shift{};
         ok = ReadTif(name, out, bytesPerPixel, pictureWidth, pictureHeight, palette, cropOrigin,
@@ -348,6 +353,14 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
                      nullptr, 0, nullptr);
         if (ok) SpreadRows(out, rowBytes, pitch, height);
     } else if (Is(ext, "dcm")) {
+        const DatasetInfo* ds = context.dsInfo;
+        if (context.seriesWidth > 0 && (ds == nullptr || ds->nFrames < 2)) {
+            // One file a slice: the reader would cut a larger frame down to the rows given.
+            BITMAPINFOHEADER file{};
+            if (!ReadDicomHeader(name, &file, nullptr, nullptr, error)) return 0;
+            if (file.biWidth != context.seriesWidth || file.biHeight != context.seriesHeight)
+                return Fail(error, kErrorCorruptFile);
+        }
         BITMAPINFOHEADER h{};
         h.biSize = sizeof h;
         h.biWidth = width;
@@ -355,7 +368,6 @@ int ReadImageFile(const std::string& fileName, int bytesPerPixel, void* destinat
         h.biPlanes = 1;
         h.biBitCount = static_cast<uint16_t>(8 * bytesPerPixel);
         int frame = 0;
-        const DatasetInfo* ds = context.dsInfo;
         if (ds != nullptr && ds->nFrames >= 2)
             frame = (imageNumber - ds->iFirstSeq) / (ds->iSeqStep > 0 ? ds->iSeqStep : 1);
         const bool padded = pitch == ((rowBytes + 3) & ~size_t{3});
@@ -400,10 +412,10 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
     int error = 0;
     if (Is(ext, "bmp"))
         return ReadBmpRows(fileName, out, width, height, bytesPerSample, cropOrigin, cropSize,
-                           palette, pitch, method, passOn, &error);
+                           palette, pitch, method, passOn, context, &error);
     if (Is(ext, "jpg") || Is(ext, "png"))
         return ReadJpgPngRows(fileName, out, width, height, cropOrigin, cropSize, pitch, method,
-                              passOn, &error);
+                              passOn, context, &error);
     if (Is(ext, "dcm")) {
         BITMAPINFOHEADER h = *header;
         h.biWidth = width;
@@ -414,7 +426,7 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
     if (Is(ext, "tif") || Is(ext, "iif")) {
         int pictureWidth = 0, pictureHeight = 0;
         return TifFitsRows(name, bytesPerSample, cropSize, header->biWidth, header->biHeight, pitch,
-                           &error, pictureWidth, pictureHeight) &&
+                           context, &error, pictureWidth, pictureHeight) &&
                ReadTif(name, out, bytesPerSample, header->biWidth, header->biHeight, palette,
                        cropOrigin, cropSize, nullptr, &error, passOn, 0, nullptr, 0, nullptr);
     }
@@ -423,7 +435,8 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
             RawStackHeader raw{};
             BITMAPINFOHEADER info{};
             if (!ReadRawHeader(fileName, &raw, nullptr, nullptr, nullptr, &error, &info)) return 0;
-            if (!FitsRows(info.biWidth, info.biHeight, 4, cropSize, width, height, pitch)) return 0;
+            if (!FitsRows(info.biWidth, info.biHeight, 4, cropSize, width, height, pitch, context))
+                return 0;
             if (!ReadRawStack(fileName, out, 0, 1, cropOrigin, cropSize, &error, &raw, nullptr,
                               nullptr, 0, 0))
                 return 0;

@@ -27,6 +27,11 @@ struct ImageReadContext {
     float fRawMax = 0;
     bool thermalShift = false;            // engineering mode with the shift applied
     const DatasetInfo* dsInfo = nullptr;  // DICOM frames of the dataset
+    // Above 0: the picture must be exactly this size, a series' own (the 3D loader's rule; a
+    // crop is then cut from a picture of that size); another size fails with -4. At 0 a picture
+    // that fits the caller's rows is accepted (the 2D road).
+    int32_t seriesWidth = 0;
+    int32_t seriesHeight = 0;
 };
 
 // The RGB-to-grey method of an argument: 1 to 5 itself, above 5 the current method, else 0.

@@ -31,6 +31,12 @@ float AtMarker(int marker, float bottom, float top) {
     return bottom + static_cast<float>(marker) * (top - bottom) / 255.0f;
 }
 
+// A label's whole number: halves round away from zero, so -1000 HU reads "-1000" as 1000 reads
+// "1000".
+int LabelValue(float value) {
+    return value < 0 ? -static_cast<int>(-value + 0.5f) : static_cast<int>(value + 0.5f);
+}
+
 }  // namespace
 
 bool AttenuationApplies(const UnitInputs& in) {
@@ -72,8 +78,8 @@ int FormatUnitLabels(const UnitInputs& in, int imageUnit, int g, int f, std::str
     if (imageUnit == kUnitHounsfield && HounsfieldApplies(in)) {
         const float bottom = in.huSlope * in.windowMin + in.huIntercept;
         const float top = in.huSlope * in.windowMax + in.huIntercept;
-        lower = FormatC("%d", static_cast<int>(AtMarker(g, bottom, top) + 0.5f));
-        upper = FormatC("%d HU", static_cast<int>(AtMarker(f, bottom, top) + 0.5f));
+        lower = FormatC("%d", LabelValue(AtMarker(g, bottom, top)));
+        upper = FormatC("%d HU", LabelValue(AtMarker(f, bottom, top)));
         return 1;
     }
     if ((imageUnit == kUnitHounsfield || imageUnit == kUnitAttenuation) && AttenuationApplies(in)) {
@@ -88,8 +94,8 @@ int FormatUnitLabels(const UnitInputs& in, int imageUnit, int g, int f, std::str
         return 1;
     }
     if (Wide(in)) {
-        lower = FormatC("%d", static_cast<int>(AtMarker(g, in.windowMin, in.windowMax) + 0.5f));
-        upper = FormatC("%d", static_cast<int>(AtMarker(f, in.windowMin, in.windowMax) + 0.5f));
+        lower = FormatC("%d", LabelValue(AtMarker(g, in.windowMin, in.windowMax)));
+        upper = FormatC("%d", LabelValue(AtMarker(f, in.windowMin, in.windowMax)));
         return 1;
     }
     const auto percentStep = [](int marker) {

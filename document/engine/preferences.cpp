@@ -18,6 +18,12 @@ int ReadInt(const char* name, int32_t defaultValue) {
     return ReadRegInt(kAppName, kPreferencesSection, name, defaultValue);
 }
 
+// A stored limit outside 1..most is taken as none stored.
+int ReadLimit(const char* name, int32_t defaultValue, int32_t most) {
+    const int value = ReadInt(name, defaultValue);
+    return value >= 1 && value <= most ? value : defaultValue;
+}
+
 void WriteInt(const char* name, int32_t value) {
     WriteRegInt(kAppName, kPreferencesSection, name, value);
 }
@@ -81,9 +87,9 @@ void ReadPreferenceValues(DocumentState& s) {
     s.bLoadAllFrames = ReadInt("Always load all time frames if applicable", 0);
     s.bAlwaysDownsample = ReadInt("Always down-sample if necessary", 1);
     s.bKeepInMemory = ReadInt("Keep 3D data in memory if possible", 0);
-    s.iDownsampleLimitX = ReadInt("Down-sample limit X", 1024);
-    s.iDownsampleLimitY = ReadInt("Down-sample limit Y", 1024);
-    s.iDownsampleLimitZ = ReadInt("Down-sample limit Z", 512);
+    s.iDownsampleLimitX = ReadLimit("Down-sample limit X", 1024, 65535);
+    s.iDownsampleLimitY = ReadLimit("Down-sample limit Y", 1024, 65535);
+    s.iDownsampleLimitZ = ReadLimit("Down-sample limit Z", 512, 50000);
     s.iRegStrategy3D = ReadInt("Registration strategy in 3D", 0);
     s.iRegPreviewDim = ReadInt("Preview dimension in 3D reg", 512);
     s.iMaxPseudo3DIter = ReadInt("Maximum iteration number in pseudo3D registration", 3);

@@ -2,6 +2,7 @@
 // The word a worker thread reports through: its state in the high 16 bits (100 + the end code,
 // 0 before it starts, 100 while it runs) and the slices it has handled in the low 16 bits. The
 // worker writes the whole word at once; the thread that started it only reads.
+#include <atomic>
 #include <cstdint>
 
 class WorkerStatus {
@@ -29,4 +30,12 @@ public:
     static constexpr bool IsCleanEnd(int state) {
         return state == kRunning + kEndFinished || state == kRunning + kEndStopped;
     }
+};
+
+// What one worker reports to the thread that started it: its status word. The loader's record is
+// the document's workerStatus[0] with strWorkerMsg[0]; the reslicing worker has a record of its
+// own, so that starting one worker never clears what the other reports. The stop request
+// (bStopWorkers) stays shared: raising it stops whichever worker runs.
+struct WorkerReport {
+    std::atomic<int32_t> status{0};
 };

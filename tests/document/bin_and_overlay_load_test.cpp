@@ -11,14 +11,15 @@ namespace {
 using tq::test::TempDir;
 
 // Two bins of 6 slices, 3D-averaged in pairs: each bin's store holds the averages of its own
-// files, the extra slice of a pair included; a bin without files is counted and left blank.
+// files, the extra slice of a pair included; a bin without files (numbered 0, or above the
+// dataset's parts) is counted and left blank.
 TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank) {
     TempDir dir;
     const auto bin0 =
         tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0002~_rec", 0);
     const auto bin1 =
         tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6, "scan~#0102~_rec", 77);
-    for (int secondPart : {2, 0}) {
+    for (int secondPart : {2, 0, 3}) {
         SCOPED_TRACE(secondPart);
         ScriptedUser user;
         CTarvelDoc doc;
@@ -35,7 +36,7 @@ TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank)
             const auto a = tq::test::ReadPicture(doc, bin1[2 * k], 1, 8, 4);
             const auto b = tq::test::ReadPicture(doc, bin1[2 * k + 1], 1, 8, 4);
             std::vector<uint8_t> expected(32, 0);
-            for (size_t i = 0; secondPart != 0 && i < expected.size(); ++i)
+            for (size_t i = 0; secondPart == 2 && i < expected.size(); ++i)
                 expected[i] = static_cast<uint8_t>((a[i] + b[i]) / 2);
             EXPECT_EQ(tq::test::StorePage(doc.pMemMgrBins[0], k, 8, 4), expected) << k;
         }

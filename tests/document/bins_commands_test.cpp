@@ -1,14 +1,20 @@
 // The document's 3D-distance and VOI viewing commands against the recording frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
+#include "platform/c_locale.h"
+#include "tests/document/volume_load_fixture.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
 
 using tq::test::CallLog;
+using tq::test::TempDir;
 constexpr int kDistanceBar = static_cast<int>(ControlBar::Distance3D);
 
 // A volume of 2000 x 1600 x 1200 source voxels shown down-sampled by 4.
@@ -122,47 +128,124 @@ TEST(DistPoints, ViewTogglesTheBarAndUpdateHandler) {
                                   "UpdatePointList(-1)", "ShowControlBar(" + bar + ", 0)"}));
 }
 
-// A document whose VOI reads answer from a list, one entry per bin.
-class VoiDoc : public CTarvelDoc {
-public:
-    std::vector<int> slicesRead;
-    std::vector<int> binsAsked;
-    int LoadBin(int bin) override {
-        binsAsked.push_back(bin);
-        return bin < static_cast<int>(slicesRead.size()) ? slicesRead[bin] : 0;
-    }
+// VOI viewing over a written series of 16 x 12 pictures, 8 slices, loaded down-sampled by 2 into
+// the page store: the VOI is 8 x 6 x 4 voxels at full resolution around the cursor.
+struct VoiSeries {
+    const char* name;
+    FixtureFormat format;
+    int bins;
 };
 
-TEST(VoiViewing, InAndOutAroundTheCursor) {
+class VoiViewingOverSeries : public ::testing::TestWithParam<VoiSeries> {};
+
+TEST_P(VoiViewingOverSeries, TheViewCommandReadsTheFilesAroundTheCursor) {
+    const VoiSeries& c = GetParam();
+    TempDir dir;
+    std::vector<std::vector<std::string>> bins;
+    for (int b = 0; b < c.bins; ++b)
+        bins.push_back(tq::test::WriteLoadSeries(
+            dir, c.format, 16, 12, 8,
+            c.bins > 1 ? FormatC("scan~#%02d02~_rec", b) : std::string("scan_rec"),
+            uint32_t(b) * 77));
     tq::test::RecordingFrame frame;
     ImageWindowModel tra, cor, sag;
+    ScriptedUser user;  // no box is expected
+    CTarvelDoc doc;
+    tq::test::PrepareLoad(doc, bins[0][0]);
+    if (c.bins > 1) {
+        doc.nBins = uint16_t(c.bins);
+        doc.pMemMgrBins = std::make_unique<MemManager[]>(c.bins - 1);
+        doc.pMemMgrBins2 = std::make_unique<MemManager[]>(c.bins - 1);
+        doc.dsInfo.nParts = c.bins;
+        for (int b = 0; b < c.bins; ++b) doc.binPartNumber[b] = uint16_t(b + 1);
+    }
+    doc.iResizeX = doc.iResizeY = doc.iResizeZ = 2;
+    doc.iDownsampleMode = 1;
+    ASSERT_EQ(doc.Load3D(), 4);
+    ASSERT_FALSE(doc.bImg3DInRam);
+
     frame.view.windows = {{ImageWindowId::Transaxial, &tra},
                           {ImageWindowId::Coronal, &cor},
                           {ImageWindowId::Sagittal, &sag}};
     tra.roi.SetState(1, 1, nullptr, nullptr);
-    VoiDoc doc;
     doc.SetFrame(&frame);
-    MakeVolume(doc);
-    doc.nBins = 2;
-    doc.slicesRead = {300, 300};
+    doc.iCurX = 3;  // full resolution (6, 4, 4): the VOI starts at (3, 2, 3)
+    doc.iCurY = 2;
+    doc.iCurZ = 2;
+    CommandState state;
+    doc.OnUpdateCommand(ID_VOI_VIEWING_MODE, state);
+    ASSERT_TRUE(state.enabled);
+    doc.OnCommand(ID_VOI_VIEWING_MODE);
+    EXPECT_TRUE(user.shown().empty());
+    EXPECT_EQ(doc.iViewMode, kView3DVoi);
+    EXPECT_EQ(doc.nVoiSlicesTotal, 4);
+    EXPECT_EQ(doc.nVoiSlices, 4);
+    EXPECT_EQ(tra.roi.iSign, 0);
+    EXPECT_EQ(doc.voiOrigin[0], 3);
+    EXPECT_EQ(doc.voiOrigin[1], 2);
+    EXPECT_EQ(doc.voiOrigin[2], 3);
+
+    const int samples = c.format == FixtureFormat::Bmp24 ? 3 : 1;
+    for (int b = 0; b < c.bins; ++b) {
+        MemManager& store = b == 0 ? doc.memMgr2 : doc.pMemMgrBins2[b - 1];
+        ASSERT_EQ(store.pageCount, 4) << b;
+        for (int k = 0; k < 4; ++k) {
+            const auto picture = tq::test::ReadPicture(doc, bins[b][3 + k], samples, 16, 12);
+            std::vector<uint8_t> expected;
+            for (int y = 2; y < 8; ++y)
+                expected.insert(expected.end(), picture.begin() + (y * 16 + 3) * samples,
+                                picture.begin() + (y * 16 + 11) * samples);
+            EXPECT_EQ(tq::test::StorePage(store, k, 8 * samples, 6), expected) << b << " " << k;
+        }
+    }
+    // Busy while the loader pumps its window, idle again before the windows are refreshed.
+    const std::string busy = "EnableInput(0, 1, 1, 1, 1)", idle = "EnableInput(1, 1, 1, 1, 1)";
+    const auto first = std::find(frame.log.begin(), frame.log.end(), busy);
+    const auto refresh = std::find(frame.log.begin(), frame.log.end(), "RefreshAll()");
+    ASSERT_NE(first, frame.log.end());
+    EXPECT_EQ(std::count(frame.log.begin(), frame.log.end(), busy), 1);
+    EXPECT_EQ(std::count(frame.log.begin(), frame.log.end(), idle), 1);
+    EXPECT_LT(first, std::find(frame.log.begin(), frame.log.end(), idle));
+    EXPECT_LT(std::find(frame.log.begin(), frame.log.end(), idle), refresh);
+    EXPECT_EQ(frame.log.back(), "Invalidate(1)");
+    EXPECT_EQ(doc.bBusy, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, VoiViewingOverSeries,
+                         ::testing::Values(VoiSeries{"Grey", FixtureFormat::Bmp8, 1},
+                                           VoiSeries{"Colour", FixtureFormat::Bmp24, 1},
+                                           VoiSeries{"TwoBins", FixtureFormat::Tif8, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VoiViewing, InAndOutAroundTheCursor) {
+    TempDir dir;
+    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 40, 32, 24);
+    tq::test::RecordingFrame frame;
+    ImageWindowModel tra, cor, sag;
+    ScriptedUser user;
+    CTarvelDoc doc;
+    tq::test::PrepareLoad(doc, paths[0]);
+    doc.iResizeX = doc.iResizeY = doc.iResizeZ = 4;
+    ASSERT_EQ(doc.Load3D(), 6);
+    frame.view.windows = {{ImageWindowId::Transaxial, &tra},
+                          {ImageWindowId::Coronal, &cor},
+                          {ImageWindowId::Sagittal, &sag}};
+    doc.SetFrame(&frame);
     doc.bShowVoi = 1;
-    doc.iCurX = 490;  // near the upper x edge
-    doc.iCurY = 5;    // near the lower y edge
-    doc.iCurZ = 150;
+    doc.iCurX = 9;  // near the upper x edge
+    doc.iCurY = 0;  // at the lower y edge
+    doc.iCurZ = 3;
     doc.OnCommand(ID_VOI_VIEWING_MODE);
     EXPECT_EQ(doc.iViewMode, kView3DVoi);
     EXPECT_EQ(doc.bShowVoi, 0);
-    EXPECT_EQ(tra.roi.iSign, 0);
-    EXPECT_EQ(doc.voiOrigin[0], 1500);
+    EXPECT_EQ(doc.voiOrigin[0], 40 - 10);
     EXPECT_EQ(doc.voiOrigin[1], 0);
-    EXPECT_EQ(doc.voiOrigin[2], 600 - 150 + 1);
-    EXPECT_EQ(doc.nVoiSlices, 300);
-    EXPECT_EQ(doc.binsAsked, (std::vector<int>{0, 1}));
+    EXPECT_EQ(doc.voiOrigin[2], 12 - 3 + 1);
+    EXPECT_EQ(doc.nVoiSlices, 6);
     EXPECT_EQ(doc.iUpdateMask, 7);
-    EXPECT_EQ(doc.bBusy, 0);
-    EXPECT_EQ(frame.log,
-              (CallLog{"ClearWindows(1)", "RefreshAll()", "SetPosition(1, 460, 20, 149, -1, 1)",
-                       "SetPaneText(1, VOI at (1500, 0,451), 1)", "Invalidate(1)"}));
+    const tq::test::CallLog tail(frame.log.end() - 4, frame.log.end());
+    EXPECT_EQ(tail, (CallLog{"RefreshAll()", "SetPosition(1, 6, 0, 2, -1, 1)",
+                             "SetPaneText(1, VOI at (30, 0,10), 1)", "Invalidate(1)"}));
     CommandState state;
     doc.OnUpdateCommand(ID_VOI_VIEWING_MODE, state);
     EXPECT_TRUE(state.enabled && state.checked);
@@ -170,31 +253,37 @@ TEST(VoiViewing, InAndOutAroundTheCursor) {
     // Out again: the cursor goes back to the down-sampled volume.
     frame.log.clear();
     doc.iDownsampleMode = 1;
-    doc.iCurX = 460;  // where the navigation panel moved the cursor
-    doc.iCurY = 20;
-    doc.iCurZ = 149;
+    doc.iCurX = 6;  // where the navigation panel moved the cursor
+    doc.iCurY = 0;
+    doc.iCurZ = 2;
     doc.OnCommand(ID_VOI_VIEWING_MODE);
     EXPECT_EQ(doc.iViewMode, kView3D);
+    EXPECT_EQ(doc.memMgr2.pageCount, 0);
     EXPECT_EQ(frame.log,
-              (CallLog{"ClearWindows(1)", "RefreshAll()", "SetPosition(1, 490, 5, 150, -1, 1)",
+              (CallLog{"ClearWindows(1)", "RefreshAll()", "SetPosition(1, 9, 0, 3, -1, 1)",
                        "SetPaneText(1, 3D(disk):3D resize(4), 1)", "Invalidate(1)"}));
 }
 
-TEST(VoiViewing, NothingReadStaysWithTheWholeVolume) {
+TEST(VoiViewing, AVoiThatCannotBeReadStaysWithTheWholeVolume) {
+    TempDir dir;
+    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 16, 12, 8);
     tq::test::RecordingFrame frame;
-    VoiDoc doc;
+    ScriptedUser user;
+    CTarvelDoc doc;
+    tq::test::PrepareLoad(doc, paths[0]);
+    doc.iResizeX = doc.iResizeY = doc.iResizeZ = 2;
+    ASSERT_EQ(doc.Load3D(), 4);
     doc.SetFrame(&frame);
-    MakeVolume(doc);
+    std::filesystem::remove(paths[0]);
+    std::filesystem::remove(paths[1]);
+    doc.iCurZ = 0;
+    user.AnswerMessageBox(IDOK);
     doc.OnVoiViewingMode();
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, "Warning!");
     EXPECT_EQ(doc.iViewMode, kView3D);
-    EXPECT_EQ(frame.log, (CallLog{"ClearWindows(1)", "Invalidate(1)"}));
-    // A partial first bin stops the reading with what it got.
-    doc.nBins = 3;
-    doc.slicesRead = {120, 300, 300};
-    doc.OnVoiViewingMode();
-    EXPECT_EQ(doc.iViewMode, kView3DVoi);
-    EXPECT_EQ(doc.nVoiSlices, 120);
-    EXPECT_EQ(doc.binsAsked, (std::vector<int>{0, 0}));
+    EXPECT_EQ(doc.memMgr2.pageCount, 0);
+    EXPECT_EQ(frame.log.back(), "Invalidate(1)");
 }
 
 TEST(VoiViewing, NotOfferedInMemoryLinkedOrTurnedOutOfPlane) {
@@ -233,7 +322,7 @@ TEST(VoiViewing, NotOfferedInMemoryLinkedOrTurnedOutOfPlane) {
 
 TEST(VoiViewing, LinkedSessionKeptByThePersonStopsTheSwitch) {
     tq::test::RecordingFrame frame;
-    VoiDoc doc;
+    CTarvelDoc doc;
     doc.SetFrame(&frame);
     MakeVolume(doc);
     doc.imgHeader.biWidth = 2000;
@@ -244,7 +333,7 @@ TEST(VoiViewing, LinkedSessionKeptByThePersonStopsTheSwitch) {
     user.AnswerMessageBox(IDNO);
     doc.OnVoiViewingMode();
     EXPECT_EQ(doc.iViewMode, kView3D);
-    EXPECT_TRUE(doc.binsAsked.empty());
+    EXPECT_EQ(doc.memMgr2.pageCount, 0);
     EXPECT_EQ(doc.bLinkActive, 1);
 }
 

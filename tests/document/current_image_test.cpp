@@ -165,6 +165,19 @@ TEST_F(CurrentImageTest, SixteenBitWindowsMapToTheBitmapAndTheHistogram) {
     EXPECT_EQ(Bit(4, 0), 0);
     EXPECT_EQ(doc.fWindowMin, 40) << "a small range becomes the window";
     EXPECT_EQ(doc.fWindowMax, 300);
+
+    // The full window's histogram counts only the values 2 to 65528.
+    doc.fWindowMin = doc.fWindowMax = 0;
+    std::fill(pixels.begin(), pixels.end(), 40);
+    pixels[4] = 1;
+    pixels[5] = 2;
+    pixels[6] = 65528;
+    pixels[7] = 65529;
+    pixels[8] = 65535;
+    WriteFixtureImage(path, FixtureFormat::Tif16, pixels.data(), kW, kH, 10.0f, 0, 0);
+    ASSERT_TRUE(doc.LoadCurrentImage(0, report, 0, 0, -1, 1)) << report;
+    EXPECT_EQ(doc.pImageHistogram[0], uint32_t(kW * kH - 4));
+    EXPECT_EQ(doc.pImageHistogram[255], 1u);
 }
 
 TEST_F(CurrentImageTest, MultiFrameDicomFramesGoToTheFrameInTheDirectionAsked) {

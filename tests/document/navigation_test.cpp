@@ -96,20 +96,25 @@ TEST_F(NavigationTest, RefusalsAndNothingToDo) {
     EXPECT_EQ(doc.iUpdateMask, 0);
 }
 
+// A right-button release or double-click on a window stops the worker.
 TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKeepTheirPlanes) {
     LoadInMemory();
     ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
     HoldWorkerUntilStopped();
-    QTimer::singleShot(0, [this] {
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2),
-                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&windows[1], &release);
-    });
-    EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
-    EXPECT_EQ(doc.iCurZ, 7);
-    EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 7));
-    EXPECT_EQ(Bit(1, 3, 4), Value8(3, 6, 4));
-    EXPECT_EQ(doc.bWorkerBusy.load(), 0);
+    for (QEvent::Type type : {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
+        SCOPED_TRACE(type);
+        QTimer::singleShot(0, [this, type] {
+            QMouseEvent event(type, QPointF(2, 2), QPointF(2, 2), Qt::RightButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::RightButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(&windows[1], &event);
+        });
+        EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
+        EXPECT_EQ(doc.iCurZ, 7);
+        EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 7));
+        EXPECT_EQ(Bit(1, 3, 4), Value8(3, 6, 4));
+        EXPECT_EQ(doc.bWorkerBusy.load(), 0);
+    }
 }
 
 TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutTouchingAnything) {
@@ -134,7 +139,7 @@ TEST_F(NavigationTest, DeleteContentsJoinsTheWorker) {
     int stateAfter = -1;
     QTimer::singleShot(0, [this, &stateAfter] {
         doc.DeleteContents();
-        stateAfter = WorkerStatus::State(doc.workerStatus[0].load());
+        stateAfter = WorkerStatus::State(doc.resliceReport.status.load());
     });
     EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
     EXPECT_EQ(stateAfter, 91);

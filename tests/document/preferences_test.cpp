@@ -7,6 +7,7 @@
 
 #include "core/settings.h"
 #include "document/CTarvelDoc.h"
+#include "document/engine/downsample_factors.h"
 #include "platform/qt/ScreenSize.h"
 #include "tests/support/ScriptedUser.h"
 #include "platform/temp_folder.h"
@@ -175,6 +176,38 @@ TEST(DocumentPreferences, StoredQuirksAreKept) {
     EXPECT_EQ(StoredInt("Default RGB to gray method"), 7);  // the stored 7 was left, not rewritten
     EXPECT_EQ(StoredInt("Down-sample limit X"), 1024);
     EXPECT_EQ(Stored("Latest image options"), "1 2 1 3 4 5");
+}
+
+// Stored down-sample limits outside 1..50000 (Z) or 1..65535 (X, Y) are taken as none stored; the
+// factor the open dialog proposes for a 2048^3 series follows the limit read.
+TEST(DocumentPreferences, DownsampleLimitsOutsideTheirRangeGiveTheDefault) {
+    const struct {
+        int32_t storedZ, storedX;
+        int32_t z, x;
+        int factor;
+    } cases[] = {
+        {0, 0, 512, 1024, 3},
+        {-1, -1, 512, 1024, 3},
+        {1, 1, 1, 1, 2048},
+        {512, 1024, 512, 1024, 3},
+        {2147483647, 65536, 512, 1024, 3},
+        {50000, 65535, 50000, 65535, 1},
+    };
+    const uint64_t total = 2048ull * 2048 * 2048;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.storedZ);
+        ClearPreferences();
+        WriteRegInt("Tarvel", "Preferences", "Down-sample limit Z", c.storedZ);
+        WriteRegInt("Tarvel", "Preferences", "Down-sample limit X", c.storedX);
+        WriteRegInt("Tarvel", "Preferences", "Down-sample limit Y", c.storedX);
+        CTarvelDoc doc;
+        EXPECT_EQ(doc.iDownsampleLimitZ, c.z);
+        EXPECT_EQ(doc.iDownsampleLimitX, c.x);
+        EXPECT_EQ(doc.iDownsampleLimitY, c.x);
+        const uint64_t limit = uint64_t(doc.iDownsampleLimitX) * uint64_t(doc.iDownsampleLimitY) *
+                               uint64_t(doc.iDownsampleLimitZ);
+        EXPECT_EQ(ComputeDownsampleFactor(total, limit, 1, 1, 1), c.factor);
+    }
 }
 
 // Points $TMPDIR at a file for its lifetime, so that the private folder cannot be created.

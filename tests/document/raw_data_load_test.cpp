@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -40,6 +42,23 @@ void WriteFloatStack(const std::string& path, const std::vector<float>& values, 
         bytes.append(reinterpret_cast<const char*>(slice.data()), slice.size() * sizeof(float));
     }
     tq::test::WriteFileBytes(path, bytes);
+}
+
+// The header of reconstructed slices of `images` pictures of width x height in one data file.
+InterfileHeader Header(const char* dataFile, InterfileNumberFormat format, uint8_t bytes,
+                       int32_t images, int32_t width, int32_t height) {
+    InterfileHeader h{};
+    std::snprintf(h.dataFileName, sizeof h.dataFileName, "%s", dataFile);
+    h.numberFormat = format;
+    h.bytesPerPixel = bytes;
+    h.typeOfData = kTomographicData;
+    h.processStatus = kReconstructed;
+    h.pixelSizeX = h.pixelSizeY = 0.01f;
+    h.numberOfImages = images;
+    h.width = width;
+    h.height = height;
+    h.sliceThickness = 1;
+    return h;
 }
 
 class RawDataLoadTest : public ::testing::Test {
@@ -125,19 +144,9 @@ TEST_F(RawDataLoadTest, InterfileDataIsTakenFromBesideItsHeader) {
         const std::filesystem::path sub = dir.path() / "sub";
         std::filesystem::create_directory(sub);
         const std::string headerPath = (sub / "scan.hdr").string();
-        InterfileHeader h{};
-        std::snprintf(h.dataFileName, sizeof h.dataFileName, "%s", c.onDisk);
+        InterfileHeader h = Header(c.onDisk, kUnsignedInteger, 1, 2, kW, kH);
         h.multipleDataFiles = c.numbered ? 1 : 0;
         h.indexStep = c.numbered ? 1 : 0;
-        h.numberFormat = kUnsignedInteger;
-        h.bytesPerPixel = 1;
-        h.typeOfData = kTomographicData;
-        h.processStatus = kReconstructed;
-        h.pixelSizeX = h.pixelSizeY = 0.01f;
-        h.numberOfImages = 2;
-        h.width = kW;
-        h.height = kH;
-        h.sliceThickness = 1;
         const std::string image(kW * kH, char(200));
         int error = 0;
         ASSERT_EQ(WriteInterfileHeader(headerPath, nullptr, h, false, &error, 0), 1);
@@ -155,6 +164,63 @@ TEST_F(RawDataLoadTest, InterfileDataIsTakenFromBesideItsHeader) {
         EXPECT_EQ(doc.iViewMode, kView2D);
         EXPECT_EQ(Shown(3, 2), 200);
     }
+}
+
+// Float Interfile data written by numpy (4 x 2, 10 images): the range comes from the pixels of
+// slices 0 and 8, and every slice is mapped through it as numpy maps it (a value above the range,
+// in a slice the scan skips, gives the top value).
+TEST_F(RawDataLoadTest, FloatInterfileDataIsViewedThroughTheRangeOfItsPixels) {
+    const std::string headerPath = folder.file("float.hdr");
+    const InterfileHeader h = Header("float.img", kShortFloat, 4, 10, 4, 2);
+    int error = 0;
+    ASSERT_EQ(WriteInterfileHeader(headerPath, nullptr, h, false, &error, 0), 1);
+    const char* script = R"(
+import sys
+import numpy as np
+rng = np.random.default_rng(7)
+a = rng.uniform(0, 800, (10, 2, 4)).astype('<f4')
+a[0, 0, 0] = -91.5
+a[8, 1, 3] = 946
+a[3, 0, 1] = 2000
+a.tofile(sys.argv[1])
+scanned = a[::8]
+low, high = np.float32(scanned.min()), np.float32(scanned.max())
+d = np.float32((high - low) * np.float32(0.05))
+high = np.float32(high + np.float32(4) * d)
+low = np.float32(low - d)
+print(repr(float(low)), repr(float(high)))
+for z in range(10):
+    v = a[z].astype(np.float64)
+    m = np.where(v < low, 0, np.where(v > high, 65535,
+                 np.trunc((v - float(low)) * 65535.0 / (float(high) - float(low)))))
+    print(' '.join(str(int(x)) for x in m.ravel()))
+)";
+    std::istringstream out(tq::test::RunPython(script, {folder.file("float.img")}));
+    double low = 0, high = 0;
+    out >> low >> high;
+    ASSERT_TRUE(out) << "numpy";
+    ScriptedUser user;
+    ASSERT_EQ(doc.LoadDataset(headerPath, -1, 0, 4, 0, 1), 0);
+    EXPECT_EQ(doc.fRawMin, float(low));
+    EXPECT_EQ(doc.fRawMax, float(high));
+    for (int z = 0; z < 10; ++z) {
+        std::vector<uint16_t> expected(8), got(8, 1);
+        for (uint16_t& v : expected) out >> v;
+        ASSERT_EQ(doc.ReadImageFile(folder.file("float.img"), 2, got.data(), 4, 2, nullptr, nullptr,
+                                    nullptr, &error, 0, z, nullptr, 0, 0, 0),
+                  1)
+            << z << " error " << error;
+        EXPECT_EQ(got, expected) << z;
+    }
+    // A data file that ends before slice 8 fails the load with the reader's text.
+    std::filesystem::resize_file(folder.file("float.img"), 5 * 8 * 4);
+    ScriptedUser again;
+    again.AnswerMessageBox(IDOK);
+    EXPECT_EQ(doc.LoadDataset(headerPath, -1, 0, 4, 0, 1), 100);
+    ASSERT_EQ(again.shown().size(), 1u);
+    EXPECT_EQ(again.shown()[0].caption, "Error!");
+    EXPECT_EQ(again.shown()[0].text.toStdString(),
+              "\nFailed to read data: " + folder.file("float.img"));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "document/CTarvelDoc.h"
+#include "formats/failure_reasons.h"
 #include "platform/qt/CSimProgDlg.h"
+#include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/document/volume_load_fixture.h"
 
@@ -215,6 +217,82 @@ TEST(SliceLoader, ACorruptFileWarnsWithItsIndexAndTheReadersText) {
             ASSERT_EQ(tq::test::VolumeSlice(doc, k, 8, 4), std::vector<uint8_t>(32, 0)) << k;
         EXPECT_EQ(doc.workerStatus[0].load(), 0);
     }
+}
+
+// A picture of another size than the series' first ends the load there on every format and road,
+// with the reader's -4; the slices before it are whole and the slice itself stays blank (no
+// other slice's pixels in the part it does not cover). Larger and smaller pictures alike.
+TEST(SliceLoader, APictureOfAnotherSizeEndsTheLoadThereOnEveryFormatAndRoad) {
+    struct Storage {
+        const char* name;
+        bool inMemory;
+        int resize;
+    };
+    const Storage storages[] = {
+        {"memory", true, 1}, {"page store", false, 1}, {"averaging", false, 2}};
+    for (FixtureFormat format :
+         {FixtureFormat::Bmp8, FixtureFormat::Png8, FixtureFormat::Tif8, FixtureFormat::Dicom16})
+        for (const Storage& storage : storages)
+            for (int odd : {24, 48}) {
+                SCOPED_TRACE(std::string(FixtureExtension(format)) + ", " + storage.name + ", " +
+                             std::to_string(odd));
+                TempDir dir;
+                auto paths = tq::test::WriteLoadSeries(dir, format, 40, 32, 8);
+                const auto other =
+                    tq::test::WriteLoadSeries(dir, format, odd, odd * 2 / 3, 1, "other", 5);
+                std::filesystem::rename(other[0], paths[5]);
+                ScriptedUser user;
+                user.AnswerMessageBox(IDOK);
+                CTarvelDoc doc;
+                tq::test::PrepareLoad(doc, paths[0]);
+                doc.bKeepInMemory = storage.inMemory;
+                doc.iResizeX = doc.iResizeY = storage.resize;
+                ASSERT_EQ(doc.Load3D(), 5);
+                ASSERT_EQ(user.shown().size(), 1u);
+                EXPECT_EQ(user.shown()[0].text.toStdString(),
+                          "Only 5 images out of 8 are loaded. Possible reason: \nFailed to read " +
+                              paths[5] + ". \nError -4: " + FailureReason(-4) + " ");
+                const int bytes = format == FixtureFormat::Dicom16 && !storage.inMemory ? 2 : 1;
+                const int rowBytes = 40 / storage.resize * bytes, rows = 32 / storage.resize;
+                const std::vector<uint8_t> blank(size_t(rowBytes) * rows, 0);
+                EXPECT_NE(tq::test::VolumeSlice(doc, 4, rowBytes, rows), blank);
+                for (int k = 5; k < 8; ++k)
+                    EXPECT_EQ(tq::test::VolumeSlice(doc, k, rowBytes, rows), blank) << k;
+            }
+}
+
+// While the loader reads, the document is busy and a navigation is refused before it touches
+// anything: the volume it would cut from is being filled.
+TEST(SliceLoader, ANavigationWhileTheLoaderReadsIsRefusedAndTheDocumentIsBusy) {
+    TempDir dir;
+    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 6);
+    tq::test::RecordingFrame frame;
+    ScriptedUser user;
+    CTarvelDoc doc;
+    doc.SetFrame(&frame);
+    tq::test::PrepareLoad(doc, paths[0]);
+    doc.bVolumeLoaded = 1;  // as an earlier load left it
+    doc.nLoadReaders = 1;
+    std::atomic<bool> asked{false};
+    doc.beforeLoadSlice = [&asked](int32_t n) {
+        for (int i = 0; n == 2 && i < 5000 && !asked; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    int navigated = -1, busy = -1;
+    QTimer::singleShot(0, [&] {
+        navigated = doc.NavigateTo(1, 1, 1, 0, 255, 0);
+        busy = doc.bBusy.load();
+        asked = true;
+    });
+    EXPECT_EQ(doc.Load3D(), 6);
+    EXPECT_EQ(navigated, 0);
+    EXPECT_EQ(busy, 1);
+    EXPECT_EQ(doc.bBusy.load(), 0);
+    // Only the load's own busy mark reached the view, never a navigation's.
+    EXPECT_EQ(frame.log,
+              (tq::test::CallLog{"SetBusy(1)", "SetBusy(1)", "EnableInput(0, 1, 1, 1, 1)",
+                                 "DragAcceptFiles(0)", "SetBusy(0)", "SetBusy(0)",
+                                 "EnableInput(1, 1, 1, 1, 1)", "DragAcceptFiles(1)"}));
 }
 
 }  // namespace

@@ -168,6 +168,47 @@ TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
     }
 }
 
+// "Keep 3D data in memory" on a volume larger than the memory the process can have: the block is
+// not taken (it would end in the out-of-memory kill once written); the question comes, and OK
+// loads into the page store. A figure that holds the volume keeps it in memory.
+TEST(VolumeStorage, AVolumeBeyondTheAvailableMemoryAsksAndOkTakesThePageStore) {
+    TempDir dir;
+    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 40, 32, 6);
+    const uint64_t volumeBytes = 40 * 32 * 6;
+    for (uint64_t available : {volumeBytes - 1, volumeBytes}) {
+        SCOPED_TRACE(available);
+        const bool fits = available >= volumeBytes;
+        ScriptedUser user;
+        if (!fits) user.AnswerMessageBox(IDOK);
+        CTarvelDoc doc;
+        doc.availableMemory = [available] { return available; };
+        tq::test::PrepareLoad(doc, paths[0]);
+        doc.bKeepInMemory = 1;
+        EXPECT_EQ(doc.Load3D(), 6);
+        EXPECT_EQ(doc.bImg3DInRam, fits ? 1 : 0);
+        EXPECT_EQ(doc.memMgr.pageCount, fits ? 0 : 6);
+        if (!fits) {
+            ASSERT_EQ(user.shown().size(), 1u);
+            EXPECT_EQ(user.shown()[0].caption, "Attention!");
+            EXPECT_EQ(user.shown()[0].text.toStdString(),
+                      "Failed to allocate   0.01 MB memory.\nDo you want to continue using disk "
+                      "instead as buffer?");
+        }
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(tq::test::VolumeSlice(doc, k, 40, 32),
+                      tq::test::ReadPicture(doc, paths[k], 1, 40, 32))
+                << k;
+        // Moving the page store into memory meets the same figure.
+        if (!fits) {
+            std::string message;
+            EXPECT_EQ(doc.MoveVolumeToMemory(message, 0), 0);
+            EXPECT_EQ(message,
+                      "Failed to allocate 0.008MB memory for 3D data.\nResizing at 3D loading "
+                      "may help. ");
+        }
+    }
+}
+
 TEST(AllocVolume, ReuseAllocateOrRefuseAndTheRecordChangesOnlyOnSuccess) {
     VolumeBuffer v;
     ASSERT_TRUE(AllocateVolume8(&v, 4, 10, 10, 4, 0, 0, 0, 0, 0, 0, 1));

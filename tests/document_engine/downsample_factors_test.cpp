@@ -1,6 +1,8 @@
 // Down-sampling proposals for large datasets, and the open dialog's texts and names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "document/engine/downsample_factors.h"
 #include "document/engine/open_selection.h"
 #include "formats/dataset_recognition.h"
@@ -26,6 +28,16 @@ TEST(DownsampleFactors, ProposalsAroundTheLimit) {
     // The largest limit (50000 million) is not a 32-bit count either.
     EXPECT_EQ(ComputeDownsampleFactor(60'000'000'000ull, 50000 * kMega, 1, 1, 1), 1);
     EXPECT_EQ(ComputeDownsampleFactor(200'000'000'000ull, 50000 * kMega, 1, 1, 1), 2);
+}
+
+// A limit below 1 or pixel sizes that give no finite factor are refused (0), never converted.
+TEST(DownsampleFactors, NoLimitOrNoPixelSizeIsRefused) {
+    const uint64_t total = 2048ull * 2048 * 2048;
+    EXPECT_EQ(ComputeDownsampleFactor(total, 0, 1, 1, 1), 0);
+    EXPECT_EQ(ComputeDownsampleFactor(0, 0, 1, 1, 1), 0);
+    EXPECT_EQ(ComputeDownsampleFactor(total, 512 * kMega, 0, 1, 1), 0);
+    EXPECT_EQ(ComputeDownsampleFactor(total, 512 * kMega, NAN, 1, 1), 0);
+    EXPECT_EQ(ComputeDownsampleFactor(total, 1, 1, 1, 1), 2048);
 }
 
 TEST(DownsampleFactors, CoarserAxesReducedLess) {
