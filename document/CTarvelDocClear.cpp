@@ -220,8 +220,6 @@ void CTarvelDoc::FreeGatingRoiTrack() {
     gatingRoiTrack.iRoiShape = shape;
 }
 
-void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/) {}
-
 int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {
     report += "Image overlapping is not properly initialized.";
     return 0;

@@ -16,6 +16,8 @@
 #include "document/DocumentFrame.h"
 #include "platform/link_channel.h"
 #include "platform/qt/RegisteredMessageMap.h"
+#include "navigation/C3DDistBar.h"
+#include "navigation/CNavBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -134,12 +136,12 @@ public:
 
     // DocumentFrame
     DocumentView* ActiveView() override { return view_; }
-    NavigationPanel* Navigation() override { return nullptr; }
+    NavigationPanel* Navigation() override { return &navBar_.Panel(); }
     SliceView3D* SliceView() override { return nullptr; }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override { return nullptr; }
-    DistancePanel* Distances() override { return nullptr; }
+    DistancePanel* Distances() override { return &distBar_.Panel(); }
     OverlayDialog* Overlay() override { return nullptr; }
     QWidget* OwnerWindow() override { return this; }
     TaskbarOwner* Taskbar() override { return nullptr; }
@@ -227,11 +229,11 @@ private:
     // Owned by the "Profile" bar it fills.
     CProfileDlg* profileDlg_;
     // The bars in the order the frame builds them.
-    CSizingControlBar navBar_;
+    CNavBar navBar_;
     CProfileBar profileBar_;
     CSizingControlBar reg2DBar_;
     CSizingControlBar reg3DBar_;
-    CSizingControlBar distBar_;
+    C3DDistBar distBar_;
     CSizingControlBar roiBar_;
     CSizingControlBar gatingBar_;
     CSizingControlBar navGLBar_;

@@ -164,11 +164,10 @@ int CreateSprImage(const SprPlan& plan, BlockReadProgress* progress) {
             continue;
         uint8_t* row = output.data() + static_cast<size_t>(d) * plan.width * bytes;
         const int rowPeak =
-            bytes == 2 ? RowMaxima16(reinterpret_cast<const uint16_t*>(source.data()),
-                                     plan.sourceWidth, plan.sourceWidth, plan.width,
-                                     reinterpret_cast<uint16_t*>(row))
-                       : RowMaxima8(source.data(), plan.sourceWidth, plan.sourceWidth, plan.width,
-                                    row);
+            bytes == 2
+                ? RowMaxima16(reinterpret_cast<const uint16_t*>(source.data()), plan.sourceWidth,
+                              plan.sourceWidth, plan.width, reinterpret_cast<uint16_t*>(row))
+                : RowMaxima8(source.data(), plan.sourceWidth, plan.sourceWidth, plan.width, row);
         peak = std::max(peak, rowPeak);
     }
     StretchSprContrast(output.data(), static_cast<size_t>(plan.width) * plan.height,

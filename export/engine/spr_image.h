@@ -18,9 +18,9 @@ struct SprPlan {
     int totalSeq = 0;
     int sourceWidth = 0;
     int sourceHeight = 0;
-    int bytesPerSample = 1;  // of the source read and of the written image
-    int width = 0;           // source height rounded down to a multiple of 4
-    int height = 0;          // last sequence number found + 1
+    int bytesPerSample = 1;   // of the source read and of the written image
+    int width = 0;            // source height rounded down to a multiple of 4
+    int height = 0;           // last sequence number found + 1
     float pixelSizeX = 1.0f;  // micrometres, from the source's density
     float pixelSizeY = 1.0f;
     uint16_t rgbToGrey = 1;

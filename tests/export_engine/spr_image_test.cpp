@@ -165,11 +165,10 @@ TEST(SprImage, ContrastIsStretchedOnlyBelowHalfTheRangeAndLabelsNeverCount) {
         uint16_t value, label;
         int expectedTop;
     };
-    for (const Case& c : {Case{FixtureFormat::Bmp8, 100, 254, 204},
-                          Case{FixtureFormat::Png8, 200, 255, 200},
-                          Case{FixtureFormat::Tif8, 100, 255, 204},
-                          Case{FixtureFormat::Tif16, 30000, 65534, 52428},
-                          Case{FixtureFormat::Tif16, 40000, 65535, 40000}}) {
+    for (const Case& c :
+         {Case{FixtureFormat::Bmp8, 100, 254, 204}, Case{FixtureFormat::Png8, 200, 255, 200},
+          Case{FixtureFormat::Tif8, 100, 255, 204}, Case{FixtureFormat::Tif16, 30000, 65534, 52428},
+          Case{FixtureFormat::Tif16, 40000, 65535, 40000}}) {
         TempDir dir;
         const std::vector<std::string> slices =
             WriteLabelledSeries(dir.path().string(), c.format, 5, c.value, c.label);
@@ -178,13 +177,14 @@ TEST(SprImage, ContrastIsStretchedOnlyBelowHalfTheRangeAndLabelsNeverCount) {
         ASSERT_NE(CreateSprImage(plan, nullptr), 0);
         EXPECT_EQ(CheckWithPython(plan.outputPath, 5, 4, slices), "ok\n") << c.value;
         // The brightest pixel of the image is the stretched value, never a label.
-        const std::string check = "import numpy as np, sys\n"
-                                  "p = sys.argv[1]\n"
-                                  "if p.endswith('.tif'):\n"
-                                  "    import tifffile; a = tifffile.imread(p)\n"
-                                  "else:\n"
-                                  "    from PIL import Image; a = np.asarray(Image.open(p))\n"
-                                  "print(int(a.max()))\n";
+        const std::string check =
+            "import numpy as np, sys\n"
+            "p = sys.argv[1]\n"
+            "if p.endswith('.tif'):\n"
+            "    import tifffile; a = tifffile.imread(p)\n"
+            "else:\n"
+            "    from PIL import Image; a = np.asarray(Image.open(p))\n"
+            "print(int(a.max()))\n";
         EXPECT_EQ(RunPython(check, {plan.outputPath}), std::to_string(c.expectedTop) + "\n")
             << c.value;
     }
