@@ -17,11 +17,11 @@
 
 namespace {
 
-constexpr DialogPlace kList{4, 4, 224, 120};
-constexpr DialogPlace kNote{4, 128, 224, 26};
-constexpr DialogPlace kRemoveAll{4, 158, 60, 14};
-constexpr DialogPlace kLoad{84, 158, 60, 14};
-constexpr DialogPlace kSave{164, 158, 60, 14};
+constexpr DialogPlace kList{4, 4, 190, 106};
+constexpr DialogPlace kNote{4, 114, 190, 34};
+constexpr DialogPlace kRemoveAll{4, 152, 58, 14};
+constexpr DialogPlace kLoad{68, 152, 58, 14};
+constexpr DialogPlace kSave{132, 152, 58, 14};
 constexpr const char* kCsvFilter = "Text file (*.csv)";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
@@ -50,6 +50,7 @@ C3DDistDlg::C3DDistDlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* pare
                        "to delete one reference point "),
         this);
     note->setObjectName("1012");
+    note->setWordWrap(true);
     note->setGeometry(du.Rect(kNote));
     removeAllButton = new QPushButton(QStringLiteral("Remove all"), this);
     removeAllButton->setObjectName("1086");

@@ -31,8 +31,8 @@
 namespace {
 
 constexpr DialogPlace kColorGroup{2, 2, 102, 72};
-constexpr DialogPlace kSchemeList{6, 12, 60, 80};
-constexpr DialogPlace kInverse{70, 13, 32, 10};
+constexpr DialogPlace kInverse{6, 13, 40, 10};
+constexpr DialogPlace kSchemeList{48, 12, 52, 80};
 constexpr DialogPlace kScale{6, 28, 94, 22};
 constexpr DialogPlace kSmooth{6, 56, 40, 10};
 constexpr DialogPlace kRange{60, 54, 40, 14};
@@ -372,7 +372,7 @@ void CNavDlg::UpdateNavImage() {
 void CNavDlg::SetBusy(int busy) {
     bBusy = busy;
     rangeButton->setEnabled(!busy && HasHistogram());
-    navImage->SetBusyMode(busy ? 0 : 1, 0, 0, busy, 0);
+    navImage->SetBusyMode(busy ? 0 : 1, 0, busy, busy, 0);
 }
 
 void CNavDlg::SetPosition(int setSliders, int x, int y, int z, int bin, int load) {

@@ -62,6 +62,9 @@ public:
         ID_ROTATE_90_RIGHT = 32944,
         ID_ROTATE_180 = 32867,
         ID_ROTATE_ANY = 32869,
+        ID_PREF_VIEWING = 32797,
+        ID_CONTROL_WINDOW = 32829,
+        ID_VIEW_3D_POINTS = 32863,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -113,6 +116,10 @@ public:
     // Stops a running animation and lets its last tick settle (a second).
     void SettleAnimation();
     void OnProfilingWindow();
+    // Options > Preferences at Viewing: the image-view preferences dialog.
+    void OnPrefViewing();
+    // Shows or hides the "Image control" bar; showing it closes the registration sessions first.
+    void OnControlWindow();
     void OnFileOpen();
     void OnOpenRecent();
     bool OnLoadFor3D();

@@ -14,7 +14,7 @@
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_volumes.h"
+#include "tests/navigation/volume_in_memory.h"
 
 namespace {
 
@@ -26,27 +26,10 @@ protected:
         for (int i = 0; i < 3; ++i) frame.view.windows[static_cast<ImageWindowId>(i)] = &windows[i];
         frame.distancePanel = &panel;
         doc.SetFrame(&frame);
-        doc.pImg3D = std::make_unique<VolumeBuffer>();
-        tq::test::FillVolume8(*doc.pImg3D, kW, kH, kS);
-        doc.bImg3DInRam = 1;
-        doc.nVolWidth = doc.nImageWidth = kW;
-        doc.nVolHeight = doc.nImageHeight = kH;
-        doc.nVolSlices = doc.nVolSlicesTotal = doc.nSeqImages = kS;
-        doc.bVolumeLoaded = 1;
-        doc.iViewMode = kView3D;
-        doc.bShowCoronal = doc.bShowSagittal = 1;
-        doc.iUpdateMask = 7;
+        tq::test::LoadVolumeInMemory(doc, windows, kW, kH, kS);
         doc.iSeqFirst = 39990;
-        doc.iSeqStep = 1;
-        doc.fPixelSizeX = doc.fPixelSizeY = doc.fPixelSizeZ = 10.0f;
         doc.strFilePath = folder.file("scan00039990.tif");
         doc.nIndexLength = 8;
-        const SIZE sizes[] = {{kW, kH}, {kW, kS}, {kS, kH}};
-        for (int i = 0; i < 3; ++i) {
-            windows[i].bExtended = 1;
-            windows[i].dib.Create(sizes[i], 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
-            windows[i].CreateDisplayImage(1);
-        }
     }
 
     void TearDown() override { frame.distancePanel = nullptr; }

@@ -18,7 +18,7 @@
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/test_volumes.h"
+#include "tests/navigation/volume_in_memory.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
@@ -28,7 +28,8 @@ protected:
     static constexpr int kW = 37, kH = 29, kS = 23;
 
     void SetUp() override {
-        for (int i = 0; i < 4; ++i) frame.view.windows[static_cast<ImageWindowId>(i)] = &windows[i];
+        for (int i = 0; i < 3; ++i) frame.view.windows[static_cast<ImageWindowId>(i)] = &windows[i];
+        frame.view.windows[ImageWindowId::TwoD] = &twoD;
         frame.navigationPanel = &panel;
         doc.SetFrame(&frame);
     }
@@ -37,27 +38,10 @@ protected:
 
     // A volume in memory as the loader leaves it, the view's windows sized for its planes.
     void LoadVolume() {
-        doc.pImg3D = std::make_unique<VolumeBuffer>();
-        tq::test::FillVolume8(*doc.pImg3D, kW, kH, kS);
-        doc.bImg3DInRam = 1;
-        doc.nVolWidth = doc.nImageWidth = kW;
-        doc.nVolHeight = doc.nImageHeight = kH;
-        doc.nVolSlices = doc.nVolSlicesTotal = doc.nSeqImages = kS;
-        doc.bVolumeLoaded = 1;
-        doc.iViewMode = kView3D;
-        doc.bShowCoronal = doc.bShowSagittal = 1;
-        doc.iUpdateMask = 7;
-        doc.iSeqStep = 1;
-        doc.fPixelSizeX = doc.fPixelSizeY = doc.fPixelSizeZ = 10.0f;
+        tq::test::LoadVolumeInMemory(doc, windows, kW, kH, kS);
         doc.dsInfo.iFirstSeq = 0;
         doc.dsInfo.iSeqStep = 1;
         doc.dsInfo.iTotalSeq = kS;
-        const SIZE sizes[] = {{kW, kH}, {kW, kS}, {kS, kH}};
-        for (int i = 0; i < 3; ++i) {
-            windows[i].bExtended = 1;
-            windows[i].dib.Create(sizes[i], 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
-            windows[i].CreateDisplayImage(1);
-        }
         panel.UpdateNavImage();
     }
 
@@ -78,7 +62,8 @@ protected:
 
     tq::test::TempDir folder;
     tq::test::RecordingFrame frame;
-    CImageWinEx windows[4];
+    CImageWinEx windows[3];
+    CImageWinEx twoD;
     CTarvelDoc doc;
     CNavDlg panel{&doc, &frame};
 };
