@@ -88,28 +88,41 @@ bool PlanSprImage(const std::string& path, int digits, uint16_t rgbToGrey, SprPl
     return true;
 }
 
-int RowMaxima8(const uint8_t* pixels, int columns, int pitch, int count, uint8_t* out) {
+namespace {
+
+// The largest sample below the burnt-in limit (the top two values of the type) of each row.
+// Adding 2 wraps those two values to 0 and 1, below every counted value plus 2, so the row's
+// maximum is a plain unsigned maximum, which the compiler turns into vector instructions.
+template <typename T>
+[[gnu::always_inline]] inline int RowMaxima(const T* pixels, int columns, int pitch, int count,
+                                            T* out) {
     int peak = 0;
     for (int row = 0; row < count; ++row) {
-        const uint8_t* p = pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
-        uint8_t m = 0;
-        for (int x = 0; x < columns; ++x) m = std::max<uint8_t>(m, p[x] < 254 ? p[x] : 0);
-        out[row] = m;
-        peak = std::max<int>(peak, m);
+        const T* p = pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
+        T shifted = 0;
+        for (int x = 0; x < columns; ++x) {
+            const T v = static_cast<T>(p[x] + 2);
+            shifted = v > shifted ? v : shifted;
+        }
+        const int m = shifted >= 2 ? shifted - 2 : 0;
+        out[row] = static_cast<T>(m);
+        peak = std::max(peak, m);
     }
     return peak;
 }
 
-int RowMaxima16(const uint16_t* pixels, int columns, int pitch, int count, uint16_t* out) {
-    int peak = 0;
-    for (int row = 0; row < count; ++row) {
-        const uint16_t* p = pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch);
-        uint16_t m = 0;
-        for (int x = 0; x < columns; ++x) m = std::max<uint16_t>(m, p[x] < 65534 ? p[x] : 0);
-        out[row] = m;
-        peak = std::max<int>(peak, m);
-    }
-    return peak;
+}  // namespace
+
+// Compiled for AVX2 and for the baseline, picked at load time: the baseline has no unsigned
+// 16-bit maximum instruction.
+[[gnu::target_clones("avx2", "default")]] int RowMaxima8(const uint8_t* pixels, int columns,
+                                                         int pitch, int count, uint8_t* out) {
+    return RowMaxima(pixels, columns, pitch, count, out);
+}
+
+[[gnu::target_clones("avx2", "default")]] int RowMaxima16(const uint16_t* pixels, int columns,
+                                                          int pitch, int count, uint16_t* out) {
+    return RowMaxima(pixels, columns, pitch, count, out);
 }
 
 void StretchSprContrast(void* pixels, size_t samples, int bytesPerSample, int peak) {

@@ -98,6 +98,30 @@ std::vector<std::string> WriteLabelledSeries(const std::string& folder, FixtureF
     return paths;
 }
 
+TEST(SprImage, RowMaximaLeaveOutTheTopTwoValues) {
+    // Rows of 37 samples (no multiple of a vector's width), the value of interest last.
+    struct Case {
+        uint16_t value, label;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 255, 0}, Case{1, 254, 1}, Case{253, 255, 253}}) {
+        std::vector<uint8_t> row(37, 0);
+        row[3] = static_cast<uint8_t>(c.label);
+        row[36] = static_cast<uint8_t>(c.value);
+        uint8_t out = 99;
+        EXPECT_EQ(RowMaxima8(row.data(), 37, 37, 1, &out), c.expected) << c.value;
+        EXPECT_EQ(out, c.expected);
+    }
+    for (const Case& c : {Case{0, 65535, 0}, Case{2, 65534, 2}, Case{65533, 65535, 65533}}) {
+        std::vector<uint16_t> row(37, 0);
+        row[0] = c.label;
+        row[36] = c.value;
+        uint16_t out = 99;
+        EXPECT_EQ(RowMaxima16(row.data(), 37, 37, 1, &out), c.expected) << c.value;
+        EXPECT_EQ(out, c.expected);
+    }
+}
+
 TEST(SprImage, SixteenBitTiffSeriesGivesTheSideViewTifffileAgrees) {
     TempDir dir;
     DatasetFixture f;

@@ -123,6 +123,14 @@ TEST_F(NavDlgTest, TwoDSeriesSpansItsNumbersWithTheLastAtTheTop) {
     EXPECT_EQ(doc.iCurImage, 104);
     MoveSlider(CNavDlg::kZ, 60);
     EXPECT_EQ(doc.iCurImage, 49);
+    // The navigation image's band spans the found numbers (images and SPR rows of one size).
+    panel.navImage->dib.Create({12, 105}, 8, 0, 0, 255, -1, -1, 50, 0, nullptr);
+    panel.navImage->fPixelSize[0] = panel.navImage->fPixelSize[1] = doc.fImagePixelSizeX;
+    panel.UpdateNavImage();
+    ASSERT_NE(panel.navImage->pMarkedRegion, nullptr);
+    EXPECT_EQ(panel.navImage->pMarkedRegion[1], 5);
+    EXPECT_EQ(panel.navImage->pMarkedRegion[3], 104);
+    EXPECT_EQ(panel.navImage->iMarkedMode, 1);
 }
 
 TEST_F(NavDlgTest, CreateButtonFromTwentyOneCrossSections) {
