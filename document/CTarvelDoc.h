@@ -123,7 +123,8 @@ public:
     // the source's down-sample factors to the target's; the number copied.
     static int CopyVoiList(const VoiList& source, VoiList& target);
     void FreeGatingRoiTrack();
-    // Until the export subsystem exists: shows no navigation image.
+    // Clears the navigation panel's image window and, unless `flag` (clear only), loads the
+    // dataset's SPR navigation image into it (CTarvelDocSpr.cpp).
     void ShowSprImage(int flag);
     // The side view of a dataset's whole stack beside its series; nonzero when written.
     int CreateSprFile(const std::string& path, void* none, int digits);

@@ -210,3 +210,37 @@ TEST_F(NavDlgTest, NavigationImageBandAndRowsNavigate) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavDlgTest, RangeIsRefusedForAnEightBitVolumeInMemory) {
+    LoadVolume();
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    panel.OnRange();
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].text,
+              "3D data is loaded(8-bit) in memory with a pre-defined range: no modification "
+              "possible.");
+    EXPECT_EQ(user.shown()[0].caption, "Attention!");
+}
+
+TEST_F(NavDlgTest, CreateSprReportsAMissingFileAndTheFailure) {
+    doc.strFilePath = folder.file("gone0001.bmp");
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
+    panel.OnCreateSpr();
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_TRUE(user.shown()[0].text.startsWith(
+        "This function will create a SPR file for navigation purpose. \nA MIP image"));
+    EXPECT_EQ(user.shown()[1].text.toStdString(), "Failed to find given file: " + doc.strFilePath);
+    EXPECT_EQ(user.shown()[2].text.toStdString(),
+              "Failed to create SPR file for " + doc.strFilePath);
+    // Cancel ends the command at once.
+    ScriptedUser cancelling;
+    cancelling.AnswerMessageBox(IDCANCEL);
+    panel.OnCreateSpr();
+    EXPECT_EQ(cancelling.shown().size(), 1u);
+}
+
+}  // namespace
