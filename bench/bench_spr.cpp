@@ -17,6 +17,7 @@
 #include "export/engine/spr_image.h"
 #include "formats/ScratchBuffer.h"
 #include "formats/tif_file.h"
+#include "bench/ratio_reporter.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
@@ -73,17 +74,6 @@ void BM_CreateSprTif16(benchmark::State& state) {
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> msPerIteration;
-};
-
 }  // namespace
 
 BENCHMARK(BM_PlainReadTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -92,15 +82,9 @@ BENCHMARK(BM_CreateSprTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // The peers script names a folder to keep the series in, so that it reads the same files.
-    const char* kept = std::getenv("TARVEL_BENCH_SPR_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-spr-XXXXXX";
-    if (kept != nullptr && *kept)
-        pattern = kept;
-    else if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    g_folder = pattern;
+    bool kept = false;
+    g_folder = BenchSeriesFolder("TARVEL_BENCH_SPR_DIR", "spr", kept);
+    if (g_folder.empty()) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double plain = reporter.msPerIteration["BM_PlainReadTif16"];
@@ -109,7 +93,7 @@ int main(int argc, char** argv) {
         std::printf("SPR image, %d slices of %d x %d 16-bit TIFF: %.2fx the plain loop's time\n",
                     kSlices, kSize, kSize, spr / plain);
     std::error_code ignored;
-    if (kept == nullptr || !*kept) std::filesystem::remove_all(g_folder, ignored);
+    if (!kept) std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();
     return 0;
 }
