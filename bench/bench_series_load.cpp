@@ -27,6 +27,7 @@
 #include "formats/bmp_file.h"
 #include "formats/tif_file.h"
 #include "platform/virtual_memory.h"
+#include "bench/ratio_reporter.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
@@ -206,17 +207,6 @@ void BM_ReadTif16Series(benchmark::State& state) { ReaderLoad(state, FixtureForm
 void BM_PlainReadBmp8(benchmark::State& state) { PlainRead(state, FixtureFormat::Bmp8); }
 void BM_ReadBmp8Series(benchmark::State& state) { ReaderLoad(state, FixtureFormat::Bmp8); }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> msPerIteration;
-};
-
 }  // namespace
 
 BENCHMARK(BM_PlainReadTif16)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -240,15 +230,9 @@ BENCHMARK(BM_LoaderDicom16Disk1WithoutSize)
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     // The peers script names a folder to keep the series in, so that it reads the same files.
-    const char* kept = std::getenv("TARVEL_BENCH_SERIES_DIR");
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/tarvel-bench-series-XXXXXX";
-    if (kept != nullptr && *kept)
-        pattern = kept;
-    else if (mkdtemp(pattern.data()) == nullptr)
-        return 1;
-    g_folder = pattern;
+    bool kept = false;
+    g_folder = BenchSeriesFolder("TARVEL_BENCH_SERIES_DIR", "series", kept);
+    if (g_folder.empty()) return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto ratio = [&](const char* plain, const char* reader) {
@@ -271,7 +255,7 @@ int main(int argc, char** argv) {
         std::printf("loader DICOM, the series' size asked of every slice: %.2fx without\n",
                     ratio("BM_LoaderDicom16Disk1WithoutSize", "BM_LoaderDicom16Disk1"));
     std::error_code ignored;
-    if (kept == nullptr || !*kept) std::filesystem::remove_all(g_folder, ignored);
+    if (!kept) std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,3 +17,9 @@ void CImageWinEx::resizeEvent(QResizeEvent* event) {
     SetClientSize({event->size().width(), event->size().height()});
     QWidget::resizeEvent(event);
 }
+
+void CImageWinEx::SetBand(int show, int left, int right, int top, int bottom, int mode) {
+    pMarkedRegion.reset();
+    iMarkedMode = mode;
+    if (show) pMarkedRegion.reset(new int32_t[4]{left, top, right, bottom});
+}

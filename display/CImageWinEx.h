@@ -44,6 +44,9 @@ public:
     void OnRButtonDown(uint32_t flags, POINT point);
     void OnRButtonUp(uint32_t flags, POINT point);
     void SetBusyMode(int done, int wait, int blockRightUp, int blockLeft, int mark);
+    // The band of rows (mode 1) or rectangle (mode 0) left untinted, in image pixels; without
+    // `show` nothing is tinted.
+    void SetBand(int show, int left, int right, int top, int bottom, int mode);
     void CancelTracking();
     bool HasCapture() const { return captured_; }
 

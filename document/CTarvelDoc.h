@@ -124,7 +124,8 @@ public:
     // The VOIs of `source` into `target` (whose factors are set), starts and sizes scaled from
     // the source's down-sample factors to the target's; the number copied.
     static int CopyVoiList(const VoiList& source, VoiList& target);
-    // Until the export subsystem exists: shows no navigation image.
+    // Clears the navigation panel's image window and, unless `flag` (clear only), loads the
+    // dataset's SPR navigation image into it (CTarvelDocSpr.cpp).
     void ShowSprImage(int flag);
     // The side view of a dataset's whole stack beside its series; nonzero when written.
     int CreateSprFile(const std::string& path, void* none, int digits);

@@ -211,8 +211,6 @@ int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target) {
     return target.nVoi;
 }
 
-void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/) {}
-
 int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {
     report += "Image overlapping is not properly initialized.";
     return 0;

@@ -10,6 +10,7 @@
 struct AcqInfo;
 struct RecInfo;
 class CColorScale;
+class ImageWindowModel;
 struct RegDisplaySelection;
 
 // The "Image control" bar's navigation panel.
@@ -28,6 +29,8 @@ public:
     virtual bool ColorScaleMarkers(int& lower, int& upper) = 0;
     // The colour scale the annotation's colour bar reproduces; null while there is none.
     virtual CColorScale* ColorScale() = 0;
+    // The model of the window that shows the dataset's SPR navigation image; null without one.
+    virtual ImageWindowModel* NavigationImage() = 0;
 };
 
 // The "3D navigation" bar's slice view.

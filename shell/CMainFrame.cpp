@@ -31,11 +31,11 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       document_(document),
       sleep_([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       profileDlg_(new CProfileDlg(document)),
-      navBar_(QStringLiteral("Image control"), kNavBar, PlaceholderPanel()),
+      navBar_(document, this, kNavBar),
       profileBar_(*this, profileDlg_),
       reg2DBar_(QStringLiteral("2D registration"), kReg2DBar, PlaceholderPanel()),
       reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
-      distBar_(QStringLiteral("3D dist"), kDistBar, PlaceholderPanel()),
+      distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
       gatingBar_(QStringLiteral("Image-based sorting"), kGatingBar, PlaceholderPanel()),
       navGLBar_(QStringLiteral("3D navigation"), kNavGLBar, PlaceholderPanel()) {
@@ -67,8 +67,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     PlaceBars();
     RestoreLayout();
     for (CSizingControlBar* bar :
-         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_), &distBar_,
-          &roiBar_, &gatingBar_, &navGLBar_})
+         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_, &navGLBar_})
         bar->hide();
     navBar_.show();
     RestoreWindowRect();

@@ -16,6 +16,8 @@
 #include "document/DocumentFrame.h"
 #include "platform/link_channel.h"
 #include "platform/qt/RegisteredMessageMap.h"
+#include "navigation/C3DDistBar.h"
+#include "navigation/CNavBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -60,6 +62,9 @@ public:
         ID_ROTATE_90_RIGHT = 32944,
         ID_ROTATE_180 = 32867,
         ID_ROTATE_ANY = 32869,
+        ID_PREF_VIEWING = 32797,
+        ID_CONTROL_WINDOW = 32829,
+        ID_VIEW_3D_POINTS = 32863,
         ID_ENGINEERING_MODE = 32800,
         ID_BALL_CALIBRATION = 32873,
     };
@@ -113,6 +118,10 @@ public:
     // Stops a running animation and lets its last tick settle (a second).
     void SettleAnimation();
     void OnProfilingWindow();
+    // Options > Preferences at Viewing: the image-view preferences dialog.
+    void OnPrefViewing();
+    // Shows or hides the "Image control" bar; showing it closes the registration sessions first.
+    void OnControlWindow();
     void OnFileOpen();
     void OnOpenRecent();
     // Engineering mode (Ctrl+9, Ctrl+Shift+Alt+E): after the person's OK, the "Advanced" menu
@@ -141,12 +150,12 @@ public:
 
     // DocumentFrame
     DocumentView* ActiveView() override { return view_; }
-    NavigationPanel* Navigation() override { return nullptr; }
+    NavigationPanel* Navigation() override { return &navBar_.Panel(); }
     SliceView3D* SliceView() override { return nullptr; }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override { return nullptr; }
-    DistancePanel* Distances() override { return nullptr; }
+    DistancePanel* Distances() override { return &distBar_.Panel(); }
     OverlayDialog* Overlay() override { return nullptr; }
     QWidget* OwnerWindow() override { return this; }
     TaskbarOwner* Taskbar() override { return nullptr; }
@@ -239,11 +248,11 @@ private:
     // Owned by the "Profile" bar it fills.
     CProfileDlg* profileDlg_;
     // The bars in the order the frame builds them.
-    CSizingControlBar navBar_;
+    CNavBar navBar_;
     CProfileBar profileBar_;
     CSizingControlBar reg2DBar_;
     CSizingControlBar reg3DBar_;
-    CSizingControlBar distBar_;
+    C3DDistBar distBar_;
     CSizingControlBar roiBar_;
     CSizingControlBar gatingBar_;
     CSizingControlBar navGLBar_;

@@ -10,6 +10,7 @@
 #include "document/CTarvelDoc.h"
 #include "platform/qt/UserDialogs.h"
 #include "shell/CAboutDlg.h"
+#include "shell/COptionDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CPrefLayoutDlg.h"
 #include "shell/CTarvelView.h"
@@ -33,6 +34,10 @@ constexpr CommandText kCommands[] = {
     {32814, "Show/Hide 3D Navigator Window",
      "Show/Hide the 3D navigator\nShow/Hide the 3D navigator"},
     {32844, "Add a 3D-distance Reference Point", ""},
+    {32863, "View 3D-distance Reference Points", ""},
+    {32829, "Show/Hide Control Window",
+     "Show/hide the main control window\nShow/hide the main control window"},
+    {32797, "Preferences at Viewing", "Define customed behavor when viewing a dataset"},
     {32777, "Zoom In", ""},
     {32778, "Zoom Out", ""},
     {32779, "Fit on Screen", ""},
@@ -146,13 +151,15 @@ void CMainFrame::BuildMenus() {
     AddSubMenu(
         view, QStringLiteral("Rotate/Shift Operations ..."),
         {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
-    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_VOI_VIEWING_MODE),
+    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_ADD_3D_POINT),
+                   int(ID_VIEW_3D_POINTS), int(ID_VOI_VIEWING_MODE), int(ID_CONTROL_WINDOW),
                    int(ID_PROFILING_WINDOW), 0, int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
         if (id == 0)
             view->addSeparator();
         else
             view->addAction(CommandAction(id));
-    QMenu* options = AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_LAYOUT});
+    QMenu* options =
+        AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_VIEWING, ID_PREF_LAYOUT});
     AddSubMenu(options, QStringLiteral("Change image unit to ..."),
                {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)});
     AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
@@ -203,7 +210,12 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
     case ID_PREF_LAYOUT:
+    case ID_PREF_VIEWING:
         state.enabled = true;
+        return true;
+    case ID_CONTROL_WINDOW:
+        state.enabled = true;
+        state.checked = !navBar_.isHidden();
         return true;
     case ID_PREF_LOADING:
         state.enabled = document_ != nullptr;
@@ -215,9 +227,6 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_LOAD_3D:
         state.enabled = document_ != nullptr && document_->AllowsLoadFor3D();
         return true;
-    // The point goes into the "3D dist" panel's list, which does not exist yet.
-    case ID_ADD_3D_POINT:
-        return false;
     case ID_PROFILING_WINDOW:
         state.enabled = true;
         state.checked = !profileBar_.isHidden();
@@ -278,6 +287,12 @@ bool CMainFrame::OnCommand(int id) {
     case ID_PREF_LOADING:
         OnPrefLoading();
         return true;
+    case ID_PREF_VIEWING:
+        OnPrefViewing();
+        return true;
+    case ID_CONTROL_WINDOW:
+        OnControlWindow();
+        return true;
     case ID_FILE_OPEN:
         OnFileOpen();
         return true;
@@ -323,4 +338,14 @@ void CMainFrame::OnAppAbout() {
 void CMainFrame::OnPrefLayout() {
     CPrefLayoutDlg dialog(this);
     RunModal(dialog);
+}
+
+void CMainFrame::OnPrefViewing() {
+    SettleAnimation();
+    RunViewingPreferences(document_, this, this);
+}
+
+void CMainFrame::OnControlWindow() {
+    if (navBar_.isHidden() && (!Clear2DRegistration(1) || !Clear3DRegistration(1))) return;
+    navBar_.setVisible(navBar_.isHidden());
 }

@@ -121,8 +121,9 @@ void CMainFrame::KeepOnMonitor() {
     const QPoint anchor(std::max(20, (frame.left + frame.right) / 2 - 60),
                         std::max(20, frame.top + 20));
     for (CSizingControlBar* bar :
-         {&navGLBar_, &navBar_, static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_,
-          &reg3DBar_, &distBar_, &roiBar_, &gatingBar_}) {
+         {&navGLBar_, static_cast<CSizingControlBar*>(&navBar_),
+          static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_, &reg3DBar_,
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;
         if (monitors.IsRectInside(WindowRect(bar), index)) continue;

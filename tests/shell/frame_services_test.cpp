@@ -102,8 +102,11 @@ TEST(FrameServices, ToolbarButtonsAreActionsByIdAndThoseWithoutHandlerStayDisabl
     EXPECT_EQ(frame.CommandAction(57601)->statusTip(), "Open dataset (Ctrl+O)");
     EXPECT_EQ(frame.CommandAction(57601)->toolTip(), "Open dataset  (Ctrl+O)");
     CommandState state;
-    EXPECT_FALSE(frame.UpdateCommand(32844, state));
-    EXPECT_FALSE(frame.RunCommand(32844));
+    EXPECT_FALSE(frame.UpdateCommand(57669, state));
+    EXPECT_FALSE(frame.RunCommand(57669));
+    // The 3D-distance point is the document's: it needs a volume.
+    EXPECT_TRUE(frame.UpdateCommand(32844, state));
+    EXPECT_FALSE(state.enabled);
     // The document's own commands are routed to it: VOI viewing needs a volume.
     EXPECT_TRUE(frame.UpdateCommand(ID_VOI_VIEWING_MODE, state));
     EXPECT_FALSE(state.enabled);

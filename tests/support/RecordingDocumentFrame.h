@@ -87,6 +87,8 @@ public:
     void ResetImageWindow() override;
     bool ColorScaleMarkers(int& lower, int& upper) override;
     CColorScale* ColorScale() override { return nullptr; }
+    ImageWindowModel* navigationImage = nullptr;
+    ImageWindowModel* NavigationImage() override { return navigationImage; }
 };
 
 class RecordingSliceView : public SliceView3D, Recorder {
