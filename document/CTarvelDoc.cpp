@@ -80,13 +80,6 @@ bool CTarvelDoc::OnUpdateCommand(int id, CommandState& state) const {
     }
 }
 
-void CTarvelDoc::ResetOverlay() {
-    pOverlayBuffer.reset();
-    pOverlaySetup.reset();
-    pOverlayColors.reset();
-    pOverlayDsInfo.reset();
-    bOverlayMode = 0;
-}
 
 void CTarvelDoc::LoadGatingPreferences() {
     iGatingRoiShape = 0;

@@ -222,7 +222,3 @@ void CTarvelDoc::FreeGatingRoiTrack() {
 
 void CTarvelDoc::ShowSprImage(int /*flag: the navigation image comes with the export subsystem*/) {}
 
-int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {
-    report += "Image overlapping is not properly initialized.";
-    return 0;
-}
