@@ -471,6 +471,7 @@ int cRigidReg::Search(std::string& log, float* out, int parameterCount, const fl
                       float* value, const std::atomic<int32_t>* stopFlag,
                       std::atomic<int32_t>* iterationProgress) {
     Working& w = state_;
+    parameterCount = std::clamp(parameterCount, 1, 4);
     const bool withScale = parameterCount == 4;
     uint8_t index[4] = {255, 255, 255, 255};
     int n = 0;

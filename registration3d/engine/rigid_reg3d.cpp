@@ -250,14 +250,16 @@ bool RigidReg3D_Cost(float& cost, float* p) {
     pose.FromPoseCoords(offset, r0);
 
     // Each plane's mean on its own, added in plane order afterwards: the sum is the one a
-    // single thread would make.
+    // single thread would make. Every slot takes the next plane as it is free, so a thread the
+    // system sets aside holds up one plane only.
     const int planes = (g.d + g.planeStep - 1) / g.planeStep;
     std::vector<float> means(size_t(planes), 0.0f);
     std::atomic<bool> failed{false};
+    std::atomic<int> next{0};
     const int slots = std::min(int(g.slots.size()), planes);
     BandPool::Shared().Run(slots, 1, [&](int first, int last) {
         for (int s = first; s < last; ++s)
-            for (int i = s; i < planes && !failed; i += slots) {
+            for (int i = next++; i < planes && !failed; i = next++) {
                 const bool ok = g.target8 ? PlaneMean<uint8_t>(g.slots[size_t(s)], i, pose,
                                                                centre, offset, means[size_t(i)])
                                           : PlaneMean<uint16_t>(g.slots[size_t(s)], i, pose,
