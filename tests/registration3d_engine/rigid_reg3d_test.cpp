@@ -93,6 +93,7 @@ TEST_F(RigidReg3D, VoiToTheLastSliceIsTakenOneMoreIsRefused) {
     ASSERT_EQ(RigidReg3D_SetVOI(&run, 4, 4, 6, 1, 1, 4, 1), 1);  // z0 + d = Z
     EXPECT_EQ(RigidReg3D_SetVOI(&run, 4, 4, 7, 1, 1, 4, 1), 0);
     EXPECT_EQ(RigidReg3D_SetVOI(&run, 10, 11, 2, 0, 0, 0, 1), 0);
+    EXPECT_EQ(RigidReg3D_SetVOI(&run, 4, 4, 0, 1, 1, 4, 1), 0);  // no depth to divide by
     const RigidReg3DStatus s = RigidReg3D_Status();
     EXPECT_EQ(s.depth, 6);
     EXPECT_EQ(s.z0, 4);
