@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/RegPose.h"
@@ -29,25 +30,27 @@ std::vector<uint8_t> ReadPairFile(const char* name, size_t bytes) {
     return data;
 }
 
-void Wrap(VolumeBuffer& v, std::vector<uint8_t>& voxels, int n) {
-    AllocateVolume8(&v, n, n, n, 1, 0, 0, 0, 0, 0, 0, 1);
-    for (int z = 0; z < n; ++z)
-        for (int y = 0; y < n; ++y)
-            std::copy_n(voxels.data() + (size_t(z) * n + y) * n, n, v.Row8(z, y));
+// The 128^3 pair as volumes; false, with the benchmark skipped, when the script wrote none.
+bool LoadPair128(benchmark::State& state, VolumeBuffer& reference, VolumeBuffer& target) {
+    constexpr int n = 128;
+    for (auto [name, volume] : {std::pair{"ref128.raw", &reference}, {"tar128.raw", &target}}) {
+        const std::vector<uint8_t> voxels = ReadPairFile(name, size_t(n) * n * n);
+        if (voxels.empty()) {
+            state.SkipWithError("TARVEL_REG_PAIR holds no 128^3 pair");
+            return false;
+        }
+        AllocateVolume8(volume, n, n, n, 1, 0, 0, 0, 0, 0, 0, 1);
+        for (int z = 0; z < n; ++z)
+            for (int y = 0; y < n; ++y)
+                std::copy_n(voxels.data() + (size_t(z) * n + y) * n, n, volume->Row8(z, y));
+    }
+    return true;
 }
 
 // Init to the end of Run6 as the true-3D run does it, from pose zero.
 void BM_Register3D128(benchmark::State& state) {
-    constexpr int n = 128;
-    std::vector<uint8_t> ref = ReadPairFile("ref128.raw", size_t(n) * n * n),
-                         tar = ReadPairFile("tar128.raw", size_t(n) * n * n);
-    if (ref.empty() || tar.empty()) {
-        state.SkipWithError("TARVEL_REG_PAIR holds no 128^3 pair");
-        return;
-    }
     VolumeBuffer reference, target;
-    Wrap(reference, ref, n);
-    Wrap(target, tar, n);
+    if (!LoadPair128(state, reference, target)) return;
     float result[9] = {};
     float cost = 0;
     int computed = 0;
@@ -72,16 +75,8 @@ BENCHMARK(BM_Register3D128)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 // One evaluation of the cost at a turned pose: the planes of the central 80 % sampled and compared.
 void BM_Cost3D128(benchmark::State& state) {
-    constexpr int n = 128;
-    std::vector<uint8_t> ref = ReadPairFile("ref128.raw", size_t(n) * n * n),
-                         tar = ReadPairFile("tar128.raw", size_t(n) * n * n);
-    if (ref.empty() || tar.empty()) {
-        state.SkipWithError("TARVEL_REG_PAIR holds no 128^3 pair");
-        return;
-    }
     VolumeBuffer reference, target;
-    Wrap(reference, ref, n);
-    Wrap(target, tar, n);
+    if (!LoadPair128(state, reference, target)) return;
     RigidReg3DRun run;
     RigidReg3D_Init(&run, &target, nullptr, &reference, nullptr, 80, 80, 80);
     RigidReg3D_SetParameters(&run, 1, nullptr, nullptr, nullptr);
