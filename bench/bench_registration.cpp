@@ -124,6 +124,29 @@ void BM_Register2D512(benchmark::State& state) {
 }
 BENCHMARK(BM_Register2D512)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// One comparison of the 2D run's region at a turned, shifted pose.
+void BM_Cost2D512(benchmark::State& state) {
+    constexpr int n = 512;
+    const std::vector<uint8_t> ref = ReadPairFile("ref512.raw", size_t(n) * n),
+                               tar = ReadPairFile("tar512.raw", size_t(n) * n);
+    if (ref.empty() || tar.empty()) {
+        state.SkipWithError("TARVEL_REG_PAIR holds no 512^2 pair");
+        return;
+    }
+    cRigidReg reg;
+    reg.Initialize(tar.data(), ref.data(), 1, n, n, 1, n, n, 1, 0, 0);
+    const int w = int(0.8 * n + 0.5), o = int(0.1 * n + 0.5);
+    reg.SetActiveRegion(w, w, o, o, 1, 0);
+    for (auto _ : state) {
+        float cost = 0;
+        reg.Cost(cost, 5.1f, -3.2f, 3.7f, 1, 1, false, false);
+        benchmark::DoNotOptimize(cost);
+    }
+    state.counters["Mpix/s"] =
+        benchmark::Counter(double(w) * w * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Cost2D512)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 // A 256^3 preview seen through a turned pose: the three planes, the same planes cut directly,
 // and the projections.
 struct Preview {
