@@ -20,7 +20,7 @@ endforeach()
 
 foreach(prog test_platform test_core test_formats test_document_engine test_display_engine
              test_shell_engine test_scantools_engine test_export_engine
-             test_navigation_engine)
+             test_navigation_engine test_registration2d_engine test_registration3d_engine)
   if(EXISTS ${BINARY_DIR}/tests/${prog})
     execute_process(COMMAND ldd ${BINARY_DIR}/tests/${prog} OUTPUT_VARIABLE libs)
     if(libs MATCHES "libQt")

@@ -80,11 +80,4 @@ bool CTarvelDoc::OnUpdateCommand(int id, CommandState& state) const {
     }
 }
 
-void CTarvelDoc::ResetOverlay() {
-    pOverlayBuffer.reset();
-    pOverlaySetup.reset();
-    pOverlayColors.reset();
-    pOverlayDsInfo.reset();
-    bOverlayMode = 0;
-}
 

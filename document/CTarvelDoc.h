@@ -129,7 +129,9 @@ public:
     void ShowSprImage(int flag);
     // The side view of a dataset's whole stack beside its series; nonzero when written.
     int CreateSprFile(const std::string& path, void* none, int digits);
-    // Until the overlay exists: fails with its text.
+    // Composes overlay slice `image` (negative: the current image) into the "2D" window's
+    // 24-bit bitmap with the secondaries' captions in their colours; 0 with the reason in
+    // `report` without a view or an overlay.
     int SetupOverlayDisplay(int image, std::string& report);
 
     // Raises the stop word and waits for a running reslicing worker. Whatever frees or replaces
@@ -163,10 +165,14 @@ public:
     // when given) (CTarvelDocGating.cpp).
     void LoadGatingPreferences();
     void SaveGatingPreferences(const char* iniFile);
-    // Until the overlay exists: releases the overlay state.
+    // Frees and empties the overlay state.
     void ResetOverlay();
-    // Takes the overlay dialog's set-up through the overlay subsystem; 1 when it took it.
+    // A copy of the set-up, zeroed colours (one a secondary) and a zeroed DatasetInfo of the
+    // secondary series for the caller to fill; overlay mode on. 0, no overlay, when the memory
+    // cannot be had.
     int InitOverlay(const OverlaySetup& setup);
+    // The overlay options command's call into the document: it changes nothing.
+    void OverlayOptionsStub();
 
     // The first status pane's text between operations.
     void ShowIdleStatus();

@@ -210,8 +210,3 @@ int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target) {
     target.nVoi = source.nVoi;
     return target.nVoi;
 }
-
-int CTarvelDoc::SetupOverlayDisplay(int /*image*/, std::string& report) {
-    report += "Image overlapping is not properly initialized.";
-    return 0;
-}

@@ -95,18 +95,17 @@ bool CTarvelDoc::ChooseOverlayChannels(std::string& workingPath, std::string& re
     const bool accepted = answer == IDOK && (dialog->PrimaryPath().size() >= 4 || channels >= 2);
     if (accepted && InitOverlay(dialog->Setup())) {
         iResizeX = iResizeY = iResizeZ = 1;
-        pOverlayColors = std::make_unique<RGBQUAD[]>(kMaxChannels);
+        OverlaySetup& setup = *pOverlaySetup;
         for (int i = 0; i < channels; ++i) {
             strOverlayFile[i] = dialog->ChannelName(i);
             strBinLabel[i] = dialog->ChannelLabel(i);
             const uint32_t c = dialog->ChannelColour(i);
-            pOverlayColors[i] = RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
+            if (i < setup.secondaryCount)  // one colour a secondary
+                pOverlayColors[i] = RGBQUAD{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 0};
         }
-        OverlaySetup& setup = *pOverlaySetup;
         if (setup.secondaryCount < 255)  // the byte after the blend mode
             setup.secondaryCount =
                 static_cast<uint8_t>(std::min(255, int(setup.secondaryCount * 1.1)));
-        pOverlayDsInfo = std::make_unique<DatasetInfo>();
         std::string ignored;
         if (!AnalyseDataset(strOverlayFile[0], pOverlayDsInfo.get(), ignored, 0, nullptr, nullptr,
                             nullptr, nIndexLength, 1))
@@ -138,10 +137,3 @@ void CTarvelDoc::ReanalyseDataset() {
         dsInfo.iType = DatasetKind::ColourAsGrey;
 }
 
-int CTarvelDoc::InitOverlay(const OverlaySetup& setup) {
-    OverlayDialog* dialog = frame_ != nullptr ? frame_->Overlay() : nullptr;
-    if (dialog == nullptr || !dialog->InitOverlay(setup)) return 0;
-    pOverlaySetup = std::make_unique<OverlaySetup>(setup);
-    bOverlayMode = 1;
-    return 1;
-}

@@ -145,6 +145,4 @@ public:
     virtual uint32_t ChannelColour(int index) = 0;
     virtual int Choose3D() = 0;
     virtual int ShownSlice() = 0;
-    // Prepares the overlay display for a set-up the dialog ended with; 0 when it cannot.
-    virtual int InitOverlay(const OverlaySetup& setup) = 0;
 };

@@ -13,6 +13,7 @@ packages=(
   python3 python3-numpy python3-pil python3-tifffile python3-pydicom python3-scipy python3-opencv
   libtiff-tools dcmtk libimage-exiftool-perl
   locales
+  elastix
 )
 
 missing=()

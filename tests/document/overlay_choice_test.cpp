@@ -65,8 +65,8 @@ TEST_F(OverlayChoiceTest, ChannelsColoursLabelsAndAPrimaryFoundBesideTheDataset)
     EXPECT_TRUE(Logged("SetChannel(2, " + f + "xrf~#0203~_rec0000.bmp, 0, 255, 255, Zn K)"));
     EXPECT_TRUE(Logged("SetChannelCount(3)"));
     EXPECT_TRUE(Logged("DoModal()"));
-    EXPECT_FALSE(Logged("InitOverlay(3)"));
     EXPECT_EQ(doc.bOverlayMode, 0);
+    EXPECT_FALSE(doc.pOverlaySetup);
     EXPECT_EQ(doc.iViewMode, kView2D);
     EXPECT_EQ(doc.strFilePath, opened);
 }
@@ -85,10 +85,13 @@ TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels) {
     frame.log.clear();
     frame.overlay.names[0] = "/chosen/channel0.bmp";
     frame.overlay.setup.secondaryCount = 2;
-    user.AnswerMessageBox(IDOK);  // the overlay display itself comes with its subsystem
+    user.AnswerMessageBox(IDOK);  // the slice composer comes with the export subsystem
     doc.LoadDataset(opened, -1, 0, 4, 0, 1);
-    EXPECT_TRUE(Logged("InitOverlay(2)"));
-    EXPECT_EQ(doc.strOverlayFile[0], "/chosen/channel0.bmp");
+    // The document took the set-up: its display got as far as composing the slice.
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_NE(user.shown()[0].text.toStdString().find(
+                  "The overlay of the secondary datasets cannot be made in this version."),
+              std::string::npos);
 }
 
 TEST_F(OverlayChoiceTest, NoOverlayDialogIsACancel) {
@@ -126,7 +129,7 @@ TEST_F(OverlayChoiceTest, NineBinsPassEightChannels) {
     }
     frame.overlay.result = IDOK;
     ScriptedUser user;
-    user.AnswerMessageBox(IDOK);  // the overlay display itself comes with its subsystem
+    user.AnswerMessageBox(IDOK);  // the slice composer comes with the export subsystem
     doc.LoadDataset(opened, -1, 0, 4, 0, 1);
     EXPECT_TRUE(Logged("SetChannelCount(8)"));
     EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(), [](const std::string& call) {

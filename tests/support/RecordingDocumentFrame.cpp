@@ -216,9 +216,4 @@ void RecordingFrame::SetProfileLengthText(const std::string& text) {
     Record("SetProfileLengthText", text);
 }
 
-int RecordingOverlayDialog::InitOverlay(const OverlaySetup& setup) {
-    Record("InitOverlay", int(setup.secondaryCount));
-    return initResult;
-}
-
 }  // namespace tq::test

@@ -241,8 +241,6 @@ public:
     uint32_t ChannelColour(int index) override;
     int Choose3D() override;
     int ShownSlice() override;
-    int initResult = 1;
-    int InitOverlay(const OverlaySetup& setup) override;
 };
 
 // The frame with every stand-in attached; a test removes one by setting its pointer to null.

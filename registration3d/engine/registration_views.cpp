@@ -1,0 +1,168 @@
+#include "registration3d/engine/registration_views.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/band_pool.h"
+#include "document/engine/reslice_rotated.h"
+#include "platform/c_locale.h"
+
+namespace {
+
+ResliceVolume VolumeOf(const Img3DRecord& r) {
+    ResliceVolume v;
+    v.width = r.width;
+    v.height = r.height;
+    v.slices = r.depth;
+    v.samples = r.outputKind;
+    v.centreX = r.width * 0.5f;
+    v.centreY = r.height * 0.5f;
+    v.pixelX = r.pixelSizeX > 0 ? r.pixelSizeX : 1.0f;
+    v.pixelY = r.pixelSizeY > 0 ? r.pixelSizeY : v.pixelX;
+    v.pixelZ = r.pixelSizeZ > 0 ? r.pixelSizeZ : v.pixelX;
+    v.data = r.memoryOutput;
+    v.pages = r.diskOutput;
+    return v;
+}
+
+// The sweep of one channel's transformed volume, slice by slice: each transaxial plane raises
+// the three projections (32-bit maxima), which are written out once every slice was taken.
+// Slices are cut side by side in batches, one plane buffer a slot; Stop is asked for every
+// slice of a batch, in order, before the batch is cut, so a stop leaves the plane before it in
+// the channel's transaxial buffer as a slice-by-slice sweep would.
+template <class T>
+bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& view,
+                    const RigidTransParams& transform, T* plane, T* coronal, T* sagittal,
+                    BlockReadProgress* progress) {
+    const int X = volume.width, Y = volume.height, Z = volume.slices;
+    const size_t planeSize = size_t(X) * size_t(Y);
+    const int slots = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    std::vector<std::vector<T>> planes(static_cast<size_t>(slots), std::vector<T>(planeSize));
+    std::vector<std::vector<uint32_t>> tops(static_cast<size_t>(slots),
+                                            std::vector<uint32_t>(planeSize, 0));
+    std::vector<uint32_t> front(size_t(X) * Z, 0), side(size_t(Y) * Z, 0);
+    std::atomic<bool> failed{false};
+    for (int z0 = 0; z0 < Z; z0 += slots) {
+        int end = std::min(Z, z0 + slots);
+        bool stopped = false;
+        for (int z = z0; z < end && progress != nullptr; ++z) {
+            if (progress->Stopped()) {
+                end = z;
+                stopped = true;
+                break;
+            }
+            const int percent = z * 100 / Z;
+            progress->SetPos(percent);
+            progress->SetText(FormatC("Retrieving views .....%d%% done", percent));
+        }
+        BandPool::Shared().Run(end - z0, 1, [&](int first, int last) {
+            std::string message;
+            for (int s = first; s < last; ++s) {
+                const int z = z0 + s;
+                T* cut = planes[size_t(s)].data();
+                if (!ResliceRotated(volume, message, vec3(position.x, position.y, float(z)), view,
+                                    transform, cut, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr)) {
+                    failed = true;
+                    continue;
+                }
+                uint32_t* top = tops[size_t(s)].data();
+                uint32_t* frontRow = front.data() + size_t(z) * X;
+                uint32_t* sideRow = side.data() + size_t(z) * Y;
+                for (int y = 0; y < Y; ++y) {
+                    const T* row = cut + size_t(y) * X;
+                    uint32_t* topRow = top + size_t(y) * X;
+                    uint32_t rowMax = 0;
+                    for (int x = 0; x < X; ++x) {
+                        const uint32_t v = row[x];
+                        topRow[x] = std::max(topRow[x], v);
+                        frontRow[x] = std::max(frontRow[x], v);
+                        rowMax = std::max(rowMax, v);
+                    }
+                    sideRow[y] = rowMax;
+                }
+            }
+        });
+        if (failed) return false;
+        if (end > z0) std::copy_n(planes[size_t(end - z0 - 1)].data(), planeSize, plane);
+        if (stopped) return false;
+    }
+    std::vector<uint32_t>& top = tops[0];
+    for (int s = 1; s < slots; ++s)
+        for (size_t k = 0; k < planeSize; ++k) top[k] = std::max(top[k], tops[size_t(s)][k]);
+    std::copy(top.begin(), top.end(), plane);
+    if (coronal != nullptr) std::copy(front.begin(), front.end(), coronal);
+    if (sagittal != nullptr) std::copy(side.begin(), side.end(), sagittal);
+    return true;
+}
+
+}  // namespace
+
+int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
+                             const RegPose* rotation, void* const transaxial[],
+                             void* const coronal[], void* const sagittal[], const vec3* shift,
+                             BlockReadProgress* progress, int mode) {
+    int active = 0, only = -1;
+    for (int k = 0; k < kRegistrationChannels; ++k)
+        if (volumes[k] != nullptr && transaxial[k] != nullptr) {
+            ++active;
+            if (only < 0) only = k;
+        }
+    if (active == 0 || (mode == 1 && active > 1)) return 0;
+    if (progress != nullptr) {
+        progress->SetText(mode == 1 ? FormatC("Retrieving %s views ..... 0%% done", "MIP")
+                                    : "Retrieving orthogonal views ..... 0% done");
+        progress->SetPos(0);
+    }
+    const RegPose view = rotation != nullptr ? *rotation : RegPose();
+    RigidTransParams transform;
+    if (shift != nullptr) {
+        transform.shift[0] = shift->x;
+        transform.shift[1] = shift->y;
+        transform.shift[2] = shift->z;
+    }
+    // The first active volume decides the size and type of every channel.
+    const ResliceVolume first = VolumeOf(*volumes[only]);
+    int count = 0;
+    try {
+        if (mode == 1) {
+            void* c = coronal != nullptr ? coronal[only] : nullptr;
+            void* s = sagittal != nullptr ? sagittal[only] : nullptr;
+            const bool done =
+                first.samples == 2
+                    ? ProjectChannel(first, position, view, transform,
+                                     static_cast<uint16_t*>(transaxial[only]),
+                                     static_cast<uint16_t*>(c), static_cast<uint16_t*>(s),
+                                     progress)
+                    : ProjectChannel(first, position, view, transform,
+                                     static_cast<uint8_t*>(transaxial[only]),
+                                     static_cast<uint8_t*>(c), static_cast<uint8_t*>(s), progress);
+            return done ? 1 : 0;
+        }
+        std::string message;
+        for (int k = 0; k < kRegistrationChannels; ++k) {
+            if (volumes[k] == nullptr || transaxial[k] == nullptr) continue;
+            if (progress != nullptr && !progress->Stopped()) {
+                progress->SetPos(0);
+                progress->SetText(FormatC("Retrieving views .....%d%% done", 0));
+            }
+            ResliceVolume volume = VolumeOf(*volumes[k]);
+            volume.width = first.width;
+            volume.height = first.height;
+            volume.slices = first.slices;
+            volume.samples = first.samples;
+            if (ResliceRotated(volume, message, position, view, transform, transaxial[k],
+                               coronal != nullptr ? coronal[k] : nullptr,
+                               sagittal != nullptr ? sagittal[k] : nullptr, nullptr, nullptr,
+                               nullptr))
+                ++count;
+        }
+    } catch (const std::bad_alloc&) {
+    }
+    return count;
+}
