@@ -1,6 +1,6 @@
 # Fails when a Qt-free folder includes a Qt header or a Qt-free test program links Qt.
 set(qt_free_dirs core formats platform display/engine document/engine registration2d/engine
-    registration3d/engine scantools/engine shell/engine)
+    registration3d/engine scantools/engine shell/engine export/engine)
 set(bad "")
 foreach(dir IN LISTS qt_free_dirs)
   if(NOT EXISTS ${SOURCE_DIR}/${dir})
@@ -19,7 +19,7 @@ foreach(dir IN LISTS qt_free_dirs)
 endforeach()
 
 foreach(prog test_platform test_core test_formats test_document_engine test_display_engine
-             test_shell_engine)
+             test_shell_engine test_export_engine)
   if(EXISTS ${BINARY_DIR}/tests/${prog})
     execute_process(COMMAND ldd ${BINARY_DIR}/tests/${prog} OUTPUT_VARIABLE libs)
     if(libs MATCHES "libQt")

@@ -16,6 +16,7 @@
 #include "document/engine/registration_volume.h"
 #include "platform/available_memory.h"
 #include "document/engine/worker_thread.h"
+#include "export/engine/log_conversion_values.h"
 
 class CSimProgDlg;
 class DistancePanel;
@@ -271,6 +272,26 @@ public:
     void OnUpdateDistPoints(CommandState& state) const;
     void OnVoiViewingMode();
     void OnUpdateVoiViewingMode(CommandState& state) const;
+
+    // Derived datasets (export subsystem). The scan log of a new dataset "<stem>.log": the
+    // source log (null: the current dataset's) with one more conversion section; the result of
+    // the conversion section's writer, the warnings in `report`.
+    int SaveLogCS(const char* fileStem, const char* description, std::string& report,
+                  const float* convMin = nullptr, const float* convMax = nullptr,
+                  const float* huSlope = nullptr, const float* huIntercept = nullptr,
+                  const char* sourceLog = nullptr);
+    // The calibration of saved grey values that span [low, high] of the source, for images of
+    // `bytesOut` bytes a pixel.
+    LogConversionValues GetLogConversionValues(float low, float high, int bytesOut = 1) const;
+    // The save front end: the warning about what changes the saved images, the chooser with
+    // the prefix-clash check and the notes on the grey values, and the deletion of an old
+    // dataset (1 done, -1 refused, 0 a file could not be removed: its name and cause in
+    // `failure`).
+    int ConfirmSaveConditions(int* smoothing);
+    int AskSaveImageFiles(const char* title, std::string& path, int format, int dataKind,
+                          int checkPrefix, int gammaApplied, int noNotes, int allowTif);
+    int DeleteDatasetFiles(const char* prefix, const char* extension, int log, int companions,
+                           int first, int last, uint8_t digits, std::string* failure = nullptr);
 
 private:
     // What the storage step of a load is asked to hold.
