@@ -292,6 +292,16 @@ public:
                           int checkPrefix, int gammaApplied, int noNotes, int allowTif);
     int DeleteDatasetFiles(const char* prefix, const char* extension, int log, int companions,
                            int first, int last, uint8_t digits, std::string* failure = nullptr);
+    // The slices of one orientation of a box of a volume in memory, their planes turned by
+    // `pose`, as a numbered series (export/engine/slice_series.h) under a progress window
+    // (the caller's, else its own while the box is more than one slice deep). 1 on success and
+    // after Stop, 0 with the failure in `message`.
+    int SaveDataset(std::string& message, const RegPose& pose, vec3 size, vec3 origin,
+                    const std::string& prefix, int format, VolumeBuffer* volume8,
+                    VolumeBuffer* volume16, uint8_t orientation, int indexBase,
+                    const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
+                    int* lastIndex, int* firstIndex, const vec3* rotationCentre,
+                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip);
 
 private:
     // What the storage step of a load is asked to hold.
@@ -305,6 +315,9 @@ private:
         bool rotated = false;
     };
     bool IsViewRotated() const;
+    // The image-control panel's colour scheme over the full range 0..255 as a BMP palette, the
+    // scale then set back over the display window; false without a 256-entry table.
+    bool ColourScalePalette(RGBQUAD (&palette)[256]);
     // Colour pictures (three samples a pixel), and the bytes a grey sample of the series has.
     bool IsColourData() const;
     int SourceBytesPerPixel() const;

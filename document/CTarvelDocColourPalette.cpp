@@ -1,0 +1,19 @@
+#include <cstring>
+
+#include "display/CColorScale.h"
+#include "document/CTarvelDoc.h"
+#include "document/DocumentFrame.h"
+#include "document/DocumentPanels.h"
+
+bool CTarvelDoc::ColourScalePalette(RGBQUAD (&palette)[256]) {
+    NavigationPanel* panel = frame_ != nullptr ? frame_->Navigation() : nullptr;
+    CColorScale* scale = panel != nullptr ? panel->ColorScale() : nullptr;
+    if (scale == nullptr) return false;
+    CDib& dib = scale->dibBar;
+    dib.SetColorTable(0, 255, kSchemeKeep, -1, nullptr);
+    const RGBQUAD* table = dib.GetColorTable();
+    const bool full = table != nullptr && dib.GetPaletteSize() == 256;
+    if (full) std::memcpy(palette, table, sizeof palette);
+    dib.SetColorTable(iSchemeLow, iSchemeHigh, kSchemeKeep, -1, nullptr);
+    return full;
+}
