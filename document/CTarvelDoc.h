@@ -302,6 +302,12 @@ public:
                     const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
                     int* lastIndex, int* firstIndex, const vec3* rotationCentre,
                     PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip);
+    // Every transaxial (0), coronal (1) or sagittal (2) image of the volume held, as the views
+    // show it, as a new dataset: its log first, then the images, then its side view
+    // (export/engine/orthogonal_series.h). Nonzero when saved.
+    int SaveOrthogonalImages(int orientation, const char* fileStem, int format, int unused,
+                             int smoothFilter, int smoothSize, int smoothPasses,
+                             uint8_t noPalette);
 
 private:
     // What the storage step of a load is asked to hold.
