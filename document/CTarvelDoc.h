@@ -308,6 +308,16 @@ public:
     int SaveOrthogonalImages(int orientation, const char* fileStem, int format, int unused,
                              int smoothFilter, int smoothSize, int smoothPasses,
                              uint8_t noPalette);
+    // The images of a dataset opened in 2D written again the way the 2D window shows them
+    // (display window, gamma, smoothing), as a new dataset or the current image alone (`single`:
+    // "<prefix>.<ext>"). TRUE on success; failures also in an "Error" box.
+    int SaveProcessedImages(std::string& message, const char* prefix, int format, int single,
+                            unsigned smoothType, unsigned smoothSize, int smoothPasses);
+    // The plane one orthogonal window shows (0 transaxial, 1 coronal, 2 sagittal), the way it
+    // shows it, as one file "<stem>.<ext>" with square pixels. Nonzero on success, 0 with the
+    // failure in `message`.
+    int SaveViewImage(std::string& message, int orientation, const char* fileStem, int format,
+                      int smoothType, int smoothSize, int smoothPasses);
 
 private:
     // What the storage step of a load is asked to hold.

@@ -6,7 +6,7 @@
 #include "document/DocumentFrame.h"
 #include "document/ProgressWindowRelay.h"
 #include "document/engine/file_type_index.h"
-#include "export/engine/grey_gamma.h"
+#include "export/engine/hu_range_block.h"
 #include "export/engine/orthogonal_series.h"
 #include "formats/file_names.h"
 #include "platform/c_locale.h"
@@ -88,10 +88,8 @@ int CTarvelDoc::SaveOrthogonalImages(int orientation, const char* fileStem, int 
     if (HounsfieldApplies(units) && !job.mapping.gamma) {
         const bool deep = units.sourceBits == 16 || units.sourceBits == 32;
         const float g = deep && !units.volumeInMemory3D ? 65535.0f : 255.0f;
-        const float a = recInfo.huSlope * fWindowMin + recInfo.huIntercept;
-        const float b = recInfo.huSlope * (fWindowMax - fWindowMin) / g;
-        block.low = static_cast<int32_t>(job.mapping.low * b + a);
-        block.high = static_cast<int32_t>(job.mapping.high * b + a);
+        block = HuRangeBlock(job.mapping.low, job.mapping.high, recInfo.huSlope,
+                             recInfo.huIntercept, fWindowMin, fWindowMax, g);
         job.block = &block;
     }
 

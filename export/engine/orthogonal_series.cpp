@@ -261,11 +261,8 @@ int OrthogonalIndexStep(float pixelX, float pixelY, float slicingPixel) {
 }
 
 float TransaxialTurn(const RegPose& pose) {
-    if (std::fabs(pose.axis2.z - 1.0f) > 1e-6f) return 0;
-    float theta = std::atan2(pose.axis0.y, pose.axis0.x) * 180.0f / 3.1415926f;
-    while (theta < 0) theta += 360;
-    if (theta > 359.999f) theta = 0;
-    return -theta;
+    float theta = 0;
+    return GetRotationAngleZ(pose, &theta) == 0 ? -theta : 0.0f;
 }
 
 std::string OrthogonalHistoryText(const OrthogonalHistory& h) {
