@@ -128,3 +128,69 @@ TEST_F(SaveOrthogonalTest, CoronalNumbersAndRefusedFormats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The other writers on the same road: a series opened, written by the writer, its log written
+// by SaveLogCS, and the new dataset opened again with the expected kind, size and digits.
+TEST_F(SaveOrthogonalTest, SliceSeriesAndProcessedImagesOpenAgain) {
+    struct Opened {
+        DatasetKind kind;
+        int width, height, slices;
+    };
+    const auto reopen = [](const std::string& path, int mode) {
+        tq::test::RecordingFrame f;
+        tq::test::DocumentWindows w{f};
+        CTarvelDoc d;
+        d.SetFrame(&f);
+        d.bKeepInMemory = 0;
+        ScriptedUser user;
+        EXPECT_EQ(d.LoadDataset(path, mode, 0, 4, 0, 1), 0) << path;
+        Opened o{d.dsInfo.iType, mode == 1 ? d.nVolWidth : d.nCurImageWidth,
+                 mode == 1 ? d.nVolHeight : d.nCurImageHeight, mode == 1 ? d.nVolSlices : d.dsInfo.iTotalSeq};
+        EXPECT_EQ(d.nIndexLength, 4);
+        return o;
+    };
+
+    // The slice series of the volume kept in memory as bytes.
+    doc.bKeepInMemory = 1;
+    Open();
+    ASSERT_TRUE(doc.pImg3D && doc.bImg3DInRam);
+    std::string message;
+    const std::string slices = folder.file("slices_rec");
+    VolumeBuffer& volume = *doc.pImg3D;
+    ASSERT_EQ(doc.SaveDataset(message, doc.poseView, vec3(20, 16, 6), vec3(0, 0, 0), slices, kFilePng,
+                              &volume, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, 0, 0),
+              1)
+        << message;
+    std::string report;
+    ASSERT_TRUE(doc.SaveLogCS(slices.c_str(), "...", report)) << report;
+    const Opened a = reopen(MakeSeriesFileName(slices, "png", 0, kNoStamp, 0, 0, 4), 1);
+    EXPECT_EQ(a.kind, DatasetKind::CrossSections);
+    EXPECT_EQ(a.width, 20);
+    EXPECT_EQ(a.height, 16);
+    EXPECT_EQ(a.slices, 6);
+    EXPECT_EQ(ConversionDescription(slices + ".log"), "...");
+
+    // The same series opened in 2D and written again as processed images.
+    CTarvelDoc flat;
+    tq::test::RecordingFrame flatFrame;
+    tq::test::DocumentWindows flatWindows{flatFrame};
+    flat.SetFrame(&flatFrame);
+    {
+        ScriptedUser user;
+        ASSERT_EQ(flat.LoadDataset(paths[1], -1, 0, 4, 0, 1), 0);
+    }
+    const std::string processed = folder.file("proc_rec");
+    ASSERT_EQ(flat.SaveProcessedImages(message, processed.c_str(), kFileTif, 0, 0, 3, 1), 1) << message;
+    const Opened b = reopen(MakeSeriesFileName(processed, "tif", 0, kNoStamp, 0, 0, 4), -1);
+    EXPECT_EQ(b.kind, DatasetKind::CrossSections);
+    EXPECT_EQ(b.width, 20);
+    EXPECT_EQ(b.height, 16);
+    EXPECT_EQ(b.slices, 6);
+    EXPECT_EQ(ConversionDescription(processed + ".log"), "...Smoothed(BoxCar,3).");
+    flat.SetFrame(nullptr);
+}
+
+}  // namespace
