@@ -145,8 +145,8 @@ void BM_PreadPassBaseline(benchmark::State& state) {
     std::vector<uint8_t> buffer(pages.pageSize);
     for (auto _ : state) {
         for (int z = 0; z < kN; ++z)
-            benchmark::DoNotOptimize(pread(pages.hMapping, buffer.data(), pages.pageSize,
-                                           off_t(pages.pageSize) * z));
+            benchmark::DoNotOptimize(
+                pread(pages.hMapping, buffer.data(), pages.pageSize, off_t(pages.pageSize) * z));
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kN * kN * kN);
 }

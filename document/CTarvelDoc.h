@@ -332,8 +332,10 @@ private:
     };
     bool IsViewRotated() const;
     // The image-control panel's colour scheme over the full range 0..255 as a BMP palette, the
-    // scale then set back over the display window; false without a 256-entry table.
-    bool ColourScalePalette(RGBQUAD (&palette)[256]);
+    // scale then set back over the display window; false without a 256-entry table. With
+    // `gammaRamp` the palette is the plain grey ramp of the gamma schemes instead (falling for
+    // the inverted one), since the saved values carry the curve.
+    bool ColourScalePalette(RGBQUAD (&palette)[256], bool gammaRamp = false);
     // Colour pictures (three samples a pixel), and the bytes a grey sample of the series has.
     bool IsColourData() const;
     int SourceBytesPerPixel() const;

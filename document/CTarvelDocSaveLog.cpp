@@ -15,8 +15,8 @@ int CTarvelDoc::SaveLogCS(const char* fileStem, const char* description, std::st
     DerivedLogRequest request;
     request.fileStem = fileStem;
     request.description = description;
-    request.sourceLog = sourceLog != nullptr ? std::string(sourceLog)
-                                             : SeriesLogPath(strFilePath, nIndexLength);
+    request.sourceLog =
+        sourceLog != nullptr ? std::string(sourceLog) : SeriesLogPath(strFilePath, nIndexLength);
     if (request.sourceLog.empty()) request.sourceLog = ".log";
     request.acqInfo = &acqInfo;
     request.recInfo = &recInfo;

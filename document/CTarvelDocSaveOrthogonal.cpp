@@ -51,10 +51,9 @@ int CTarvelDoc::SaveOrthogonalImages(int orientation, const char* fileStem, int 
     }
     if (volume.width < 1 || volume.height < 1 || volume.slices < 1) return 0;
 
-    const float voxel[3] = {
-        fPixelSizeX * static_cast<float>(voiViewing ? 1 : iResizeX),
-        fPixelSizeY * static_cast<float>(voiViewing ? 1 : iResizeY),
-        fPixelSizeZ * static_cast<float>(voiViewing ? 1 : iResizeZ)};
+    const float voxel[3] = {fPixelSizeX * static_cast<float>(voiViewing ? 1 : iResizeX),
+                            fPixelSizeY * static_cast<float>(voiViewing ? 1 : iResizeY),
+                            fPixelSizeZ * static_cast<float>(voiViewing ? 1 : iResizeZ)};
     static const int kAxes[3][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}};  // x, y, slicing
     job.orientation = orientation;
     job.format = format;
@@ -74,12 +73,8 @@ int CTarvelDoc::SaveOrthogonalImages(int orientation, const char* fileStem, int 
     RGBQUAD palette[256];
     job.palette = pPalette.get();
     job.paletteEntries = nPaletteEntries;
-    if (frame_ != nullptr && format == kFileBmp && !noPalette && ColourScalePalette(palette)) {
-        if (job.mapping.gamma)
-            for (int i = 0; i < 256; ++i) {
-                const auto g = static_cast<uint8_t>(iColorScheme == 21 ? 255 - i : i);
-                palette[i] = RGBQUAD{g, g, g, 0};
-            }
+    if (frame_ != nullptr && format == kFileBmp && !noPalette &&
+        ColourScalePalette(palette, job.mapping.gamma)) {
         job.palette = palette;
         job.paletteEntries = 256;
     }
@@ -150,9 +145,9 @@ int CTarvelDoc::SaveOrthogonalImages(int orientation, const char* fileStem, int 
 
     const int firstNumber = orientation == 0 ? job.firstNumber : job.firstPosition;
     static const char* const kExtensions[] = {"bmp", "tif", "jpg", "png"};
-    const std::string spr = MakeSeriesFileName(
-        fileStem, format == kFileIif ? "iif" : kExtensions[format], firstNumber, kNoStamp, 0, 0,
-        static_cast<int8_t>(nIndexLength));
+    const std::string spr =
+        MakeSeriesFileName(fileStem, format == kFileIif ? "iif" : kExtensions[format], firstNumber,
+                           kNoStamp, 0, 0, static_cast<int8_t>(nIndexLength));
     if (FileExists(spr)) CreateSprFile(spr, nullptr, nIndexLength);
     return saved;
 }

@@ -28,10 +28,14 @@ const char* const kExtensions[] = {"bmp", "tif", "jpg", "png"};
 
 std::string SmoothingNote(unsigned type, unsigned size) {
     switch (type) {
-        case 0: return FormatC("Smoothed(BoxCar,%u). ", size);
-        case 1: return FormatC("Smoothed(Median,%u). ", size);
-        case 2: return "Smoothed(Gauss,3). ";
-        default: return "Smoothed(Gauss,5). ";
+    case 0:
+        return FormatC("Smoothed(BoxCar,%u). ", size);
+    case 1:
+        return FormatC("Smoothed(Median,%u). ", size);
+    case 2:
+        return "Smoothed(Gauss,3). ";
+    default:
+        return "Smoothed(Gauss,5). ";
     }
 }
 
@@ -39,7 +43,8 @@ template <typename Image>
 void MapInPlace(Image& image, const std::vector<uint16_t>& table) {
     for (int y = 0; y < image.height; ++y) {
         auto* row = image.rows[y];
-        for (int x = 0; x < image.width; ++x) row[x] = static_cast<decltype(row[0] + 0)>(table[row[x]]);
+        for (int x = 0; x < image.width; ++x)
+            row[x] = static_cast<decltype(row[0] + 0)>(table[row[x]]);
     }
 }
 
@@ -120,9 +125,10 @@ int CTarvelDoc::SaveProcessedImages(std::string& message, const char* prefix, in
             width = nCurImageWidth;
             height = nCurImageHeight;
         } else if (nCurImageWidth != width || nCurImageHeight != height) {
-            message += FormatC("\nInconsistent dataset: Sequence %d has dimension %dx%d instead "
-                               "of %dx%d \n",
-                               n, nCurImageWidth, nCurImageHeight, width, height);
+            message += FormatC(
+                "\nInconsistent dataset: Sequence %d has dimension %dx%d instead "
+                "of %dx%d \n",
+                n, nCurImageWidth, nCurImageHeight, width, height);
             failed = true;
             break;
         }
@@ -132,7 +138,8 @@ int CTarvelDoc::SaveProcessedImages(std::string& message, const char* prefix, in
         if (tif) {
             CImg<unsigned short, float>* image = window->pImg16.get();
             if (image == nullptr) {
-                if (!widened) widened = std::make_unique<CImg<unsigned short, float>>(width, height, 1);
+                if (!widened)
+                    widened = std::make_unique<CImg<unsigned short, float>>(width, height, 1);
                 for (int y = 0; y < height; ++y) {
                     const uint8_t* bits = dib.GetBits() + size_t(y) * dib.GetBytesPerLine();
                     for (int x = 0; x < width; ++x) widened->rows[y][x] = bits[x];
@@ -141,7 +148,8 @@ int CTarvelDoc::SaveProcessedImages(std::string& message, const char* prefix, in
             }
             MapInPlace(*image, table);
             if (smoothing)
-                for (int p = 0; p < smoothPasses; ++p) image->Smooth(int(smoothType), int(smoothSize));
+                for (int p = 0; p < smoothPasses; ++p)
+                    image->Smooth(int(smoothType), int(smoothSize));
             ok = WriteTif(name.c_str(), image->rows[0], 2, width, height, px, py, 256, nullptr,
                           block16Used, wTiffTagFlag != 0 ? &tiffTags : nullptr, &error, nullptr, 0,
                           image->stride, 0, nullptr);
@@ -150,7 +158,8 @@ int CTarvelDoc::SaveProcessedImages(std::string& message, const char* prefix, in
                 CImg<unsigned char, float>& image = *window->pImg8;
                 MapInPlace(image, table);
                 if (smoothing)
-                    for (int p = 0; p < smoothPasses; ++p) image.Smooth(int(smoothType), int(smoothSize));
+                    for (int p = 0; p < smoothPasses; ++p)
+                        image.Smooth(int(smoothType), int(smoothSize));
                 for (int y = 0; y < height; ++y)
                     std::memcpy(dib.GetBits() + size_t(y) * dib.GetBytesPerLine(), image.rows[y],
                                 size_t(width));
@@ -162,8 +171,8 @@ int CTarvelDoc::SaveProcessedImages(std::string& message, const char* prefix, in
                 if (iSchemeLow > 0 || iSchemeHigh < 255)
                     dib.SetColorTable(iSchemeLow, iSchemeHigh, kSchemeKeep, -1, nullptr);
             } else {
-                ok = WriteJpgPng(name.c_str(), 100, 1, dib.GetBits(), width, height, px, py,
-                                 &error, block8Used, 0, 1);
+                ok = WriteJpgPng(name.c_str(), 100, 1, dib.GetBits(), width, height, px, py, &error,
+                                 block8Used, 0, 1);
             }
         }
         if (!ok) {

@@ -27,7 +27,8 @@ void CopyPlane(CImg<Out, float>& out, const In* base, size_t rowStep, int rows, 
         for (int i = 0; i < out.width; ++i) {
             const int r = transpose ? i : j, c = transpose ? j : i;
             Out v = 0;
-            if (r < rows && c < columns) v = static_cast<Out>(base[size_t(r) * rowStep + size_t(c)]);
+            if (r < rows && c < columns)
+                v = static_cast<Out>(base[size_t(r) * rowStep + size_t(c)]);
             out.rows[j][i] = table != nullptr ? static_cast<Out>((*table)[v]) : v;
         }
 }
@@ -68,9 +69,9 @@ int CTarvelDoc::SaveViewImage(std::string& message, int orientation, const char*
     DocumentView* view = frame_ != nullptr ? frame_->ActiveView() : nullptr;
     static const ImageWindowId kWindows[] = {ImageWindowId::Transaxial, ImageWindowId::Coronal,
                                              ImageWindowId::Sagittal};
-    ImageWindowModel* window =
-        view != nullptr && orientation >= 0 && orientation <= 2 ? view->ImageWindow(kWindows[orientation])
-                                                                : nullptr;
+    ImageWindowModel* window = view != nullptr && orientation >= 0 && orientation <= 2
+                                   ? view->ImageWindow(kWindows[orientation])
+                                   : nullptr;
     if (window == nullptr) {
         message = FormatC("Unknown orientation required: %d", orientation);
         return 0;
@@ -86,32 +87,28 @@ int CTarvelDoc::SaveViewImage(std::string& message, int orientation, const char*
     const bool tif = format == kFileTif || format == kFileIif;
     const int outBytes = tif ? 2 : 1;
     const int sourceBytes = inMemory ? 1 : static_cast<int>(pages.bytesPerPixel);
-    const ShownGreyMapping mapping = PlanViewMapping(sourceBytes, outBytes, fWindowMin, fWindowMax,
-                                                     iSchemeLow, iSchemeHigh, iColorScheme,
-                                                     iGammaPercent);
+    const ShownGreyMapping mapping =
+        PlanViewMapping(sourceBytes, outBytes, fWindowMin, fWindowMax, iSchemeLow, iSchemeHigh,
+                        iColorScheme, iGammaPercent);
     PrivateImageBlock block{};
     const PrivateImageBlock* blockUsed = nullptr;
     if (HounsfieldApplies(UnitContext()) && !mapping.gammaUsed) {
         const bool deep = imgHeader.biBitCount == 16 || imgHeader.biBitCount == 32;
         const float full = deep && !(iViewMode == kView3D && inMemory) ? 65535.0f : 255.0f;
-        block = HuRangeBlock(mapping.m, mapping.l, recInfo.huSlope, recInfo.huIntercept,
-                             fWindowMin, fWindowMax, full);
+        block = HuRangeBlock(mapping.m, mapping.l, recInfo.huSlope, recInfo.huIntercept, fWindowMin,
+                             fWindowMax, full);
         blockUsed = &block;
     }
     RGBQUAD palette[256];
     const RGBQUAD* paletteUsed = pPalette.get();
     int paletteEntries = nPaletteEntries;
-    if (format == kFileBmp && ColourScalePalette(palette)) {
-        if (mapping.gammaUsed)
-            for (int i = 0; i < 256; ++i) {
-                const auto g = static_cast<uint8_t>(iColorScheme == 21 ? 255 - i : i);
-                palette[i] = RGBQUAD{g, g, g, 0};
-            }
+    if (format == kFileBmp && ColourScalePalette(palette, mapping.gammaUsed)) {
         paletteUsed = palette;
         paletteEntries = 256;
     }
 
-    const std::string name = std::string(fileStem) + "." + (format == kFileIif ? "iif" : kExtensions[format]);
+    const std::string name =
+        std::string(fileStem) + "." + (format == kFileIif ? "iif" : kExtensions[format]);
     const bool transpose = orientation == 2;
     const int alignment = format == kFileJpg || format == kFilePng ? 4 : 1;
     int error = 0, ok = 0;
@@ -137,8 +134,9 @@ int CTarvelDoc::SaveViewImage(std::string& message, int orientation, const char*
         ok = squareAndWrite(image, [&](CImg<unsigned char, float>& out) {
             if (format == kFileBmp)
                 return SaveBmp(name.c_str(), out.rows[0], out.width, out.height, px, py,
-                               paletteEntries, paletteUsed, const_cast<PrivateImageBlock*>(blockUsed),
-                               &error, 0, 0, 1, paletteUsed == nullptr ? 1 : 0, 0);
+                               paletteEntries, paletteUsed,
+                               const_cast<PrivateImageBlock*>(blockUsed), &error, 0, 0, 1,
+                               paletteUsed == nullptr ? 1 : 0, 0);
             return WriteJpgPng(name.c_str(), 100, 1, out.rows[0], out.width, out.height, px, py,
                                &error, blockUsed, 0, out.stride != out.width ? 1 : 0);
         });

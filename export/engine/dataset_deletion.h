@@ -22,5 +22,4 @@ bool ListDatasetDeletion(const DatasetDeletionRequest& request, std::vector<std:
 
 // Removes the listed files in order and stops at the first that cannot be removed: false with
 // its name and the file layer's cause code (1 to 13).
-bool RemoveListedFiles(const std::vector<std::string>& files, std::string& failedFile,
-                       int& cause);
+bool RemoveListedFiles(const std::vector<std::string>& files, std::string& failedFile, int& cause);

@@ -65,8 +65,9 @@ void RestoreAcquisition(const DerivedLogRequest& r, const std::string& scratch,
     StampConversion(acq, r, "Retrieved info. No conversion.");
     int error = 0;
     if (!WriteScanLog(scratch.c_str(), acq, &error))
-        report += FormatC("\nWarning: Failed to save the recovered acquisition information to %s: %s!",
-                          newLog.c_str(), FailureReason(error));
+        report +=
+            FormatC("\nWarning: Failed to save the recovered acquisition information to %s: %s!",
+                    newLog.c_str(), FailureReason(error));
 }
 
 void RestoreReconstruction(const DerivedLogRequest& r, const std::string& scratch,
@@ -133,9 +134,8 @@ int WriteDerivedLog(const DerivedLogRequest& r, std::string& report) {
 
 std::string DerivedLogProgramText() {
     FileVersionInfo info{};
-    std::string text = GetVersionInfo(&info, nullptr, 3)
-                           ? FormatC("Tarvel (%s)", info.versionText)
-                           : std::string("Tarvel");
+    std::string text = GetVersionInfo(&info, nullptr, 3) ? FormatC("Tarvel (%s)", info.versionText)
+                                                         : std::string("Tarvel");
     if (text.size() > 31) text.resize(31);
     return text;
 }

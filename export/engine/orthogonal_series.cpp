@@ -22,11 +22,16 @@ using Image16 = CImg<unsigned short, float>;
 
 const char* Extension(int format) {
     switch (format) {
-        case 0: return "bmp";
-        case 1: return "tif";
-        case 2: return "jpg";
-        case 3: return "png";
-        default: return "iif";
+    case 0:
+        return "bmp";
+    case 1:
+        return "tif";
+    case 2:
+        return "jpg";
+    case 3:
+        return "png";
+    default:
+        return "iif";
     }
 }
 
@@ -45,7 +50,8 @@ public:
             for (int b = 0; b < count; ++b) {
                 const int z = first + b;
                 if (!WithSlice(z, message, [&](auto rowOf) {
-                        for (int y = 0; y < v.height; ++y) Put(images_[b].rows[y], rowOf(y), 0, 1, v.width);
+                        for (int y = 0; y < v.height; ++y)
+                            Put(images_[b].rows[y], rowOf(y), 0, v.width);
                     }))
                     return false;
             }
@@ -57,10 +63,10 @@ public:
                     for (int b = 0; b < count; ++b) {
                         const int k = first + b;
                         if (job_.orientation == 1) {
-                            Put(images_[b].rows[row], rowOf(k), 0, 1, v.width);
+                            Put(images_[b].rows[row], rowOf(k), 0, v.width);
                         } else {
                             Out* out = images_[b].rows[row];
-                            for (int y = 0; y < v.height; ++y) Put(out + y, rowOf(y), k, 1, 1);
+                            for (int y = 0; y < v.height; ++y) Put(out + y, rowOf(y), k, 1);
                         }
                     }
                 }))
@@ -93,8 +99,7 @@ private:
     }
 
     // `count` samples from sample `first` of a source row, mapped or copied.
-    void Put(Out* out, const uint8_t* source, int first, int stride, int count) {
-        (void)stride;
+    void Put(Out* out, const uint8_t* source, int first, int count) {
         if (source == nullptr) {
             std::fill(out, out + count, Out{0});
             return;
@@ -133,24 +138,23 @@ int WriteImage(const OrthogonalSeriesJob& job, CImg<Out, float>& image, const st
     }
     int error = 0, ok = 1;
     switch (job.format) {
-        case 0:
-            ok = SaveBmp(name.c_str(), out->rows[0], out->width, out->height, px, py,
-                         job.palette != nullptr ? job.paletteEntries : 256, job.palette,
-                         const_cast<PrivateImageBlock*>(job.block), &error, 0, 0, 1, 0, 0);
-            break;
-        case 2:
-        case 3:
-            ok = WriteJpgPng(name.c_str(), 100, 1, out->rows[0], out->width, out->height, px, py,
-                             &error, job.block, 0, out->stride != out->width ? 1 : 0);
-            break;
-        case 1:
-        case 11:
-            ok = WriteTif(name.c_str(), out->rows[0], 2, out->width, out->height, px, py, 0,
-                          nullptr, job.block, nullptr, &error, nullptr, 0, out->stride, 0,
-                          nullptr);
-            break;
-        default:
-            return 1;
+    case 0:
+        ok = SaveBmp(name.c_str(), out->rows[0], out->width, out->height, px, py,
+                     job.palette != nullptr ? job.paletteEntries : 256, job.palette,
+                     const_cast<PrivateImageBlock*>(job.block), &error, 0, 0, 1, 0, 0);
+        break;
+    case 2:
+    case 3:
+        ok = WriteJpgPng(name.c_str(), 100, 1, out->rows[0], out->width, out->height, px, py,
+                         &error, job.block, 0, out->stride != out->width ? 1 : 0);
+        break;
+    case 1:
+    case 11:
+        ok = WriteTif(name.c_str(), out->rows[0], 2, out->width, out->height, px, py, 0, nullptr,
+                      job.block, nullptr, &error, nullptr, 0, out->stride, 0, nullptr);
+        break;
+    default:
+        return 1;
     }
     if (!ok)
         message = FormatC("\nFailed writing %s. \nPossible reason: %s", name.c_str(),
@@ -171,8 +175,8 @@ int WriteSeries(const OrthogonalSeriesJob& job, BlockReadProgress* progress,
     const size_t imageBytes = size_t(width) * size_t(height) * sizeof(Out);
     int batch = 1;
     if (v.memory == nullptr && job.orientation != 0)
-        batch = static_cast<int>(std::clamp<size_t>(job.batchBytes / std::max<size_t>(imageBytes, 1),
-                                                    1, static_cast<size_t>(count)));
+        batch = static_cast<int>(std::clamp<size_t>(
+            job.batchBytes / std::max<size_t>(imageBytes, 1), 1, static_cast<size_t>(count)));
     std::vector<CImg<Out, float>> images;
     images.reserve(static_cast<size_t>(batch));
     for (int b = 0; b < batch; ++b) {
@@ -202,7 +206,8 @@ int WriteSeries(const OrthogonalSeriesJob& job, BlockReadProgress* progress,
             }
             const int percent = k * 100 / count;
             progress->SetPos(percent);
-            progress->SetText(FormatC("Saving %s images ..... %d%% done", job.progressName, percent));
+            progress->SetText(
+                FormatC("Saving %s images ..... %d%% done", job.progressName, percent));
         }
     }
     return result.lastResult;
@@ -218,8 +223,8 @@ GreyMappingPlan PlanOrthogonalMapping(int sourceBytes, int outBytes, float windo
     plan.gamma = GammaCurveOn(colorScheme, gammaPercent);
     if (plan.gamma) plan.exponent = GammaExponent(gammaPercent);
     const bool fullSixteen = sourceBytes != 2 || (windowMax >= 65535 && windowMin <= 0);
-    plan.needed = !(sourceBytes == outBytes && fullSixteen && dispLow == 0 && dispHigh >= 255 &&
-                    !plan.gamma);
+    plan.needed =
+        !(sourceBytes == outBytes && fullSixteen && dispLow == 0 && dispHigh >= 255 && !plan.gamma);
     plan.low = windowMin;
     plan.high = windowMax;
     if (plan.needed) {
@@ -300,7 +305,8 @@ int OrthogonalFileNumber(const OrthogonalSeriesJob& job, int k) {
     if (job.orientation == 0) return job.firstNumber + k * job.step;
     const int o = job.firstPosition + k * job.step;
     if (job.orientation == 2) return o;
-    const int end = std::max(job.fullHeight, job.step * OrthogonalImageCount(job) + job.firstPosition);
+    const int end =
+        std::max(job.fullHeight, job.step * OrthogonalImageCount(job) + job.firstPosition);
     return end - 1 - o;
 }
 

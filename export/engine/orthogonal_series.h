@@ -77,10 +77,10 @@ struct OrthogonalSeriesJob {
     const PrivateImageBlock* block = nullptr;
     std::string stem;
     int digits = 4;
-    int step = 1;         // q
-    int firstNumber = 0;  // N0 of transaxial images
-    int firstPosition = 0;  // o0 of coronal and sagittal images
-    int fullHeight = 0;     // E is the larger of this and q x images + o0
+    int step = 1;                           // q
+    int firstNumber = 0;                    // N0 of transaxial images
+    int firstPosition = 0;                  // o0 of coronal and sagittal images
+    int fullHeight = 0;                     // E is the larger of this and q x images + o0
     size_t batchBytes = size_t{256} << 20;  // output images filled per pass over the pages
     const char* progressName = "transaxial(X-Y)";
 };

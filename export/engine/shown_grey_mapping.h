@@ -16,8 +16,7 @@ struct ShownGreyMapping {
 // The processed series: 8-bit data span 0..255, 16-bit data the data window; a narrowed display
 // window takes its part of that.
 ShownGreyMapping PlanProcessedMapping(bool sixteenBit, float windowMin, float windowMax,
-                                      int dispLow, int dispHigh, int colorScheme,
-                                      int gammaPercent);
+                                      int dispLow, int dispHigh, int colorScheme, int gammaPercent);
 // `entries` source values onto 0..top: under the gamma curve, or the straight line through
 // [m, l] when the range changed or `always`; otherwise unchanged.
 std::vector<uint16_t> ProcessedMappingTable(const ShownGreyMapping& mapping, int entries, float top,

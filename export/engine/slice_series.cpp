@@ -45,18 +45,18 @@ int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std
     const float f = plan.pixelSize;
     int error = 0;
     switch (job.format) {
-        case 0:
-            if (samples == 3)
-                return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 0, nullptr,
-                               job.block, &error, 0, 0, 3, 0, 0);
-            return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 256, job.palette,
-                           job.block, &error, 0, 0, 1, 0, 0);
-        case 1:
-            return WriteTif(name.c_str(), pixels, 2, plan.width, plan.height, f, f, 0, nullptr,
-                            job.block, nullptr, &error, nullptr, 0, 0, 0, nullptr);
-        default:
-            return WriteJpgPng(name.c_str(), 100, 1, pixels, plan.width, plan.height, f, f, &error,
-                               job.block, 0, 0);
+    case 0:
+        if (samples == 3)
+            return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 0, nullptr,
+                           job.block, &error, 0, 0, 3, 0, 0);
+        return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 256, job.palette,
+                       job.block, &error, 0, 0, 1, 0, 0);
+    case 1:
+        return WriteTif(name.c_str(), pixels, 2, plan.width, plan.height, f, f, 0, nullptr,
+                        job.block, nullptr, &error, nullptr, 0, 0, 0, nullptr);
+    default:
+        return WriteJpgPng(name.c_str(), 100, 1, pixels, plan.width, plan.height, f, f, &error,
+                           job.block, 0, 0);
     }
 }
 
@@ -73,42 +73,42 @@ bool PlanSliceSeries(const VolumeBuffer& volume, vec3 size, vec3 origin, int ori
     }
     const float zRatio = volume.scaleZ, yRatio = volume.scaleY;
     switch (orientation) {
-        case 0: {
-            plan.width = Trunc(size.x);
-            plan.height = Trunc(size.y);
-            plan.uAxis = 0;
-            plan.vAxis = 1;
-            plan.first = Trunc(static_cast<float>(indexBase) + origin.z);
-            plan.last = Trunc(origin.z + size.z - 1 + static_cast<float>(indexBase));
-            const int k = Trunc(zRatio);
-            if (k >= 2) {
-                // Thick slices are resampled into k files each.
-                plan.first = Trunc(origin.z) * k + indexBase;
-                plan.last = plan.first - 1 + Trunc(size.z) * k;
-                plan.advance = 1.0f / static_cast<float>(k);
-            }
-            break;
+    case 0: {
+        plan.width = Trunc(size.x);
+        plan.height = Trunc(size.y);
+        plan.uAxis = 0;
+        plan.vAxis = 1;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.z);
+        plan.last = Trunc(origin.z + size.z - 1 + static_cast<float>(indexBase));
+        const int k = Trunc(zRatio);
+        if (k >= 2) {
+            // Thick slices are resampled into k files each.
+            plan.first = Trunc(origin.z) * k + indexBase;
+            plan.last = plan.first - 1 + Trunc(size.z) * k;
+            plan.advance = 1.0f / static_cast<float>(k);
         }
-        case 1:
-            plan.width = Trunc(size.x);
-            plan.height = Trunc(size.z * zRatio);
-            plan.uAxis = 0;
-            plan.vAxis = 2;
-            plan.first = Trunc(static_cast<float>(indexBase) + origin.y);
-            plan.last = Trunc(origin.y + size.y - 1 + static_cast<float>(indexBase));
-            break;
-        case 2:
-            plan.width = Trunc(size.y);
-            plan.height = Trunc(size.z * zRatio / yRatio);
-            plan.uAxis = 1;
-            plan.vAxis = 2;
-            plan.first = Trunc(static_cast<float>(indexBase) + origin.x);
-            plan.last = Trunc(origin.x + size.x - 1 + static_cast<float>(indexBase));
-            plan.pixelSize *= yRatio;
-            break;
-        default:
-            message = FormatC("Unknown orientation required: %d", orientation);
-            return false;
+        break;
+    }
+    case 1:
+        plan.width = Trunc(size.x);
+        plan.height = Trunc(size.z * zRatio);
+        plan.uAxis = 0;
+        plan.vAxis = 2;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.y);
+        plan.last = Trunc(origin.y + size.y - 1 + static_cast<float>(indexBase));
+        break;
+    case 2:
+        plan.width = Trunc(size.y);
+        plan.height = Trunc(size.z * zRatio / yRatio);
+        plan.uAxis = 1;
+        plan.vAxis = 2;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.x);
+        plan.last = Trunc(origin.x + size.x - 1 + static_cast<float>(indexBase));
+        plan.pixelSize *= yRatio;
+        break;
+    default:
+        message = FormatC("Unknown orientation required: %d", orientation);
+        return false;
     }
     plan.width = (plan.width + 3) / 4 * 4;
     if (plan.last < plan.first) {
@@ -195,12 +195,11 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
         }
         if (number < 0) continue;
         if (shiftPtr != nullptr) p = c + PoseOf(job.pose, vec3(0, 0, job.origin.z + s - c.z));
-        const int sampled =
-            job.volume8 != nullptr
-                ? SampleObliquePlane8(&volume, p, u, v, slice8.data(), &size, &offsetU, &offsetV,
-                                      1.0f, 1.0f, 1, shiftPtr)
-                : SampleObliquePlane16(&volume, p, u, v, slice16.data(), &size, &offsetU,
-                                       &offsetV, 1.0f, 1.0f, 1, shiftPtr);
+        const int sampled = job.volume8 != nullptr
+                                ? SampleObliquePlane8(&volume, p, u, v, slice8.data(), &size,
+                                                      &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr)
+                                : SampleObliquePlane16(&volume, p, u, v, slice16.data(), &size,
+                                                       &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr);
         if (!sampled) {
             message = FormatC("Failed to retrieve slice %d of [%d, %d] from the image volume. ", i,
                               plan.first, plan.last);
@@ -208,8 +207,8 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
         }
         if (stretching)
             for (uint8_t& b : slice8) b = stretch[b];
-        const std::string name =
-            MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0, static_cast<int8_t>(job.digits));
+        const std::string name = MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
+                                                    static_cast<int8_t>(job.digits));
         const void* data = job.volume8 != nullptr ? static_cast<const void*>(slice8.data())
                                                   : static_cast<const void*>(slice16.data());
         if (!WriteSlice(job, plan, name, data, samples)) {

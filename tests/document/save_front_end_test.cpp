@@ -103,7 +103,8 @@ TEST(SaveFrontEnd, TheLoadedDatasetsOwnPrefixIsRefused) {
     EXPECT_EQ(user.shown()[1].text,
               "The chosen prefix is that of the loaded dataset. Please choose a different "
               "prefix.");
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("Scan%04d.png", i))));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("Scan%04d.png", i))));
 }
 
 TEST(SaveFrontEnd, AReadOnlyFolderEndsTheSaveWithTheCause) {
@@ -123,7 +124,8 @@ TEST(SaveFrontEnd, AReadOnlyFolderEndsTheSaveWithTheCause) {
     EXPECT_EQ(user.shown()[2].caption, "Error!");
     EXPECT_EQ(user.shown()[2].text, Q("Failed to delete " + dir.file("old0000.bmp") +
                                       ". \nPossible reason: access denied"));
-    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("old%04d.bmp", i))));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("old%04d.bmp", i))));
 }
 
 TEST(SaveFrontEnd, NotesOnTheGreyValuesAskBeforeTheSave) {

@@ -80,8 +80,8 @@ TEST_F(SaveOrthogonalTest, FullWindowTiffCopyOpensAgainAsTheSameSeries) {
     CTarvelDoc again;
     again.SetFrame(&frame2);
     ScriptedUser user;
-    ASSERT_EQ(again.LoadDataset(MakeSeriesFileName(stem, "tif", 2, kNoStamp, 0, 0, 4), 1, 0, 4, 0, 1),
-              0);
+    ASSERT_EQ(
+        again.LoadDataset(MakeSeriesFileName(stem, "tif", 2, kNoStamp, 0, 0, 4), 1, 0, 4, 0, 1), 0);
     EXPECT_EQ(again.iViewMode, kView3D);
     EXPECT_EQ(again.dsInfo.iType, DatasetKind::CrossSections);
     EXPECT_EQ(again.nVolWidth, 20);
@@ -123,7 +123,8 @@ TEST_F(SaveOrthogonalTest, CoronalNumbersAndRefusedFormats) {
     // 16 rows: the first (row 0) is numbered 15, the last 0.
     for (int n = 0; n < 16; ++n)
         EXPECT_TRUE(std::filesystem::exists(MakeSeriesFileName(stem, "png", n, kNoStamp, 0, 0, 4)));
-    EXPECT_EQ(doc.SaveOrthogonalImages(1, folder.file("raw").c_str(), kFileRaw, 0, -1, -1, 1, 0), 0);
+    EXPECT_EQ(doc.SaveOrthogonalImages(1, folder.file("raw").c_str(), kFileRaw, 0, -1, -1, 1, 0),
+              0);
     EXPECT_FALSE(std::filesystem::exists(folder.file("raw.log")));
 }
 
@@ -147,7 +148,8 @@ TEST_F(SaveOrthogonalTest, SliceSeriesAndProcessedImagesOpenAgain) {
         ScriptedUser user;
         EXPECT_EQ(d.LoadDataset(path, mode, 0, 4, 0, 1), 0) << path;
         Opened o{d.dsInfo.iType, mode == 1 ? d.nVolWidth : d.nCurImageWidth,
-                 mode == 1 ? d.nVolHeight : d.nCurImageHeight, mode == 1 ? d.nVolSlices : d.dsInfo.iTotalSeq};
+                 mode == 1 ? d.nVolHeight : d.nCurImageHeight,
+                 mode == 1 ? d.nVolSlices : d.dsInfo.iTotalSeq};
         EXPECT_EQ(d.nIndexLength, 4);
         return o;
     };
@@ -159,9 +161,9 @@ TEST_F(SaveOrthogonalTest, SliceSeriesAndProcessedImagesOpenAgain) {
     std::string message;
     const std::string slices = folder.file("slices_rec");
     VolumeBuffer& volume = *doc.pImg3D;
-    ASSERT_EQ(doc.SaveDataset(message, doc.poseView, vec3(20, 16, 6), vec3(0, 0, 0), slices, kFilePng,
-                              &volume, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, 0, 0),
+    ASSERT_EQ(doc.SaveDataset(message, doc.poseView, vec3(20, 16, 6), vec3(0, 0, 0), slices,
+                              kFilePng, &volume, nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr, 0, 0),
               1)
         << message;
     std::string report;
@@ -183,7 +185,8 @@ TEST_F(SaveOrthogonalTest, SliceSeriesAndProcessedImagesOpenAgain) {
         ASSERT_EQ(flat.LoadDataset(paths[1], -1, 0, 4, 0, 1), 0);
     }
     const std::string processed = folder.file("proc_rec");
-    ASSERT_EQ(flat.SaveProcessedImages(message, processed.c_str(), kFileTif, 0, 0, 3, 1), 1) << message;
+    ASSERT_EQ(flat.SaveProcessedImages(message, processed.c_str(), kFileTif, 0, 0, 3, 1), 1)
+        << message;
     const Opened b = reopen(MakeSeriesFileName(processed, "tif", 0, kNoStamp, 0, 0, 4), -1);
     EXPECT_EQ(b.kind, DatasetKind::CrossSections);
     EXPECT_EQ(b.width, 20);

@@ -88,7 +88,8 @@ TEST_F(SaveProcessedTest, SixteenBitWindowSpansTheWholeTiffRange) {
 TEST_F(SaveProcessedTest, EightBitDataIntoTiffAreWidenedByTwoFiftySeven) {
     Open({0, 1, 100, 255}, 2, false);
     std::string message;
-    ASSERT_EQ(doc.SaveProcessedImages(message, folder.file("wide").c_str(), kFileTif, 0, 9, 0, 0), 1)
+    ASSERT_EQ(doc.SaveProcessedImages(message, folder.file("wide").c_str(), kFileTif, 0, 9, 0, 0),
+              1)
         << message;
     EXPECT_EQ(BottomRows(folder.file("wide%04d.tif"), 2), "0 257 25700 65535\n0 257 25700 65535\n");
 }
@@ -115,11 +116,13 @@ TEST_F(SaveProcessedTest, AnImageOfAnotherSizeEndsTheSeriesWithItsText) {
     // The loader's own notice of the odd image, then the writer's failure.
     user.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK);
     std::string message;
-    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("bad").c_str(), kFileTif, 0, 9, 0, 0), 0);
+    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("bad").c_str(), kFileTif, 0, 9, 0, 0),
+              0);
     ASSERT_EQ(user.shown().size(), 2u);
     EXPECT_EQ(user.shown()[1].caption, "Error");
-    EXPECT_NE(message.find("\nInconsistent dataset: Sequence 2 has dimension 5x4 instead of 4x4 \n"),
-              std::string::npos)
+    EXPECT_NE(
+        message.find("\nInconsistent dataset: Sequence 2 has dimension 5x4 instead of 4x4 \n"),
+        std::string::npos)
         << message;
     EXPECT_TRUE(std::filesystem::exists(folder.file("bad0001.tif")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("bad0002.tif")));
@@ -133,7 +136,8 @@ TEST_F(SaveProcessedTest, ATruncatedFileInTheMiddleFailsAtItsSequence) {
     ScriptedUser user;
     user.AnswerMessageBox(IDOK);
     std::string message;
-    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("cut").c_str(), kFilePng, 0, 9, 0, 0), 0);
+    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("cut").c_str(), kFilePng, 0, 9, 0, 0),
+              0);
     EXPECT_NE(message.find("Failed to read at sequence 2.\n"), std::string::npos) << message;
     EXPECT_FALSE(std::filesystem::exists(folder.file("cut.log")));
     EXPECT_EQ(doc.iCurImage, 1);
@@ -145,7 +149,8 @@ TEST_F(SaveProcessedTest, UnknownFormatsAreRefusedBeforeTheFirstFile) {
     ScriptedUser user;
     user.AnswerMessageBox(IDOK);
     std::string message;
-    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("odd").c_str(), kFileRaw, 0, 9, 0, 0), 0);
+    EXPECT_EQ(doc.SaveProcessedImages(message, folder.file("odd").c_str(), kFileRaw, 0, 9, 0, 0),
+              0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()) ||
                 !std::filesystem::exists(folder.file("odd.log")));
 }

@@ -76,7 +76,8 @@ TEST_F(SaveViewImageTest, SagittalRunsAlongYWithTheSlicesAsRows) {
     ASSERT_EQ(doc.SaveViewImage(message, 2, folder.file("sag").c_str(), kFilePng, 0, 3, 1), 1)
         << message;
     BITMAPINFOHEADER header{};
-    ASSERT_TRUE(ReadJpgPngHeader(folder.file("sag.png").c_str(), &header, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(
+        ReadJpgPngHeader(folder.file("sag.png").c_str(), &header, nullptr, nullptr, nullptr));
     EXPECT_EQ(header.biWidth, 300);
     EXPECT_EQ(header.biHeight, 120);
 }

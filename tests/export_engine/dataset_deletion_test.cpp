@@ -19,9 +19,9 @@ std::vector<std::string> Names(const std::vector<std::string>& files) {
 struct Folder {
     TempDir dir;
     Folder() {
-        for (const char* name : {"scan0003.png", "scan0007.png", "scan0012.png", "scan00000004.png",
-                                 "scan0005.bmp", "scan.log", "scan_spr.bmp", "scan_VOIList.vlf",
-                                 "scanner0001.png", "scan0001.txt"})
+        for (const char* name :
+             {"scan0003.png", "scan0007.png", "scan0012.png", "scan00000004.png", "scan0005.bmp",
+              "scan.log", "scan_spr.bmp", "scan_VOIList.vlf", "scanner0001.png", "scan0001.txt"})
             std::ofstream(dir.file(name)) << "x";
         std::filesystem::create_directory(dir.file("scan0009.png"));  // a folder, never removed
     }
@@ -51,16 +51,21 @@ TEST(DatasetDeletion, ListsWhatARequestRemoves) {
         {-1, 5, false, false, 4, true, {"scan0003.png", "scan0007.png", "scan0012.png"}},
         {10, 5, false, false, 4, false, {}},
         {5, 10, false, false, 4, true, {"scan0007.png"}},
-        {3, 12, true, true, 4, true,
+        {3,
+         12,
+         true,
+         true,
+         4,
+         true,
          {"scan0003.png", "scan0007.png", "scan0012.png", "scan.log", "scan_spr.bmp",
           "scan_VOIList.vlf"}},
         {-1, -1, false, false, 8, true, {"scan00000004.png"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> files;
-        EXPECT_EQ(ListDatasetDeletion(f.Request(c.first, c.last, c.log, c.companions, c.digits),
-                                      files),
-                  c.listed)
+        EXPECT_EQ(
+            ListDatasetDeletion(f.Request(c.first, c.last, c.log, c.companions, c.digits), files),
+            c.listed)
             << c.first << ".." << c.last;
         EXPECT_EQ(Names(files), c.names) << c.first << ".." << c.last;
     }

@@ -101,8 +101,8 @@ TEST(DerivedLog, WithoutSourceOrRecordsHoldsOnlyTheTwoSectionsAndWarns) {
     LogFixture f;
     std::string report;
     ASSERT_TRUE(WriteDerivedLog(f.Request("plain", "none.log"), report));
-    EXPECT_EQ(report, "Warning: The original log file " + f.dir.file("none.log") +
-                          " does not exist!");
+    EXPECT_EQ(report,
+              "Warning: The original log file " + f.dir.file("none.log") + " does not exist!");
     EXPECT_EQ(Python(f.dir.file("plain.log")), "CS image conversion 1|File name convention\n");
 }
 
@@ -113,13 +113,15 @@ TEST(DerivedLog, RestoresTheDocumentsRecordsWhenTheSourceIsMissing) {
     std::string report;
     ASSERT_TRUE(WriteDerivedLog(f.Request("restored", "scan.log"), report));
     EXPECT_NE(report.find("does not exist!"), std::string::npos);
-    const std::string out = Python(f.dir.file("restored.log"),
-                                   {"Acquisition:Conversion description", "Acquisition:Converted by",
-                                    "Reconstruction:Conversion description"});
+    const std::string out =
+        Python(f.dir.file("restored.log"),
+               {"Acquisition:Conversion description", "Acquisition:Converted by",
+                "Reconstruction:Conversion description"});
     EXPECT_EQ(out.substr(0, out.find('\n')),
               "System|Acquisition|Reconstruction|CS image conversion 1|File name convention")
         << out;
-    EXPECT_NE(out.find("Conversion description=Retrieved info. No conversion.\n"), std::string::npos)
+    EXPECT_NE(out.find("Conversion description=Retrieved info. No conversion.\n"),
+              std::string::npos)
         << out;
     EXPECT_NE(out.find("Converted by=Tarvel (Version: 1.0.0)\n"), std::string::npos) << out;
 }
@@ -141,8 +143,8 @@ TEST(DerivedLog, NewRangeReplacesTheSourcesUnlessItsRangeIsDegenerate) {
         ASSERT_TRUE(ReadReconInfo(f.dir.file("ranged.log").c_str(), back));
         EXPECT_FLOAT_EQ(back.huSlope, slope);
         EXPECT_FLOAT_EQ(back.huIntercept, intercept);
-        const std::string out = Python(f.dir.file("ranged.log"),
-                                       {"CS image conversion 1:Image scale modified"});
+        const std::string out =
+            Python(f.dir.file("ranged.log"), {"CS image conversion 1:Image scale modified"});
         EXPECT_NE(out.find(degenerate ? "Image scale modified=0" : "Image scale modified=1"),
                   std::string::npos)
             << out;

@@ -95,8 +95,8 @@ std::string DumpVolume(const TempDir& dir, int w, int h, int s, int bytes) {
                 }
             }
     const std::string path = dir.file("volume.raw");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(raw.data()),
-                                                std::streamsize(raw.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(raw.data()), std::streamsize(raw.size()));
     return path;
 }
 
@@ -105,7 +105,8 @@ std::string DumpVolume(const TempDir& dir, int w, int h, int s, int bytes) {
 std::string CheckWithNumpy(const std::string& raw, int w, int h, int s, int bytes, int orientation,
                            const std::string& pattern, int count) {
     int status = 0;
-    const std::string out = RunPython(R"(
+    const std::string out = RunPython(
+        R"(
 import sys, numpy as np
 raw, w, h, s, b, o, pattern, n = sys.argv[1], *map(int, sys.argv[2:7]), sys.argv[7], int(sys.argv[8])
 vol = np.fromfile(raw, dtype=np.uint8 if b == 1 else '<u2').reshape(s, h, w)
@@ -128,10 +129,9 @@ for k in range(n):
         bad += 1
 print('bad', bad)
 )",
-                                      {raw, std::to_string(w), std::to_string(h), std::to_string(s),
-                                       std::to_string(bytes), std::to_string(orientation), pattern,
-                                       std::to_string(count)},
-                                      &status);
+        {raw, std::to_string(w), std::to_string(h), std::to_string(s), std::to_string(bytes),
+         std::to_string(orientation), pattern, std::to_string(count)},
+        &status);
     EXPECT_EQ(status, 0) << out;
     return out;
 }
@@ -180,7 +180,8 @@ TEST_P(OrthogonalWholeSeries, EqualsNumpysCut) {
     // Coronal files are numbered from the bottom: image k is file h - 1 - k; link them by k.
     for (int k = 0; k < count; ++k)
         std::filesystem::rename(
-            dir.file(FormatC("cut%04d.%s", OrthogonalFileNumber(job, k), job.format == 1 ? "tif" : "png")),
+            dir.file(FormatC("cut%04d.%s", OrthogonalFileNumber(job, k),
+                             job.format == 1 ? "tif" : "png")),
             dir.file(FormatC("image%d.%s", k, job.format == 1 ? "tif" : "png")));
     const std::string raw = DumpVolume(dir, w, h, s, c.bytes);
     EXPECT_EQ(CheckWithNumpy(raw, w, h, s, c.bytes, c.orientation,
@@ -188,16 +189,16 @@ TEST_P(OrthogonalWholeSeries, EqualsNumpysCut) {
               "bad 0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volumes, OrthogonalWholeSeries,
-    testing::Values(SeriesCase{"TransaxialMemory", 0, 1, false, 1 << 20},
-                    SeriesCase{"CoronalMemory", 1, 1, false, 1 << 20},
-                    SeriesCase{"SagittalMemory", 2, 1, false, 1 << 20},
-                    SeriesCase{"TransaxialPages16", 0, 2, true, 1 << 20},
-                    SeriesCase{"CoronalPages16", 1, 2, true, 1 << 20},
-                    SeriesCase{"SagittalPages8", 2, 1, true, 1 << 20},
-                    // Three images a pass over the pages.
-                    SeriesCase{"CoronalPagesInBatches", 1, 2, true, 12 * 6 * 2 * 3}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Volumes, OrthogonalWholeSeries,
+                         testing::Values(SeriesCase{"TransaxialMemory", 0, 1, false, 1 << 20},
+                                         SeriesCase{"CoronalMemory", 1, 1, false, 1 << 20},
+                                         SeriesCase{"SagittalMemory", 2, 1, false, 1 << 20},
+                                         SeriesCase{"TransaxialPages16", 0, 2, true, 1 << 20},
+                                         SeriesCase{"CoronalPages16", 1, 2, true, 1 << 20},
+                                         SeriesCase{"SagittalPages8", 2, 1, true, 1 << 20},
+                                         // Three images a pass over the pages.
+                                         SeriesCase{"CoronalPagesInBatches", 1, 2, true,
+                                                    12 * 6 * 2 * 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -24,10 +24,10 @@ TEST(SaveChoice, PreselectionByFileType) {
         const char* ext;
         int index;
     };
-    for (const Case c : {Case{kFileBmp, 1, "bmp", 0}, Case{kFileTif, 2, "tif", 3},
-                         Case{kFileJpg, 1, "jpg", 1}, Case{kFilePng, 1, "png", 2},
-                         Case{kFileRaw, 2, "tif", 3}, Case{kFileDcm, 1, "png", 2},
-                         Case{kFileF4f, 2, "tif", 3}}) {
+    for (const Case c :
+         {Case{kFileBmp, 1, "bmp", 0}, Case{kFileTif, 2, "tif", 3}, Case{kFileJpg, 1, "jpg", 1},
+          Case{kFilePng, 1, "png", 2}, Case{kFileRaw, 2, "tif", 3}, Case{kFileDcm, 1, "png", 2},
+          Case{kFileF4f, 2, "tif", 3}}) {
         const auto p = PreselectSaveFormat(c.type, c.kind);
         ASSERT_TRUE(p) << c.type;
         EXPECT_EQ(p->extension, c.ext);

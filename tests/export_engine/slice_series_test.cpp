@@ -32,21 +32,23 @@ TEST(SliceSeriesPlan, SizesNumbersAndPlaneSteps) {
     VolumeBuffer v(10, 120, 200);
     SliceSeriesPlan plan;
     std::string message;
-    ASSERT_TRUE(PlanSliceSeries(Scaled(v, 1.0f), vec3(101, 50, 10), vec3(0, 0, 0), 0, 0, plan,
-                                message));
+    ASSERT_TRUE(
+        PlanSliceSeries(Scaled(v, 1.0f), vec3(101, 50, 10), vec3(0, 0, 0), 0, 0, plan, message));
     EXPECT_EQ(plan.width, 104);  // rows of whole 4-byte words
     EXPECT_EQ(plan.height, 50);
     EXPECT_FLOAT_EQ(plan.pixelSize, 10.0f);
 
-    ASSERT_TRUE(PlanSliceSeries(Scaled(v, 2.6f), vec3(8, 8, 10), vec3(0, 0, 0), 0, 0, plan, message));
+    ASSERT_TRUE(
+        PlanSliceSeries(Scaled(v, 2.6f), vec3(8, 8, 10), vec3(0, 0, 0), 0, 0, plan, message));
     EXPECT_EQ(plan.last - plan.first + 1, 20);
     EXPECT_FLOAT_EQ(plan.advance, 0.5f);
-    ASSERT_TRUE(PlanSliceSeries(Scaled(v, 1.9f), vec3(8, 8, 10), vec3(0, 0, 0), 0, 0, plan, message));
+    ASSERT_TRUE(
+        PlanSliceSeries(Scaled(v, 1.9f), vec3(8, 8, 10), vec3(0, 0, 0), 0, 0, plan, message));
     EXPECT_EQ(plan.last - plan.first + 1, 10);
     EXPECT_FLOAT_EQ(plan.advance, 1.0f);
 
-    ASSERT_TRUE(PlanSliceSeries(Scaled(v, 1.0f), vec3(8, 10, 10), vec3(0, 10, 0), 1, 0, plan,
-                                message));
+    ASSERT_TRUE(
+        PlanSliceSeries(Scaled(v, 1.0f), vec3(8, 10, 10), vec3(0, 10, 0), 1, 0, plan, message));
     EXPECT_EQ(plan.FileNumber(plan.first), 189);
     EXPECT_EQ(plan.FileNumber(plan.last), 180);
     EXPECT_EQ(plan.FirstIndex(), 180);
