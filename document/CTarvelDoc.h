@@ -18,6 +18,7 @@
 #include "document/engine/worker_status.h"
 #include "scantools/engine/ball_types.h"
 #include "document/engine/worker_thread.h"
+#include "export/engine/log_conversion_values.h"
 
 class CSimProgDlg;
 class DistancePanel;
@@ -334,6 +335,52 @@ public:
     bool BallPositionsRegistry(float& distance12, float& distance23, float& distance13,
                                float& ballDiameter, bool read);
 
+    // Derived datasets (export subsystem). The scan log of a new dataset "<stem>.log": the
+    // source log (null: the current dataset's) with one more conversion section; the result of
+    // the conversion section's writer, the warnings in `report`.
+    int SaveLogCS(const char* fileStem, const char* description, std::string& report,
+                  const float* convMin = nullptr, const float* convMax = nullptr,
+                  const float* huSlope = nullptr, const float* huIntercept = nullptr,
+                  const char* sourceLog = nullptr);
+    // The calibration of saved grey values that span [low, high] of the source, for images of
+    // `bytesOut` bytes a pixel.
+    LogConversionValues GetLogConversionValues(float low, float high, int bytesOut = 1) const;
+    // The save front end: the warning about what changes the saved images, the chooser with
+    // the prefix-clash check and the notes on the grey values, and the deletion of an old
+    // dataset (1 done, -1 refused, 0 a file could not be removed: its name and cause in
+    // `failure`).
+    int ConfirmSaveConditions(int* smoothing);
+    int AskSaveImageFiles(const char* title, std::string& path, int format, int dataKind,
+                          int checkPrefix, int gammaApplied, int noNotes, int allowTif);
+    int DeleteDatasetFiles(const char* prefix, const char* extension, int log, int companions,
+                           int first, int last, uint8_t digits, std::string* failure = nullptr);
+    // The slices of one orientation of a box of a volume in memory, their planes turned by
+    // `pose`, as a numbered series (export/engine/slice_series.h) under a progress window
+    // (the caller's, else its own while the box is more than one slice deep). 1 on success and
+    // after Stop, 0 with the failure in `message`.
+    int SaveDataset(std::string& message, const RegPose& pose, vec3 size, vec3 origin,
+                    const std::string& prefix, int format, VolumeBuffer* volume8,
+                    VolumeBuffer* volume16, uint8_t orientation, int indexBase,
+                    const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
+                    int* lastIndex, int* firstIndex, const vec3* rotationCentre,
+                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip);
+    // Every transaxial (0), coronal (1) or sagittal (2) image of the volume held, as the views
+    // show it, as a new dataset: its log first, then the images, then its side view
+    // (export/engine/orthogonal_series.h). Nonzero when saved.
+    int SaveOrthogonalImages(int orientation, const char* fileStem, int format, int unused,
+                             int smoothFilter, int smoothSize, int smoothPasses,
+                             uint8_t noPalette);
+    // The images of a dataset opened in 2D written again the way the 2D window shows them
+    // (display window, gamma, smoothing), as a new dataset or the current image alone (`single`:
+    // "<prefix>.<ext>"). TRUE on success; failures also in an "Error" box.
+    int SaveProcessedImages(std::string& message, const char* prefix, int format, int single,
+                            unsigned smoothType, unsigned smoothSize, int smoothPasses);
+    // The plane one orthogonal window shows (0 transaxial, 1 coronal, 2 sagittal), the way it
+    // shows it, as one file "<stem>.<ext>" with square pixels. Nonzero on success, 0 with the
+    // failure in `message`.
+    int SaveViewImage(std::string& message, int orientation, const char* fileStem, int format,
+                      int smoothType, int smoothSize, int smoothPasses);
+
 private:
     // What the storage step of a load is asked to hold.
     struct VolumeStorageRequest {
@@ -346,6 +393,11 @@ private:
         bool rotated = false;
     };
     bool IsViewRotated() const;
+    // The image-control panel's colour scheme over the full range 0..255 as a BMP palette, the
+    // scale then set back over the display window; false without a 256-entry table. With
+    // `gammaRamp` the palette is the plain grey ramp of the gamma schemes instead (falling for
+    // the inverted one), since the saved values carry the curve.
+    bool ColourScalePalette(RGBQUAD (&palette)[256], bool gammaRamp = false);
     // Colour pictures (three samples a pixel), and the bytes a grey sample of the series has.
     bool IsColourData() const;
     int SourceBytesPerPixel() const;

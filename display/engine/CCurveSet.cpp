@@ -5,38 +5,14 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "formats/curve_file.h"
 #include "platform/file_replace.h"
-#include "platform/temp_folder.h"
+#include "platform/staging_file.h"
 
 namespace {
 
 constexpr float kMinSpan = 1e-5f;
-
-// A file in the private temporary folder, removed with the object.
-class StagingFile {
-public:
-    StagingFile() {
-        const std::string folder = TarvelTempFolder();
-        if (folder.empty()) return;
-        std::string name = folder + "/curvesXXXXXX";
-        const int fd = mkstemp(name.data());
-        if (fd < 0) return;
-        close(fd);
-        path_ = name;
-    }
-    ~StagingFile() {
-        if (!path_.empty()) unlink(path_.c_str());
-    }
-    StagingFile(const StagingFile&) = delete;
-    StagingFile& operator=(const StagingFile&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 bool SpansTooSmall(const float (&r)[4]) { return r[1] - r[0] < kMinSpan || r[3] - r[2] < kMinSpan; }
 
@@ -87,7 +63,7 @@ int CCurveSet::SetFixedRange(int bAuto, float xMin, float xMax, float yMin, floa
 int CCurveSet::SaveCurveFile(const char* path, int, int csv) const {
     if (!path || curves.empty()) return 1;
     // The blocks are staged in a temporary file, so that a failure part way leaves the old file.
-    StagingFile staging;
+    StagingFile staging("curves");
     if (staging.path().empty()) return 1;
     std::error_code ec;
     const bool appendToOld = curves[0].n < 1 && std::filesystem::exists(path, ec);

@@ -86,7 +86,8 @@ public:
     void Invalidate() override;
     void ResetImageWindow() override;
     bool ColorScaleMarkers(int& lower, int& upper) override;
-    CColorScale* ColorScale() override { return nullptr; }
+    CColorScale* colorScale = nullptr;
+    CColorScale* ColorScale() override { return colorScale; }
     ImageWindowModel* navigationImage = nullptr;
     ImageWindowModel* NavigationImage() override { return navigationImage; }
 };

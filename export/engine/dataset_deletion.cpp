@@ -1,0 +1,51 @@
+#include "export/engine/dataset_deletion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include "formats/file_names.h"
+#include "platform/file_error_cause.h"
+#include "platform/file_finder.h"
+
+namespace {
+
+const char* const kCompanionSuffixes[] = {"_spr.bmp", "_sp2.bmp", "_arc.tif",    "_dicom.txt",
+                                          "_cfg.txt", "_par.txt", "_VOIList.vlf"};
+
+void AddCompanion(const std::string& path, std::vector<std::string>& files) {
+    const std::string found = FindCompanionFile(path);
+    std::error_code ec;
+    if (!found.empty() &&
+        std::filesystem::is_regular_file(std::filesystem::symlink_status(found, ec)))
+        files.push_back(found);
+}
+
+}  // namespace
+
+bool ListDatasetDeletion(const DatasetDeletionRequest& r, std::vector<std::string>& files) {
+    files.clear();
+    if (r.prefix.empty() || r.extension.empty()) return false;
+    const std::string pattern = r.prefix + MakeDigitPattern(0, r.digits, true) + "." + r.extension;
+    if (pattern.size() < static_cast<size_t>(r.digits) + 4 || r.first > r.last) return false;
+    const bool everyNumber = r.first < 0 || r.last < 0;
+    for (const std::string& file : ListMatchingFiles(pattern)) {
+        const int n =
+            ParseSequenceNumber(file, nullptr, nullptr, nullptr, static_cast<int8_t>(r.digits));
+        if (n >= 0 && (everyNumber || (n >= r.first && n <= r.last))) files.push_back(file);
+    }
+    if (r.log) AddCompanion(r.prefix + ".log", files);
+    if (r.companions)
+        for (const char* suffix : kCompanionSuffixes) AddCompanion(r.prefix + suffix, files);
+    return true;
+}
+
+bool RemoveListedFiles(const std::vector<std::string>& files, std::string& failedFile, int& cause) {
+    for (const std::string& file : files) {
+        if (std::remove(file.c_str()) == 0) continue;
+        failedFile = file;
+        cause = FileErrorCause(errno);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,230 @@
+#include "export/engine/slice_series.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "core/oblique_plane.h"
+#include "document/engine/slice_block_reader.h"
+#include "formats/bmp_file.h"
+#include "formats/file_names.h"
+#include "formats/jpg_png_file.h"
+#include "formats/tif_file.h"
+#include "platform/c_locale.h"
+
+namespace {
+
+const char* const kExtensions[] = {"bmp", "tif", "jpg", "png"};
+
+int Trunc(float v) { return static_cast<int>(v); }
+
+vec3 PoseAxis(const RegPose& pose, int axis) {
+    return axis == 0 ? pose.axis0 : axis == 1 ? pose.axis1 : pose.axis2;
+}
+
+vec3 PoseOf(const RegPose& pose, vec3 d) {
+    vec3 out;
+    pose.FromPoseCoords(out, d);
+    return out;
+}
+
+bool FormatAllowed(const SliceSeriesJob& job, std::string& message) {
+    if (job.volume8 != nullptr && (job.format == 1 || job.format > 3 || job.format < 0)) {
+        message = "Only JPG, PNG and BMP are allowed for BYTE data.";
+        return false;
+    }
+    if (job.volume8 == nullptr && job.format != 1) {
+        message = "Only TIF format is allowed for WORD data.";
+        return false;
+    }
+    return true;
+}
+
+int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std::string& name,
+               const void* pixels, int samples) {
+    const float f = plan.pixelSize;
+    int error = 0;
+    switch (job.format) {
+    case 0:
+        if (samples == 3)
+            return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 0, nullptr,
+                           job.block, &error, 0, 0, 3, 0, 0);
+        return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 256, job.palette,
+                       job.block, &error, 0, 0, 1, 0, 0);
+    case 1:
+        return WriteTif(name.c_str(), pixels, 2, plan.width, plan.height, f, f, 0, nullptr,
+                        job.block, nullptr, &error, nullptr, 0, 0, 0, nullptr);
+    default:
+        return WriteJpgPng(name.c_str(), 100, 1, pixels, plan.width, plan.height, f, f, &error,
+                           job.block, 0, 0);
+    }
+}
+
+}  // namespace
+
+bool PlanSliceSeries(const VolumeBuffer& volume, vec3 size, vec3 origin, int orientation,
+                     int indexBase, SliceSeriesPlan& plan, std::string& message) {
+    plan = SliceSeriesPlan{};
+    plan.orientation = orientation;
+    plan.pixelSize = volume.scaleX * 1000.0f;
+    if (plan.pixelSize < 1e-6f) {
+        message = "Pixel size is unknown! ";
+        return false;
+    }
+    const float zRatio = volume.scaleZ, yRatio = volume.scaleY;
+    switch (orientation) {
+    case 0: {
+        plan.width = Trunc(size.x);
+        plan.height = Trunc(size.y);
+        plan.uAxis = 0;
+        plan.vAxis = 1;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.z);
+        plan.last = Trunc(origin.z + size.z - 1 + static_cast<float>(indexBase));
+        const int k = Trunc(zRatio);
+        if (k >= 2) {
+            // Thick slices are resampled into k files each.
+            plan.first = Trunc(origin.z) * k + indexBase;
+            plan.last = plan.first - 1 + Trunc(size.z) * k;
+            plan.advance = 1.0f / static_cast<float>(k);
+        }
+        break;
+    }
+    case 1:
+        plan.width = Trunc(size.x);
+        plan.height = Trunc(size.z * zRatio);
+        plan.uAxis = 0;
+        plan.vAxis = 2;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.y);
+        plan.last = Trunc(origin.y + size.y - 1 + static_cast<float>(indexBase));
+        break;
+    case 2:
+        plan.width = Trunc(size.y);
+        plan.height = Trunc(size.z * zRatio / yRatio);
+        plan.uAxis = 1;
+        plan.vAxis = 2;
+        plan.first = Trunc(static_cast<float>(indexBase) + origin.x);
+        plan.last = Trunc(origin.x + size.x - 1 + static_cast<float>(indexBase));
+        plan.pixelSize *= yRatio;
+        break;
+    default:
+        message = FormatC("Unknown orientation required: %d", orientation);
+        return false;
+    }
+    plan.width = (plan.width + 3) / 4 * 4;
+    if (plan.last < plan.first) {
+        message = "Inconsistent slice numbers";
+        return false;
+    }
+    plan.coronalEnd = std::max(volume.gridHeight + indexBase, plan.last + 1);
+    return true;
+}
+
+std::array<uint8_t, 256> ContrastStretchTable(uint8_t low, uint8_t high) {
+    std::array<uint8_t, 256> table{};
+    for (int v = 0; v < 256; ++v) {
+        if (low >= high)
+            table[v] = static_cast<uint8_t>(v);
+        else if (v <= low)
+            table[v] = 0;
+        else if (v >= high)
+            table[v] = 255;
+        else
+            table[v] = static_cast<uint8_t>(
+                static_cast<float>(v - low) * (255.0f / static_cast<float>(high - low)) + 0.5f);
+    }
+    return table;
+}
+
+int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
+                     SliceSeriesResult& result, std::string& message) {
+    message.clear();
+    result = SliceSeriesResult{};
+    if (!FormatAllowed(job, message)) return 0;
+    const VolumeBuffer& volume = job.volume8 != nullptr ? *job.volume8 : *job.volume16;
+    SliceSeriesPlan plan;
+    if (!PlanSliceSeries(volume, job.size, job.origin, job.orientation, job.indexBase, plan,
+                         message))
+        return 0;
+    result.firstIndex = plan.FirstIndex();
+    const bool runs = job.runIndex >= 0 && job.runCount > 0;
+    if (progress != nullptr && runs) {
+        progress->SetText(FormatC("Saving images(%d/%d) ..... %d%% done", job.runIndex + 1,
+                                  job.runCount, job.runIndex * 100 / job.runCount));
+        progress->SetPos(job.runIndex * 100 / job.runCount);
+    } else if (progress != nullptr) {
+        progress->SetPos(0);
+    }
+
+    const int samples = job.volume8 != nullptr ? volume.samplesPerVoxel : 1;
+    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
+    std::vector<uint8_t> slice8;
+    std::vector<uint16_t> slice16;
+    try {
+        if (job.volume8 != nullptr)
+            slice8.resize(pixels * static_cast<size_t>(samples));
+        else
+            slice16.resize(pixels);
+    } catch (const std::bad_alloc&) {
+        message = "Out of memory. ";
+        return 0;
+    }
+    const std::array<uint8_t, 256> stretch = ContrastStretchTable(job.lowClip, job.highClip);
+    const bool stretching = job.volume8 != nullptr && job.lowClip < job.highClip;
+
+    const vec3 c(volume.centreX, volume.centreY, volume.centreZ);
+    const vec3 u = PoseAxis(job.pose, plan.uAxis), v = PoseAxis(job.pose, plan.vAxis);
+    const float zRatio = volume.scaleZ;
+    const std::string ext = kExtensions[job.format];
+    const SIZE size{plan.width, plan.height};
+    vec3 shift;
+    const vec3* shiftPtr = nullptr;
+    if (job.orientation == 0 && job.rotationCentre != nullptr) {
+        shift = PoseOf(job.pose, *job.rotationCentre);
+        shiftPtr = &shift;
+    }
+    float offsetU = 0, offsetV = 0, s = 0;
+    for (int i = plan.first; i <= plan.last; ++i, s += plan.advance) {
+        const int number = plan.FileNumber(i);
+        vec3 d = job.origin - c;
+        (job.orientation == 0 ? d.z : job.orientation == 1 ? d.y : d.x) += s;
+        vec3 p = c + PoseOf(job.pose, d);
+        if (i == plan.first) {
+            offsetU = vec3::Dot(c - p, u);
+            offsetV = vec3::Dot(c - p, v);
+            if (job.orientation != 0) offsetV *= zRatio;
+        }
+        if (number < 0) continue;
+        if (shiftPtr != nullptr) p = c + PoseOf(job.pose, vec3(0, 0, job.origin.z + s - c.z));
+        const int sampled = job.volume8 != nullptr
+                                ? SampleObliquePlane8(&volume, p, u, v, slice8.data(), &size,
+                                                      &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr)
+                                : SampleObliquePlane16(&volume, p, u, v, slice16.data(), &size,
+                                                       &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr);
+        if (!sampled) {
+            message = FormatC("Failed to retrieve slice %d of [%d, %d] from the image volume. ", i,
+                              plan.first, plan.last);
+            return 0;
+        }
+        if (stretching)
+            for (uint8_t& b : slice8) b = stretch[b];
+        const std::string name = MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
+                                                    static_cast<int8_t>(job.digits));
+        const void* data = job.volume8 != nullptr ? static_cast<const void*>(slice8.data())
+                                                  : static_cast<const void*>(slice16.data());
+        if (!WriteSlice(job, plan, name, data, samples)) {
+            message = FormatC("Failed writing to %s ", name.c_str());
+            return 0;
+        }
+        result.lastIndex = number;
+        if (progress == nullptr) continue;
+        if (progress->Stopped()) {
+            result.stopped = true;
+            return 1;
+        }
+        const int percent = (i - plan.first) * 100 / (plan.last - plan.first + 1);
+        const int run = runs ? job.runIndex : 0, count = runs ? job.runCount : 1;
+        progress->SetPos((run * 100 + percent) / count);
+        progress->SetText(FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
+    }
+    return 1;
+}

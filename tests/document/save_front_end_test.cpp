@@ -1,0 +1,171 @@
+// The save front end as a person meets it: the warning before a save, the chooser with the
+// prefix-clash check and its deletion, and the notes on the grey values.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "document/CTarvelDoc.h"
+#include "document/engine/file_type_index.h"
+#include "platform/c_locale.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using tq::test::TempDir;
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+TEST(SaveFrontEnd, ConfirmsOnlyStatesThatChangeTheSave) {
+    CTarvelDoc doc;
+    doc.iViewMode = kView3D;
+    doc.nVolSlices = doc.nVolSlicesTotal = 10;
+    int smoothing = -1;
+    {
+        ScriptedUser user;
+        EXPECT_EQ(doc.ConfirmSaveConditions(&smoothing), 1);
+        EXPECT_EQ(smoothing, 0);
+    }
+    doc.bDisplayFilter = 1;
+    doc.nVolSlices = 7;
+    ScriptedUser user;
+    user.AnswerMessageBox(IDNO);
+    EXPECT_EQ(doc.ConfirmSaveConditions(&smoothing), 0);
+    EXPECT_EQ(smoothing, 1);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, "Attention");
+    EXPECT_EQ(user.shown()[0].text,
+              "\nSmoothing option is ON. \nDataset is not completely loaded: part of the image "
+              "will be missing.\nDo you want to continue?");
+}
+
+TEST(SaveFrontEnd, OlderSeriesUnderThePrefixIsListedAndDeletedOnYes) {
+    TempDir dir;
+    for (int i = 0; i < 100; ++i) Touch(dir.file(FormatC("scan%04d.png", i)));
+    Touch(dir.file("scan.log"));
+    Touch(dir.file("scan_spr.bmp"));
+    Touch(dir.file("other0001.png"));
+    CTarvelDoc doc;
+    ScriptedUser user;
+    user.AnswerSaveFile(Q(dir.file("scan0012.png"))).AnswerMessageBox(IDYES);
+    std::string path = dir.file("start.png");
+    ASSERT_EQ(doc.AskSaveImageFiles("Save as", path, kFilePng, 1, 1, 0, 1, 0), 1);
+    EXPECT_EQ(path, dir.file("scan.png"));
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[0].details,
+              QStringList({"(8-bit)BMP (*.bmp)", "(8-bit)JPG (*.jpg)", "(8-bit)PNG (*.png)"}));
+    EXPECT_EQ(user.shown()[1].text,
+              "Files exist with given prefix (using the same prefix as input may cause loss of "
+              "data): \n100 png files from 0 to 99\n*.log configuration file\n\nDelete all of "
+              "them?");
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"other0001.png"});
+}
+
+TEST(SaveFrontEnd, EightDigitSeriesUnderThePrefixIsFoundToo) {
+    TempDir dir;
+    for (int i = 1; i <= 3; ++i) Touch(dir.file(FormatC("scan%08d.tif", i)));
+    CTarvelDoc doc;
+    doc.nIndexLength = 8;
+    ScriptedUser user;
+    user.AnswerSaveFile(Q(dir.file("scan.png"))).AnswerMessageBox(IDNO).AnswerSaveFile({});
+    std::string path;
+    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFilePng, 1, 1, 0, 1, 0), 0);
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_NE(user.shown()[1].text.indexOf("3 tif files from 1 to 3\n"), -1)
+        << user.shown()[1].text.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(dir.file("scan00000002.tif")));
+}
+
+TEST(SaveFrontEnd, TheLoadedDatasetsOwnPrefixIsRefused) {
+    TempDir dir;
+    for (int i = 0; i < 3; ++i) Touch(dir.file(FormatC("Scan%04d.png", i)));
+    Touch(dir.file("Scan.log"));
+    CTarvelDoc doc;
+    doc.strFilePath = dir.file("Scan0000.png");
+    ScriptedUser user;
+    // Through a link to the same folder and in other letter case: still the source.
+    std::filesystem::create_directory_symlink(dir.path(), dir.path().string() + "-link");
+    user.AnswerSaveFile(Q(dir.path().string() + "-link/scan0001.png"))
+        .AnswerMessageBox(IDOK)
+        .AnswerSaveFile({});
+    std::string path;
+    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFilePng, 1, 1, 0, 1, 0), 0);
+    std::filesystem::remove(dir.path().string() + "-link");
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(user.shown()[1].text,
+              "The chosen prefix is that of the loaded dataset. Please choose a different "
+              "prefix.");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("Scan%04d.png", i))));
+}
+
+TEST(SaveFrontEnd, AReadOnlyFolderEndsTheSaveWithTheCause) {
+    // The removal's failure itself is shown by the engine's test with a file that turned into
+    // a folder; here the person's road through a folder that refuses removals.
+    if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
+    TempDir dir;
+    for (int i = 0; i < 3; ++i) Touch(dir.file(FormatC("old%04d.bmp", i)));
+    chmod(dir.path().c_str(), 0555);
+    CTarvelDoc doc;
+    ScriptedUser user;
+    user.AnswerSaveFile(Q(dir.file("old.bmp"))).AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
+    std::string path;
+    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFileBmp, 1, 1, 0, 1, 0), 0);
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(user.shown()[2].caption, "Error!");
+    EXPECT_EQ(user.shown()[2].text, Q("Failed to delete " + dir.file("old0000.bmp") +
+                                      ". \nPossible reason: access denied"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("old%04d.bmp", i))));
+}
+
+TEST(SaveFrontEnd, NotesOnTheGreyValuesAskBeforeTheSave) {
+    TempDir dir;
+    CTarvelDoc doc;
+    doc.iViewMode = kView3D;
+    doc.pVolumeHistogram.reset(new uint32_t[256]());
+    doc.fWindowMin = 1000;
+    doc.fWindowMax = 5000;
+    ScriptedUser user;
+    user.AnswerSaveFile(Q(dir.file("out.tif"))).AnswerMessageBox(IDCANCEL);
+    std::string path;
+    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFileTif, 2, 0, 0, 0, 0), 0);
+    ASSERT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown()[1].text,
+              "Data dynamic range will be modified according to the view options: [1000, 5000] "
+              "--> [0, 65535]\n\nContinue to save image(s)?");
+    EXPECT_EQ(user.shown()[1].type & MB_TYPEMASK, MB_OKCANCEL);
+}
+
+TEST(SaveFrontEnd, ColourDataGetsOneFilterAndNoNotes) {
+    TempDir dir;
+    CTarvelDoc doc;
+    doc.iSchemeLow = 20;  // a narrowed display would give grey data a note
+    ScriptedUser user;
+    user.AnswerSaveFile(Q(dir.file("colour.bmp")));
+    std::string path;
+    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFileBmp, 3, 0, 0, 0, 0), 1);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].details, QStringList({"(24-bit)BMP (*.bmp)"}));
+    EXPECT_EQ(path, dir.file("colour.bmp"));
+}
+
+TEST(SaveFrontEnd, FormatsThatCannotBeSavedAskNothing) {
+    CTarvelDoc doc;
+    ScriptedUser user;
+    std::string path;
+    for (const int format : {kFilePrj, kFileImg, kFileIif})
+        EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, format, 2, 1, 0, 0, 0), 0);
+    EXPECT_TRUE(user.shown().empty());
+}
+
+}  // namespace
