@@ -1,6 +1,12 @@
 #include "scantools/engine/curve_files.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "document/engine/gating_roi_track.h"
 #include "formats/curve_file.h"
+#include "scantools/engine/gating_layout.h"
 
 std::string RawCurveFileName(const std::string& scanPrefix, int32_t roiType) {
     switch (roiType) {
@@ -20,4 +26,69 @@ std::string NormalizedCurveFileName(const std::string& scanPrefix) {
 bool WriteGatingCurveFile(const std::string& path, const float* values, int32_t count) {
     return WriteCurveFileF(path.c_str(), 1, count, nullptr, values, nullptr, nullptr, nullptr,
                            nullptr, nullptr, nullptr, nullptr, "", 1, nullptr) != 0;
+}
+
+std::string RoiDescFileName(const std::string& scanPrefix, int32_t roiType) {
+    switch (roiType) {
+    case 0:
+        return scanPrefix + "LungROI_desc.csv";
+    case 1:
+        return scanPrefix + "HeartROI_desc.csv";
+    default:
+        return scanPrefix + "ROI_desc.csv";
+    }
+}
+
+std::string RoiDescComment(const GatingRoiTrack& track, int32_t gates, const float* divisions) {
+    char text[96];
+    const int32_t level = std::clamp(track.iIntervalLevel, 0, 4);
+    std::snprintf(text, sizeof text, "GatingROI %dx%d IN %dx%d EVERY %d DEG SHAPE %d",
+                  track.nRoiWidth, track.nRoiHeight, track.nProjWidth, track.nProjHeight,
+                  kGatingSpacingDeg[level], track.iRoiShape);
+    std::string comment = text;
+    std::snprintf(text, sizeof text, " NrGate %d ", gates);
+    comment += text;
+    for (int32_t g = 0; divisions != nullptr && g < gates; ++g) {
+        std::snprintf(text, sizeof text, " %.6f ", static_cast<double>(divisions[g]));
+        comment += text;
+    }
+    return comment;
+}
+
+bool WriteRoiDescFile(const std::string& path, const GatingRoiTrack& track, int32_t gates,
+                      const float* divisions) {
+    const std::string comment = RoiDescComment(track, gates, divisions);
+    return WriteCurveFile(path.c_str(), 1, track.nBenchmarks, nullptr, track.pRoiX, track.pRoiY,
+                          track.pBenchmarkStep, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          comment.c_str(), 1) != 0;
+}
+
+bool GatingOutputFolder(const std::string& datasetFolder, std::string& chosen, int32_t roiType,
+                        bool createSorted, bool createSub, std::string& folder,
+                        std::string& parent, std::string& reason, bool* isDefault) {
+    namespace fs = std::filesystem;
+    folder.clear();
+    reason.clear();
+    if (isDefault != nullptr) *isDefault = true;
+    parent = datasetFolder;
+    std::error_code error;
+    if (chosen.size() > 1 && fs::is_directory(chosen, error)) {
+        folder = chosen;
+        if (isDefault != nullptr) *isDefault = false;
+        return true;
+    }
+    chosen.clear();
+    const auto make = [&](const std::string& path, bool create) {
+        if (create && !fs::is_directory(path, error) && !fs::create_directories(path, error)) {
+            reason = "Failed to create output sub-folder: \n    " + path + "  ";
+            return false;
+        }
+        return true;
+    };
+    folder = datasetFolder + "/sorted";
+    if (!make(folder, createSorted)) return false;
+    if (fs::is_directory(folder, error)) parent = folder;
+    folder += roiType == 0 ? "/Image-based-lung" : roiType == 1 ? "/Image-based-heart"
+                                                                : "/Image-based";
+    return make(folder, createSub);
 }
