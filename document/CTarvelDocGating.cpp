@@ -10,6 +10,7 @@
 #include "document/DocumentView.h"
 #include "document/ProgressWindowRelay.h"
 #include "platform/qt/CSimProgDlg.h"
+#include "scantools/engine/curve_retrieval.h"
 #include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
 #include "scantools/engine/gating_preferences.h"
@@ -205,4 +206,11 @@ int32_t CTarvelDoc::SortListmodeImageBased(std::string& message, const std::stri
     const int32_t result = ::SortListmodeImageBased(request, message, empty);
     if (emptyBins != nullptr) *emptyBins = empty;
     return result;
+}
+
+int32_t CTarvelDoc::RetrieveGatingCurve(const GatingRoiTrack& track, const ListmodeNames& names,
+                                        std::vector<float>& curve, std::string& errors,
+                                        BlockReadProgress* progress) {
+    DocumentFrameReader reader(*this);
+    return ::RetrieveGatingCurve(track, names, reader, progress, curve, errors);
 }

@@ -16,6 +16,7 @@
 #include "document/DocumentFrame.h"
 #include "platform/link_channel.h"
 #include "platform/qt/RegisteredMessageMap.h"
+#include "shell/CGatingBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -60,6 +61,7 @@ public:
         ID_ROTATE_90_RIGHT = 32944,
         ID_ROTATE_180 = 32867,
         ID_ROTATE_ANY = 32869,
+        ID_IMAGE_BASED_SORTING = 32937,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -114,6 +116,10 @@ public:
     void OnFileOpen();
     void OnOpenRecent();
     bool OnLoadFor3D();
+    // "Image-based Sorting On a Listmode Scan" (CMainFrameGating.cpp): whether the open dataset
+    // is a listmode projection scan, and the command that shows or hides the sorting panel.
+    bool SortsImageBased() const;
+    void OnImageBasedSorting();
     // (Re)loads for 3D viewing after ending the link and registration sessions; `file` null
     // reloads the open dataset. False with the reasons in `report`.
     bool LoadFor3DViewing(std::string& report, const char* file, const uint8_t* keepInMemory,
@@ -138,7 +144,7 @@ public:
     SliceView3D* SliceView() override { return nullptr; }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
-    GatingPanel* Gating() override { return nullptr; }
+    GatingPanel* Gating() override;
     DistancePanel* Distances() override { return nullptr; }
     OverlayDialog* Overlay() override { return nullptr; }
     QWidget* OwnerWindow() override { return this; }
@@ -233,7 +239,7 @@ private:
     CSizingControlBar reg3DBar_;
     CSizingControlBar distBar_;
     CSizingControlBar roiBar_;
-    CSizingControlBar gatingBar_;
+    CGatingBar gatingBar_;
     CSizingControlBar navGLBar_;
     CFrameStatusBar statusBar_;
     // After the status bar it sits on, so that it goes first.

@@ -113,7 +113,7 @@ void CMainFrame::KeepOnMonitor() {
                         std::max(20, frame.top + 20));
     for (CSizingControlBar* bar :
          {&navGLBar_, &navBar_, static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_,
-          &reg3DBar_, &distBar_, &roiBar_, &gatingBar_}) {
+          &reg3DBar_, &distBar_, &roiBar_, static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;
         if (monitors.IsRectInside(WindowRect(bar), index)) continue;

@@ -1,0 +1,83 @@
+// The frame's "Image-based Sorting On a Listmode Scan" command: it shows or hides the sorting
+// panel, resuming a session that has a curve state or preparing a new one over the open scan.
+#include <QFileInfo>
+#include <filesystem>
+
+#include "document/CTarvelDoc.h"
+#include "document/DocumentView.h"
+#include "formats/dataset_stamps.h"
+#include "scantools/CGatingDlg.h"
+#include "scantools/engine/gating_layout.h"
+#include "shell/CMainFrame.h"
+
+bool CMainFrame::SortsImageBased() const {
+    if (document_ == nullptr || document_->iViewMode != 1) return false;
+    const std::string& path = document_->strFilePath;
+    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("tif"),
+                                                                Qt::CaseInsensitive) != 0)
+        return false;
+    uint16_t number = 0, count = 0;
+    int32_t stampLength = 0;
+    return FindPartStamp(path, &number, &count, static_cast<int8_t>(document_->nIndexLength),
+                         &stampLength);
+}
+
+void CMainFrame::OnImageBasedSorting() {
+    if (document_ == nullptr || view_ == nullptr) return;
+    CTarvelDoc& doc = *document_;
+    const bool qualifies = SortsImageBased();
+    doc.bGatingActive = 0;
+    if (!qualifies) {
+        doc.bShowVoi = 0;
+        view_->ApplyDisplayOptions();
+        roiBar_.hide();
+        return;
+    }
+    const bool visible = !gatingBar_.isHidden();
+    doc.bShowVoi = visible ? 0 : 1;
+    view_->ApplyDisplayOptions();
+    gatingBar_.setVisible(!visible);
+    if (visible) return;
+
+    const std::string folder = QFileInfo(QString::fromStdString(doc.strFilePath))
+                                   .absolutePath()
+                                   .toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/sorted", error);
+
+    CGatingDlg& panel = gatingBar_.Panel();
+    GatingRoiTrack& track = doc.gatingRoiTrack;
+    // The ROI is shown only while the sorting task runs, also when a session resumes.
+    doc.bGatingActive = 1;
+    if (panel.CurveState() > 0 && track.nBenchmarks >= 1) {
+        if (doc.iCurImage != 0) doc.UpdateImageAndTitle(1, 0, 1, 0, -1, 1);
+        panel.SetCurrentProjection(doc.iCurImage);
+        panel.UpdateControls();
+        doc.ShowGatingRoi(true);
+        return;
+    }
+    const int32_t level = std::clamp(doc.iGatingIntervalLevel, 0, 4);
+    const float spacing = static_cast<float>(kGatingSpacingDeg[level]);
+    doc.ConfigureGatingRoi(nullptr, spacing, 0, 0, false, nullptr);
+    panel.ResetCurves(true, false, true);
+    panel.AttachRoiTrack(&track);
+    panel.SetState(track.nBenchmarks > 0 ? 1 : 0);
+    const auto gates = [&] {
+        if (!panel.SetGateDivisions(doc.nGatingGates, doc.fGatingGateDivision))
+            panel.SetGateDivisions(doc.nGatingGates, nullptr);
+    };
+    gates();
+    track.iRoiShape = doc.iGatingRoiShape;
+    panel.SetRoiType(0, false, true);
+    panel.SetDisplayChecks(doc.bGatingShowRotationStep, doc.bGatingLockRange,
+                           doc.bGatingShowGateStatistics);
+    doc.ShowGatingRoi(true);
+
+    const float width = doc.fGatingRoiWidthMm > 1 ? doc.fGatingRoiWidthMm : 20;
+    const float height = doc.fGatingRoiHeightMm > 1 ? doc.fGatingRoiHeightMm : width;
+    int32_t interrupted = 0;
+    doc.ConfigureGatingRoi(nullptr, spacing, width, height, true, &interrupted);
+    gates();
+    track.iRoiShape = doc.iGatingRoiShape;
+    panel.UpdateStepDisplay(1, true, true);
+}
