@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -19,6 +20,9 @@
 #include "scantools/engine/gating_gates.h"
 #include "scantools/engine/gating_layout.h"
 #include "scantools/engine/gating_panel_rules.h"
+
+// A static library's compiled resources are not registered by themselves.
+static void RegisterGatingPictures() { Q_INIT_RESOURCE(gating); }
 
 namespace {
 
@@ -82,6 +86,12 @@ constexpr ControlPlace kControls[] = {
 };
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+QPixmap Picture(int id) {
+    static const bool registered = (RegisterGatingPictures(), true);
+    (void)registered;
+    return QPixmap(QStringLiteral(":/gating/%1.png").arg(id));
+}
 
 }  // namespace
 
@@ -152,13 +162,16 @@ void CGatingDlg::BuildControls() {
         }
         case Kind::Picture: {
             auto* picture = new QLabel(this);
-            picture->setPixmap(QPixmap(QStringLiteral(":/gating/138.png")));
+            picture->setPixmap(Picture(138));
             w = picture;
             break;
         }
         }
         if (c.id != 0) w->setObjectName(QString::number(c.id));
-        w->setGeometry(du.Rect(c.at));
+        // A drop-down list's template height includes its open list.
+        const DialogPlace at =
+            c.kind == Kind::List ? DialogPlace{c.at.x, c.at.y, c.at.width, 12} : c.at;
+        w->setGeometry(du.Rect(at));
         if (c.kind == Kind::Group) w->lower();
         if (c.hidden) w->hide();
     }
@@ -217,9 +230,9 @@ int CGatingDlg::OnInitDialog() {
     auto* previous = static_cast<QToolButton*>(Control(1226));
     for (auto [button, up, disabled] : {std::tuple{next, 166, 179}, {previous, 168, 182}}) {
         QIcon icon;
-        icon.addPixmap(QPixmap(QStringLiteral(":/gating/%1.png").arg(up)), QIcon::Normal);
-        icon.addPixmap(QPixmap(QStringLiteral(":/gating/%1.png").arg(disabled)), QIcon::Disabled);
-        const QSize size = QPixmap(QStringLiteral(":/gating/%1.png").arg(up)).size();
+        icon.addPixmap(Picture(up), QIcon::Normal);
+        icon.addPixmap(Picture(disabled), QIcon::Disabled);
+        const QSize size = Picture(up).size();
         button->setIcon(icon);
         button->setIconSize(size);
         button->resize(size + QSize(2, 2));
