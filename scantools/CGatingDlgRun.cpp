@@ -7,7 +7,7 @@
 
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
-#include "document/ProgressWindowRelay.h"
+#include "document/FrameProgressWindow.h"
 #include "platform/dialog_codes.h"
 #include "platform/qt/UserDialogs.h"
 #include "scantools/CGatingDlg.h"
@@ -17,20 +17,6 @@
 #include "scantools/engine/gating_frames.h"
 
 namespace {
-
-// The progress window of a panel command, owned by the main window.
-struct PanelProgress {
-    CSimProgDlg window;
-    ProgressWindowRelay relay{window};
-
-    PanelProgress(DocumentFrame* frame, const char* text) {
-        window.Create(CSimProgDlg::IDD, frame != nullptr ? frame->OwnerWindow() : nullptr);
-        if (frame != nullptr) window.AttachTaskbar(frame->Taskbar(), true);
-        window.PlaceWindow(0);
-        window.show();
-        relay.SetText(text);
-    }
-};
 
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -68,9 +54,9 @@ int32_t CGatingDlg::RetrieveIntensityCurve(std::string& message, bool retrieve, 
         return 1;
     }
     retrieve = retrieve || pRawCurve.empty() || pNormCurve.empty() || pRawCurve[0] < 1;
-    std::unique_ptr<PanelProgress> progress;
+    std::unique_ptr<FrameProgressWindow> progress;
     if (interactive)
-        progress = std::make_unique<PanelProgress>(
+        progress = std::make_unique<FrameProgressWindow>(
             doc_->Frame(), "Retrieve and process intensity curve. Please wait ... ");
     BlockReadProgress* relay = progress ? &progress->relay : nullptr;
     ClearPlot();
