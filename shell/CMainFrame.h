@@ -24,6 +24,7 @@
 
 class AnimationTarget;
 class CProfileDlg;
+class CGatingDlg;
 class CTarvelDoc;
 class CTarvelView;
 class QAction;
@@ -120,6 +121,9 @@ public:
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;
     void OnImageBasedSorting();
+    // The ROI description file beside the scan, when there is a usable one, taken into the
+    // track and the panel's gates.
+    bool TakeRoiDescription(CGatingDlg& panel, float spacing);
     // (Re)loads for 3D viewing after ending the link and registration sessions; `file` null
     // reloads the open dataset. False with the reasons in `report`.
     bool LoadFor3DViewing(std::string& report, const char* file, const uint8_t* keepInMemory,

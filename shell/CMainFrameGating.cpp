@@ -7,6 +7,9 @@
 #include "document/DocumentView.h"
 #include "formats/dataset_stamps.h"
 #include "scantools/CGatingDlg.h"
+#include "formats/curve_file.h"
+#include "scantools/engine/curve_files.h"
+#include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
 #include "shell/CMainFrame.h"
 
@@ -20,6 +23,50 @@ bool CMainFrame::SortsImageBased() const {
     int32_t stampLength = 0;
     return FindPartStamp(path, &number, &count, static_cast<int8_t>(document_->nIndexLength),
                          &stampLength);
+}
+
+bool CMainFrame::TakeRoiDescription(CGatingDlg& panel, float spacing) {
+    CTarvelDoc& doc = *document_;
+    GatingRoiTrack& track = doc.gatingRoiTrack;
+    ListmodeNames names;
+    if (!ListmodeNamesOf(doc.strFilePath, doc.nIndexLength, names)) return false;
+    std::string path;
+    for (int32_t type : {1, 0, 2}) {
+        path = RoiDescFileName(names.scanPrefix, type);
+        if (!std::filesystem::exists(path)) continue;
+        if (type == 1) panel.SetRoiType(1, false, true);
+        break;
+    }
+    int rows = 0, curves = 0;
+    std::string comment;
+    RoiDescHeader header;
+    if (!std::filesystem::exists(path) ||
+        ReadCurveFileF(path.c_str(), &rows, &curves, 0, nullptr, nullptr, &comment) == 0 ||
+        rows < 1 || curves != 3 || comment.size() <= 10 || !ParseRoiDescComment(comment, header) ||
+        header.imageWidth != track.nProjWidth || header.imageHeight != track.nProjHeight)
+        return false;
+    if (header.overPi || header.spacingDeg != spacing)
+        doc.ConfigureGatingRoi(nullptr, header.spacingDeg, 0, 0, false, nullptr);
+    if (header.shape > 1) header.shape = doc.iGatingRoiShape;
+    if (rows == track.nBenchmarks) {
+        std::vector<float> x(static_cast<size_t>(rows)), y(x.size()), step(x.size());
+        if (ReadCurveFile(path.c_str(), 0, rows, nullptr, x.data(), y.data(), step.data(), nullptr,
+                          nullptr, nullptr, nullptr, nullptr) != 0) {
+            track.nRoiWidth = header.roiWidth;
+            track.nRoiHeight = header.roiHeight;
+            track.iRoiShape = header.shape;
+            for (size_t i = 0; i < x.size(); ++i) {
+                track.pRoiX[i] = static_cast<int32_t>(x[i] + 0.5f);
+                track.pRoiY[i] = static_cast<int32_t>(y[i] + 0.5f);
+                track.pBenchmarkStep[i] = static_cast<int32_t>(step[i] + 0.5f);
+            }
+        }
+    }
+    if (header.gates >= 2 && header.gates <= 16 &&
+        (header.divisions.empty() ||
+         !panel.SetGateDivisions(header.gates, header.divisions.data())))
+        panel.SetGateDivisions(header.gates, nullptr);
+    return true;
 }
 
 void CMainFrame::OnImageBasedSorting() {
@@ -72,6 +119,10 @@ void CMainFrame::OnImageBasedSorting() {
     panel.SetDisplayChecks(doc.bGatingShowRotationStep, doc.bGatingLockRange,
                            doc.bGatingShowGateStatistics);
     doc.ShowGatingRoi(true);
+    if (TakeRoiDescription(panel, spacing)) {
+        panel.UpdateStepDisplay(1, true, true);
+        return;
+    }
 
     const float width = doc.fGatingRoiWidthMm > 1 ? doc.fGatingRoiWidthMm : 20;
     const float height = doc.fGatingRoiHeightMm > 1 ? doc.fGatingRoiHeightMm : width;

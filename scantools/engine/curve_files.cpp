@@ -92,3 +92,34 @@ bool GatingOutputFolder(const std::string& datasetFolder, std::string& chosen, i
                                                                 : "/Image-based";
     return make(folder, createSub);
 }
+
+bool ParseRoiDescComment(const std::string& comment, RoiDescHeader& header) {
+    header = RoiDescHeader{};
+    int32_t spacing = 0;
+    const char* forms[2] = {"GatingROI %dx%d IN %dx%d EVERY 1 OVER %d PI SHAPE %d NrGate %d ",
+                            "GatingROI %dx%d IN %dx%d EVERY %d DEG SHAPE %d NrGate %d "};
+    for (int form = 0; form < 2; ++form) {
+        RoiDescHeader h;
+        const int found = std::sscanf(comment.c_str(), forms[form], &h.roiWidth, &h.roiHeight,
+                                      &h.imageWidth, &h.imageHeight, &spacing, &h.shape, &h.gates);
+        if (found < 6 || spacing < 1) continue;
+        if (found < 7) h.gates = 0;
+        h.overPi = form == 0;
+        h.spacingDeg = h.overPi ? 180.0f / static_cast<float>(spacing)
+                                : static_cast<float>(spacing);
+        if (h.gates >= 2 && h.gates <= 16) {
+            float d[16] = {};
+            const std::string pattern =
+                std::string(forms[form]) + "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f";
+            int32_t skip[7];
+            const int all = std::sscanf(comment.c_str(), pattern.c_str(), &skip[0], &skip[1],
+                                        &skip[2], &skip[3], &skip[4], &skip[5], &skip[6], &d[0],
+                                        &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8],
+                                        &d[9], &d[10], &d[11], &d[12], &d[13], &d[14], &d[15]);
+            if (all == h.gates + 7) h.divisions.assign(d, d + h.gates);
+        }
+        header = h;
+        return true;
+    }
+    return false;
+}

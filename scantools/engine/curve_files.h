@@ -2,6 +2,7 @@
 // The gating curve's files beside the scan, named from the scan prefix P.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // P + "LungROI_intensity.csv", "HeartROI_intensity.csv" or "ROI_intensity.csv" for the ROI types
 // 0 lung, 1 heart and any other.
@@ -34,3 +35,17 @@ bool WriteRoiDescFile(const std::string& path, const GatingRoiTrack& track, int3
 bool GatingOutputFolder(const std::string& datasetFolder, std::string& chosen, int32_t roiType,
                         bool createSorted, bool createSub, std::string& folder,
                         std::string& parent, std::string& reason, bool* isDefault);
+
+// The comment of a ROI description file, in its "EVERY %d DEG" form or the older
+// "EVERY 1 OVER %d PI" form (spacing 180/N degrees); the gate count and divisions are optional.
+struct RoiDescHeader {
+    int32_t roiWidth = 0, roiHeight = 0, imageWidth = 0, imageHeight = 0;
+    float spacingDeg = 0;
+    bool overPi = false;  // the older form
+    int32_t shape = 0;
+    int32_t gates = 0;             // 0 when the comment has none
+    std::vector<float> divisions;  // all `gates` of them, or none
+};
+
+// False when neither form gives its first six numbers with a spacing of at least 1.
+bool ParseRoiDescComment(const std::string& comment, RoiDescHeader& header);

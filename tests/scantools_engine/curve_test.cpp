@@ -291,6 +291,20 @@ TEST(GatingCurveFiles, RoiDescriptionReadBackWithNumpyAndOutputFolders) {
     EXPECT_EQ(RoiDescComment(track.t, 3, divisions),
               "GatingROI 12x8 IN 64x64 EVERY 45 DEG SHAPE 1 NrGate 3  0.000000  33.299999 "
               " 66.599998 ");
+    RoiDescHeader header;
+    ASSERT_TRUE(ParseRoiDescComment(RoiDescComment(track.t, 3, divisions), header));
+    EXPECT_EQ(header.roiWidth, 12);
+    EXPECT_EQ(header.imageHeight, 64);
+    EXPECT_FLOAT_EQ(header.spacingDeg, 45);
+    EXPECT_EQ(header.shape, 1);
+    EXPECT_EQ(header.divisions, (std::vector<float>{0, 33.3f, 66.6f}));
+    ASSERT_TRUE(ParseRoiDescComment("GatingROI 8x6 IN 64x64 EVERY 1 OVER 4 PI SHAPE 0 NrGate 3 ",
+                                    header));
+    EXPECT_FLOAT_EQ(header.spacingDeg, 45);
+    EXPECT_TRUE(header.overPi);
+    EXPECT_EQ(header.gates, 3);
+    EXPECT_TRUE(header.divisions.empty());
+    EXPECT_FALSE(ParseRoiDescComment("GatingROI 8x6 IN 64x64 EVERY 0 DEG SHAPE 0", header));
     EXPECT_EQ(RoiDescFileName("P", 0), "PLungROI_desc.csv");
     EXPECT_EQ(RoiDescFileName("P", 2), "PROI_desc.csv");
     const std::string file = RoiDescFileName(scan.fixture.folder + "/lung", 1);
