@@ -1,7 +1,8 @@
 // Image-based gating on a listmode scan of 360 steps x 10 frames of 512 x 512 16-bit TIFF files
 // (3600 files, read from the page cache after the first pass): the curve's retrieval beside a
 // plain loop that opens each file, preads its pixels and sums the ROI; the sort into 4 gates;
-// and the ROI search's window pass on a 512 x 512 map with a 64 x 48 kernel.
+// and the ROI search's window pass on a 512 x 512 map with a 64 x 48 kernel. "Get Curve" of the
+// gating panel (offscreen, its progress window shown) runs on the same scan beside the engine.
 // bench/peers_gating.py runs this program and times tifffile, numpy and scipy on the same files.
 // TARVEL_BENCH_GATING_DIR names a folder to keep the scan in (written when empty).
 #include <benchmark/benchmark.h>
@@ -14,11 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "bench/qt_bench_main.h"
+#include "display/engine/ImageWindowModel.h"
+#include "document/CTarvelDoc.h"
+#include "scantools/CGatingDlg.h"
 #include "scantools/engine/curve_processing.h"
 #include "scantools/engine/curve_retrieval.h"
 #include "scantools/engine/gating_layout.h"
 #include "scantools/engine/roi_search.h"
 #include "scantools/engine/sort_worker.h"
+#include "tests/support/RecordingDocumentFrame.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
@@ -134,6 +140,36 @@ void Sort(benchmark::State& state) {
     }
 }
 
+// The panel's whole "Get Curve" work: retrieval through the document's image reading and the
+// processing, under the progress window, with the curve files written beside the scan.
+void PanelGetCurve(benchmark::State& state) {
+    const Scan& scan = TheScan();
+    tq::test::RecordingFrame frame;
+    ImageWindowModel twoD;
+    frame.view.windows[ImageWindowId::TwoD] = &twoD;
+    CTarvelDoc doc;
+    doc.SetFrame(&frame);
+    if (doc.LoadDataset(scan.paths[0], -1, 0, 4, 0, 0) != 0) {
+        state.SkipWithError("the scan did not open");
+        doc.SetFrame(nullptr);
+        return;
+    }
+    Track track;
+    {
+        CGatingDlg panel(&doc);
+        frame.gatingPanel = &panel;
+        panel.AttachRoiTrack(&track.t);
+        panel.SetState(1);
+        for (auto _ : state) {
+            std::string message;
+            if (panel.RetrieveIntensityCurve(message, true, true, true) != 0)
+                state.SkipWithError(message.c_str());
+        }
+        frame.gatingPanel = nullptr;
+    }
+    doc.SetFrame(nullptr);
+}
+
 void WindowSearch(benchmark::State& state) {
     std::vector<uint16_t> map(static_cast<size_t>(kSize) * kSize);
     uint32_t seed = 7;
@@ -151,9 +187,15 @@ void WindowSearch(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Curve)->Name("curve/retrieve_and_process")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PanelGetCurve)
+    ->Name("curve/panel_get_curve")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(PlainPreadSum)
     ->Name("baseline/pread_and_sum")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(Sort)->Name("sort/4_gates")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(WindowSearch)->Name("search/window_512_64x48")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) { return RunQtBenchmarks(argc, argv); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/CommandState.h"
 #include "document/engine/DocumentState.h"
@@ -28,6 +29,8 @@ struct VoiDefinition;
 class DocumentView;
 class ImageWindowModel;
 class QWidget;
+class BlockReadProgress;
+struct ListmodeNames;
 
 // Command ids of the document's own commands.
 enum DocumentCommand : int {
@@ -310,6 +313,11 @@ public:
                                    int32_t steps, int32_t frames, int32_t frameDigits,
                                    int32_t sequenceDigitsRead, int32_t sequenceDigitsWrite,
                                    bool interactive, int32_t* emptyBins, bool recordOnly);
+    // The raw gating curve over `track` of the listmode scan `names`, its frames read as the
+    // document reads images (scantools/engine/curve_retrieval.h).
+    int32_t RetrieveGatingCurve(const GatingRoiTrack& track, const ListmodeNames& names,
+                                std::vector<float>& curve, std::string& errors,
+                                BlockReadProgress* progress);
 
     // The 3-ball calibration's ball search (CTarvelDocBallSearch.cpp): the projections from
     // `first` shown one after the other as the 2D image, the three balls found in each and their

@@ -120,7 +120,7 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois) {
     for (ControlBar bar :
          {ControlBar::Navigation3D, ControlBar::MultipleVoi, ControlBar::ImageBasedSorting})
         if (frame_->IsBarVisible(bar)) frame_->ShowControlBar(bar, false);
-    if (GatingPanel* gating = frame_->Gating()) gating->ResetCurves(1);
+    if (GatingPanel* gating = frame_->Gating()) gating->ResetCurves(true, false, true);
 }
 
 void CTarvelDoc::DeleteContents() {

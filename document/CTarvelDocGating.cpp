@@ -8,8 +8,10 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "document/FrameProgressWindow.h"
 #include "document/ProgressWindowRelay.h"
 #include "platform/qt/CSimProgDlg.h"
+#include "scantools/engine/curve_retrieval.h"
 #include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
 #include "scantools/engine/gating_preferences.h"
@@ -41,20 +43,6 @@ public:
 
 private:
     const CTarvelDoc& doc_;
-};
-
-// The progress window of a gating operation, owned by the main window when there is one.
-struct GatingProgressWindow {
-    CSimProgDlg window;
-    ProgressWindowRelay relay{window};
-
-    GatingProgressWindow(DocumentFrame* frame, const char* text) {
-        window.Create(CSimProgDlg::IDD, frame != nullptr ? frame->OwnerWindow() : nullptr);
-        if (frame != nullptr) window.AttachTaskbar(frame->Taskbar(), true);
-        window.PlaceWindow(0);
-        window.show();
-        relay.SetText(text);
-    }
 };
 
 int32_t TruncateSize(float value) {
@@ -151,9 +139,9 @@ int32_t CTarvelDoc::ConfigureGatingRoi(GatingRoiTrack* target, float spacingDeg,
     }
     if (!(widthMm > 1)) return finish(count);
 
-    std::unique_ptr<GatingProgressWindow> window;
+    std::unique_ptr<FrameProgressWindow> window;
     if (progress) {
-        window = std::make_unique<GatingProgressWindow>(
+        window = std::make_unique<FrameProgressWindow>(
             frame_, "Configure ROI automatically. Wait, or interrupt for manual adjustment ...");
         if (window->relay.Stopped()) {
             if (interrupted != nullptr) *interrupted = 1;
@@ -196,13 +184,20 @@ int32_t CTarvelDoc::SortListmodeImageBased(std::string& message, const std::stri
     request.sequenceDigitsRead = sequenceDigitsRead;
     request.sequenceDigitsWrite = sequenceDigitsWrite;
     request.recordOnly = recordOnly;
-    std::unique_ptr<GatingProgressWindow> window;
+    std::unique_ptr<FrameProgressWindow> window;
     if (interactive) {
-        window = std::make_unique<GatingProgressWindow>(frame_, "");
+        window = std::make_unique<FrameProgressWindow>(frame_, "");
         request.progress = &window->relay;
     }
     int32_t empty = 0;
     const int32_t result = ::SortListmodeImageBased(request, message, empty);
     if (emptyBins != nullptr) *emptyBins = empty;
     return result;
+}
+
+int32_t CTarvelDoc::RetrieveGatingCurve(const GatingRoiTrack& track, const ListmodeNames& names,
+                                        std::vector<float>& curve, std::string& errors,
+                                        BlockReadProgress* progress) {
+    DocumentFrameReader reader(*this);
+    return ::RetrieveGatingCurve(track, names, reader, progress, curve, errors);
 }

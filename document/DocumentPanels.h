@@ -9,6 +9,7 @@
 
 struct AcqInfo;
 struct RecInfo;
+struct GatingRoiTrack;
 class CColorScale;
 class ImageWindowModel;
 struct RegDisplaySelection;
@@ -108,13 +109,29 @@ public:
 class GatingPanel {
 public:
     virtual ~GatingPanel() = default;
-    virtual void ResetCurves(int clearConstraints) = 0;
+    // Frees the curves (freeCurves), drops the constraint unless keepConstraint, and with
+    // updateControls refreshes the controls.
+    virtual void ResetCurves(bool freeCurves, bool keepConstraint, bool updateControls) = 0;
     // Whether the panel is in its curve-analysis step (bCurveMode).
     virtual bool CurveMode() = 0;
-    virtual void UpdateStepDisplay(int mode, int resetRange, int navigate) = 0;
+    // Mode -1 enters the curve step, any other the ROI step; false for a track it cannot show.
+    virtual bool UpdateStepDisplay(int mode, bool resetRange, bool navigate) = 0;
     virtual void UpdateControls() = 0;
     // The panel's iCurProjection.
     virtual void SetCurrentProjection(int projection) = 0;
+    virtual int CurrentProjection() = 0;
+    // The document's ROI track (not owned); 0 for a null track, which changes nothing.
+    virtual int AttachRoiTrack(GatingRoiTrack* track) = 0;
+    // iCurveState: 0 no track, 1 no curve, 2 raw curve, 3 processed, 4 accepted only.
+    virtual void SetState(int state) = 0;
+    virtual int CurveState() = 0;
+    // `count` gates (1 to 16) with these lower limits, or equal ones; false when refused.
+    virtual bool SetGateDivisions(int count, const float* divisions) = 0;
+    // ROI type 0 "Lung", 1 "Heart", 2 "Other"; ask: the person confirms a change.
+    virtual bool SetRoiType(int type, bool ask, bool selectInList) = 0;
+    // The three display check boxes (rotation steps, lock range, gate statistics), -1 unchanged.
+    virtual void SetDisplayChecks(int rotationSteps, int lockRange, int gateStatistics) = 0;
+    virtual void DisplayChecks(int& rotationSteps, int& lockRange, int& gateStatistics) = 0;
 };
 
 // The "3D dist" panel.

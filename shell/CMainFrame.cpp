@@ -15,6 +15,7 @@
 #include "document/CTarvelDoc.h"
 #include "platform/program_path.h"
 #include "platform/qt/ScreenSize.h"
+#include "scantools/CGatingDlg.h"
 #include "shell/CProfileDlg.h"
 #include "shell/CTarvelView.h"
 #include "shell/DocumentAnimationTarget.h"
@@ -37,7 +38,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
       distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
-      gatingBar_(QStringLiteral("Image-based sorting"), kGatingBar, PlaceholderPanel()),
+      gatingBar_(document),
       navGLBar_(QStringLiteral("3D navigation"), kNavGLBar, PlaceholderPanel()) {
     setObjectName("Korvane Tarvel");
     wheelAnywhere_.Enable(true);
@@ -68,7 +69,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     RestoreLayout();
     for (CSizingControlBar* bar :
          {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_, &navGLBar_})
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&gatingBar_), &navGLBar_})
         bar->hide();
     navBar_.show();
     RestoreWindowRect();
@@ -131,6 +133,8 @@ CSizingControlBar* CMainFrame::Bar(ControlBar bar) {
     }
     return nullptr;
 }
+
+GatingPanel* CMainFrame::Gating() { return &gatingBar_.Panel(); }
 
 bool CMainFrame::IsBarVisible(ControlBar bar) { return !Bar(bar)->isHidden(); }
 

@@ -18,6 +18,7 @@
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
 #include "navigation/CNavBar.h"
+#include "shell/CGatingBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -25,6 +26,7 @@
 
 class AnimationTarget;
 class CProfileDlg;
+class CGatingDlg;
 class CTarvelDoc;
 class CTarvelView;
 class QAction;
@@ -67,6 +69,7 @@ public:
         ID_VIEW_3D_POINTS = 32863,
         ID_ENGINEERING_MODE = 32800,
         ID_BALL_CALIBRATION = 32873,
+        ID_IMAGE_BASED_SORTING = 32937,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -130,6 +133,13 @@ public:
     // "Calibration (3-ball)  Pre-processing " (CMainFrameBallCalibration.cpp).
     void OnBallCalibration();
     bool OnLoadFor3D();
+    // "Image-based Sorting On a Listmode Scan" (CMainFrameGating.cpp): whether the open dataset
+    // is a listmode projection scan, and the command that shows or hides the sorting panel.
+    bool SortsImageBased() const;
+    void OnImageBasedSorting();
+    // The ROI description file beside the scan, when there is a usable one, taken into the
+    // track and the panel's gates.
+    bool TakeRoiDescription(CGatingDlg& panel, float spacing);
     // (Re)loads for 3D viewing after ending the link and registration sessions; `file` null
     // reloads the open dataset. False with the reasons in `report`.
     bool LoadFor3DViewing(std::string& report, const char* file, const uint8_t* keepInMemory,
@@ -154,7 +164,7 @@ public:
     SliceView3D* SliceView() override { return nullptr; }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
-    GatingPanel* Gating() override { return nullptr; }
+    GatingPanel* Gating() override;
     DistancePanel* Distances() override { return &distBar_.Panel(); }
     OverlayDialog* Overlay() override { return nullptr; }
     QWidget* OwnerWindow() override { return this; }
@@ -254,7 +264,7 @@ private:
     CSizingControlBar reg3DBar_;
     C3DDistBar distBar_;
     CSizingControlBar roiBar_;
-    CSizingControlBar gatingBar_;
+    CGatingBar gatingBar_;
     CSizingControlBar navGLBar_;
     CFrameStatusBar statusBar_;
     // After the status bar it sits on, so that it goes first.

@@ -63,6 +63,8 @@ constexpr CommandText kCommands[] = {
     {32823, "Grey Value", ""},
     {32873, "Calibration (3-ball)  Pre-processing ",
      "Extract ball positions for calibration procedure"},
+    {32937, "Image-based Sorting On a Listmode Scan",
+     "Sort based on intensity curve from a given region  "},
 };
 
 const CommandText* FindCommand(int id) {
@@ -145,7 +147,8 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_FILE_OPEN,
-                                         ID_OPEN_RECENT, ID_LOAD_3D, 0, ID_APP_EXIT});
+                                         ID_OPEN_RECENT, ID_LOAD_3D, ID_IMAGE_BASED_SORTING, 0,
+                                         ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -227,6 +230,9 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_LOAD_3D:
         state.enabled = document_ != nullptr && document_->AllowsLoadFor3D();
         return true;
+    case ID_IMAGE_BASED_SORTING:
+        state.enabled = SortsImageBased();
+        return true;
     case ID_PROFILING_WINDOW:
         state.enabled = true;
         state.checked = !profileBar_.isHidden();
@@ -307,6 +313,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_BALL_CALIBRATION:
         OnBallCalibration();
+        return true;
+    case ID_IMAGE_BASED_SORTING:
+        OnImageBasedSorting();
         return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;

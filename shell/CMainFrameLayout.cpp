@@ -123,7 +123,8 @@ void CMainFrame::KeepOnMonitor() {
     for (CSizingControlBar* bar :
          {&navGLBar_, static_cast<CSizingControlBar*>(&navBar_),
           static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_, &reg3DBar_,
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_}) {
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;
         if (monitors.IsRectInside(WindowRect(bar), index)) continue;

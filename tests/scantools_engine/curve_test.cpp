@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -281,3 +282,64 @@ TEST(GatingGates, NthLargestValueAndGateCheckTables) {
 }
 
 }  // namespace
+
+TEST(GatingCurveFiles, RoiDescriptionReadBackWithNumpyAndOutputFolders) {
+    const ListmodeScan scan(12, 4);
+    ScanTrack track(scan, {0, 6, 11}, {10, 12, 14}, {20, 22, 24}, 12, 8, 1);
+    track.t.iIntervalLevel = 2;
+    const float divisions[3] = {0, 33.3f, 66.6f};
+    EXPECT_EQ(RoiDescComment(track.t, 3, divisions),
+              "GatingROI 12x8 IN 64x64 EVERY 45 DEG SHAPE 1 NrGate 3  0.000000  33.299999 "
+              " 66.599998 ");
+    RoiDescHeader header;
+    ASSERT_TRUE(ParseRoiDescComment(RoiDescComment(track.t, 3, divisions), header));
+    EXPECT_EQ(header.roiWidth, 12);
+    EXPECT_EQ(header.imageHeight, 64);
+    EXPECT_FLOAT_EQ(header.spacingDeg, 45);
+    EXPECT_EQ(header.shape, 1);
+    EXPECT_EQ(header.divisions, (std::vector<float>{0, 33.3f, 66.6f}));
+    ASSERT_TRUE(ParseRoiDescComment("GatingROI 8x6 IN 64x64 EVERY 1 OVER 4 PI SHAPE 0 NrGate 3 ",
+                                    header));
+    EXPECT_FLOAT_EQ(header.spacingDeg, 45);
+    EXPECT_TRUE(header.overPi);
+    EXPECT_EQ(header.gates, 3);
+    EXPECT_TRUE(header.divisions.empty());
+    EXPECT_FALSE(ParseRoiDescComment("GatingROI 8x6 IN 64x64 EVERY 0 DEG SHAPE 0", header));
+    EXPECT_EQ(RoiDescFileName("P", 0), "PLungROI_desc.csv");
+    EXPECT_EQ(RoiDescFileName("P", 2), "PROI_desc.csv");
+    const std::string file = RoiDescFileName(scan.fixture.folder + "/lung", 1);
+    ASSERT_TRUE(WriteRoiDescFile(file, track.t, 3, divisions));
+    const std::string out = RunPython(R"(
+import sys, numpy as np
+data = np.genfromtxt(sys.argv[1], delimiter=',', skip_header=4)
+print(' '.join(str(int(v)) for v in data[:, 1:].flatten()))
+)",
+                                      {file});
+    EXPECT_EQ(out.substr(0, out.find('\n')), "10 20 0 12 22 6 14 24 11");
+
+    std::string chosen, folder, parent, reason;
+    bool isDefault = false;
+    const std::string data = scan.fixture.folder;
+    ASSERT_TRUE(
+        GatingOutputFolder(data, chosen, 0, false, false, folder, parent, reason, &isDefault));
+    EXPECT_EQ(folder, data + "/sorted/Image-based-lung");
+    EXPECT_EQ(parent, data);
+    EXPECT_FALSE(std::filesystem::exists(data + "/sorted"));
+    ASSERT_TRUE(GatingOutputFolder(data, chosen, 1, true, true, folder, parent, reason, nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(data + "/sorted/Image-based-heart"));
+    EXPECT_EQ(parent, data + "/sorted");
+    chosen = data;
+    ASSERT_TRUE(
+        GatingOutputFolder(data, chosen, 2, true, true, folder, parent, reason, &isDefault));
+    EXPECT_EQ(folder, data);
+    EXPECT_FALSE(isDefault);
+    chosen = data + "/gone";
+    ASSERT_TRUE(GatingOutputFolder(data, chosen, 2, false, false, folder, parent, reason, nullptr));
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_EQ(folder, data + "/sorted/Image-based");
+    std::string blocked = data + "/file";
+    { std::ofstream(blocked) << "x"; }
+    EXPECT_FALSE(
+        GatingOutputFolder(blocked, chosen, 0, true, true, folder, parent, reason, nullptr));
+    EXPECT_EQ(reason, "Failed to create output sub-folder: \n    " + blocked + "/sorted  ");
+}

@@ -122,11 +122,29 @@ void RecordingRegistration3D::RetrieveViews(std::string& message, int x, int y, 
     Record("RetrieveViews", message, x, y, z, a, b, c);
 }
 
-void RecordingGatingPanel::ResetCurves(int clearConstraints) {
-    Record("ResetCurves", clearConstraints);
+void RecordingGatingPanel::ResetCurves(bool freeCurves, bool keepConstraint,
+                                       bool updateControls) {
+    Record("ResetCurves", freeCurves, keepConstraint, updateControls);
 }
-void RecordingGatingPanel::UpdateStepDisplay(int mode, int resetRange, int navigate) {
+bool RecordingGatingPanel::UpdateStepDisplay(int mode, bool resetRange, bool navigate) {
     Record("UpdateStepDisplay", mode, resetRange, navigate);
+    return true;
+}
+int RecordingGatingPanel::AttachRoiTrack(GatingRoiTrack* track) {
+    Record("AttachRoiTrack", track != nullptr);
+    return track != nullptr ? 1 : 0;
+}
+void RecordingGatingPanel::SetState(int state) { Record("SetState", state); }
+bool RecordingGatingPanel::SetGateDivisions(int count, const float* divisions) {
+    Record("SetGateDivisions", count, divisions != nullptr);
+    return true;
+}
+bool RecordingGatingPanel::SetRoiType(int type, bool ask, bool selectInList) {
+    Record("SetRoiType", type, ask, selectInList);
+    return true;
+}
+void RecordingGatingPanel::SetDisplayChecks(int rotationSteps, int lockRange, int gateStatistics) {
+    Record("SetDisplayChecks", rotationSteps, lockRange, gateStatistics);
 }
 void RecordingGatingPanel::UpdateControls() { Record("UpdateControls"); }
 void RecordingGatingPanel::SetCurrentProjection(int projection) {

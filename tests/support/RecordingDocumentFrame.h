@@ -199,12 +199,22 @@ public:
 class RecordingGatingPanel : public GatingPanel, Recorder {
 public:
     using Recorder::Recorder;
-    void ResetCurves(int clearConstraints) override;
+    void ResetCurves(bool freeCurves, bool keepConstraint, bool updateControls) override;
     bool curveMode = false;
     bool CurveMode() override { return curveMode; }
-    void UpdateStepDisplay(int mode, int resetRange, int navigate) override;
+    bool UpdateStepDisplay(int mode, bool resetRange, bool navigate) override;
     void UpdateControls() override;
     void SetCurrentProjection(int projection) override;
+    int CurrentProjection() override { return 0; }
+    int AttachRoiTrack(GatingRoiTrack* track) override;
+    void SetState(int state) override;
+    int CurveState() override { return 0; }
+    bool SetGateDivisions(int count, const float* divisions) override;
+    bool SetRoiType(int type, bool ask, bool selectInList) override;
+    void SetDisplayChecks(int rotationSteps, int lockRange, int gateStatistics) override;
+    void DisplayChecks(int& rotationSteps, int& lockRange, int& gateStatistics) override {
+        rotationSteps = lockRange = gateStatistics = 0;
+    }
 };
 
 class RecordingDistancePanel : public DistancePanel, Recorder {

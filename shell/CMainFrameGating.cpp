@@ -1,0 +1,134 @@
+// The frame's "Image-based Sorting On a Listmode Scan" command: it shows or hides the sorting
+// panel, resuming a session that has a curve state or preparing a new one over the open scan.
+#include <QFileInfo>
+#include <filesystem>
+
+#include "document/CTarvelDoc.h"
+#include "document/DocumentView.h"
+#include "formats/dataset_stamps.h"
+#include "scantools/CGatingDlg.h"
+#include "formats/curve_file.h"
+#include "scantools/engine/curve_files.h"
+#include "scantools/engine/gating_frames.h"
+#include "scantools/engine/gating_layout.h"
+#include "shell/CMainFrame.h"
+
+bool CMainFrame::SortsImageBased() const {
+    if (document_ == nullptr || document_->iViewMode != 1) return false;
+    const std::string& path = document_->strFilePath;
+    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("tif"),
+                                                                Qt::CaseInsensitive) != 0)
+        return false;
+    uint16_t number = 0, count = 0;
+    int32_t stampLength = 0;
+    return FindPartStamp(path, &number, &count, static_cast<int8_t>(document_->nIndexLength),
+                         &stampLength);
+}
+
+bool CMainFrame::TakeRoiDescription(CGatingDlg& panel, float spacing) {
+    CTarvelDoc& doc = *document_;
+    GatingRoiTrack& track = doc.gatingRoiTrack;
+    ListmodeNames names;
+    if (!ListmodeNamesOf(doc.strFilePath, doc.nIndexLength, names)) return false;
+    std::string path;
+    for (int32_t type : {1, 0, 2}) {
+        path = RoiDescFileName(names.scanPrefix, type);
+        if (!std::filesystem::exists(path)) continue;
+        if (type == 1) panel.SetRoiType(1, false, true);
+        break;
+    }
+    int rows = 0, curves = 0;
+    std::string comment;
+    RoiDescHeader header;
+    if (!std::filesystem::exists(path) ||
+        ReadCurveFileF(path.c_str(), &rows, &curves, 0, nullptr, nullptr, &comment) == 0 ||
+        rows < 1 || curves != 3 || comment.size() <= 10 || !ParseRoiDescComment(comment, header) ||
+        header.imageWidth != track.nProjWidth || header.imageHeight != track.nProjHeight)
+        return false;
+    if (header.overPi || header.spacingDeg != spacing)
+        doc.ConfigureGatingRoi(nullptr, header.spacingDeg, 0, 0, false, nullptr);
+    if (header.shape > 1) header.shape = doc.iGatingRoiShape;
+    if (rows == track.nBenchmarks) {
+        std::vector<float> x(static_cast<size_t>(rows)), y(x.size()), step(x.size());
+        if (ReadCurveFile(path.c_str(), 0, rows, nullptr, x.data(), y.data(), step.data(), nullptr,
+                          nullptr, nullptr, nullptr, nullptr) != 0) {
+            track.nRoiWidth = header.roiWidth;
+            track.nRoiHeight = header.roiHeight;
+            track.iRoiShape = header.shape;
+            for (size_t i = 0; i < x.size(); ++i) {
+                track.pRoiX[i] = static_cast<int32_t>(x[i] + 0.5f);
+                track.pRoiY[i] = static_cast<int32_t>(y[i] + 0.5f);
+                track.pBenchmarkStep[i] = static_cast<int32_t>(step[i] + 0.5f);
+            }
+        }
+    }
+    if (header.gates >= 2 && header.gates <= 16 &&
+        (header.divisions.empty() ||
+         !panel.SetGateDivisions(header.gates, header.divisions.data())))
+        panel.SetGateDivisions(header.gates, nullptr);
+    return true;
+}
+
+void CMainFrame::OnImageBasedSorting() {
+    if (document_ == nullptr || view_ == nullptr) return;
+    CTarvelDoc& doc = *document_;
+    const bool qualifies = SortsImageBased();
+    doc.bGatingActive = 0;
+    if (!qualifies) {
+        doc.bShowVoi = 0;
+        view_->ApplyDisplayOptions();
+        roiBar_.hide();
+        return;
+    }
+    const bool visible = !gatingBar_.isHidden();
+    doc.bShowVoi = visible ? 0 : 1;
+    view_->ApplyDisplayOptions();
+    gatingBar_.setVisible(!visible);
+    if (visible) return;
+
+    const std::string folder = QFileInfo(QString::fromStdString(doc.strFilePath))
+                                   .absolutePath()
+                                   .toStdString();
+    std::error_code error;
+    std::filesystem::create_directories(folder + "/sorted", error);
+
+    CGatingDlg& panel = gatingBar_.Panel();
+    GatingRoiTrack& track = doc.gatingRoiTrack;
+    // The ROI is shown only while the sorting task runs, also when a session resumes.
+    doc.bGatingActive = 1;
+    if (panel.CurveState() > 0 && track.nBenchmarks >= 1) {
+        if (doc.iCurImage != 0) doc.UpdateImageAndTitle(1, 0, 1, 0, -1, 1);
+        panel.SetCurrentProjection(doc.iCurImage);
+        panel.UpdateControls();
+        doc.ShowGatingRoi(true);
+        return;
+    }
+    const int32_t level = std::clamp(doc.iGatingIntervalLevel, 0, 4);
+    const float spacing = static_cast<float>(kGatingSpacingDeg[level]);
+    doc.ConfigureGatingRoi(nullptr, spacing, 0, 0, false, nullptr);
+    panel.ResetCurves(true, false, true);
+    panel.AttachRoiTrack(&track);
+    panel.SetState(track.nBenchmarks > 0 ? 1 : 0);
+    const auto gates = [&] {
+        if (!panel.SetGateDivisions(doc.nGatingGates, doc.fGatingGateDivision))
+            panel.SetGateDivisions(doc.nGatingGates, nullptr);
+    };
+    gates();
+    track.iRoiShape = doc.iGatingRoiShape;
+    panel.SetRoiType(0, false, true);
+    panel.SetDisplayChecks(doc.bGatingShowRotationStep, doc.bGatingLockRange,
+                           doc.bGatingShowGateStatistics);
+    doc.ShowGatingRoi(true);
+    if (TakeRoiDescription(panel, spacing)) {
+        panel.UpdateStepDisplay(1, true, true);
+        return;
+    }
+
+    const float width = doc.fGatingRoiWidthMm > 1 ? doc.fGatingRoiWidthMm : 20;
+    const float height = doc.fGatingRoiHeightMm > 1 ? doc.fGatingRoiHeightMm : width;
+    int32_t interrupted = 0;
+    doc.ConfigureGatingRoi(nullptr, spacing, width, height, true, &interrupted);
+    gates();
+    track.iRoiShape = doc.iGatingRoiShape;
+    panel.UpdateStepDisplay(1, true, true);
+}
