@@ -123,15 +123,15 @@ double& ScaledSeconds(int side) {
 
 void BM_Scaled(benchmark::State& state, int side, int target) {
     const QImage view = IndexedView(side);
-    ScaledSeconds(side) = Run(state, [&](QPainter& p) {
-        p.drawImage(QRect(0, 0, target, target), view);
-    });
+    ScaledSeconds(side) =
+        Run(state, [&](QPainter& p) { p.drawImage(QRect(0, 0, target, target), view); });
 }
 
 void BM_Shrink(benchmark::State& state, int side, int target) {
     const CDib& dib = Bitmap(8, side);
-    const double seconds =
-        Run(state, [&](QPainter& p) { dib.Draw(p, {0, 0}, {target, target}, {0, 0}, {0, 0}); });
+    const double seconds = Run(state, [&](QPainter& p) {
+        dib.Draw(p, {0, 0}, {target, target}, {0, 0}, {0, 0});
+    });
     if (ScaledSeconds(side) > 0) state.counters["x_scaled"] = seconds / ScaledSeconds(side);
 }
 

@@ -36,8 +36,8 @@ const AxisSpans& SpansOf(AxisSpans& kept, int32_t source, int32_t target) {
         s.first = static_cast<int32_t>(begin / target);
         const auto last = static_cast<int32_t>((end - 1) / target);
         s.count = last - s.first + 1;
-        s.firstShare = static_cast<uint32_t>(std::min<int64_t>(int64_t{s.first + 1} * target, end) -
-                                             begin);
+        s.firstShare =
+            static_cast<uint32_t>(std::min<int64_t>(int64_t{s.first + 1} * target, end) - begin);
         s.lastShare = static_cast<uint32_t>(end - int64_t{last} * target);
     }
     return kept;
@@ -105,7 +105,7 @@ QImage ShrunkPicture(int bitCount, const uint8_t* bits, uint32_t stride, const I
         for (int ty = firstRow; ty < endRow; ++ty) {
             const Span& s = ys.spans[static_cast<size_t>(ty)];
             const auto shareOf = [&](int32_t k) -> uint64_t {
-                return k == 0 ? s.firstShare
+                return k == 0             ? s.firstShare
                        : k == s.count - 1 ? s.lastShare
                                           : static_cast<uint64_t>(ys.target);
             };

@@ -106,8 +106,8 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
     // Straight from memory the rows are read where they lie: no row table is copied.
     const bool inPlace = source.volume != nullptr && angle == 0.0f && request.slabThickness < 2;
     // Straight from the page store, a coronal plane alone needs one row of each page, not pages.
-    const bool rowsOnly = source.pages != nullptr && angle == 0.0f &&
-                          request.slabThickness < 2 && !(request.planes & kPlaneSagittal);
+    const bool rowsOnly = source.pages != nullptr && angle == 0.0f && request.slabThickness < 2 &&
+                          !(request.planes & kPlaneSagittal);
     // Rows copied whole cost less than waking the pool: they stay on this thread.
     const int band =
         inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;

@@ -225,8 +225,7 @@ TEST(DibDraw, ShrinkingIsTheExactAreaAverageOfTheColours) {
             dib->GetBits()[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
         const QRect src = c.part.isEmpty() ? QRect(0, 0, c.width, c.height) : c.part;
         const auto colourAt = [&](int x, int y) {  // y from the top of the source rectangle
-            const uint8_t* row =
-                dib->GetBits() + size_t(src.bottom() - y) * dib->GetBytesPerLine();
+            const uint8_t* row = dib->GetBits() + size_t(src.bottom() - y) * dib->GetBytesPerLine();
             if (c.bits == 24)
                 return qRgb(row[3 * (src.left() + x) + 2], row[3 * (src.left() + x) + 1],
                             row[3 * (src.left() + x)]);
@@ -247,10 +246,10 @@ TEST(DibDraw, ShrinkingIsTheExactAreaAverageOfTheColours) {
                 double sum[3] = {};
                 for (int y = 0; y < src.height(); ++y)
                     for (int x = 0; x < src.width(); ++x) {
-                        const double wx = std::max(0.0, std::min(x + 1.0, (tx + 1) * sx) -
-                                                            std::max(double(x), tx * sx));
-                        const double wy = std::max(0.0, std::min(y + 1.0, (ty + 1) * sy) -
-                                                            std::max(double(y), ty * sy));
+                        const double wx = std::max(
+                            0.0, std::min(x + 1.0, (tx + 1) * sx) - std::max(double(x), tx * sx));
+                        const double wy = std::max(
+                            0.0, std::min(y + 1.0, (ty + 1) * sy) - std::max(double(y), ty * sy));
                         const QRgb q = colourAt(x, y);
                         sum[0] += wx * wy * qRed(q);
                         sum[1] += wx * wy * qGreen(q);
