@@ -9,6 +9,10 @@
 //  - draw/*: CDib::Draw at 1:1, shrunk to fit a 512 x 512 window, a 512 x 512 part grown 2 x, and
 //    a 24-bit bitmap at 1:1.
 // Each draw reports "x_blit", its time over the blit's (the target at 1:1 is 2 or less).
+// Shrinking a plane into a window (2048^2 -> 500^2, 4096^2 -> 1000^2): baseline/scaled_* draws the
+// bitmap's bytes as an indexed QImage scaled into the target rectangle (Qt's plain, unsmoothed
+// scaling), shrink/* is CDib::Draw of the same bitmap averaging every source pixel; each shrink
+// reports "x_scaled", its time over its baseline's (the target is 2 or less).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -27,11 +31,11 @@ double& BlitSeconds() {
     return seconds;
 }
 
-const CDib& Bitmap(int bitCount) {
-    static CDib dibs[2];
-    CDib& dib = dibs[bitCount == 8 ? 0 : 1];
+const CDib& Bitmap(int bitCount, int side = kSide) {
+    static CDib dibs[4];
+    CDib& dib = dibs[(bitCount == 8 ? 0 : 1) + (side == kSide ? 0 : side == 2048 ? 2 : 3)];
     if (!dib.GetBits()) {
-        dib.Create({kSide, kSide}, bitCount, 12, 0, 255, -1, -1, 50, 0, nullptr);
+        dib.Create({side, side}, bitCount, 12, 0, 255, -1, -1, 50, 0, nullptr);
         std::mt19937 rng(kSide);
         for (uint32_t i = 0; i < dib.GetImageSize(); ++i)
             dib.GetBits()[i] = static_cast<uint8_t>(rng());
@@ -40,9 +44,9 @@ const CDib& Bitmap(int bitCount) {
 }
 
 // The 8-bit bitmap's rows and colour table as a QImage over the same bytes.
-QImage IndexedView() {
-    const CDib& dib = Bitmap(8);
-    QImage view(dib.GetBits(), kSide, kSide, dib.GetBytesPerLine(), QImage::Format_Indexed8);
+QImage IndexedView(int side = kSide) {
+    const CDib& dib = Bitmap(8, side);
+    QImage view(dib.GetBits(), side, side, dib.GetBytesPerLine(), QImage::Format_Indexed8);
     QList<QRgb> colors;
     for (int i = 0; i < dib.GetPaletteSize(); ++i) {
         const RGBQUAD& q = dib.GetColorTable()[i];
@@ -112,6 +116,25 @@ void BM_Draw(benchmark::State& state, int bitCount, SIZE dest, SIZE source) {
     Report(state, Run(state, [&](QPainter& p) { dib.Draw(p, {0, 0}, dest, {0, 0}, source); }));
 }
 
+double& ScaledSeconds(int side) {
+    static double seconds[2] = {};
+    return seconds[side == 2048 ? 0 : 1];
+}
+
+void BM_Scaled(benchmark::State& state, int side, int target) {
+    const QImage view = IndexedView(side);
+    ScaledSeconds(side) =
+        Run(state, [&](QPainter& p) { p.drawImage(QRect(0, 0, target, target), view); });
+}
+
+void BM_Shrink(benchmark::State& state, int side, int target) {
+    const CDib& dib = Bitmap(8, side);
+    const double seconds = Run(state, [&](QPainter& p) {
+        dib.Draw(p, {0, 0}, {target, target}, {0, 0}, {0, 0});
+    });
+    if (ScaledSeconds(side) > 0) state.counters["x_scaled"] = seconds / ScaledSeconds(side);
+}
+
 }  // namespace
 
 // The baseline first: each draw's ratio uses the blit measured just before it.
@@ -135,5 +158,21 @@ BENCHMARK_CAPTURE(BM_Draw, zoom_2x_8bit, 8, SIZE{kSide, kSide}, SIZE{512, 512})
     ->UseRealTime();
 BENCHMARK_CAPTURE(BM_Draw, one_to_one_24bit, 24, SIZE{kSide, kSide}, SIZE{0, 0})
     ->Name("draw/one_to_one_24bit")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scaled, s2048, 2048, 500)
+    ->Name("baseline/scaled_2048_to_500")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Shrink, s2048, 2048, 500)
+    ->Name("shrink/2048_to_500")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Scaled, s4096, 4096, 1000)
+    ->Name("baseline/scaled_4096_to_1000")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Shrink, s4096, 4096, 1000)
+    ->Name("shrink/4096_to_1000")
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();

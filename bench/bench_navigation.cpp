@@ -90,8 +90,29 @@ BENCHMARK(BM_ResliceEngine)
     ->Args({7, kGeneral, 0})
     ->Args({7, kStraight, 1})
     ->Args({7, kAboutZ, 1})
+    ->Args({2, kStraight, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// The coronal plane of the paged volume as it was cut before rows were read alone: every page
+// read whole for its row y (the baseline of planes:2/pose:0/paged:1 above).
+void BM_CoronalFromWholePages(benchmark::State& state) {
+    MemManager& pages = Pages();
+    std::unique_ptr<uint8_t[]> page(new uint8_t[pages.pageSize]);
+    std::vector<uint8_t> xz(size_t(kPaged) * kPaged * 2);
+    const size_t rowBytes = size_t(kPaged) * 2;
+    int step = 0;
+    for (auto _ : state) {
+        const int y = kPaged / 2 - ++step % 5;
+        for (int z = 0; z < pages.pageCount; ++z) {
+            if (!pages.TransferPage(z, 0, 0, page.get(), 0, nullptr))
+                state.SkipWithError("reading failed");
+            std::memcpy(&xz[size_t(z) * rowBytes], page.get() + size_t(y) * pages.stride, rowBytes);
+        }
+        benchmark::DoNotOptimize(xz.data());
+    }
+}
+BENCHMARK(BM_CoronalFromWholePages)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The bytes of one 1024 x 1024 8-bit plane copied whole.
 void BM_PlaneMemcpy8(benchmark::State& state) {

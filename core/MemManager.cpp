@@ -112,6 +112,19 @@ int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCo
     return TransferRange(page, offset, length, buffer, toFile != 0, errorText);
 }
 
+int MemManager::ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer,
+                             char* errorText) {
+    off_t offset = 0;
+    size_t length = 0;
+    if (!LocatePage(page, 0, 0, offset, length, errorText)) return 0;
+    if (row < 0 || row >= height || bytes > stride) {
+        if (errorText)
+            std::snprintf(errorText, 512, "Failed reading row %d of page %d.", row, page);
+        return 0;
+    }
+    return TransferRange(page, offset + off_t(row) * stride, bytes, buffer, false, errorText);
+}
+
 int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
                               char* errorText) {
     auto* bytes = static_cast<char*>(buffer);

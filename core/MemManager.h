@@ -52,6 +52,10 @@ public:
     // 512 characters.
     int TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
                      int toFile, char* errorText);
+    // The first `bytes` bytes (at most a row's stride) of row `row` of a page, read straight from
+    // the file as TransferPage reads, for a caller that needs one row of many pages. 1 on
+    // success; errorText, when given, holds 512 characters.
+    int ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer, char* errorText);
     int Close();
     void Release() { Close(); }
 

@@ -1,62 +1,13 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
+#include "display/dib_pixels.h"
+#include "display/dib_shrink.h"
 #include "display/engine/CDib.h"
 
 namespace {
-
-using IndexColors = std::array<QRgb, 256>;
-
-// Every byte value gets an opaque colour; values beyond the table show black.
-IndexColors OpaqueIndexColors(const RGBQUAD* table, int32_t count) {
-    IndexColors colors;
-    colors.fill(qRgb(0, 0, 0));
-    for (int32_t i = 0; i < std::min<int32_t>(count, 256); ++i)
-        colors[i] = qRgb(table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
-    return colors;
-}
-
-// 5-bit channels widen to 8 bits with their top bits repeated, so 31 becomes 255.
-inline uint32_t Widen5(uint32_t v) { return (v << 3) | (v >> 2); }
-
-// One stored row from column `left` on, `width` pixels, as opaque 0xAARRGGBB words.
-void ConvertRow(const uint8_t* src, QRgb* dst, int32_t left, int32_t width, int bitCount,
-                const IndexColors& colors) {
-    switch (bitCount) {
-    case 8:
-        src += left;
-        for (int32_t x = 0; x < width; ++x) dst[x] = colors[src[x]];
-        break;
-    case 24:
-        src += static_cast<size_t>(left) * 3;
-        for (int32_t x = 0; x < width; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
-        break;
-    case 32:
-        // The fourth byte of a DIB pixel is not alpha: a premultiplied target would make the
-        // pixel vanish, so it is replaced by full opacity.
-        src += static_cast<size_t>(left) * 4;
-        for (int32_t x = 0; x < width; ++x, src += 4) dst[x] = qRgb(src[2], src[1], src[0]);
-        break;
-    case 16:
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t v =
-                static_cast<uint32_t>(src[2 * (left + x)]) | (src[2 * (left + x) + 1] << 8);
-            dst[x] = qRgb(Widen5((v >> 10) & 31), Widen5((v >> 5) & 31), Widen5(v & 31));
-        }
-        break;
-    default: {  // 1 and 4 bits: pixels packed from the high bits of each byte
-        const uint32_t mask = (1u << bitCount) - 1;
-        for (int32_t x = 0; x < width; ++x) {
-            const int64_t bit = static_cast<int64_t>(left + x) * bitCount;
-            dst[x] = colors[(src[bit / 8] >> (8 - bitCount - bit % 8)) & mask];
-        }
-        break;
-    }
-    }
-}
 
 // The source rectangle (rows counted from the bottom, inside the bitmap) as an upright picture:
 // the top picture row is the last stored row of the rectangle.
@@ -120,16 +71,21 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
     target = target.normalized();
 
     const IndexColors colors = OpaqueIndexColors(GetColorTable(), bitCount <= 8 ? nColors : 0);
-    QImage picture = UprightPicture(*h, bits.data(), stride, colors, source);
+    // Shrinking averages the source pixels that fall on each target pixel (as the halftone
+    // stretch does), in one pass over the source; growing repeats whole pixels.
+    const QSize shrunk(
+        std::min(source.width(), std::max(1, static_cast<int>(std::lround(target.width())))),
+        std::min(source.height(), std::max(1, static_cast<int>(std::lround(target.height())))));
+    QImage picture;
+    if (shrunk == source.size())
+        picture = UprightPicture(*h, bits.data(), stride, colors, source);
+    else if (source.height() <= kShrinkMaxSourceRows)
+        picture = ShrunkPicture(bitCount, bits.data(), stride, colors, source, shrunk);
+    else
+        picture = UprightPicture(*h, bits.data(), stride, colors, source)
+                      .scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (picture.isNull()) return 0;
     if (mirrorX || mirrorY) picture = picture.mirrored(mirrorX, mirrorY);
-    // Shrinking averages the source pixels that fall on each target pixel (as the halftone
-    // stretch does); growing repeats whole pixels.
-    const QSize shrunk(
-        std::min(picture.width(), std::max(1, static_cast<int>(std::lround(target.width())))),
-        std::min(picture.height(), std::max(1, static_cast<int>(std::lround(target.height())))));
-    if (shrunk != picture.size())
-        picture = picture.scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     dc.save();
     dc.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (target.size() == QSizeF(picture.size()))

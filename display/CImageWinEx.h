@@ -3,6 +3,7 @@
 // step with its own, holds the cursors, and turns the mouse into notices to its embedder
 // (CImageWinExMouse.cpp): the embedder navigates, rotates and edits regions in answer.
 #include <QCursor>
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -54,6 +55,10 @@ public:
     // `bmiRender`); true when there was a picture to take.
     bool RenderToBuffer();
 
+    // Repaints the visible part when it would show other pixels than it last showed (a new
+    // picture or moved marks); true when it repainted.
+    bool RepaintIfChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -68,7 +73,12 @@ protected:
 
 private:
     // Draws the picture of the client area into `dc`; false when there is no bitmap to show.
-    bool RenderPicture(QPainter& dc);
+    // With `keptArea` (the part of the client area to be drawn) the scaled picture comes from
+    // the one the window keeps.
+    bool RenderPicture(QPainter& dc, const QRect* keptArea = nullptr);
+    // Draws `area` of the scaled picture over the background, scaling it again only when the
+    // bitmap, its place, the background or the area kept no longer match.
+    void DrawKeptPicture(QPainter& dc, const QRect& area, const RECT& image);
     // The whole client area off screen, answering the embedder's requests for its bits or a
     // bitmap file.
     bool RenderWholeClient(QPainter& dc);
@@ -95,4 +105,19 @@ private:
 
     QPointer<QObject> embedder_;
     bool captured_ = false;
+
+    // The scaled picture over the background, for the client area `area`; marks are drawn over
+    // a copy at every paint.
+    struct KeptPicture {
+        uint64_t revision = 0;
+        RECT image{};
+        QRgb background = 0;
+        QRect area;
+        QImage picture;
+    } kept_;
+    // What the last paint from RepaintIfChanged showed of the client area `area`; empty after
+    // any other paint, whose pixels are not recorded.
+    QRect shownArea_;
+    QImage shown_;
+    bool paintingShown_ = false;
 };

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <utility>
 
 #include "core/message_params.h"
 #include "core/window_messages.h"
@@ -155,7 +156,7 @@ void CImageWinEx::DragLine(POINT point) {
     if (!ClientToMatrix(&a, &ptLineStart, &rect, &size) ||
         !ClientToMatrix(&b, &ptLineEnd, &rect, &size))
         return;
-    const BITMAPINFOHEADER* header = dib.GetHeader();
+    const BITMAPINFOHEADER* header = std::as_const(dib).GetHeader();
     const float sx = header ? PixelSizeOf(header->biXPelsPerMeter) : 1.0f;
     const float sy = header ? PixelSizeOf(header->biYPelsPerMeter) : 1.0f;
     pLineRoiTemp = std::make_unique<CROILine>(size, a, b, 1, sx, sy);

@@ -1,5 +1,7 @@
 #include <QPaintEvent>
 #include <QPainter>
+#include <cstring>
+#include <utility>
 
 #include "core/message_params.h"
 #include "core/window_messages.h"
@@ -32,15 +34,47 @@ void CImageWinEx::paintEvent(QPaintEvent* event) {
     const bool whole = bRenderToBuffer || sSavePath.size() > 3;
     const QRect area = whole ? rect() : event->rect();
     if (area.isEmpty()) return;
+    if (!whole && paintingShown_ && shownArea_.contains(area)) {
+        // RepaintIfChanged has just rendered these pixels.
+        screen.drawImage(area.topLeft(), shown_, area.translated(-shownArea_.topLeft()));
+        if (!ShowsAnnotationPane()) DrawLineRoi(screen);
+        return;
+    }
+    shownArea_ = QRect();
+    shown_ = QImage();
     QImage picture(area.size(), QImage::Format_RGB32);
     bool shown = false;
     {
         QPainter dc(&picture);
         dc.translate(-area.topLeft());
-        shown = whole ? RenderWholeClient(dc) : RenderPicture(dc);
+        shown = whole ? RenderWholeClient(dc) : RenderPicture(dc, &area);
     }
     screen.drawImage(area.topLeft(), picture);
     if (shown && !ShowsAnnotationPane()) DrawLineRoi(screen);
+}
+
+bool CImageWinEx::RepaintIfChanged() {
+    if (!isVisible()) return false;
+    const QRect area = visibleRegion().boundingRect();
+    // A line ROI is drawn on the screen after the picture and reports its profile as it is
+    // drawn; a rendering asked for by an embedder covers the whole client area.
+    if (area.isEmpty() || pLineRoi || pLineRoiTemp || bRenderToBuffer || sSavePath.size() > 3) {
+        repaint();
+        return true;
+    }
+    QImage frame(area.size(), QImage::Format_RGB32);
+    {
+        QPainter dc(&frame);
+        dc.translate(-area.topLeft());
+        RenderPicture(dc, &area);
+    }
+    if (area == shownArea_ && frame == shown_) return false;
+    shownArea_ = area;
+    shown_ = std::move(frame);
+    paintingShown_ = true;
+    repaint(area);
+    paintingShown_ = false;
+    return true;
 }
 
 bool CImageWinEx::RenderWholeClient(QPainter& dc) {
@@ -76,20 +110,28 @@ bool CImageWinEx::ShowsAnnotationPane() const {
     return iViewType == 4 && pAnnotation && pAnnotation->nPaneMode == 1;
 }
 
-bool CImageWinEx::RenderPicture(QPainter& dc) {
+bool CImageWinEx::RenderPicture(QPainter& dc, const QRect* keptArea) {
     const RECT client{0, 0, width(), height()};
-    dc.fillRect(rect(), palette().color(QPalette::Base));
-    if (ShowsAnnotationPane()) {
+    const CDib& bitmap = dib;  // read only: a write access would count as a change of picture
+    const BITMAPINFOHEADER* header = bitmap.GetHeader();
+    if (ShowsAnnotationPane() || !header || !bitmap.GetBits() || header->biWidth < 1 ||
+        header->biHeight == 0) {
+        dc.fillRect(rect(), palette().color(QPalette::Base));
+        if (!ShowsAnnotationPane()) return false;
         DrawAnnotationPane(dc, *pAnnotation, client);
         return true;
     }
-    const BITMAPINFOHEADER* header = dib.GetHeader();
-    if (!header || !dib.GetBits() || header->biWidth < 1 || header->biHeight == 0) return false;
     const SIZE size{header->biWidth, std::abs(header->biHeight)};
     RECT image;
     GetImageRect(&image);
-    dib.Draw(dc, POINT{image.left, image.top},
-             SIZE{image.right - image.left, image.bottom - image.top}, POINT{0, 0}, SIZE{0, 0});
+    if (keptArea) {
+        DrawKeptPicture(dc, *keptArea, image);
+    } else {
+        dc.fillRect(rect(), palette().color(QPalette::Base));
+        bitmap.Draw(dc, POINT{image.left, image.top},
+                    SIZE{image.right - image.left, image.bottom - image.top}, POINT{0, 0},
+                    SIZE{0, 0});
+    }
     if (roi.iSign >= 1) {
         // Each axis at its own scale: the coronal and sagittal windows stretch their rows by
         // the voxel sizes, and the box must stay on the picture's slices.
@@ -107,6 +149,29 @@ bool CImageWinEx::RenderPicture(QPainter& dc) {
     if (pAnnotation) DrawInformationBand(dc, *pAnnotation, image, iViewType, b3DView);
     DrawLabelAndCaptions(dc, image);
     return true;
+}
+
+void CImageWinEx::DrawKeptPicture(QPainter& dc, const QRect& area, const RECT& image) {
+    const QRgb background = palette().color(QPalette::Base).rgb();
+    const bool holds = !kept_.picture.isNull() && kept_.revision == dib.Revision() &&
+                       std::memcmp(&kept_.image, &image, sizeof image) == 0 &&
+                       kept_.background == background && kept_.area.contains(area);
+    if (!holds) {
+        // The whole visible part, so that exposing or scrolling within it scales nothing again.
+        const QRect want = (area | visibleRegion().boundingRect()) & rect();
+        kept_.picture = QImage(want.size(), QImage::Format_RGB32);
+        QPainter p(&kept_.picture);
+        p.translate(-want.topLeft());
+        p.fillRect(want, QColor::fromRgb(background));
+        std::as_const(dib).Draw(p, POINT{image.left, image.top},
+                                SIZE{image.right - image.left, image.bottom - image.top},
+                                POINT{0, 0}, SIZE{0, 0});
+        kept_.revision = dib.Revision();
+        kept_.image = image;
+        kept_.background = background;
+        kept_.area = want;
+    }
+    dc.drawImage(area.topLeft(), kept_.picture, area.translated(-kept_.area.topLeft()));
 }
 
 void CImageWinEx::DrawMarkedRegion(QPainter& dc, const RECT& I, SIZE size) const {

@@ -1,5 +1,10 @@
 #include "shell/CTarvelApp.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QWindow>
+
 #include "core/version_info.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
@@ -33,6 +38,7 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
     frame_ = new CMainFrame(document_.get());
     frame_->setAttribute(Qt::WA_DeleteOnClose);
     frame_->show();
+    if (!line.bIcon) PaintShownFrame();
 
     document_->annotSettings = {};
     document_->annotFont = {};
@@ -45,6 +51,19 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
     if (CTarvelView* view = frame_->MainView()) view->ResetWindows(1);
     CheckLaunchVersion();
     return true;
+}
+
+void CTarvelApp::PaintShownFrame() {
+    // The window manager maps the window in its own time: its first expose is awaited, briefly,
+    // so that the paint reaches the screen and not a window not yet there.
+    QWindow* window = frame_->windowHandle();
+    QElapsedTimer waited;
+    waited.start();
+    while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
+    frame_->repaint();
 }
 
 void CTarvelApp::OpenCommandLineDataset(const CTarvelCommandLine& line) {

@@ -34,6 +34,12 @@ protected:
     virtual void ShowWelcomePage();
 
 private:
+    // How long start-up waits for the shown window to be mapped before it paints it anyway.
+    static constexpr int kExposeWaitMs = 500;
+
+    // The shown window painted at once: a dataset named on the command line may take seconds
+    // to load, and the window must be there while it does.
+    void PaintShownFrame();
     void OpenCommandLineDataset(const CTarvelCommandLine& line);
     void CheckLaunchVersion();
 

@@ -112,7 +112,11 @@ ImageWindowModel* CTarvelView::ImageWindow(ImageWindowId window) {
     return windows_[ToViewWindow(window)];
 }
 
-void CTarvelView::RedrawWindow(ImageWindowId window) { windows_[ToViewWindow(window)]->repaint(); }
+// Only a window whose pixels change is painted again: after a navigation step the document asks
+// for all three, though one of them may show the same picture and marks.
+void CTarvelView::RedrawWindow(ImageWindowId window) {
+    windows_[ToViewWindow(window)]->RepaintIfChanged();
+}
 
 void CTarvelView::CancelTracking(ImageWindowId window) {
     windows_[ToViewWindow(window)]->CancelTracking();

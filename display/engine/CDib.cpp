@@ -28,6 +28,7 @@ const BITMAPINFOHEADER* CDib::GetHeader() const {
 }
 
 BITMAPINFOHEADER* CDib::GetHeader() {
+    ++revision;
     return header.empty() ? nullptr : reinterpret_cast<BITMAPINFOHEADER*>(header.data());
 }
 
@@ -37,7 +38,10 @@ const RGBQUAD* CDib::GetColorTable() const {
                : nullptr;
 }
 
-RGBQUAD* CDib::ColorTable() { return const_cast<RGBQUAD*>(std::as_const(*this).GetColorTable()); }
+RGBQUAD* CDib::ColorTable() {
+    ++revision;
+    return const_cast<RGBQUAD*>(std::as_const(*this).GetColorTable());
+}
 
 void CDib::ResetContrast() {
     nContrastLow = nColors / 2 - 1;
@@ -45,6 +49,7 @@ void CDib::ResetContrast() {
 }
 
 void CDib::Free() {
+    ++revision;
     header.clear();
     header.shrink_to_fit();
     bits.clear();
@@ -59,6 +64,7 @@ void CDib::Free() {
 }
 
 void CDib::UpdateColorCount(int32_t bitCount) {
+    ++revision;
     const BITMAPINFOHEADER* h = GetHeader();
     if (h && h->biClrUsed != 0) {
         nColors = static_cast<int32_t>(h->biClrUsed);
@@ -118,6 +124,7 @@ void CDib::Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windo
 
 int CDib::SetColorTable(int32_t low, int32_t high, ColorScheme scheme, int32_t gammaPercent,
                         const uint8_t* custom) {
+    ++revision;
     const bool windowValid = low < high && high < 256;
     if (windowValid) {
         nWindowLow = low;
@@ -152,6 +159,7 @@ int CDib::SetColorTable(int32_t low, int32_t high, ColorScheme scheme, int32_t g
 }
 
 int CDib::SetPalette(int32_t count, const RGBQUAD* table) {
+    ++revision;
     if (header.empty() || (!table && count != 0)) return 0;
     if (count != nColors && (count == 2 || count == 16 || count == 256)) {
         header.resize(kHeaderSize + sizeof(RGBQUAD) * count, 0);

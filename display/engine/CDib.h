@@ -77,9 +77,16 @@ public:
     void SetResolution(float pixelWidthMm, float pixelHeightMm);
     void UpdateColorCount(int32_t bitCount);
 
+    // Counts the chances the picture had to change: every call that can write the pixels, the
+    // header or the colour table moves it on, so a kept drawing of an equal revision still holds.
+    uint64_t Revision() const { return revision; }
+
     const BITMAPINFOHEADER* GetHeader() const;
     BITMAPINFOHEADER* GetHeader();
-    uint8_t* GetBits() { return bits.empty() ? nullptr : bits.data(); }
+    uint8_t* GetBits() {
+        ++revision;
+        return bits.empty() ? nullptr : bits.data();
+    }
     const uint8_t* GetBits() const { return bits.empty() ? nullptr : bits.data(); }
     const RGBQUAD* GetColorTable() const;
     const RGBQUAD* GetOriginalTable() const {
@@ -87,7 +94,10 @@ public:
     }
 
     ColorScheme GetScheme() const { return nScheme; }
-    void SetScheme(ColorScheme scheme) { nScheme = scheme; }
+    void SetScheme(ColorScheme scheme) {
+        ++revision;
+        nScheme = scheme;
+    }
     float GetGamma() const { return fGamma; }
     int32_t GetWindowLow() const { return nWindowLow; }
     int32_t GetWindowHigh() const { return nWindowHigh; }
@@ -95,7 +105,10 @@ public:
     int32_t GetContrastHigh() const { return nContrastHigh; }
     int32_t GetLinear() const { return bLinear; }
     int16_t GetForceGrey() const { return bForceGrey; }
-    void SetForceGrey(int16_t force) { bForceGrey = force; }
+    void SetForceGrey(int16_t force) {
+        ++revision;
+        bForceGrey = force;
+    }
     const uint8_t* GetCustomColor() const { return customColor; }
 
 private:
@@ -121,4 +134,5 @@ private:
     uint8_t customColor[4] = {255, 255, 255, 0};
     uint32_t nBitsSize = 0;
     int32_t nColors = 0;
+    uint64_t revision = 0;
 };

@@ -64,8 +64,11 @@ int ImageWindowModel::UpdateLineProfile(const POINT* first, const POINT* second,
 
     Image8 shown;
     const SIZE bitsSize = dib.GetDimensions(true);
-    if (dib.GetBits()) shown.Attach(dib.GetBits(), bitsSize, 4, nullptr, 0);
-    const BITMAPINFOHEADER* header = dib.GetHeader();
+    // Read only: a write access would count as a change of picture.
+    const CDib& bitmap = dib;
+    if (bitmap.GetBits())
+        shown.Attach(const_cast<uint8_t*>(bitmap.GetBits()), bitsSize, 4, nullptr, 0);
+    const BITMAPINFOHEADER* header = bitmap.GetHeader();
     const int bitBytes = header ? header->biBitCount / 8 : 1;
     const int shownSamples = bitBytes == 1 || bitBytes == 3 ? bitBytes : 1;
     const bool fromBits = bChannelsLoaded ? !blend : (bCompareSaved || (!pImg16 && !pImg8));

@@ -105,12 +105,15 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
     std::atomic<uint32_t> cut{0};
     // Straight from memory the rows are read where they lie: no row table is copied.
     const bool inPlace = source.volume != nullptr && angle == 0.0f && request.slabThickness < 2;
+    // Straight from the page store, a coronal plane alone needs one row of each page, not pages.
+    const bool rowsOnly = source.pages != nullptr && angle == 0.0f && request.slabThickness < 2 &&
+                          !(request.planes & kPlaneSagittal);
     // Rows copied whole cost less than waking the pool: they stay on this thread.
     const int band =
         inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;
     BandPool::Shared().Run(last - first, band, [&](int b0, int b1) {
         std::optional<SliceRows> slices;
-        if (!inPlace) slices.emplace(source.volume, source.pages, source.height);
+        if (!inPlace && !rowsOnly) slices.emplace(source.volume, source.pages, source.height);
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {
                 code.store(kStopped);
@@ -123,6 +126,18 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
                     request, source,
                     [rows](int32_t r) { return static_cast<const uint8_t*>(rows[r]); },
                     ProfileOut<uint8_t>(request, source, i));
+                continue;
+            }
+            if (rowsOnly) {
+                const ProfileOut<uint8_t> out(request, source, i);
+                if (out.row == nullptr || request.x < 0 || request.y < 0 ||
+                    request.y >= source.height || request.x >= source.rowSamples / source.samples)
+                    continue;
+                if (!source.pages->ReadRowBytes(i, request.y, uint32_t(source.RowBytes()), out.row,
+                                                nullptr)) {
+                    code.store(kFailed);
+                    return;
+                }
                 continue;
             }
             uint8_t** rows = slices->Load(i);

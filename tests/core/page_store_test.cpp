@@ -62,6 +62,25 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
     EXPECT_STREQ(text, "Null pointer to MemManager.");
 }
 
+// One row read alone is that row of the page written whole; rows and lengths outside the page
+// are refused.
+TEST(MemManager, ReadRowBytesReadsOneRowOfAPage) {
+    MemManager store;
+    ASSERT_TRUE(store.Create(3, SIZE{5, 4}, 4, 1, nullptr));  // 5-byte rows padded to 8
+    std::vector<uint8_t> page(store.pageSize);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 7 + 1);
+    ASSERT_TRUE(store.TransferPage(2, 0, 0, page.data(), 1, nullptr));
+    uint8_t row[8] = {};
+    ASSERT_TRUE(store.ReadRowBytes(2, 3, 5, row, nullptr));
+    EXPECT_TRUE(std::equal(row, row + 5, page.begin() + 3 * 8));
+    char text[512];
+    EXPECT_EQ(store.ReadRowBytes(2, 4, 5, row, text), 0);
+    EXPECT_STREQ(text, "Failed reading row 4 of page 2.");
+    EXPECT_EQ(store.ReadRowBytes(2, -1, 5, row, nullptr), 0);
+    EXPECT_EQ(store.ReadRowBytes(2, 0, 9, row, nullptr), 0);  // beyond the row's stride
+    EXPECT_EQ(store.ReadRowBytes(3, 0, 5, row, nullptr), 0);
+}
+
 TEST(MemManager, MapPageRefusesWithItsTexts) {
     MemManager empty;
     char text[512];

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -201,6 +202,65 @@ TEST(DibDraw, ShrinkingAveragesTheSourcePixelsOfEachTargetPixel) {
             EXPECT_NEAR(qRed(out.pixel(c.across ? 0 : i, c.across ? i : 0)), expected, 2)
                 << c.across << " " << i;
         }
+    }
+}
+
+// Every shrunk pixel is the average colour of the source area it covers, pixels it covers in part
+// counted by their share: checked against that average written out in doubles, for an indexed
+// colour scheme and for 24-bit pixels, at ratios that are not whole numbers, and a part of the
+// bitmap.
+TEST(DibDraw, ShrinkingIsTheExactAreaAverageOfTheColours) {
+    struct Case {
+        int bits, width, height, targetWidth, targetHeight;
+        QRect part;  // source rectangle, rows from the bottom; empty for the whole bitmap
+    };
+    const Case cases[] = {{8, 37, 29, 10, 7, {}},
+                          {24, 23, 31, 9, 13, {}},
+                          {8, 40, 30, 7, 30, {}},  // shrinks across only
+                          {8, 40, 30, 11, 6, QRect(5, 3, 30, 20)}};
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        auto dib = Make(c.width, c.height, c.bits, 12);  // a colour scheme, not a grey ramp
+        for (uint32_t i = 0; i < dib->GetImageSize(); ++i)
+            dib->GetBits()[i] = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+        const QRect src = c.part.isEmpty() ? QRect(0, 0, c.width, c.height) : c.part;
+        const auto colourAt = [&](int x, int y) {  // y from the top of the source rectangle
+            const uint8_t* row = dib->GetBits() + size_t(src.bottom() - y) * dib->GetBytesPerLine();
+            if (c.bits == 24)
+                return qRgb(row[3 * (src.left() + x) + 2], row[3 * (src.left() + x) + 1],
+                            row[3 * (src.left() + x)]);
+            const RGBQUAD q = dib->GetColorTable()[row[src.left() + x]];
+            return qRgb(q.rgbRed, q.rgbGreen, q.rgbBlue);
+        };
+        QImage out(c.targetWidth, c.targetHeight, QImage::Format_RGB32);
+        {
+            QPainter painter(&out);
+            ASSERT_EQ(dib->Draw(painter, {0, 0}, {c.targetWidth, c.targetHeight},
+                                {src.left(), src.top()}, {src.width(), src.height()}),
+                      1);
+        }
+        const double sx = double(src.width()) / c.targetWidth,
+                     sy = double(src.height()) / c.targetHeight;
+        for (int ty = 0; ty < c.targetHeight; ++ty)
+            for (int tx = 0; tx < c.targetWidth; ++tx) {
+                double sum[3] = {};
+                for (int y = 0; y < src.height(); ++y)
+                    for (int x = 0; x < src.width(); ++x) {
+                        const double wx = std::max(
+                            0.0, std::min(x + 1.0, (tx + 1) * sx) - std::max(double(x), tx * sx));
+                        const double wy = std::max(
+                            0.0, std::min(y + 1.0, (ty + 1) * sy) - std::max(double(y), ty * sy));
+                        const QRgb q = colourAt(x, y);
+                        sum[0] += wx * wy * qRed(q);
+                        sum[1] += wx * wy * qGreen(q);
+                        sum[2] += wx * wy * qBlue(q);
+                    }
+                const QRgb got = out.pixel(tx, ty);
+                const int channels[3] = {qRed(got), qGreen(got), qBlue(got)};
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(channels[k], sum[k] / (sx * sy), 0.51)
+                        << c.bits << "-bit " << tx << "," << ty << " channel " << k;
+            }
     }
 }
 

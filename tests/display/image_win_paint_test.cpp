@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <utility>
 
 #include "core/window_messages.h"
 #include "display/CImageWinEx.h"
@@ -262,6 +263,63 @@ TEST_F(ImageWinPaint, ExposedPartEqualsThatPartOfTheWholePicture) {
     QImage part(exposed.size(), QImage::Format_RGB32);
     win.render(&part, QPoint(), QRegion(exposed));
     EXPECT_EQ(part, whole.copy(exposed));
+}
+
+// The window keeps its scaled picture between paints: whatever changes the bitmap (its pixels,
+// its colour table) or where it lies must still show at once.
+TEST_F(ImageWinPaint, KeptPictureFollowsThePixelsTheSchemeAndTheZoom) {
+    const auto expected = [&](int width, int height, RECT image) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(Background());
+        QPainter p(&picture);
+        std::as_const(win.dib).Draw(p, POINT{image.left, image.top},
+                                    SIZE{image.right - image.left, image.bottom - image.top},
+                                    POINT{0, 0}, SIZE{0, 0});
+        return picture;
+    };
+    EXPECT_EQ(Grab(), expected(400, 300, I));
+    win.dib.GetBits()[0] = 250;  // the bottom left pixel
+    const QImage changed = Grab();
+    EXPECT_EQ(changed, expected(400, 300, I));
+    EXPECT_NE(changed.pixel(1, 248), grey);
+    win.dib.SetColorTable(0, 255, 12, 50, nullptr);
+    const QImage coloured = Grab();
+    EXPECT_EQ(coloured, expected(400, 300, I));
+    EXPECT_NE(coloured.pixel(200, 150), grey);
+    win.resize(200, 300);  // the picture fits into (0, 100)-(200, 200) now
+    EXPECT_EQ(Grab(), expected(200, 300, RECT{0, 100, 200, 200}));
+}
+
+// Asked to repaint, the window paints only when its pixels would change.
+TEST_F(ImageWinPaint, RepaintIfChangedPaintsOnlyANewPictureOrMovedMarks) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    win.installEventFilter(&counter);
+    win.iCrossMode = 1;
+    win.ptCross[0] = 40;
+    win.ptCross[1] = 10;
+    EXPECT_TRUE(win.RepaintIfChanged());
+    const int painted = counter.paints;
+    EXPECT_GE(painted, 1);
+    EXPECT_FALSE(win.RepaintIfChanged());
+    EXPECT_EQ(counter.paints, painted);
+    win.ptCross[0] = 41;
+    EXPECT_TRUE(win.RepaintIfChanged());
+    EXPECT_GT(counter.paints, painted);
+    EXPECT_FALSE(win.RepaintIfChanged());
+    std::fill_n(win.dib.GetBits(), win.dib.GetImageSize(), uint8_t{30});
+    EXPECT_TRUE(win.RepaintIfChanged());
+    // Another paint leaves no record of what it showed: the next request paints.
+    win.repaint();
+    const int before = counter.paints;
+    EXPECT_TRUE(win.RepaintIfChanged());
+    EXPECT_GT(counter.paints, before);
+    win.removeEventFilter(&counter);
 }
 
 TEST_F(ImageWinPaint, OneCurveNoticeAfterAPaintWithALineRoi) {

@@ -36,12 +36,13 @@ struct Outcome {
 };
 
 Outcome Reslice(ResliceRequest request, Planes& planes, int x, int y, int z,
-                const std::atomic<int32_t>* stop = nullptr) {
+                const std::atomic<int32_t>* stop = nullptr,
+                int32_t wanted = kPlaneTransaxial | kPlaneCoronal | kPlaneSagittal) {
     std::atomic<int32_t> status{0};
     request.x = x;
     request.y = y;
     request.z = z;
-    request.planes = kPlaneTransaxial | kPlaneCoronal | kPlaneSagittal;
+    request.planes = wanted;
     request.planeXY = planes.xy.data();
     request.planeXZ = planes.xz.data();
     request.planeZY = planes.zy.data();
@@ -104,6 +105,25 @@ TEST_F(ResliceWorkerTest, StraightPlanesAreTheSliceTheRowsAndTheColumnsFromMemor
                 ASSERT_EQ(zy16[size_t(i) * kH + y], Value16(p[0], y, i));
             }
         }
+    }
+}
+
+// A coronal plane alone is read from the page store row by row: row y of every page lands
+// packed in its plane row (a page row is padded, the plane's are not), and nothing else is
+// written.
+TEST_F(ResliceWorkerTest, CoronalPlaneAloneFromPagesIsRowYOfEveryPage) {
+    for (const int y : {0, 13, kH - 1}) {
+        ResliceRequest disk;
+        disk.pages = &pages16;
+        Planes d(kW, 2);
+        const Outcome run = Reslice(disk, d, 3, y, 4, nullptr, kPlaneCoronal);
+        ASSERT_EQ(run.result, 1);
+        const auto* xz16 = reinterpret_cast<const uint16_t*>(d.xz.data());
+        for (int i = 0; i < kS; ++i)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(xz16[size_t(i) * kW + x], Value16(x, y, i)) << x << "," << y << "," << i;
+        EXPECT_EQ(d.xy, std::vector<uint8_t>(d.xy.size(), 0xAB));
+        EXPECT_EQ(d.zy, std::vector<uint8_t>(d.zy.size(), 0xAB));
     }
 }
 

@@ -76,6 +76,39 @@ TEST(TarvelApp, WrongExtensionWarnsAndStartUpGoesOn) {
     EXPECT_EQ(app.Document(), nullptr);
 }
 
+// The main window is shown and painted before the dataset on the command line is taken up: the
+// extension warning, the first thing that dataset brings, finds the window painted.
+TEST(TarvelApp, TheWindowIsPaintedBeforeTheCommandLineDatasetIsOpened) {
+    struct FramePaints : QObject {
+        bool painted = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() == QEvent::Paint && widget &&
+                qobject_cast<CMainFrame*>(widget->window()))
+                painted = true;
+            return false;
+        }
+    } paints;
+    struct WatchingUser : ScriptedUser {
+        const FramePaints* paints = nullptr;
+        bool paintedAtTheWarning = false;
+        int MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                       uint32_t type) override {
+            paintedAtTheWarning = paints->painted;
+            return ScriptedUser::MessageBox(owner, text, caption, type);
+        }
+    } user;
+    user.paints = &paints;
+    user.AnswerMessageBox(IDOK);
+    qApp->installEventFilter(&paints);
+    CountingApp app;
+    ASSERT_TRUE(app.InitInstance(Args({"/tmp/scan0001.tiff"})));
+    qApp->removeEventFilter(&paints);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_TRUE(user.paintedAtTheWarning);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST(TarvelApp, WelcomePageOncePerVersionAndIconStartsMinimised) {
     WriteRegString("Tarvel", "LastLaunch", nullptr, nullptr);
     {
