@@ -20,7 +20,10 @@ void RegImage2D::Shape(int w, int h, int bitsPerPixel) {
     palette.clear();
     if (bytesPerPixel == 1) {
         palette.resize(256);
-        for (uint32_t k = 0; k < 256; ++k) palette[k] = k | (k << 8) | (k << 16);
+        for (int k = 0; k < 256; ++k) {
+            const auto v = static_cast<uint8_t>(k);
+            palette[size_t(k)] = RGBQUAD{v, v, v, 0};
+        }
     }
 }
 

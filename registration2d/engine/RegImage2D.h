@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/win_types.h"
 #include "registration2d/engine/cRigidReg.h"
 
 // One loaded image. Samples are packed rows in the order the reader delivers them.
@@ -27,7 +28,7 @@ struct RegImage2D {
     int32_t colorScheme = 0;
     int32_t weight = 0;
     uint32_t channelColor = 0;      // blue in the low byte, then green, then red
-    std::vector<uint32_t> palette;  // 256 grey entries (k, k, k, 0) for 8-bit images only
+    std::vector<RGBQUAD> palette;  // 256 grey entries (k, k, k, 0) for 8-bit images only
 
     // Frees the blocks and zeroes the geometry and the display settings.
     void Clear() { *this = RegImage2D{}; }

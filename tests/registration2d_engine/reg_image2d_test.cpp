@@ -62,7 +62,9 @@ TEST(RegImage2D, LoadedDefaultsAndHistogram) {
     grey.samples = {0, 0, 7, 255, 7, 7};
     grey.SetLoadedDefaults();
     ASSERT_EQ(grey.palette.size(), 256u);
-    EXPECT_EQ(grey.palette[18], 0x121212u);
+    EXPECT_EQ(grey.palette[18].rgbRed, 18);
+    EXPECT_EQ(grey.palette[18].rgbGreen, 18);
+    EXPECT_EQ(grey.palette[18].rgbReserved, 0);
     EXPECT_EQ(grey.windowHigh, 255);
     EXPECT_EQ(grey.weight, 100);
     EXPECT_EQ(grey.histogram[0], 2);
