@@ -39,6 +39,7 @@ C2DRegDlg::~C2DRegDlg() = default;
 
 void C2DRegDlg::BuildControls() {
     auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto* input = new QGroupBox(QStringLiteral("Input: images for registration"), this);
     auto* inputLayout = new QGridLayout(input);

@@ -27,6 +27,8 @@ public:
 
     C2DRegDlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* parent = nullptr);
     ~C2DRegDlg() override;
+    // The bar decides the panel's size; controls that do not fit are cut off.
+    QSize minimumSizeHint() const override { return {0, 0}; }
 
     // RegistrationPanel2D
     void GetDisplayRangeText(std::string& low, std::string& high, std::string& third,
