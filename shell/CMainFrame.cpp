@@ -34,7 +34,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       profileDlg_(new CProfileDlg(document)),
       navBar_(document, this, kNavBar),
       profileBar_(*this, profileDlg_),
-      reg2DBar_(QStringLiteral("2D registration"), kReg2DBar, PlaceholderPanel()),
+      reg2DBar_(document, this, kReg2DBar),
       reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
       distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
@@ -68,7 +68,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     PlaceBars();
     RestoreLayout();
     for (CSizingControlBar* bar :
-         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
+         {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
+          static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_), &navGLBar_})
         bar->hide();
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     RestoreWindowRect();
     KeepOnMonitor();
     BuildMenus();
+    SetRegistrationPanels(&reg2DBar_.Panel(), registration3D_);
     messages_.Add(msgTqClearWindows, [this](WPARAM, LPARAM) {
         OnClearWindows();
         return LRESULT{0};

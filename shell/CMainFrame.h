@@ -19,6 +19,7 @@
 #include "navigation/C3DDistBar.h"
 #include "navigation/CNavBar.h"
 #include "shell/CGatingBar.h"
+#include "registration2d/C2DRegBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -70,6 +71,7 @@ public:
         ID_ENGINEERING_MODE = 32800,
         ID_BALL_CALIBRATION = 32873,
         ID_IMAGE_BASED_SORTING = 32937,
+        ID_2D_REGISTRATION = 32905,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -125,6 +127,8 @@ public:
     void OnPrefViewing();
     // Shows or hides the "Image control" bar; showing it closes the registration sessions first.
     void OnControlWindow();
+    // Shows or hides the "2D registration" bar, closing other sessions first.
+    void On2DRegistration();
     void OnFileOpen();
     void OnOpenRecent();
     // Engineering mode (Ctrl+9, Ctrl+Shift+Alt+E): after the person's OK, the "Advanced" menu
@@ -260,7 +264,7 @@ private:
     // The bars in the order the frame builds them.
     CNavBar navBar_;
     CProfileBar profileBar_;
-    CSizingControlBar reg2DBar_;
+    C2DRegBar reg2DBar_;
     CSizingControlBar reg3DBar_;
     C3DDistBar distBar_;
     CSizingControlBar roiBar_;

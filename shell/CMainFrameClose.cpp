@@ -31,7 +31,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     Clear2DRegistration(0);
     Clear3DRegistration(0);
     for (CSizingControlBar* bar :
-         {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
+         {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
+          static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_), &navGLBar_})
         if (!bar->isHidden()) bar->CloseByButton();

@@ -63,6 +63,7 @@ constexpr CommandText kCommands[] = {
     {32823, "Grey Value", ""},
     {32873, "Calibration (3-ball)  Pre-processing ",
      "Extract ball positions for calibration procedure"},
+    {32905, "2D Registration", ""},
     {32937, "Image-based Sorting On a Listmode Scan",
      "Sort based on intensity curve from a given region  "},
 };
@@ -147,7 +148,8 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_FILE_OPEN,
-                                         ID_OPEN_RECENT, ID_LOAD_3D, ID_IMAGE_BASED_SORTING, 0,
+                                         ID_OPEN_RECENT, ID_LOAD_3D, ID_2D_REGISTRATION,
+                                         ID_IMAGE_BASED_SORTING, 0,
                                          ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
@@ -219,6 +221,10 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_CONTROL_WINDOW:
         state.enabled = true;
         state.checked = !navBar_.isHidden();
+        return true;
+    case ID_2D_REGISTRATION:
+        state.enabled = true;
+        state.checked = !reg2DBar_.isHidden();
         return true;
     case ID_PREF_LOADING:
         state.enabled = document_ != nullptr;
@@ -298,6 +304,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_CONTROL_WINDOW:
         OnControlWindow();
+        return true;
+    case ID_2D_REGISTRATION:
+        On2DRegistration();
         return true;
     case ID_FILE_OPEN:
         OnFileOpen();

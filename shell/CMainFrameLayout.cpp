@@ -122,7 +122,8 @@ void CMainFrame::KeepOnMonitor() {
                         std::max(20, frame.top + 20));
     for (CSizingControlBar* bar :
          {&navGLBar_, static_cast<CSizingControlBar*>(&navBar_),
-          static_cast<CSizingControlBar*>(&profileBar_), &reg2DBar_, &reg3DBar_,
+          static_cast<CSizingControlBar*>(&profileBar_),
+          static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;

@@ -1,0 +1,237 @@
+#include "registration2d/C2DRegDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "document/CTarvelDoc.h"
+#include "document/DocumentFrame.h"
+#include "formats/file_names.h"
+
+namespace {
+
+QPushButton* Button(const char* text, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+C2DRegDlg::C2DRegDlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* parent)
+    : QWidget(parent), doc_(document), frame_(frame) {
+    setObjectName(QString::number(IDD));
+    ClearAll();
+    BuildControls();
+    UpdateList(iShownImage);
+}
+
+C2DRegDlg::~C2DRegDlg() = default;
+
+void C2DRegDlg::BuildControls() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto* input = new QGroupBox(QStringLiteral("Input: images for registration"), this);
+    auto* inputLayout = new QGridLayout(input);
+    list = new QTreeWidget(input);
+    list->setObjectName("1096");
+    list->setColumnCount(3);
+    list->setHeaderLabels({QStringLiteral("Image "), QStringLiteral("[Min...Max]"),
+                           QStringLiteral("File")});
+    list->setColumnWidth(0, 80);
+    list->setColumnWidth(1, 100);
+    list->setColumnWidth(2, 300);
+    list->setRootIsDecorated(false);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setMinimumHeight(80);
+    inputLayout->addWidget(list, 0, 0, 1, 4);
+    loadButton = Button("Load", input);
+    useTargetResolution = new QCheckBox(QStringLiteral(" Use target resolution"), input);
+    flipX = new QCheckBox(QStringLiteral("Flip target in X"), input);
+    flipY = new QCheckBox(QStringLiteral("Flip target in Y"), input);
+    dataInfoButton = Button("Data info", input);
+    inputLayout->addWidget(loadButton, 1, 0);
+    inputLayout->addWidget(useTargetResolution, 1, 1);
+    inputLayout->addWidget(flipX, 1, 2);
+    inputLayout->addWidget(flipY, 1, 3);
+    inputLayout->addWidget(dataInfoButton, 2, 0);
+    layout->addWidget(input);
+
+    auto* display = new QGroupBox(QStringLiteral("Display parameters"), this);
+    auto* displayLayout = new QGridLayout(display);
+    schemeCombo = new QComboBox(display);
+    schemeCombo->addItems({"Original", "Grey", "Color 1", "Color 2", "Black body", "Binary",
+                           "Gamma"});
+    schemeCombo->setCurrentIndex(1);
+    inverse = new QCheckBox(QStringLiteral("Inverse"), display);
+    roiCombo = new QComboBox(display);
+    roiCombo->addItems({"Draw VOI", "Hide VOI"});
+    blendLabel = new QLabel(QStringLiteral("Blending"), display);
+    targetShare = new QLabel(QStringLiteral("  T \n50%"), display);
+    referenceShare = new QLabel(QStringLiteral("  R \n50%"), display);
+    blendSlider = new QSlider(Qt::Horizontal, display);
+    blendSlider->setRange(0, 100);
+    blendSlider->setSingleStep(1);
+    blendSlider->setValue(50);
+    displayLayout->addWidget(schemeCombo, 0, 0);
+    displayLayout->addWidget(inverse, 0, 1);
+    displayLayout->addWidget(roiCombo, 0, 2);
+    displayLayout->addWidget(blendLabel, 1, 0);
+    displayLayout->addWidget(targetShare, 1, 1);
+    displayLayout->addWidget(blendSlider, 1, 2);
+    displayLayout->addWidget(referenceShare, 1, 3);
+    layout->addWidget(display);
+
+    auto* reg = new QGroupBox(QStringLiteral("Registration parameters (Target -> Reference)"), this);
+    auto* regLayout = new QGridLayout(reg);
+    shiftXEdit = new QLineEdit(reg);
+    shiftYEdit = new QLineEdit(reg);
+    angleEdit = new QLineEdit(reg);
+    zoomEdit = new QLineEdit(reg);
+    leftButton = Button("<", reg);
+    rightButton = Button(">", reg);
+    upButton = Button("^", reg);
+    downButton = Button("V", reg);
+    rotateLeftButton = Button("R2L", reg);
+    rotateRightButton = Button("R2R", reg);
+    zoomInButton = Button("+", reg);
+    zoomOutButton = Button("-", reg);
+    zoomInButton->hide();
+    zoomOutButton->hide();
+    shiftXSwitch = new QCheckBox(QStringLiteral("+-X"), reg);
+    shiftYSwitch = new QCheckBox(QStringLiteral("+-Y"), reg);
+    rotationSwitch = new QCheckBox(QStringLiteral("Rotation"), reg);
+    zoomSwitch = new QCheckBox(QStringLiteral("Zoom"), reg);
+    regLayout->addWidget(shiftXSwitch, 0, 0);
+    regLayout->addWidget(leftButton, 0, 1);
+    regLayout->addWidget(shiftXEdit, 0, 2);
+    regLayout->addWidget(rightButton, 0, 3);
+    regLayout->addWidget(shiftYSwitch, 1, 0);
+    regLayout->addWidget(downButton, 1, 1);
+    regLayout->addWidget(shiftYEdit, 1, 2);
+    regLayout->addWidget(upButton, 1, 3);
+    regLayout->addWidget(rotationSwitch, 2, 0);
+    regLayout->addWidget(rotateLeftButton, 2, 1);
+    regLayout->addWidget(angleEdit, 2, 2);
+    regLayout->addWidget(rotateRightButton, 2, 3);
+    regLayout->addWidget(zoomSwitch, 3, 0);
+    regLayout->addWidget(zoomOutButton, 3, 1);
+    regLayout->addWidget(zoomEdit, 3, 2);
+    regLayout->addWidget(zoomInButton, 3, 3);
+    optionsButton = Button("Options ...", reg);
+    registerButton = Button("Register", reg);
+    resetButton = Button("Reset", reg);
+    saveButton = Button("Save ...", reg);
+    regLayout->addWidget(optionsButton, 4, 0);
+    regLayout->addWidget(registerButton, 4, 1);
+    regLayout->addWidget(resetButton, 4, 2);
+    regLayout->addWidget(saveButton, 4, 3);
+    layout->addWidget(reg);
+    layout->addStretch(1);
+
+    connect(loadButton, &QPushButton::clicked, this, [this] { OnLoad(); });
+    connect(useTargetResolution, &QCheckBox::clicked, this, [this] { OnUseTargetResolution(); });
+    connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        OnListDoubleClick(list->indexOfTopLevelItem(item));
+    });
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QList<QTreeWidgetItem*> chosen = list->selectedItems();
+        if (chosen.isEmpty()) return;
+        const int row = list->indexOfTopLevelItem(chosen.first());
+        const int mode = row == 0 ? 1 : row == 1 ? 0 : row == 2 ? 2 : -1;
+        if (mode < 0 || mode == iShownImage) return;
+        std::string log;
+        DisplayImage(log, mode, 0, 1);
+    });
+    connect(saveButton, &QPushButton::clicked, this, [this] { OnSave(); });
+    connect(registerButton, &QPushButton::clicked, this, [this] { OnRegister(); });
+    connect(resetButton, &QPushButton::clicked, this, [this] { OnReset(); });
+    connect(upButton, &QPushButton::clicked, this, [this] { OnShiftUp(); });
+    connect(downButton, &QPushButton::clicked, this, [this] { OnShiftDown(); });
+    connect(leftButton, &QPushButton::clicked, this, [this] { OnShiftLeft(); });
+    connect(rightButton, &QPushButton::clicked, this, [this] { OnShiftRight(); });
+    connect(rotateLeftButton, &QPushButton::clicked, this, [this] { OnRotateLeft(); });
+    connect(rotateRightButton, &QPushButton::clicked, this, [this] { OnRotateRight(); });
+    connect(zoomInButton, &QPushButton::clicked, this, [this] { OnZoomIn(); });
+    connect(zoomOutButton, &QPushButton::clicked, this, [this] { OnZoomOut(); });
+    connect(blendSlider, &QSlider::valueChanged, this, [this](int p) { OnBlendSlider(p); });
+    connect(roiCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
+        iRoiDisplay = index > 1 || index < 0 ? 0 : index;
+        UpdateViewRoi(1);
+    });
+    for (QLineEdit* edit : {shiftXEdit, shiftYEdit, angleEdit, zoomEdit})
+        connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnEdit(edit); });
+    for (QCheckBox* box : {shiftXSwitch, shiftYSwitch, rotationSwitch, zoomSwitch})
+        connect(box, &QCheckBox::clicked, this, [this, box] { OnSwitch(box); });
+}
+
+DocumentView* C2DRegDlg::View() const { return frame_ ? frame_->ActiveView() : nullptr; }
+
+void C2DRegDlg::ResetPose() {
+    fShiftX = fShiftY = fAngle = 0;
+    fScaleX = fScaleY = 1.0f;
+}
+
+void C2DRegDlg::ClearAll() {
+    iStopFlag.exchange(0);
+    bBusy.exchange(0);
+    iRoiDisplay = 0;
+    iShownImage = 1;
+    strTargetPath.clear();
+    strReferencePath.clear();
+    bFlipX = bFlipY = 0;
+    target.Clear();
+    reference.Clear();
+    grid = RegGrid2D{};
+    ResetPose();
+    bReady = bTargetLoaded = bReferenceLoaded = 0;
+    lastShown = RegDisplaySelection{};
+}
+
+void C2DRegDlg::ClearImage(int which) {
+    if (which == 0) {
+        bTargetLoaded = 0;
+        target.Clear();
+    } else {
+        bReferenceLoaded = 0;
+        reference.Clear();
+    }
+    grid = RegGrid2D{};
+    ResetPose();
+    bReady = 0;
+    if (frame_) frame_->SetFrameTitle("Tarvel - 2D registration");
+}
+
+int C2DRegDlg::GetTitle(std::string& title, int both) {
+    title.clear();
+    if (!bReady) return 0;
+    if (both)
+        title = "2D reg: " + GetFileName(strTargetPath) + " <> " + GetFileName(strReferencePath);
+    else
+        title = iShownImage == 1 ? strReferencePath : strTargetPath;
+    return 1;
+}
+
+void C2DRegDlg::SetFrameTitleFromState() {
+    if (!frame_) return;
+    std::string title;
+    if (GetTitle(title, 1))
+        frame_->SetFrameTitle("Tarvel - " + title);
+    else
+        frame_->SetFrameTitle("Tarvel - 2D registration");
+}
+
+void C2DRegDlg::ImageFileNames(std::string& targetName, std::string& referenceName) {
+    targetName = strTargetPath;
+    referenceName = strReferencePath;
+}

@@ -1,0 +1,61 @@
+#include "registration2d/engine/RegOptions.h"
+
+#include <cstdlib>
+
+namespace {
+
+bool ReadFloat(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    value = float(std::strtod(text.c_str(), nullptr));
+    return true;
+}
+
+bool ReadInt(const std::string& text, int& value) {
+    if (text.empty()) return false;
+    value = std::atoi(text.c_str());
+    return true;
+}
+
+}  // namespace
+
+std::string ValidateRegOptions(RegOptions& o, const RegOptionTexts& t) {
+    std::string failed;
+    int n = 0;
+    float v = 0;
+    if (o.b3DControls) {
+        if (ReadInt(t.previewDim, n) && n >= 33)
+            o.iPreviewDim = n;
+        else
+            failed += "\npreview-dimension ";
+        if (ReadInt(t.maxIteration, n) && n >= 1)
+            o.nMaxIteration = n;
+        else
+            failed += "\nmax-iteration ";
+    }
+    if (ReadFloat(t.shiftStep, v) && v > 0.01f)
+        o.fShiftStep = v;
+    else
+        failed += "\nshift-step ";
+    if (ReadFloat(t.rotationStep, v) && v > 0.01f)
+        o.fRotationStep = v;
+    else
+        failed += "\nrotation-step ";
+    if (ReadFloat(t.scalingStep, v) && v > 0.1f)
+        o.fScalingStep = v * 0.01f;
+    else
+        failed += "\nscaling-step ";
+    // A range near 0 freezes its parameters.
+    if (ReadFloat(t.shiftRange, v) && v > -0.01f)
+        o.fShiftRange = v < 0.01f ? 0.0f : v;
+    else
+        failed += "\nshift-range ";
+    if (ReadFloat(t.rotationRange, v) && v > -0.01f)
+        o.fRotationRange = v < 0.01f ? 0.0f : v;
+    else
+        failed += "\nrotation-range ";
+    if (ReadFloat(t.scalingRange, v) && v >= 1.0f)
+        o.fScalingRange = v;
+    else
+        failed += "\nscaling-range ";
+    return failed.empty() ? failed : "Empty or invalid for: " + failed;
+}

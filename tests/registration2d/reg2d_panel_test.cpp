@@ -1,0 +1,330 @@
+// The 2D registration panel over a real document and files written by the fixture library:
+// choosing, loading, the title, the pixel-size question, failures, the search and saving.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "display/engine/ImageWindowModel.h"
+#include "document/CTarvelDoc.h"
+#include "platform/dialog_codes.h"
+#include "registration2d/C2DRegDlg.h"
+#include "tests/support/RecordingDocumentFrame.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/run_python.h"
+#include "tests/support/temp_dir.h"
+#include "tools/dataset_fixture.h"
+
+namespace {
+
+// A smooth picture of value ramps and a bright block, 16-bit, bottom-up rows.
+std::vector<uint16_t> Picture(int w, int h) {
+    std::vector<uint16_t> p(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[size_t(y) * w + x] = uint16_t((x * 900 + y * 500) % 50000 +
+                                            (x > w / 3 && x < w / 2 && y > h / 4 ? 12000 : 0));
+    return p;
+}
+
+class Reg2DPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.view.windows[ImageWindowId::TwoD] = &window;
+        frame.registration2DPanel = &panel;
+        doc.SetFrame(&frame);
+    }
+    void TearDown() override { frame.registration2DPanel = nullptr; }
+
+    std::string Write(const std::string& name, FixtureFormat format, int w, int h, float um) {
+        const std::string path = folder.file(name);
+        const std::vector<uint16_t> p = Picture(w, h);
+        WriteFixtureImage(path, format, p.data(), w, h, um, 0, 0);
+        return path;
+    }
+
+    // Both rows chosen through the file chooser, then "Load".
+    void Choose(const std::string& targetPath, const std::string& referencePath) {
+        user.AnswerOpenFile(QString::fromStdString(referencePath));
+        panel.OnListDoubleClick(0);
+        user.AnswerOpenFile(QString::fromStdString(targetPath));
+        panel.OnListDoubleClick(1);
+    }
+    void ChooseAndLoad(const std::string& targetPath, const std::string& referencePath) {
+        Choose(targetPath, referencePath);
+        panel.OnLoad();
+    }
+
+    // A TIFF without a resolution, written by PIL.
+    std::string WritePlainPng(const std::string& name) {
+        const std::string path = folder.file(name);
+        tq::test::RunPython("import sys\nfrom PIL import Image\n"
+                            "Image.frombytes('L', (24, 20), bytes(range(240)) * 2).save(sys.argv[1])\n",
+                            {path});
+        return path;
+    }
+
+    std::string LastTitle() const {
+        for (auto it = frame.log.rbegin(); it != frame.log.rend(); ++it)
+            if (it->rfind("SetFrameTitle", 0) == 0) return *it;
+        return {};
+    }
+
+    tq::test::TempDir folder;
+    ScriptedUser user;
+    tq::test::RecordingFrame frame;
+    ImageWindowModel window;
+    CTarvelDoc doc;
+    C2DRegDlg panel{&doc, &frame};
+};
+
+TEST_F(Reg2DPanelTest, ChosenPairLoadsOntoTheGridAndNamesTheTitle) {
+    std::string title;
+    EXPECT_EQ(panel.GetTitle(title, 1), 0);
+    EXPECT_TRUE(title.empty());
+    const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 20.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 40, 30, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    EXPECT_EQ(user.pending(), 0u);
+    // Larger target pixels: the grid keeps the reference's pixel and grows to hold the target.
+    EXPECT_EQ(panel.grid.width, 80);
+    EXPECT_EQ(panel.grid.height, 60);
+    EXPECT_NEAR(panel.grid.pixelSizeX, 0.010f, 1e-6f);
+    EXPECT_EQ(panel.target.bytesPerPixel, 2);
+    EXPECT_EQ(panel.target.windowHigh, 65535);
+    EXPECT_EQ(doc.iViewMode, kViewRegistration2D);
+    EXPECT_EQ(window.dib.GetDimensions(false).cx, 80);
+    EXPECT_EQ(window.roi.iSign, 1);
+    const RECT roi = window.roi.rcBound;
+    EXPECT_EQ(roi.left, 8);
+    EXPECT_EQ(roi.bottom, 54);
+    EXPECT_EQ(panel.GetTitle(title, 1), 1);
+    EXPECT_EQ(title, "2D reg: a.tif <> b.bmp");
+    EXPECT_EQ(LastTitle(), "SetFrameTitle(Tarvel - 2D reg: a.tif <> b.bmp)");
+    EXPECT_FALSE(panel.loadButton->isEnabled());
+    panel.UpdateList(4);
+    EXPECT_EQ(panel.list->topLevelItem(1)->text(1).toStdString(), "[0, 65535]");
+    EXPECT_EQ(panel.list->topLevelItem(0)->text(2).toStdString(), "b.bmp");
+
+    // The same file in another case changes nothing.
+    user.AnswerOpenFile(QString::fromStdString(folder.file("B.BMP")));
+    panel.OnListDoubleClick(0);
+    EXPECT_EQ(panel.bReady, 1);
+    EXPECT_EQ(panel.strReferencePath, b);
+}
+
+TEST_F(Reg2DPanelTest, ColourTargetHasNoPaletteAndAFirstByteHistogram) {
+    const std::string a = Write("a.bmp", FixtureFormat::Bmp24, 24, 20, 10.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    EXPECT_EQ(panel.target.bytesPerPixel, 3);
+    EXPECT_TRUE(panel.target.palette.empty());
+    std::vector<float> expected(256, 0.0f);
+    for (size_t k = 0; k < panel.target.samples.size(); k += 3) expected[panel.target.samples[k]]++;
+    EXPECT_EQ(panel.target.histogram, expected);
+    EXPECT_EQ(panel.reference.palette.size(), 256u);
+}
+
+TEST_F(Reg2DPanelTest, NoDensityAsksAndNoKeepsOneMicron) {
+    const std::string a = WritePlainPng("a.tif");
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 24, 20, 1.0f);
+    std::ifstream in(a, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    Choose(a, b);
+    user.AnswerMessageBox(IDNO);
+    panel.OnLoad();
+    ASSERT_EQ(panel.bReady, 1);
+    ASSERT_FALSE(user.shown().empty());
+    bool asked = false;
+    for (const auto& s : user.shown())
+        if (s.kind == ScriptedUser::Kind::MessageBox &&
+            s.text.startsWith("Target image (a.tif) has invalid pixel size."))
+            asked = true;
+    EXPECT_TRUE(asked);
+    EXPECT_FLOAT_EQ(panel.target.pixelSizeX, 0.001f);
+    std::ifstream again(a, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+}
+
+TEST_F(Reg2DPanelTest, CancelledPixelSizePromptAbandonsTheLoadSilently) {
+    const std::string a = WritePlainPng("a.tif");
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 24, 20, 1.0f);
+    Choose(a, b);
+    user.AnswerMessageBox(IDYES);
+    user.AnswerPrompt({IDCANCEL, {}, {}});
+    panel.OnLoad();
+    EXPECT_EQ(panel.bReady, 0);
+    EXPECT_EQ(user.pending(), 0u);
+    for (const auto& s : user.shown())
+        EXPECT_FALSE(s.text.startsWith("Failed load images")) << s.text.toStdString();
+}
+
+TEST_F(Reg2DPanelTest, TruncatedTiffFailsWithTheReadersText) {
+    const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 10.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 40, 30, 10.0f);
+    std::filesystem::resize_file(a, std::filesystem::file_size(a) / 2);
+    Choose(a, b);
+    user.AnswerMessageBox(IDOK);
+    panel.OnLoad();
+    EXPECT_EQ(panel.bReady, 0);
+    ASSERT_FALSE(user.shown().empty());
+    const auto& box = user.shown().back();
+    EXPECT_TRUE(box.text.startsWith("Failed load images to main display: \n"))
+        << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains("Target image is not yet loaded.")) << box.text.toStdString();
+    EXPECT_EQ(box.caption.toStdString(), "Attention!");
+}
+
+TEST_F(Reg2DPanelTest, AllSwitchesOffRefusesTheRun) {
+    const std::string a = Write("a.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    panel.bShiftX = panel.bShiftY = panel.bRotation = panel.bZoom = 0;
+    user.AnswerMessageBox(IDOK);
+    panel.OnRegister();
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_EQ(user.shown().back().text.toStdString(),
+              "All options are disabled. No matching can be performed.");
+}
+
+
+// The rows of a written picture top-down as PIL reads them, printed as hex lines, with its mode
+// and density.
+constexpr const char* kReadBack = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+print(im.mode, im.size[0], im.size[1], round(im.info.get('dpi', (0, 0))[0], 1))
+for y in range(im.size[1]):
+    print(bytes(im.crop((0, y, im.size[0], y + 1)).tobytes()).hex())
+)";
+
+TEST_F(Reg2DPanelTest, SavedFilesShowTheWindowsPictures) {
+    const std::string a = Write("scan.png", FixtureFormat::Png8, 24, 20, 10.0f);
+    const std::string b = Write("ref.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    panel.OnShiftRight();
+    panel.OnShiftRight();
+    panel.OnRotateLeft();
+    // The pictures the window shows, bottom row first.
+    std::string ignored;
+    auto shown = [&](int mode) {
+        panel.DisplayImage(ignored, mode, 1, 0);
+        std::vector<uint8_t> rows;
+        const size_t stride = window.dib.GetBytesPerLine();
+        for (int r = 0; r < 20; ++r)
+            rows.insert(rows.end(), window.dib.GetBits() + r * stride,
+                        window.dib.GetBits() + r * stride + 24);
+        return rows;
+    };
+    const std::vector<uint8_t> t = shown(0), r = shown(1);
+    user.AnswerPrompt({IDOK, {}, {true, true}});
+    panel.OnSave();
+    EXPECT_EQ(user.pending(), 0u);
+    auto check = [&](const std::string& file, const std::vector<uint8_t>& expected) {
+        const std::string out = tq::test::RunPython(kReadBack, {folder.file(file)});
+        std::istringstream lines(out);
+        std::string mode;
+        int w = 0, h = 0;
+        lines >> mode >> w >> h;
+        ASSERT_EQ(mode, "L") << file;
+        ASSERT_EQ(w, 24);
+        ASSERT_EQ(h, 20);
+        std::string hex;
+        std::getline(lines, hex);
+        for (int y = 0; y < 20; ++y) {
+            ASSERT_TRUE(std::getline(lines, hex)) << file;
+            // The file's top row is the bitmap's last.
+            const uint8_t* row = expected.data() + size_t(19 - y) * 24;
+            std::string want;
+            for (int x = 0; x < 24; ++x) want += QString::asprintf("%02x", row[x]).toStdString();
+            EXPECT_EQ(hex, want) << file << " row " << y;
+        }
+    };
+    check("scan_tar.png", t);
+    check("ref_ref.png", r);
+    std::vector<uint8_t> d(t.size());
+    for (size_t k = 0; k < d.size(); ++k) d[k] = uint8_t(std::clamp(t[k] - r[k] + 128, 0, 255));
+    check("ref_diff.png", d);
+}
+
+TEST_F(Reg2DPanelTest, AFileThatCannotBeWrittenIsNamedWhileTheOthersAreWritten) {
+    const std::string a = Write("scan.png", FixtureFormat::Png8, 24, 20, 10.0f);
+    const std::string b = Write("ref.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    std::filesystem::create_directory(folder.file("scan_tar.png"));
+    user.AnswerPrompt({IDOK, {}, {true, true}});
+    user.AnswerMessageBox(IDOK);
+    panel.OnSave();
+    ASSERT_FALSE(user.shown().empty());
+    const auto& box = user.shown().back();
+    EXPECT_EQ(box.caption.toStdString(), "Attention!");
+    EXPECT_TRUE(box.text.contains("scan_tar.png")) << box.text.toStdString();
+    EXPECT_FALSE(box.text.contains("ref_ref.png"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("ref_ref.png")));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("ref_diff.png")));
+}
+
+
+// A smooth reference and the target made from it by scipy: turned 4 degrees about the centre and
+// shifted (5, -3) pixels, both written by PIL.
+constexpr const char* kTurnedPair = R"(
+import sys, numpy as np
+from scipy import ndimage
+from PIL import Image
+n = 96
+y, x = np.mgrid[0:n, 0:n].astype(np.float64)
+img = np.full((n, n), 30.0)
+for cx, cy, a, b, v in [(48, 48, 30, 22, 120), (38, 52, 9, 13, 230), (60, 38, 7, 5, 190),
+                        (52, 62, 6, 6, 250), (42, 36, 11, 4, 170)]:
+    img[((x - cx) / a) ** 2 + ((y - cy) / b) ** 2 <= 1] = v
+ref = ndimage.gaussian_filter(img, 1.5)
+tar = ndimage.shift(ndimage.rotate(ref, 4, reshape=False, order=1, mode='nearest'), (-3, 5),
+                    order=1, mode='nearest')
+Image.fromarray(np.clip(np.rint(ref), 0, 255).astype(np.uint8)).save(sys.argv[1])
+Image.fromarray(np.clip(np.rint(tar), 0, 255).astype(np.uint8)).save(sys.argv[2])
+)";
+
+TEST_F(Reg2DPanelTest, RegisterFindsAKnownTurnAndShift) {
+    const std::string r = folder.file("ref.png"), t = folder.file("tar.png");
+    tq::test::RunPython(kTurnedPair, {r, t});
+    ChooseAndLoad(t, r);
+    ASSERT_EQ(panel.bReady, 1);
+    panel.fShiftRange = 20;
+    panel.fRotationRange = 10;
+    panel.OnRegister();
+    EXPECT_EQ(panel.bBusy.load(), 0);
+    EXPECT_EQ(panel.iStopFlag.load(), 0);
+    // The found pose undoes the motion, whatever its sign convention: a 4 degree turn and a
+    // shift of the length of (5, -3) about the common centre.
+    EXPECT_NEAR(std::fabs(panel.fAngle), 4.0, 0.2);
+    EXPECT_NEAR(std::hypot(panel.fShiftX, panel.fShiftY), std::hypot(5.0, 3.0), 0.2);
+    // The fusion is shown, and the aligned target matches the reference in the centre.
+    EXPECT_EQ(panel.iShownImage, 2);
+    std::string ignored;
+    auto centre = [&](int mode) {
+        panel.DisplayImage(ignored, mode, 1, 0);
+        std::vector<int> v;
+        const size_t stride = window.dib.GetBytesPerLine();
+        for (int row = 24; row < 72; ++row)
+            for (int col = 24; col < 72; ++col) v.push_back(window.dib.GetBits()[row * stride + col]);
+        return v;
+    };
+    const std::vector<int> a = centre(0), b = centre(1);
+    double diff = 0;
+    for (size_t k = 0; k < a.size(); ++k) diff += std::abs(a[k] - b[k]);
+    EXPECT_LT(diff / double(a.size()), 3.0);
+}
+
+}  // namespace

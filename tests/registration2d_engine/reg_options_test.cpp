@@ -1,0 +1,71 @@
+// The check of the registration options on OK.
+#include <gtest/gtest.h>
+
+#include "registration2d/engine/RegOptions.h"
+
+namespace {
+
+RegOptionTexts Valid() {
+    return RegOptionTexts{"256", "3", "1.0", "0.5", "10.0", "50", "45", "10"};
+}
+
+}  // namespace
+
+TEST(RegOptions, ValidationTable) {
+    struct Case {
+        const char* what;
+        std::string RegOptionTexts::*field;
+        const char* text;
+        const char* failure;  // "" passes
+    } cases[] = {
+        {"preview 32", &RegOptionTexts::previewDim, "32", "\npreview-dimension "},
+        {"preview 33", &RegOptionTexts::previewDim, "33", ""},
+        {"iteration 0", &RegOptionTexts::maxIteration, "0", "\nmax-iteration "},
+        {"shift range 0.005", &RegOptionTexts::shiftRange, "0.005", ""},
+        {"shift range -0.005", &RegOptionTexts::shiftRange, "-0.005", ""},
+        {"shift range -0.02", &RegOptionTexts::shiftRange, "-0.02", "\nshift-range "},
+        {"scaling step 0.1 %", &RegOptionTexts::scalingStep, "0.1", "\nscaling-step "},
+        {"scaling step 0.2 %", &RegOptionTexts::scalingStep, "0.2", ""},
+        {"scaling range 1", &RegOptionTexts::scalingRange, "1", ""},
+        {"scaling range 0.9", &RegOptionTexts::scalingRange, "0.9", "\nscaling-range "},
+        {"rotation range empty", &RegOptionTexts::rotationRange, "", "\nrotation-range "},
+    };
+    for (const Case& c : cases) {
+        RegOptions o;
+        RegOptionTexts t = Valid();
+        t.*c.field = c.text;
+        const std::string failed = ValidateRegOptions(o, t);
+        EXPECT_EQ(failed, *c.failure ? std::string("Empty or invalid for: ") + c.failure : "")
+            << c.what;
+    }
+    RegOptions o;
+    RegOptionTexts t = Valid();
+    t.shiftRange = "0.005";
+    t.scalingStep = "0.2";
+    t.previewDim = "33";
+    EXPECT_EQ(ValidateRegOptions(o, t), "");
+    EXPECT_EQ(o.fShiftRange, 0.0f);
+    EXPECT_FLOAT_EQ(o.fScalingStep, 0.002f);
+    EXPECT_EQ(o.iPreviewDim, 33);
+}
+
+TEST(RegOptions, FailuresListInOrderAndPassesAreStored) {
+    RegOptions o;
+    RegOptionTexts t = Valid();
+    t.shiftStep = "";
+    t.rotationStep = "";
+    t.shiftRange = "20";
+    EXPECT_EQ(ValidateRegOptions(o, t), "Empty or invalid for: \nshift-step \nrotation-step ");
+    EXPECT_EQ(o.fShiftRange, 20.0f);
+    EXPECT_EQ(o.fShiftStep, 1.0f);
+}
+
+TEST(RegOptions, TwoDimensionalOpenerSkipsThe3DValues) {
+    RegOptions o;
+    o.b3DControls = 0;
+    RegOptionTexts t = Valid();
+    t.previewDim = "";
+    t.maxIteration = "";
+    EXPECT_EQ(ValidateRegOptions(o, t), "");
+    EXPECT_EQ(o.iPreviewDim, 256);
+}
