@@ -4,6 +4,8 @@
 // numpy and scipy peers and prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -199,6 +201,41 @@ BENCHMARK(BM_NavigateTo)
     ->Args({kAboutZ, 1})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
+
+// NavigateTo of one plane, the others kept: arg the plane (1 axial, 2 coronal, 4 sagittal) of the
+// 1024^3 volume in memory. Each call is timed on its own, so the spread shows beside the median.
+void BM_NavigateOnePlane(benchmark::State& state) {
+    NavigationBench bench(false);
+    const int plane = int(state.range(0));
+    const int centre = kBig / 2;
+    if (!bench.doc.NavigateTo(centre, centre, centre, 0, 255, 0))
+        state.SkipWithError("navigation failed");
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        // Back and forth by one voxel along the plane's own axis: only that plane is cut.
+        const int move = centre + (++step & 1);
+        const int x = plane == 4 ? move : centre, y = plane == 2 ? move : centre,
+                  z = plane == 1 ? move : centre;
+        const auto start = std::chrono::steady_clock::now();
+        const int produced = bench.doc.NavigateTo(x, y, z, 0, 255, 0);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        if (!produced) state.SkipWithError("navigation failed");
+        state.SetIterationTime(taken.count());
+        times.push_back(taken.count() * 1e6);
+    }
+    if (times.empty()) return;
+    std::sort(times.begin(), times.end());
+    state.counters["p50_us"] = times[times.size() / 2];
+    state.counters["p90_us"] = times[times.size() * 9 / 10];
+}
+BENCHMARK(BM_NavigateOnePlane)
+    ->ArgName("plane")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 }  // namespace
 

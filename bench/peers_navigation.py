@@ -3,7 +3,8 @@
 scipy's trilinear sampling of the three oblique planes through it in one session, and prints the
 ratios (targets: axial within 1.5 x memcpy, coronal and sagittal at least 2 x faster than numpy; a
 whole navigation of the 1024^3 volume within one 60 Hz frame straight, two turned; from the page
-store within 1.5 x the pread pass).
+store within 1.5 x the pread pass; a one-plane navigation: axial within 2 x memcpy, coronal and
+sagittal at least 2 x faster than numpy, p90 within 1.5 x the median).
 
 usage: peers_navigation.py BENCH_NAVIGATION_PROGRAM
 """
@@ -60,8 +61,10 @@ def scipy_oblique_us(vol):
 def main():
     run = subprocess.run([sys.argv[1], "--benchmark_format=json"], check=True,
                          capture_output=True, text=True)
-    ours = {b["name"]: b["real_time"] for b in json.loads(run.stdout)["benchmarks"]
-            if "error_occurred" not in b}
+    results = [b for b in json.loads(run.stdout)["benchmarks"] if "error_occurred" not in b]
+    ours = {b["name"]: b["real_time"] for b in results}
+    one_plane = {int(b["name"].split("plane:")[1].split("/")[0]): b for b in results
+                 if b["name"].startswith("BM_NavigateOnePlane/")}
     vol = np.empty((1024, 1024, 1024), np.uint8)
     vol.reshape(-1)[:] = 1
     numpy_us = numpy_planes_us(vol)
@@ -81,6 +84,13 @@ def main():
         us = engine(mask, 0, 0)
         print(f"  {name:8}: engine {us:.0f} us, {us / memcpy:.2f} x memcpy, "
               f"numpy {numpy_us[k]:.0f} us, numpy / engine {numpy_us[k] / us:.1f}")
+    print("one-plane NavigateTo into the view-plane buffers, 1024^3 8-bit in memory:")
+    for k, (name, mask) in enumerate((("axial", 1), ("coronal", 2), ("sagittal", 4))):
+        one = one_plane[mask]
+        median, p90 = one["p50_us"], one["p90_us"]
+        print(f"  {name:8}: median {median:.0f} us, p90 {p90:.0f} us (p90 / median "
+              f"{p90 / median:.2f}); median {median / memcpy:.2f} x memcpy, "
+              f"numpy / median {numpy_us[k] / median:.1f}")
     print("three planes, 1024^3 8-bit in memory (engine alone; NavigateTo with the windows):")
     for pose, name in ((0, "straight"), (1, "about z"), (2, "general")):
         e, n = engine(7, pose, 0), navigate(pose, 0)

@@ -19,6 +19,7 @@
 #include "document/engine/worker_status.h"
 #include "scantools/engine/ball_types.h"
 #include "document/engine/worker_thread.h"
+#include "document/engine/persistent_worker.h"
 #include "export/engine/log_conversion_values.h"
 
 class CSimProgDlg;
@@ -476,7 +477,7 @@ private:
     VoiStore* voiStore_ = nullptr;
     WorkerThread loader_;
     LinkClock linkClock_ = LocalClockTime;
-    WorkerThread reslicer_;
+    PersistentWorker reslicer_;  // kept from one navigation to the next
     // Counts the times the volume or the plane buffers may have been freed or replaced.
     uint64_t volumeEpoch_ = 0;
     bool resliceWaiting_ = false;  // a navigation dispatches events while its worker cuts

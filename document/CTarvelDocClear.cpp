@@ -132,7 +132,7 @@ void CTarvelDoc::DeleteContents() {
     }
     // The worker may still be cutting; what follows may free what it reads.
     bStopWorkers.exchange(1);
-    reslicer_.Join();
+    reslicer_.Stop();
 }
 
 int CTarvelDoc::OnOpenDocument(const std::string& path) {

@@ -35,9 +35,9 @@ struct PlaneWindow {
 void CTarvelDoc::StopReslicing() {
     // Only a navigation that waits now can find its volume or buffers gone.
     if (resliceWaiting_) ++volumeEpoch_;
-    if (!reslicer_.Running()) return;
-    bStopWorkers.exchange(1);
-    reslicer_.Join();
+    if (reslicer_.Running()) bStopWorkers.exchange(1);
+    // The kept thread goes too: nothing of it outlives what it cut from.
+    reslicer_.Stop();
 }
 
 int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy) {

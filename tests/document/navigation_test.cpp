@@ -2,6 +2,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "display/engine/ImageWindowModel.h"
@@ -143,6 +144,20 @@ TEST_F(NavigationTest, DeleteContentsJoinsTheWorker) {
     });
     EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
     EXPECT_EQ(stateAfter, 91);
+}
+
+TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
+    LoadInMemory();
+    std::set<std::thread::id> cutters;
+    doc.beforeReslice = [&cutters] { cutters.insert(std::this_thread::get_id()); };
+    for (int z = 1; z <= 4; ++z) ASSERT_EQ(doc.NavigateTo(3, 4, z, 0, 255, 0), 1);
+    EXPECT_EQ(cutters.size(), 1u);
+    EXPECT_EQ(cutters.count(std::this_thread::get_id()), 0u);
+    // Freeing the plane buffers ends the worker; the next navigation has one again.
+    doc.FreePlaneBuffers(1, 1, 1);
+    doc.iUpdateMask = 7;
+    ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
+    EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
 }
 
 TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow) {
