@@ -216,6 +216,8 @@ private:
     // Ends the link and both registration sessions before another dataset is opened, and
     // shows "Image control"; false when the person keeps one of them.
     bool CloseSessionsBeforeOpening();
+    // The link message's handler and a notifier on the current channel.
+    void ListenForLinkRecords();
     void CreateBars();
     void PlaceBars();
     void RestoreLayout();
@@ -252,7 +254,6 @@ private:
     std::unique_ptr<LinkChannel> linkChannel_ = std::make_unique<LinkChannel>();
     // After the channel it watches, so that it goes first.
     std::unique_ptr<LinkChannelNotifier> linkNotifier_;
-    void ListenForLinkRecords();
 
     // Owned by the "Profile" bar it fills.
     CProfileDlg* profileDlg_;
