@@ -82,6 +82,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
         OnClearWindows();
         return LRESULT{0};
     });
+    ListenForLinkRecords();
     if (document_ != nullptr) document_->SetFrame(this);
     ShowLinkStatus();
 }

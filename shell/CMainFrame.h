@@ -15,6 +15,7 @@
 #include "display/CWheelAnywhere.h"
 #include "document/DocumentFrame.h"
 #include "platform/link_channel.h"
+#include "platform/qt/LinkChannelNotifier.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
 #include "navigation/CNavBar.h"
@@ -159,6 +160,11 @@ public:
     void SetSleep(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
     // The folder where the running copies meet; the frame's channel moves there.
     void SetLinkFolder(const std::string& folder);
+    // A peer's record as the channel delivers it: decoded, answered by the session handshake,
+    // and, for a member's position, applied later through the link message. 1 when posted.
+    int OnCopyData(const LinkRecordBytes& record);
+    // The link message: moves to the received position (and rotation) without echoing it.
+    LRESULT OnLinkMessage(WPARAM, LPARAM);
     int AnimationTimer() const { return iAnimationTimer; }
     int AnimationPeriod() const { return animationPeriod_; }
 
@@ -224,6 +230,8 @@ private:
     // Ends the link and both registration sessions before another dataset is opened, and
     // shows "Image control"; false when the person keeps one of them.
     bool CloseSessionsBeforeOpening();
+    // The link message's handler and a notifier on the current channel.
+    void ListenForLinkRecords();
     void CreateBars();
     void PlaceBars();
     void RestoreLayout();
@@ -258,6 +266,8 @@ private:
     std::map<int, QAction*> actions_;
     RegisteredMessageMap messages_;
     std::unique_ptr<LinkChannel> linkChannel_ = std::make_unique<LinkChannel>();
+    // After the channel it watches, so that it goes first.
+    std::unique_ptr<LinkChannelNotifier> linkNotifier_;
 
     // Owned by the "Profile" bar it fills.
     CProfileDlg* profileDlg_;

@@ -26,6 +26,9 @@ double Dot(const float (&a)[3], const float (&b)[3]) {
     return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
 }
 
+// Without overflow for the most negative code a crafted record may carry.
+int64_t Magnitude(int32_t code) { return code < 0 ? -int64_t{code} : int64_t{code}; }
+
 bool AxesValid(const LinkViewState& r) {
     if (!Finite(r.axis0) || !Finite(r.axis1)) return false;
     if (r.axesPresent == 0.0f) return Dot(r.axis0, r.axis0) == 0 && Dot(r.axis1, r.axis1) == 0;
@@ -118,4 +121,37 @@ int CheckLinkCompatibility(std::string& message, const LinkViewState& a, const L
         return 0;
     }
     return 1;
+}
+
+LinkHandshake AnswerLinkRecord(const LinkViewState& own, const LinkViewState& received) {
+    const int32_t a = own.sessionCode, b = received.sessionCode;
+    const LinkHandshake ignore{LinkReply::Ignore, a};
+    const LinkReply answer = b > 0 ? LinkReply::Apply : LinkReply::Relay;
+    std::string message;
+    if (a >= 101) {
+        if (Magnitude(b) != a) return Magnitude(b) < 100 ? LinkHandshake{LinkReply::Relay, a} : ignore;
+        if (!CheckLinkCompatibility(message, own, received)) return ignore;
+        return {answer, a};
+    }
+    if (a <= -101) {
+        if (Magnitude(b) != Magnitude(a) || !CheckLinkCompatibility(message, own, received))
+            return ignore;
+        return {answer, -a};
+    }
+    return b >= 101 ? LinkHandshake{LinkReply::Join, b} : ignore;
+}
+
+std::optional<LinkPosition> ConvertLinkPosition(const DocumentState& s,
+                                                const LinkViewState& received) {
+    const LinkViewState& own = s.linkState;
+    if (own.downX == 0 || own.downY == 0 || own.downZ == 0) return std::nullopt;
+    // 64 bits: the product of two 16-bit values does not fit an int.
+    auto scale = [](uint16_t v, uint16_t from, uint16_t to) { return int64_t{v} * from / to; };
+    const int64_t x = scale(received.x, received.downX, own.downX);
+    const int64_t y = scale(received.y, received.downY, own.downY);
+    const int64_t z = scale(received.z, received.downZ, own.downZ);
+    if (x >= s.nVolWidth || y >= s.nVolHeight || z >= s.nVolSlices || received.bin >= s.nBins)
+        return std::nullopt;
+    return LinkPosition{static_cast<int>(x), static_cast<int>(y), static_cast<int>(z),
+                        received.bin};
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "document/engine/link_view_state.h"
@@ -37,3 +38,33 @@ bool DecodeLinkRecord(const uint8_t* bytes, size_t size, LinkViewState& record);
 // 1 when the records can be linked: 2D only with 2D, and the same source size, image count and
 // bins; else 0 with the reason in `message`.
 int CheckLinkCompatibility(std::string& message, const LinkViewState& a, const LinkViewState& b);
+
+// What a copy does with a peer's decoded record. Session codes: above 100 a member of that
+// session, -101 or below joining the session of its magnitude, anything between waiting for any
+// session.
+enum class LinkReply {
+    Ignore,  // not this copy's session, or records that cannot be linked
+    Apply,   // a member's position: move there
+    Relay,   // a joiner or a waiting copy: answer with this copy's own record
+    Join,    // a waiting copy takes the member's session, without moving
+};
+struct LinkHandshake {
+    LinkReply reply = LinkReply::Ignore;
+    int32_t ownCode = 0;  // this copy's code afterwards (a joiner becomes a member)
+};
+// `own` is this copy's record (its code included); compatibility is asked only where a
+// session's records meet.
+LinkHandshake AnswerLinkRecord(const LinkViewState& own, const LinkViewState& received);
+
+// A peer's position in this copy's volume: scaled by the ratio of the resize factors (whole
+// numbers), the bin as sent.
+struct LinkPosition {
+    int x = 0;
+    int y = 0;
+    int z = 0;
+    int bin = 0;
+};
+// Nothing when the position lies outside the volume `state` holds (its width, height, slices
+// loaded and bins).
+std::optional<LinkPosition> ConvertLinkPosition(const DocumentState& state,
+                                                const LinkViewState& received);

@@ -47,7 +47,7 @@ TEST(FrameLink, StartingASessionSendsTheDocumentsRecordToThePeer) {
     EXPECT_FALSE(f.peer.Receive().has_value());
 }
 
-TEST(FrameLink, NothingIsSentUnlessActiveWithACodeOfAtLeast100AndTheImageGeometry) {
+TEST(FrameLink, NothingIsSentUnlessAMemberOrJoinerWithTheImageGeometry) {
     LinkedFrame f;
     std::string message;
     ASSERT_EQ(f.doc.SetLinkMode(message, 123456, 0, 1), 1);  // filled, not sent
@@ -63,8 +63,10 @@ TEST(FrameLink, NothingIsSentUnlessActiveWithACodeOfAtLeast100AndTheImageGeometr
         {"code 99", [](CTarvelDoc& d) { d.linkState.sessionCode = 99; }, false},
         {"code -99", [](CTarvelDoc& d) { d.linkState.sessionCode = -99; }, false},
         {"code 0", [](CTarvelDoc& d) { d.linkState.sessionCode = 0; }, false},
-        {"code 100", [](CTarvelDoc& d) { d.linkState.sessionCode = 100; }, true},
-        {"code -100", [](CTarvelDoc& d) { d.linkState.sessionCode = -100; }, true},
+        {"code 100", [](CTarvelDoc& d) { d.linkState.sessionCode = 100; }, false},
+        {"code -100", [](CTarvelDoc& d) { d.linkState.sessionCode = -100; }, false},
+        {"code 101", [](CTarvelDoc& d) { d.linkState.sessionCode = 101; }, true},
+        {"code -101", [](CTarvelDoc& d) { d.linkState.sessionCode = -101; }, true},
         {"joining -123456", [](CTarvelDoc& d) { d.linkState.sessionCode = -123456; }, true},
         {"width 0", [](CTarvelDoc& d) { d.linkState.sourceWidth = 0; }, false},
         {"height 0", [](CTarvelDoc& d) { d.linkState.sourceHeight = 0; }, false},
