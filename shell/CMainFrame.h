@@ -43,6 +43,7 @@ public:
         ID_OPEN_RECENT = 32931,
         ID_ANIMATION = 32799,
         ID_LOAD_3D = 32826,
+        ID_ENABLE_LINK = 32928,
         ID_NAVIGATOR_3D = 32814,
         ID_ADD_3D_POINT = 32844,
         ID_ZOOM_IN = 32777,

@@ -14,6 +14,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CPrefLayoutDlg.h"
 #include "shell/CTarvelView.h"
+#include "shell/LinkCommand.h"
 #include "shell/ToolbarIcons.h"
 #include "shell/view_commands.h"
 
@@ -64,6 +65,7 @@ constexpr CommandText kCommands[] = {
     {32873, "Calibration (3-ball)  Pre-processing ",
      "Extract ball positions for calibration procedure"},
     {32905, "2D Registration", ""},
+    {32928, "Enable Link Function", ""},
     {32937, "Image-based Sorting On a Listmode Scan",
      "Sort based on intensity curve from a given region  "},
 };
@@ -147,10 +149,9 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 }
 
 void CMainFrame::BuildMenus() {
-    AddMenu(QStringLiteral("&Actions"), {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_FILE_OPEN,
-                                         ID_OPEN_RECENT, ID_LOAD_3D, ID_2D_REGISTRATION,
-                                         ID_IMAGE_BASED_SORTING, 0,
-                                         ID_APP_EXIT});
+    AddMenu(QStringLiteral("&Actions"),
+            {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
+             ID_LOAD_3D, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -236,6 +237,11 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_LOAD_3D:
         state.enabled = document_ != nullptr && document_->AllowsLoadFor3D();
         return true;
+    case ID_ENABLE_LINK:
+        state.enabled = document_ != nullptr && document_->bVolumeLoaded != 0 &&
+                        document_->iViewMode == kView3D;
+        state.checked = state.enabled && document_->bLinkActive != 0;
+        return true;
     case ID_IMAGE_BASED_SORTING:
         state.enabled = SortsImageBased();
         return true;
@@ -316,6 +322,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_LOAD_3D:
         OnLoadFor3D();
+        return true;
+    case ID_ENABLE_LINK:
+        OnEnableLink(document_, this);
         return true;
     case ID_ENGINEERING_MODE:
         OnEngineeringMode();

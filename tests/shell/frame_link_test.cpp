@@ -2,6 +2,7 @@
 // while it is one they could follow.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <cstring>
 
 #include "document/engine/link_session.h"
@@ -84,6 +85,30 @@ TEST(FrameLink, NothingIsSentUnlessAMemberOrJoinerWithTheImageGeometry) {
             EXPECT_EQ(*got, BytesOf(f.doc.linkState)) << c.what;
         }
     }
+}
+
+TEST(FrameLink, EnableLinkSitsInActionsAndIsOfferedForAVolumeIn3D) {
+    LinkedFrame f;
+    QMenu* actions = nullptr;
+    for (QMenu* menu : f.frame->findChildren<QMenu*>())
+        if (menu->title() == "&Actions") actions = menu;
+    ASSERT_NE(actions, nullptr);
+    ASSERT_GE(actions->actions().size(), 3);
+    EXPECT_EQ(actions->actions()[2]->objectName(), "32928");
+    EXPECT_TRUE(actions->actions()[2]->text().startsWith("Enable Link Function"));
+
+    CommandState state;
+    ASSERT_TRUE(f.frame->UpdateCommand(CMainFrame::ID_ENABLE_LINK, state));
+    EXPECT_FALSE(state.enabled);  // 2D
+    f.doc.bVolumeLoaded = 1;
+    f.doc.iViewMode = kView3D;
+    f.frame->UpdateCommand(CMainFrame::ID_ENABLE_LINK, state);
+    EXPECT_TRUE(state.enabled);
+    EXPECT_FALSE(state.checked);
+    f.doc.bLinkActive = 1;
+    f.frame->UpdateCommand(CMainFrame::ID_ENABLE_LINK, state);
+    EXPECT_TRUE(state.checked);
+    f.doc.bLinkActive = 0;
 }
 
 }  // namespace
