@@ -126,8 +126,8 @@ public:
     // A file handed over by the shell: 1 when it went to the frame's loader, 0 when refused.
     int OnOpenDocument(const std::string& path);
     void AnimationStep(int axis, int step, int passOn, int reset);
-    // The VOIs of `source` into `target` (whose factors are set), starts and sizes scaled from
-    // the source's down-sample factors to the target's; the number copied.
+    // The VOIs of `source` into `target`, converted into the geometry the target carries
+    // (document/engine/voi_list_ops.h); the number copied.
     static int CopyVoiList(const VoiList& source, VoiList& target);
     // Clears the navigation panel's image window and, unless `flag` (clear only), loads the
     // dataset's SPR navigation image into it (CTarvelDocSpr.cpp).
@@ -238,8 +238,20 @@ public:
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);
     int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason);
     int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason);
-    // Nothing while no VOI store is set.
-    void UpdateVoiFromView(int voi, int redraw);
+    // VOI n (negative: the multi-VOI panel's current one) from the main view's box, moving or
+    // resizing the others as the panel's boxes ask; false when refused (CTarvelDocVoiList.cpp).
+    bool UpdateVoiFromView(int n, bool selectAfter);
+    // The VOI list operations; a null list is the document's own. InitVoiList with `fill` gives
+    // the list the loaded volume's geometry (-1 without a volume).
+    int InitVoiList(VoiList* list, int n, int fill);
+    int ResizeVoiArray(int n, VoiList* list);
+    // The list file beside the dataset: "{prefix}_VOIList.vlf".
+    std::string DefaultVoiListPath() const;
+    // Null path: the default list file. The number of VOIs written, -1 when refused.
+    int SaveVoiList(const char* path, VoiList* list, const RegPose* pose);
+    int ParseVoiListFile(VoiList* list, std::string& prefixOut, const char* path,
+                         RegPose* poseOut);
+    int DescribeVoiFiles(const char* path, std::string& description);
 
     // Volume loading: the whole stack for 3D viewing, in memory or in page files, read by the
     // threaded loader (CTarvelDocLoad3D.cpp, CTarvelDocVolumeStorage.cpp, CTarvelDocSliceLoader.cpp).

@@ -10,6 +10,7 @@
 #include "document/DocumentFrame.h"
 #include "document/DocumentPanels.h"
 #include "document/DocumentView.h"
+#include "document/engine/voi_list_ops.h"
 #include "formats/file_names.h"
 #include "platform/qt/ScreenSize.h"
 
@@ -21,11 +22,6 @@ bool OpensForReading(const std::string& path) {
     if (descriptor < 0) return false;
     ::close(descriptor);
     return true;
-}
-
-void FreeVoiRecords(VoiList& list) {
-    delete[] list.pVoi;
-    list = VoiList{};
 }
 
 }  // namespace
@@ -79,16 +75,20 @@ void CTarvelDoc::ClearDocument(int releaseVolume, int resetView, int keepVois) {
         nIndexLength = 4;
         std::fill(std::begin(binPartNumber), std::end(binPartNumber), uint16_t{0});
         distPoints.clear();
-        FreeVoiRecords(voiList);
+        ReleaseVoiList(voiList);
     } else if (voiList.nVoi > 0 && voiList.pVoi != nullptr &&
                (voiList.iDownX != iResizeX || voiList.iDownY != iResizeY ||
                 voiList.iDownZ != iResizeZ)) {
+        // The same dataset with other factors: the records are converted by the factors.
         const VoiList old = voiList;
-        voiList = VoiList{};
+        voiList.pVoi = nullptr;
         voiList.iDownX = iResizeX;
         voiList.iDownY = iResizeY;
         voiList.iDownZ = iResizeZ;
-        if (CopyVoiList(old, voiList) != old.nVoi) FreeVoiRecords(voiList);
+        voiList.nCurWidth = std::max(1, old.nGlobalWidth / std::max(1, iResizeX));
+        voiList.nCurHeight = std::max(1, old.nGlobalHeight / std::max(1, iResizeY));
+        voiList.nCurSlices = std::max(1, old.nGlobalSlices / std::max(1, iResizeZ));
+        if (CopyVoiList(old, voiList) != old.nVoi) ReleaseVoiList(voiList);
         delete[] old.pVoi;
     }
     if (keepVois && voiList.nVoi > 0) bShowVoi = 1;
@@ -190,23 +190,5 @@ void CTarvelDoc::AnimationStep(int axis, int step, int passOn, int reset) {
 }
 
 int CTarvelDoc::CopyVoiList(const VoiList& source, VoiList& target) {
-    if (source.nVoi <= 0 || source.pVoi == nullptr) return 0;
-    delete[] target.pVoi;
-    target.pVoi = new VoiRecord[static_cast<size_t>(source.nVoi)]();
-    target.nCapacity = source.nVoi;
-    auto scale = [](int32_t value, int32_t from, int32_t to) {
-        return to > 0 ? static_cast<int32_t>(int64_t{value} * from / to) : value;
-    };
-    for (int32_t i = 0; i < source.nVoi; ++i) {
-        VoiRecord record = source.pVoi[i];
-        record.xStart = scale(record.xStart, source.iDownX, target.iDownX);
-        record.nWidth = scale(record.nWidth, source.iDownX, target.iDownX);
-        record.yStart = scale(record.yStart, source.iDownY, target.iDownY);
-        record.nHeight = scale(record.nHeight, source.iDownY, target.iDownY);
-        record.zStart = scale(record.zStart, source.iDownZ, target.iDownZ);
-        record.nSlices = scale(record.nSlices, source.iDownZ, target.iDownZ);
-        target.pVoi[i] = record;
-    }
-    target.nVoi = source.nVoi;
-    return target.nVoi;
+    return ::CopyVoiList(source, target);
 }

@@ -40,7 +40,3 @@ int CTarvelDoc::SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
     reason = kNoVoiStore;
     return 0;
 }
-
-void CTarvelDoc::UpdateVoiFromView(int voi, int redraw) {
-    if (voiStore_) voiStore_->UpdateVoiFromView(voi, redraw);
-}

@@ -9,6 +9,7 @@ class CCurveSet;
 class DocumentView;
 class DistancePanel;
 class GatingPanel;
+class MultiVoiPanel;
 class NavigationPanel;
 class OverlayDialog;
 class QWidget;
@@ -41,6 +42,8 @@ public:
     virtual GatingPanel* Gating() = 0;
     virtual DistancePanel* Distances() = 0;
     virtual OverlayDialog* Overlay() = 0;
+    // The multi-VOI panel; none in a frame without it.
+    virtual MultiVoiPanel* MultiVoi() { return nullptr; }
     // The window that owns the document's boxes and progress windows.
     virtual QWidget* OwnerWindow() = 0;
     virtual TaskbarOwner* Taskbar() = 0;

@@ -163,3 +163,19 @@ public:
     virtual int Choose3D() = 0;
     virtual int ShownSlice() = 0;
 };
+
+// The multi-VOI panel: the list of the document's VOIs and its two coupling boxes.
+class MultiVoiPanel {
+public:
+    virtual ~MultiVoiPanel() = default;
+    // The list's current row; negative when none.
+    virtual int CurrentVoi() = 0;
+    // "Shift all": moving one VOI moves the others with it.
+    virtual bool ShiftAll() = 0;
+    // "Same VOI": resizing one VOI resizes them all.
+    virtual bool SameVoi() = 0;
+    virtual void RefreshList() = 0;
+    // Selects the row, the cross-hair moved to the VOI with `moveCrossHair`.
+    virtual void SelectVoi(int voi, bool moveCrossHair) = 0;
+    virtual void SetCurrentVoi(int voi) = 0;
+};

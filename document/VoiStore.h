@@ -1,7 +1,7 @@
 #pragma once
-// The VOI records of the dataset: the VOI entry of a scan log, the VOI list files, and the
-// document's current VOI taken from the main view's box. The subsystem that owns them is handed
-// to the document (CTarvelDoc::SetVoiStore); until then loads and saves fail with a reason.
+// One VOI of the dataset in a file: the VOI entry of a scan log or a VOI list file. The store
+// that reads and writes them (document/VoiFileStore.h) is handed to the document
+// (CTarvelDoc::SetVoiStore); until then loads and saves fail with a reason.
 #include <cstdint>
 #include <string>
 
@@ -34,6 +34,4 @@ public:
                              std::string& reason) = 0;
     virtual int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
                              std::string& reason) = 0;
-    // The view's box becomes VOI `voi` (-1: the current one) of the document's list.
-    virtual void UpdateVoiFromView(int voi, int redraw) = 0;
 };

@@ -33,6 +33,7 @@ bool CTarvelApp::InitInstance(const QStringList& arguments) {
         return false;
     }
     document_ = std::make_unique<CTarvelDoc>();
+    document_->SetVoiStore(&voiStore_);
     document_->LoadPreferences();
     // The frame hands itself to the document.
     frame_ = new CMainFrame(document_.get());

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "document/VoiFileStore.h"
 #include "shell/AutomaticTask.h"
 
 class CMainFrame;
@@ -43,6 +44,7 @@ private:
     void OpenCommandLineDataset(const CTarvelCommandLine& line);
     void CheckLaunchVersion();
 
+    VoiFileStore voiStore_;  // outlives the document that reads through it
     std::unique_ptr<CTarvelDoc> document_;
     QPointer<CMainFrame> frame_;  // deletes itself when the user closes it
     UnavailableMultiVoiLoader unavailableLoader_;

@@ -349,7 +349,6 @@ struct LoggedVoiStore : VoiStore {
     int ParseVoiFromFile(const std::string&, VoiDefinition&, std::string&) override { return 0; }
     int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
     int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
-    void UpdateVoiFromView(int, int) override {}
 };
 
 VoiDefinition Entry(std::array<int32_t, 3> start, std::array<int32_t, 3> size,

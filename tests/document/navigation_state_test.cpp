@@ -98,6 +98,9 @@ TEST_F(NavigationStateTest, ClearingKeepsVoisForTheSameDatasetScaledToNewFactors
         delete[] doc.voiList.pVoi;
         doc.voiList = VoiList{};
         doc.voiList.iDownX = doc.voiList.iDownY = doc.voiList.iDownZ = 2;
+        doc.voiList.nGlobalWidth = doc.voiList.nGlobalHeight = doc.voiList.nGlobalSlices = 100;
+        doc.voiList.nCurWidth = doc.voiList.nCurHeight = doc.voiList.nCurSlices = 50;
+        doc.voiList.fPixelX = doc.voiList.fPixelY = doc.voiList.fPixelZ = 10.0f;
         doc.voiList.pVoi = new VoiRecord[1]{Voi(10, 6)};
         doc.voiList.nVoi = doc.voiList.nCapacity = 1;
         doc.iResizeX = doc.iResizeY = doc.iResizeZ = factor == 1 ? 2 : 1;

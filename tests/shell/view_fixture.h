@@ -27,9 +27,6 @@ struct RecordingVoiStore : VoiStore {
         return 0;
     }
     int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
-    void UpdateVoiFromView(int voi, int redraw) override {
-        log.push_back(tq::test::CallText("UpdateVoiFromView", voi, redraw));
-    }
 };
 
 struct ViewFixture {
@@ -51,7 +48,10 @@ struct ViewFixture {
         view.show();
     }
     // The view goes before the document, whose clearing on destruction must not reach it.
-    ~ViewFixture() { frame.activeView = &frame.view; }
+    ~ViewFixture() {
+        frame.activeView = &frame.view;
+        frame.view.windows.clear();
+    }
 
     void LoadVolume() {
         doc.strFilePath = "/data/scan/scan_rec0000.bmp";
@@ -81,6 +81,24 @@ struct ViewFixture {
         doc.iCurY = 30;
         doc.iCurZ = 10;
         view.UpdateRoiWindows(10, 30, 20, 40, 5, 15);
+    }
+
+    // The document takes its VOI 0 from this view's box: the multi-VOI panel shown, a list of
+    // one VOI over the loaded volume, and the document reading the box through this view.
+    void ShowMultiVoiPanel() {
+        frame.barsVisible[ControlBar::MultipleVoi] = true;
+        doc.InitVoiList(nullptr, 64, 0);
+        doc.voiList.nCurWidth = doc.voiList.nGlobalWidth = doc.nVolWidth;
+        doc.voiList.nCurHeight = doc.voiList.nGlobalHeight = doc.nVolHeight;
+        doc.voiList.nCurSlices = doc.voiList.nGlobalSlices = doc.nVolSlicesTotal;
+        doc.voiList.nVoi = 1;
+        frame.view.windows[ImageWindowId::Transaxial] = view.Window(kWinTransaxial);
+        frame.view.windows[ImageWindowId::Coronal] = view.Window(kWinCoronal);
+    }
+    // VOI 0 of the document: x, y, z, width, height, slices.
+    std::vector<int> Voi0() const {
+        const VoiRecord& v = doc.voiList.pVoi[0];
+        return {v.xStart, v.yStart, v.zStart, v.nWidth, v.nHeight, v.nSlices};
     }
 
     // Logged calls whose text starts with `prefix`.

@@ -94,12 +94,13 @@ TEST(MainViewNotices, VoiBoxCouplingAndTexts) {
     f.LoadVolume();
     f.doc.iResizeX = f.doc.iResizeY = 2;
     f.SetBox();
+    f.ShowMultiVoiPanel();
     EXPECT_NE(f.IndexOf("SetPaneText(2, VOI (40x40x10)@(20,40,5), 0)"), -1);
     const RECT s = f.view.Window(kWinSagittal)->roi.rcBound;
     EXPECT_EQ(s.left, 5);
     EXPECT_EQ(s.right, 15);
     EXPECT_TRUE(
-        f.Calls("UpdateVoiFromView").empty());  // set from outside: the document's VOI stays
+        f.Calls("RefreshList").empty());  // set from outside: the document's VOI stays
 
     // The coronal rectangle one row down: the sagittal z range moves one voxel left.
     RECT c = f.view.Window(kWinCoronal)->roi.rcBound;
@@ -111,7 +112,8 @@ TEST(MainViewNotices, VoiBoxCouplingAndTexts) {
     const RECT moved = f.view.Window(kWinSagittal)->roi.rcBound;
     EXPECT_EQ(moved.left, 4);
     EXPECT_EQ(moved.right, 14);
-    EXPECT_NE(f.IndexOf("UpdateVoiFromView(-1, 1)"), -1);
+    EXPECT_NE(f.IndexOf("SelectVoi(0, 1)"), -1);
+    EXPECT_EQ(f.Voi0(), (std::vector<int>{10, 20, 4, 20, 20, 10}));
     EXPECT_NE(f.IndexOf("SetPaneText(2, VOI (40x40x10)@(20,40,4), 0)"), -1);
     EXPECT_EQ(f.view.Window(kWinTransaxial)->roi.iSign, 1);
 

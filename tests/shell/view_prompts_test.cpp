@@ -37,13 +37,14 @@ TEST(MainViewPrompts, VoiOffsetWithTwoNumbersIsRefused) {
     EXPECT_EQ(user.shown()[1].text, "\nVOI offset values are invalid.\nTry again?");
     const RECT t = f.view.Window(kWinTransaxial)->roi.rcBound;
     EXPECT_EQ(t.left, 10);
-    EXPECT_TRUE(f.Calls("UpdateVoiFromView").empty());
+    EXPECT_TRUE(f.Calls("RefreshList").empty());
 }
 
 TEST(MainViewPrompts, UnchangedVoiAsksAgainThenTypedValuesApply) {
     ViewFixture f;
     f.LoadVolume();
     f.SetBox();
+    f.ShowMultiVoiPanel();
     ScriptedUser user;
     user.AnswerPrompt(Typed("10  20  5", "20  20  10"))
         .AnswerMessageBox(IDOK)
@@ -62,7 +63,9 @@ TEST(MainViewPrompts, UnchangedVoiAsksAgainThenTypedValuesApply) {
     EXPECT_EQ(c.bottom, 10);
     EXPECT_EQ(s.left, 6);
     EXPECT_EQ(s.right, 11);
-    EXPECT_NE(f.IndexOf("UpdateVoiFromView(-1, 0)"), -1);
+    // No current VOI in the panel: VOI 0 takes the box and becomes the current one.
+    EXPECT_NE(f.IndexOf("SetCurrentVoi(0)"), -1);
+    EXPECT_EQ(f.Voi0(), (std::vector<int>{2, 4, 6, 10, 12, 5}));
     EXPECT_NE(f.IndexOf("SetPaneText(2, VOI (10x12x5)@(2,4,6), 0)"), -1);
 }
 

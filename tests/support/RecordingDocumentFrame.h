@@ -254,6 +254,22 @@ public:
     int ShownSlice() override;
 };
 
+class RecordingMultiVoiPanel : public MultiVoiPanel, Recorder {
+public:
+    using Recorder::Recorder;
+    int currentVoi = -1;
+    bool shiftAll = false;
+    bool sameVoi = false;
+    int CurrentVoi() override { return currentVoi; }
+    bool ShiftAll() override { return shiftAll; }
+    bool SameVoi() override { return sameVoi; }
+    void RefreshList() override { Record("RefreshList"); }
+    void SelectVoi(int voi, bool moveCrossHair) override {
+        Record("SelectVoi", voi, moveCrossHair ? 1 : 0);
+    }
+    void SetCurrentVoi(int voi) override { Record("SetCurrentVoi", voi); }
+};
+
 // The frame with every stand-in attached; a test removes one by setting its pointer to null.
 class RecordingFrame : public DocumentFrame, Recorder {
 public:
@@ -268,6 +284,7 @@ public:
     RecordingGatingPanel gating{log};
     RecordingDistancePanel distances{log};
     RecordingOverlayDialog overlay{log};
+    RecordingMultiVoiPanel multiVoi{log};
 
     DocumentView* activeView = &view;
     NavigationPanel* navigationPanel = &navigation;
@@ -277,6 +294,7 @@ public:
     GatingPanel* gatingPanel = &gating;
     DistancePanel* distancePanel = &distances;
     OverlayDialog* overlayDialog = &overlay;
+    MultiVoiPanel* multiVoiPanel = &multiVoi;
     QWidget* owner = nullptr;
     TaskbarOwner* taskbar = nullptr;
     std::map<ControlBar, bool> barsVisible;
@@ -292,6 +310,7 @@ public:
     GatingPanel* Gating() override { return gatingPanel; }
     DistancePanel* Distances() override { return distancePanel; }
     OverlayDialog* Overlay() override { return overlayDialog; }
+    MultiVoiPanel* MultiVoi() override { return multiVoiPanel; }
     QWidget* OwnerWindow() override { return owner; }
     TaskbarOwner* Taskbar() override { return taskbar; }
 
