@@ -53,8 +53,9 @@ float SliceViewGeometry::DragPlane(int selected, const int start[2], const int c
     // The moving plane's normal axis (x = 0, y = 1, z = 2) and the edge that spans it.
     int volumeAxis = 2;
     const GlSlicePlane* reference = &planes[1];
-    int from = 0;
-    int to = 2;  // X-Z: (-X, y, -Z) to (-X, y, +Z)
+    // Indices into the reference's projected points (ProjectionCorners' order).
+    int from = 2;  // X-Z: (-X, y, -Z) to (-X, y, +Z)
+    int to = 0;
     if (axis == 1) {
         volumeAxis = 1;
         reference = &planes[0];
@@ -85,6 +86,20 @@ float SliceViewGeometry::DragPlane(int selected, const int start[2], const int c
         *index = std::max(0, std::min(i, n - 1));
     }
     return t - p;
+}
+
+void SliceViewGeometry::ProjectionCorners(int k, GlPoint3 out[4]) const {
+    const float x = HalfExtent(0);
+    const float y = HalfExtent(1);
+    const float z = HalfExtent(2);
+    const float sign[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int i = 0; i < 4; ++i) {
+        const float su = sign[i][0];
+        const float sw = sign[i][1];
+        if (k == 0) out[i] = {su * x, sw * y, normalised[2]};
+        else if (k == 1) out[i] = {su * x, normalised[1], sw * z};
+        else out[i] = {normalised[0], su * y, sw * z};
+    }
 }
 
 int SliceViewGeometry::PickPlane(int x, int y) const {

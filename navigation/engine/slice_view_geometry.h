@@ -27,6 +27,10 @@ struct SliceViewGeometry {
     void SetVolume(uint16_t nx, uint16_t ny, uint16_t nz, float px, float py, float pz);
     void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float px, float py, float pz);
 
+    // The model points the view projects for plane k, in the order SetProjected takes them:
+    // (-u, +w), (+u, +w), (-u, -w), (+u, -w) over the plane's two in-plane axes.
+    void ProjectionCorners(int k, GlPoint3 out[4]) const;
+
     // The offset along the axis of `selected` (1 X-Y, 2 X-Z, 3 Z-Y) that the mouse moved from
     // start to current, measured on a projected edge that spans that axis; the slice index the
     // plane then lies at, when asked. 0 and no index without a projected reference edge.
