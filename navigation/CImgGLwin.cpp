@@ -152,7 +152,7 @@ void CImgGLwin::ProjectPlanes() {
     for (int k = 0; k < 3; ++k) {
         GlPoint3 model[4];
         GlPoint3 window[4];
-        geometry.ProjectionCorners(k, model);
+        scene.ProjectionCorners(k, model);
         for (int i = 0; i < 4; ++i) {
             GLdouble wx = 0, wy = 0, wz = 0;
             gluProject(model[i].x, model[i].y, model[i].z, modelView, projection, viewport, &wx,
@@ -160,17 +160,17 @@ void CImgGLwin::ProjectPlanes() {
             window[i] = {static_cast<float>(wx), static_cast<float>(viewport[3] - 1 - wy),
                          static_cast<float>(wz)};
         }
-        geometry.planes[k].SetProjected(k, window[0], window[1], window[2], window[3]);
+        scene.planes[k].SetProjected(k, window[0], window[1], window[2], window[3]);
     }
 }
 
 void CImgGLwin::DrawPlanes() {
-    const float x = geometry.HalfExtent(0);
-    const float y = geometry.HalfExtent(1);
-    const float z = geometry.HalfExtent(2);
-    const float xN = geometry.normalised[0];
-    const float yN = geometry.normalised[1];
-    const float zN = geometry.normalised[2];
+    const float x = scene.HalfExtent(0);
+    const float y = scene.HalfExtent(1);
+    const float z = scene.HalfExtent(2);
+    const float xN = scene.normalised[0];
+    const float yN = scene.normalised[1];
+    const float zN = scene.normalised[2];
     if (selectedPlane != 1) {
         glBindTexture(GL_TEXTURE_2D, textures[0]);
         glBegin(GL_QUADS);
@@ -203,13 +203,13 @@ void CImgGLwin::DrawPlanes() {
 // Each plane's frame, and marks along the lines where the other planes cut it; a dragged plane
 // shows as its frame at the dragged place.
 void CImgGLwin::DrawFrames() {
-    const float x = geometry.HalfExtent(0);
-    const float y = geometry.HalfExtent(1);
-    const float z = geometry.HalfExtent(2);
-    const float xN = geometry.normalised[0];
-    const float yN = geometry.normalised[1];
-    const float zN = geometry.normalised[2];
-    const float u = 1.0f / static_cast<float>(geometry.largest);
+    const float x = scene.HalfExtent(0);
+    const float y = scene.HalfExtent(1);
+    const float z = scene.HalfExtent(2);
+    const float xN = scene.normalised[0];
+    const float yN = scene.normalised[1];
+    const float zN = scene.normalised[2];
+    const float u = 1.0f / static_cast<float>(scene.largest);
     const bool moving = bDragging != 0;
     const float a = moving && selectedPlane == 1 ? dragOffset : 0.0f;
     const float b = moving && selectedPlane == 2 ? dragOffset : 0.0f;
@@ -300,12 +300,12 @@ int CImgGLwin::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* z
 }
 
 void CImgGLwin::SetVolume(int nx, int ny, uint16_t nz, float px, float py, float pz) {
-    geometry.SetVolume(static_cast<uint16_t>(nx), static_cast<uint16_t>(ny), nz, px, py, pz);
+    scene.SetVolume(static_cast<uint16_t>(nx), static_cast<uint16_t>(ny), nz, px, py, pz);
 }
 
 void CImgGLwin::SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float px, float py,
                                   float pz) {
-    geometry.SetSlicePositions(x, y, z, px, py, pz);
+    scene.SetSlicePositions(x, y, z, px, py, pz);
 }
 
 void CImgGLwin::ResetScene(int full) {
@@ -316,7 +316,7 @@ void CImgGLwin::ResetScene(int full) {
         doneCurrent();
     }
     if (full) {
-        geometry.Reset();
+        scene.Reset();
         SetViewOrientation(0);
     }
     ClearDragState();
@@ -367,7 +367,7 @@ void CImgGLwin::mousePressEvent(QMouseEvent* event) {
 void CImgGLwin::OnLButtonDown(int x, int y, Qt::MouseButtons buttons) {
     if (bBusy || buttons.testFlag(Qt::RightButton)) return;
     ClearDragState();
-    const int picked = geometry.PickPlane(x, y);
+    const int picked = scene.PickPlane(x, y);
     if (picked == 0) return;
     selectedPlane = static_cast<uint8_t>(picked);
     bDragging = 1;
@@ -386,7 +386,7 @@ void CImgGLwin::mouseMoveEvent(QMouseEvent* event) {
     } else if (buttons.testFlag(Qt::LeftButton) && bDragging && selectedPlane != 0) {
         dragCurrent[0] = point.x();
         dragCurrent[1] = point.y();
-        dragOffset = geometry.DragPlane(selectedPlane, dragStart, dragCurrent);
+        dragOffset = scene.DragPlane(selectedPlane, dragStart, dragCurrent);
     }
     update();
 }
@@ -405,9 +405,9 @@ void CImgGLwin::OnLButtonUp() {
     if (bBusy) return;
     if (bDragging && selectedPlane != 0) {
         int index = 0;
-        const float offset = geometry.DragPlane(selectedPlane, dragStart, dragCurrent, &index);
+        const float offset = scene.DragPlane(selectedPlane, dragStart, dragCurrent, &index);
         if (hwndReceiver != nullptr && std::fabs(offset) > 1e-6f) {
-            const SlicePositionMessage message = DraggedPosition(geometry, selectedPlane, index);
+            const SlicePositionMessage message = DraggedPosition(scene, selectedPlane, index);
             bSending = 1;
             SendRegisteredMessage(hwndReceiver, msgUpdateTQImageView, WParamOf(message.slice),
                                   PointParam(message.xy));

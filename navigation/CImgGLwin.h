@@ -48,7 +48,7 @@ public:
     int bGLReady = 0;
     int bOffscreen = 0;
     GlContext glContext;
-    SliceViewGeometry geometry;
+    SliceViewGeometry scene;
     // Drag state: 0 none, 1 X-Y, 2 X-Z, 3 Z-Y.
     uint8_t selectedPlane = 0;
     int dragStart[2] = {0, 0};

@@ -38,7 +38,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
       gatingBar_(QStringLiteral("Image-based sorting"), kGatingBar, PlaceholderPanel()),
-      navGLBar_(QStringLiteral("3D navigation"), kNavGLBar, PlaceholderPanel()) {
+      navGLBar_(document, this, kNavGLBar) {
     setObjectName("Korvane Tarvel");
     wheelAnywhere_.Enable(true);
     const SIZE screen = PrimaryScreenSize();
@@ -68,7 +68,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     RestoreLayout();
     for (CSizingControlBar* bar :
          {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_, &navGLBar_})
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_,
+          static_cast<CSizingControlBar*>(&navGLBar_)})
         bar->hide();
     navBar_.show();
     RestoreWindowRect();
@@ -79,6 +80,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
         return LRESULT{0};
     });
     if (document_ != nullptr) document_->SetFrame(this);
+    navGLBar_.Panel().AttachActiveView();
+    if (document_ != nullptr) navGLBar_.Panel().View().SetBackground(document_->crGLBackground);
     ShowLinkStatus();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/link_channel.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
+#include "navigation/CNavGLBar.h"
 #include "navigation/CNavBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
@@ -122,6 +123,7 @@ public:
     void OnPrefViewing();
     // Shows or hides the "Image control" bar; showing it closes the registration sessions first.
     void OnControlWindow();
+    void OnNavigator3D();
     void OnFileOpen();
     void OnOpenRecent();
     // Engineering mode (Ctrl+9, Ctrl+Shift+Alt+E): after the person's OK, the "Advanced" menu
@@ -151,7 +153,7 @@ public:
     // DocumentFrame
     DocumentView* ActiveView() override { return view_; }
     NavigationPanel* Navigation() override { return &navBar_.Panel(); }
-    SliceView3D* SliceView() override { return nullptr; }
+    SliceView3D* SliceView() override { return &navGLBar_.Panel().View(); }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override { return nullptr; }
@@ -255,7 +257,7 @@ private:
     C3DDistBar distBar_;
     CSizingControlBar roiBar_;
     CSizingControlBar gatingBar_;
-    CSizingControlBar navGLBar_;
+    CNavGLBar navGLBar_;
     CFrameStatusBar statusBar_;
     // After the status bar it sits on, so that it goes first.
     CPaneStatic paneStatic_;

@@ -32,7 +32,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     Clear3DRegistration(0);
     for (CSizingControlBar* bar :
          {&reg2DBar_, &reg3DBar_, static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_, &navGLBar_})
+          static_cast<CSizingControlBar*>(&distBar_), &roiBar_, &gatingBar_,
+          static_cast<CSizingControlBar*>(&navGLBar_)})
         if (!bar->isHidden()) bar->CloseByButton();
     DestroyWindow();
     SaveWindowRect();

@@ -118,7 +118,7 @@ TEST_F(SliceViewGl, EachFacingPlaneShowsItsTextureAndFrame) {
         Orient(c.degrees, c.axis);
         const QImage image = view.grabFramebuffer();
         EXPECT_TRUE(Near(image.pixel(240, 180), colours[c.plane])) << c.plane;
-        EXPECT_TRUE(ShowsNear(image, TopEdgeMiddle(view.geometry.planes[c.plane]), c.frame))
+        EXPECT_TRUE(ShowsNear(image, TopEdgeMiddle(view.scene.planes[c.plane]), c.frame))
             << c.plane;
     }
 }
@@ -126,7 +126,7 @@ TEST_F(SliceViewGl, EachFacingPlaneShowsItsTextureAndFrame) {
 TEST_F(SliceViewGl, SelectedPlaneShowsOnlyItsShiftedFrame) {
     Orient(0, {1, 0, 0});
     const QImage before = view.grabFramebuffer();
-    const QPointF edge = TopEdgeMiddle(view.geometry.planes[0]);
+    const QPointF edge = TopEdgeMiddle(view.scene.planes[0]);
     view.selectedPlane = 1;
     view.bDragging = 1;
     view.dragOffset = 0.5f;  // towards the camera: the frame grows
@@ -150,8 +150,8 @@ TEST_F(SliceViewGl, ClickSelectsThePlaneDrawnNearestAndDragSendsTheSlice) {
     for (int y = 10; y < 290; y += 3)
         for (int x = 10; x < 390; x += 3) {
             float d0 = 0, d1 = 0;
-            if (!view.geometry.planes[0].HitTest(x, y, &d0) ||
-                !view.geometry.planes[1].HitTest(x, y, &d1) || d0 > 1 || d1 > 1)
+            if (!view.scene.planes[0].HitTest(x, y, &d0) ||
+                !view.scene.planes[1].HitTest(x, y, &d1) || d0 > 1 || d1 > 1)
                 continue;
             if (std::fabs(d0 - d1) > bestGap && Near(image.pixel(x, y), colours[0]) !=
                                                     Near(image.pixel(x, y), colours[1])) {
@@ -173,7 +173,7 @@ TEST_F(SliceViewGl, ClickSelectsThePlaneDrawnNearestAndDragSendsTheSlice) {
     // A drag of the X-Y plane far along its axis stops at a face of the box.
     view.SetViewOrientation(0);
     view.grabFramebuffer();
-    const GlSlicePlane& xy = view.geometry.planes[0];
+    const GlSlicePlane& xy = view.scene.planes[0];
     const QPoint centre = QPoint(static_cast<int>((xy.projected[0].x + xy.projected[3].x) / 2),
                         static_cast<int>((xy.projected[0].y + xy.projected[3].y) / 2)) +
                        QPoint(40, 50);
