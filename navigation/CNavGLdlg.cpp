@@ -42,14 +42,11 @@ CNavGLdlg::CNavGLdlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* parent
     preset2Button = Button(this, "1024", "Preset 2", units.Rect(7, 56, 50, 14));
     undoButton = Button(this, "1025", "Undo", units.Rect(7, 74, 50, 14));
     backgroundButton = Button(this, "1022", "Background...", units.Rect(7, 150, 50, 14));
-    // Without OpenGL the view keeps its state for the buttons but stays outside the panel, whose
-    // window could not be drawn with it.
-    if (OpenGLAvailable()) {
-        view = new CImgGLwin(this);
-    } else {
-        detachedView_ = std::make_unique<CImgGLwin>();
-        view = detachedView_.get();
-    }
+    // The view joins the panel when the panel is first shown: until then the main window draws
+    // without OpenGL. Without OpenGL (offscreen) it keeps its state for the buttons but stays
+    // outside the panel, whose window could not be drawn with it.
+    detachedView_ = std::make_unique<CImgGLwin>();
+    view = detachedView_.get();
     view->CreateOffscreenBitmap();
     view->setGeometry(units.Rect(66, 7, 218, 176));
     view->activeViewLookup = [this]() -> QObject* {
@@ -104,6 +101,17 @@ void CNavGLdlg::LayoutControls(int width, int height) {
     if (width - 69 < left) right = defaultButton->geometry().right() + 74;
     view->setGeometry(left, 5, right - left, bottom - 5);
     update();
+}
+
+void CNavGLdlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!detachedView_ || !OpenGLAvailable()) return;
+    const QRect place = view->geometry();
+    view->setParent(this);
+    detachedView_.release();
+    view->setGeometry(place);
+    view->show();
+    LayoutControls(width(), height());
 }
 
 void CNavGLdlg::resizeEvent(QResizeEvent* event) {
