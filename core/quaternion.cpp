@@ -56,6 +56,12 @@ matrix4& quaternion::ToMatrix(matrix4& out) const {
     return out;
 }
 
+unitquaternion unitquaternion::FromAxisAngle(float angle, const vec3& axis) {
+    const vec3 unit = axis.Normalized();
+    const float s = std::sin(angle / 2.0f);
+    return {std::cos(angle / 2.0f), s * unit.x, s * unit.y, s * unit.z};
+}
+
 unitquaternion& unitquaternion::operator*=(const quaternion& b) {
     const quaternion product = Product(*this, b);
     w = product.w;

@@ -34,6 +34,9 @@ public:
     unitquaternion() = default;
     unitquaternion(const quaternion& q) : quaternion(q) {}
 
+    // (cos(angle / 2), sin(angle / 2) axis / |axis|), the angle in radians.
+    static unitquaternion FromAxisAngle(float angle, const vec3& axis);
+
     // this := this (x) b.
     unitquaternion& operator*=(const quaternion& b);
 

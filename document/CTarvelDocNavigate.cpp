@@ -219,10 +219,13 @@ void CTarvelDoc::ShowPositionInSliceView() {
                               static_cast<uint16_t>(iCurZ), fPixelSizeX * float(voi ? 1 : iResizeX),
                               fPixelSizeY * float(voi ? 1 : iResizeY),
                               fPixelSizeZ * float(voi ? 1 : iResizeZ));
-    if (slices->UsesBitmapTextures())
-        slices->SetTexturesFromFiles(0, 1);
-    else
-        slices->SetTexturesFromImages(0, 1);
+    DocumentView* view = frame_->ActiveView();
+    const CDib* dibs[3] = {nullptr, nullptr, nullptr};
+    const ImageWindowId windows[3] = {ImageWindowId::Transaxial, ImageWindowId::Coronal,
+                                      ImageWindowId::Sagittal};
+    for (int i = 0; i < 3 && view != nullptr; ++i)
+        if (const ImageWindowModel* window = view->ImageWindow(windows[i])) dibs[i] = &window->dib;
+    slices->SetTexturesFromDibs(dibs[0], dibs[1], dibs[2], 0, 1);
 }
 
 void CTarvelDoc::ShowVolumeAsEightBit(int refreshColours) {

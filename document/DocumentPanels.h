@@ -11,6 +11,7 @@ struct AcqInfo;
 struct RecInfo;
 struct GatingRoiTrack;
 class CColorScale;
+class CDib;
 class ImageWindowModel;
 struct RegDisplaySelection;
 
@@ -44,10 +45,10 @@ public:
     virtual void SetBusy(int busy) = 0;
     virtual void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY,
                                    float pixelZ) = 0;
-    // From the three orthogonal windows' display bitmaps, or from their images.
-    virtual void SetTexturesFromFiles(int a, int b) = 0;
-    virtual void SetTexturesFromImages(int a, int b) = 0;
-    virtual bool UsesBitmapTextures() = 0;
+    // The X-Y, X-Z and Z-Y planes' textures from the three orthogonal windows' display
+    // bitmaps (each may be null: that plane keeps its texture). 0 when the upload failed.
+    virtual int SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* zy, int recreate,
+                                    int redraw) = 0;
     virtual void SetBackground(uint32_t colour) = 0;
     virtual void AttachActiveView() = 0;
     virtual void Invalidate() = 0;

@@ -39,7 +39,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
       gatingBar_(document),
-      navGLBar_(QStringLiteral("3D navigation"), kNavGLBar, PlaceholderPanel()) {
+      navGLBar_(document, this, kNavGLBar) {
     setObjectName("Korvane Tarvel");
     wheelAnywhere_.Enable(true);
     const SIZE screen = PrimaryScreenSize();
@@ -71,7 +71,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
          {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
-          static_cast<CSizingControlBar*>(&gatingBar_), &navGLBar_})
+          static_cast<CSizingControlBar*>(&gatingBar_),
+          static_cast<CSizingControlBar*>(&navGLBar_)})
         bar->hide();
     navBar_.show();
     RestoreWindowRect();
@@ -84,6 +85,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     });
     ListenForLinkRecords();
     if (document_ != nullptr) document_->SetFrame(this);
+    navGLBar_.Panel().AttachActiveView();
+    if (document_ != nullptr) navGLBar_.Panel().View().SetBackground(document_->crGLBackground);
     ShowLinkStatus();
 }
 

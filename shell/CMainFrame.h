@@ -18,6 +18,7 @@
 #include "platform/qt/LinkChannelNotifier.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
+#include "navigation/CNavGLBar.h"
 #include "navigation/CNavBar.h"
 #include "shell/CGatingBar.h"
 #include "registration2d/C2DRegBar.h"
@@ -131,6 +132,7 @@ public:
     void OnControlWindow();
     // Shows or hides the "2D registration" bar, closing other sessions first.
     void On2DRegistration();
+    void OnNavigator3D();
     void OnFileOpen();
     void OnOpenRecent();
     // Engineering mode (Ctrl+9, Ctrl+Shift+Alt+E): after the person's OK, the "Advanced" menu
@@ -172,7 +174,7 @@ public:
     // DocumentFrame
     DocumentView* ActiveView() override { return view_; }
     NavigationPanel* Navigation() override { return &navBar_.Panel(); }
-    SliceView3D* SliceView() override { return nullptr; }
+    SliceView3D* SliceView() override { return &navGLBar_.Panel().View(); }
     RegistrationPanel2D* Registration2D() override { return registration2D_; }
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override;
@@ -280,7 +282,7 @@ private:
     C3DDistBar distBar_;
     CSizingControlBar roiBar_;
     CGatingBar gatingBar_;
-    CSizingControlBar navGLBar_;
+    CNavGLBar navGLBar_;
     CFrameStatusBar statusBar_;
     // After the status bar it sits on, so that it goes first.
     CPaneStatic paneStatic_;

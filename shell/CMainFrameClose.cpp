@@ -34,7 +34,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
          {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
-          static_cast<CSizingControlBar*>(&gatingBar_), &navGLBar_})
+          static_cast<CSizingControlBar*>(&gatingBar_),
+          static_cast<CSizingControlBar*>(&navGLBar_)})
         if (!bar->isHidden()) bar->CloseByButton();
     DestroyWindow();
     SaveWindowRect();

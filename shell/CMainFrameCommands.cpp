@@ -159,7 +159,7 @@ void CMainFrame::BuildMenus() {
         {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
     for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_ADD_3D_POINT),
                    int(ID_VIEW_3D_POINTS), int(ID_VOI_VIEWING_MODE), int(ID_CONTROL_WINDOW),
-                   int(ID_PROFILING_WINDOW), 0, int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
+                   int(ID_NAVIGATOR_3D), int(ID_PROFILING_WINDOW), 0, int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
         if (id == 0)
             view->addSeparator();
         else
@@ -226,6 +226,12 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_2D_REGISTRATION:
         state.enabled = true;
         state.checked = !reg2DBar_.isHidden();
+        return true;
+    case ID_NAVIGATOR_3D:
+        state.enabled = document_ != nullptr && document_->iViewMode != 1 &&
+                        document_->bVolumeLoaded != 0 && document_->bShowSagittal != 0 &&
+                        document_->bShowCoronal != 0 && document_->bBusy.load() == 0;
+        state.checked = !navGLBar_.isHidden();
         return true;
     case ID_PREF_LOADING:
         state.enabled = document_ != nullptr;
@@ -314,6 +320,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_2D_REGISTRATION:
         On2DRegistration();
         return true;
+    case ID_NAVIGATOR_3D:
+        OnNavigator3D();
+        return true;
     case ID_FILE_OPEN:
         OnFileOpen();
         return true;
@@ -375,4 +384,20 @@ void CMainFrame::OnPrefViewing() {
 void CMainFrame::OnControlWindow() {
     if (navBar_.isHidden() && (!Clear2DRegistration(1) || !Clear3DRegistration(1))) return;
     navBar_.setVisible(navBar_.isHidden());
+}
+
+void CMainFrame::OnNavigator3D() {
+    CTarvelDoc* doc = document_;
+    if (doc == nullptr || doc->iViewMode == 1 || doc->bVolumeLoaded == 0 ||
+        doc->bShowSagittal == 0 || doc->bShowCoronal == 0 || doc->bBusy.load() != 0)
+        return;
+    if (navGLBar_.isHidden()) {
+        navGLBar_.show();
+        doc->iUpdateMask += 1;
+        doc->bStopWorkers.store(1);
+        doc->NavigateTo(doc->iCurX, doc->iCurY, doc->iCurZ, 0, 255, 0);
+        update();
+    } else {
+        navGLBar_.CloseByButton();
+    }
 }

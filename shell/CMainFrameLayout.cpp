@@ -121,7 +121,7 @@ void CMainFrame::KeepOnMonitor() {
     const QPoint anchor(std::max(20, (frame.left + frame.right) / 2 - 60),
                         std::max(20, frame.top + 20));
     for (CSizingControlBar* bar :
-         {&navGLBar_, static_cast<CSizingControlBar*>(&navBar_),
+         {static_cast<CSizingControlBar*>(&navGLBar_), static_cast<CSizingControlBar*>(&navBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,

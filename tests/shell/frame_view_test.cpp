@@ -46,7 +46,7 @@ TEST(FrameView, ZoomAndRotationSitInTheViewMenuAtTheirPlaces) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Ids(*view),
               (QStringList{"32777", "32778", "32779", "32780", "Rotate/Shift Operations ...",
-                           "32893", "32846", "-", "32844", "32863", "32781", "32829", "32793",
+                           "32893", "32846", "-", "32844", "32863", "32781", "32829", "32814", "32793",
                            "-", "59393", "59392"}));
     QMenu* rotate = FindMenu(view, "Rotate/Shift Operations ...");
     ASSERT_NE(rotate, nullptr);

@@ -58,13 +58,12 @@ void RecordingSliceView::SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, f
                                            float pixelY, float pixelZ) {
     Record("SetSlicePositions", x, y, z, pixelX, pixelY, pixelZ);
 }
-void RecordingSliceView::SetTexturesFromFiles(int a, int b) {
-    Record("SetTexturesFromFiles", a, b);
+// Records which bitmaps came: 1 for each one given.
+int RecordingSliceView::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* zy,
+                                            int recreate, int redraw) {
+    Record("SetTexturesFromDibs", xy != nullptr, xz != nullptr, zy != nullptr, recreate, redraw);
+    return 1;
 }
-void RecordingSliceView::SetTexturesFromImages(int a, int b) {
-    Record("SetTexturesFromImages", a, b);
-}
-bool RecordingSliceView::UsesBitmapTextures() { return bitmapTextures; }
 void RecordingSliceView::SetBackground(uint32_t colour) { Record("SetBackground", colour); }
 void RecordingSliceView::AttachActiveView() { Record("AttachActiveView"); }
 void RecordingSliceView::Invalidate() { Record("Invalidate"); }

@@ -95,7 +95,6 @@ public:
 class RecordingSliceView : public SliceView3D, Recorder {
 public:
     using Recorder::Recorder;
-    bool bitmapTextures = false;
 
     void SetVolume(int width, int height, uint16_t slices, float voxelX, float voxelY,
                    float voxelZ) override;
@@ -103,9 +102,8 @@ public:
     void SetBusy(int busy) override;
     void SetSlicePositions(uint16_t x, uint16_t y, uint16_t z, float pixelX, float pixelY,
                            float pixelZ) override;
-    void SetTexturesFromFiles(int a, int b) override;
-    void SetTexturesFromImages(int a, int b) override;
-    bool UsesBitmapTextures() override;
+    int SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* zy, int recreate,
+                            int redraw) override;
     void SetBackground(uint32_t colour) override;
     void AttachActiveView() override;
     void Invalidate() override;

@@ -14,6 +14,9 @@ void FailOnQtWarning(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtDebugMsg || type == QtInfoMsg) return;
     // The offscreen platform says so for window calls it leaves out (raise, size hints).
     if (type == QtWarningMsg && message.startsWith("This plugin does not support")) return;
+    // The main frame holds the 3D view; without OpenGL (offscreen) it stays without a scene.
+    if (type == QtWarningMsg && message == "QOpenGLWidget is not supported on this platform.")
+        return;
     ADD_FAILURE() << "Qt reported: " << message.toStdString();
 }
 
