@@ -21,6 +21,9 @@ void CMainFrame::OnEngineeringMode() {
     ModifyPopupByText(QStringLiteral("Advanced"), on,
                       options >= 0 ? options : int(menuBar()->actions().size()) - 1);
     menuBar()->update();
+    // The sorting panel shows its engineering controls only in that mode.
+    if (GatingPanel* gating = Gating(); gating != nullptr && !gatingBar_.isHidden())
+        gating->UpdateControls();
 }
 
 int CMainFrame::FindItemByText(const QString& text) const {

@@ -6,11 +6,13 @@
 #include <QLineEdit>
 
 #include "display/engine/ImageWindowModel.h"
+#include "platform/dialog_codes.h"
 #include "document/DocumentPanels.h"
 #include "scantools/CGatingDlg.h"
 #include "scantools/engine/curve_files.h"
 #include "tests/scantools_engine/listmode_scan.h"
 #include "tests/shell/frame_fixture.h"
+#include "tests/support/ScriptedUser.h"
 
 namespace tq::test {
 namespace {
@@ -37,6 +39,18 @@ TEST(GatingCommand, ShowsThePreparedPanelAndClosingTheDatasetResetsIt) {
     EXPECT_EQ(panel->findChild<QLineEdit*>("1185")->text(),
               QString::asprintf("0*(1/%d)", t.nBenchmarks));
     EXPECT_EQ(twoD.roi.rcBound.right - twoD.roi.rcBound.left, t.nRoiWidth);
+
+    // Engineering mode brings the panel's engineering controls with it, and takes them away.
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    user.AnswerMessageBox(IDOK);
+    QWidget* engineering = panel->findChild<QWidget*>("1054");
+    ASSERT_NE(engineering, nullptr);
+    EXPECT_TRUE(engineering->isHidden());
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_ENGINEERING_MODE));
+    EXPECT_FALSE(engineering->isHidden());
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_ENGINEERING_MODE));
+    EXPECT_TRUE(engineering->isHidden());
 
     panel->findChild<QAbstractButton*>("1229")->click();
     ASSERT_EQ(panel->iCurveState, 3);
