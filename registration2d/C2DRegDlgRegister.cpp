@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTreeWidget>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -22,6 +23,18 @@
 #include "registration2d/engine/cRigidReg.h"
 
 namespace {
+
+// Both searches' run records start a run the same way: from no motion, over the panel's ranges,
+// marked busy until the worker clears them.
+template <typename Run>
+void PrepareRun(Run& r, float angleRange, int32_t shiftRange, std::atomic<int32_t>* stop) {
+    r.fShiftX = r.fShiftY = r.fAngle = 0;
+    r.fAngleRange = angleRange;
+    r.iShiftRangeX = r.iShiftRangeY = shiftRange;
+    r.fValue = 0;
+    r.pStopFlag = stop;
+    r.bBusy.exchange(1);
+}
 
 // The display bitmap as one grey byte a pixel, rows in the bitmap's order (bottom row first).
 bool CapturePicture(const CDib& dib, int bits, std::vector<uint8_t>& out, std::string& log) {
@@ -179,14 +192,9 @@ void C2DRegDlg::OnRegister() {
         cRigidReg* reg = engine.get();
         if (withScale) {
             cRigidReg::RunXYTS& r = reg->runXYTS;
-            r.fShiftX = r.fShiftY = r.fAngle = 0;
             r.fScale = 1.0f;
-            r.fAngleRange = fRotationRange;
             r.fScaleRange = fScalingRange;
-            r.iShiftRangeX = r.iShiftRangeY = int32_t(fShiftRange);
-            r.fValue = 0;
-            r.pStopFlag = &iStopFlag;
-            r.bBusy.exchange(1);
+            PrepareRun(r, fRotationRange, int32_t(fShiftRange), &iStopFlag);
             busy = &r.bBusy;
             worker.Start([reg] {
                 cRigidReg::RunXYTS& r = reg->runXYTS;
@@ -199,12 +207,7 @@ void C2DRegDlg::OnRegister() {
             });
         } else {
             cRigidReg::RunXYT& r = reg->runXYT;
-            r.fShiftX = r.fShiftY = r.fAngle = 0;
-            r.fAngleRange = fRotationRange;
-            r.iShiftRangeX = r.iShiftRangeY = int32_t(fShiftRange);
-            r.fValue = 0;
-            r.pStopFlag = &iStopFlag;
-            r.bBusy.exchange(1);
+            PrepareRun(r, fRotationRange, int32_t(fShiftRange), &iStopFlag);
             busy = &r.bBusy;
             worker.Start([reg] {
                 cRigidReg::RunXYT& r = reg->runXYT;
