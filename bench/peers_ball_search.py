@@ -23,6 +23,8 @@ import cv2
 import numpy as np
 from scipy import ndimage
 
+import peer_timing
+
 N = 1024
 
 
@@ -46,8 +48,7 @@ def ball_scan_image():
 
 
 def best_ms(job, repeat=7):
-    job()
-    return min(timeit.repeat(job, number=1, repeat=repeat)) * 1000.0
+    return peer_timing.best_ms(job, repeat, warm_up=True)
 
 
 def tarvel_ms(program, name, repetitions, env=None):

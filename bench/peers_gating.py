@@ -12,11 +12,12 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 import scipy.ndimage
 import tifffile
+
+import peer_timing
 
 STEPS, FRAMES, SIZE = 360, 10, 512
 ROI_X, ROI_Y, ROI_W, ROI_H = 140, 120, 160, 120
@@ -31,13 +32,7 @@ def tarvel_ms(program, folder):
 
 
 def best_ms(job, repeat=2):
-    best = None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        job()
-        ms = (time.perf_counter() - start) * 1000.0
-        best = ms if best is None else min(best, ms)
-    return best
+    return peer_timing.best_ms(job, repeat, warm_up=False)
 
 
 def frame(folder, s, k):

@@ -11,19 +11,19 @@ import os
 import subprocess
 import sys
 import tempfile
-import timeit
 
 import numpy as np
 import tifffile
 from PIL import Image
+
+import peer_timing
 
 SIDE = 1024
 FILES = {"float32.tif": "ReadTifFloat32", "float32_lzw.tif": "ReadTifFloat32Lzw"}
 
 
 def best_ms(job, repeat=30):
-    job()  # warm up, and the file into the page cache
-    return min(timeit.repeat(job, number=1, repeat=repeat)) * 1000.0
+    return peer_timing.best_ms(job, repeat, warm_up=True)
 
 
 def tarvel_ms(program, folder):

@@ -14,11 +14,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 import tifffile
 from PIL import Image
+
+import peer_timing
 
 
 def tarvel_ms(program, folder):
@@ -34,13 +35,7 @@ def tarvel_ms(program, folder):
 
 
 def best_ms(job, repeat=3):
-    best = None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        job()
-        ms = (time.perf_counter() - start) * 1000.0
-        best = ms if best is None else min(best, ms)
-    return best
+    return peer_timing.best_ms(job, repeat, warm_up=False)
 
 
 def tifffile_load(paths):

@@ -7,19 +7,18 @@ usage: peers_smoothing.py BENCH_SMOOTHING_PROGRAM
 import json
 import subprocess
 import sys
-import timeit
 
 import cv2
 import numpy as np
 from scipy import ndimage
 
+import peer_timing
+
 SIZE = 2048
 
 
 def best_ms(job, repeat=7):
-    job()  # warm up
-    runs = timeit.repeat(job, number=1, repeat=repeat)
-    return min(runs) * 1000.0
+    return peer_timing.best_ms(job, repeat, warm_up=True)
 
 
 def peer_times(image):

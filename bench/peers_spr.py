@@ -11,10 +11,11 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 import numpy as np
 import tifffile
+
+import peer_timing
 
 
 def tarvel_ms(program, folder):
@@ -40,13 +41,7 @@ def numpy_spr(paths):
 
 
 def best_ms(job, repeat=3):
-    best = None
-    for _ in range(repeat):
-        start = time.perf_counter()
-        job()
-        ms = (time.perf_counter() - start) * 1000.0
-        best = ms if best is None else min(best, ms)
-    return best
+    return peer_timing.best_ms(job, repeat, warm_up=False)
 
 
 def main():
