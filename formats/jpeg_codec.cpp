@@ -1,4 +1,4 @@
-// JPG decoding and grey encoding with libjpeg-turbo. libjpeg reports errors by longjmp: the
+// JPG decoding and encoding with libjpeg-turbo. libjpeg reports errors by longjmp: the
 // functions that call it keep their C++ objects in the caller's frame, so no destructor is
 // skipped.
 #include <csetjmp>
@@ -130,8 +130,10 @@ struct EncodeState {
     bool failed;
 };
 
-void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height, bool falling,
-               int quality, double dpiX, double dpiY, const std::vector<uint8_t>& app1) {
+// `components` is 1 for grey rows, 3 for blue-green-red rows; `falling` applies to grey only.
+void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height, int components,
+               bool falling, int quality, double dpiX, double dpiY,
+               const std::vector<uint8_t>& app1) {
     jpeg_compress_struct& info = s.info;
     info.err = jpeg_std_error(&s.trap.manager);
     s.trap.manager.error_exit = OnError;
@@ -144,8 +146,8 @@ void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height
     jpeg_mem_dest(&info, &s.output, &s.outputBytes);
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
+    info.input_components = components;
+    info.in_color_space = components == 3 ? JCS_EXT_BGR : JCS_GRAYSCALE;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     info.write_JFIF_header = TRUE;
@@ -154,10 +156,11 @@ void RunEncode(EncodeState& s, const uint8_t* const* rows, int width, int height
     info.X_density = static_cast<UINT16>(dpiX + 0.5);
     info.Y_density = static_cast<UINT16>(dpiY + 0.5);
     jpeg_start_compress(&info, TRUE);
-    jpeg_write_marker(&info, kApp1, app1.data(), static_cast<unsigned>(app1.size()));
+    if (!app1.empty())
+        jpeg_write_marker(&info, kApp1, app1.data(), static_cast<unsigned>(app1.size()));
     while (info.next_scanline < info.image_height) {
         const uint8_t* source = rows[info.next_scanline];
-        if (falling) {
+        if (falling && components == 1) {
             for (int x = 0; x < width; ++x)
                 s.row[static_cast<size_t>(x)] = static_cast<uint8_t>(255 - source[x]);
             source = s.row.data();
@@ -179,15 +182,15 @@ int DecodeJpeg(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture
     return state.code;
 }
 
-int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
-                   bool fallingRamp, int quality, double dpiX, double dpiY,
-                   const PictureItem& item) {
-    std::vector<uint8_t> app1(kExifPrefix, kExifPrefix + sizeof kExifPrefix);
-    const std::vector<uint8_t> exif = BuildExifUserComment(item);
-    app1.insert(app1.end(), exif.begin(), exif.end());
+namespace {
+
+// Encodes into memory, then replaces the file only when the whole picture was made.
+int EncodeJpegFile(const char* fileName, const uint8_t* const* rows, int width, int height,
+                   int components, bool fallingRamp, int quality, double dpiX, double dpiY,
+                   const std::vector<uint8_t>& app1) {
     EncodeState state{};
-    state.row.resize(static_cast<size_t>(width));
-    RunEncode(state, rows, width, height, fallingRamp, quality, dpiX, dpiY, app1);
+    if (fallingRamp) state.row.resize(static_cast<size_t>(width));
+    RunEncode(state, rows, width, height, components, fallingRamp, quality, dpiX, dpiY, app1);
     jpeg_destroy_compress(&state.info);
     int code = state.failed ? kErrorJpeg : 0;
     if (code == 0) {
@@ -198,4 +201,21 @@ int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, 
     }
     std::free(state.output);
     return code;
+}
+
+}  // namespace
+
+int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
+                   bool fallingRamp, int quality, double dpiX, double dpiY,
+                   const PictureItem& item) {
+    std::vector<uint8_t> app1(kExifPrefix, kExifPrefix + sizeof kExifPrefix);
+    const std::vector<uint8_t> exif = BuildExifUserComment(item);
+    app1.insert(app1.end(), exif.begin(), exif.end());
+    return EncodeJpegFile(fileName, rows, width, height, 1, fallingRamp, quality, dpiX, dpiY,
+                          app1);
+}
+
+int EncodeColorJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
+                    int quality, double dpiX, double dpiY) {
+    return EncodeJpegFile(fileName, rows, width, height, 3, false, quality, dpiX, dpiY, {});
 }

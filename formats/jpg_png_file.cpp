@@ -226,3 +226,25 @@ int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pix
     }
     return 1;
 }
+
+int WriteColorJpg(const char* fileName, int quality, const void* pixels, int width, int height,
+                  float pixelSizeX, float pixelSizeY, int* error) {
+    if (fileName == nullptr || pixels == nullptr || width <= 0 || height <= 0 || quality < 0 ||
+        quality > 100) {
+        SetError(error, kErrorBadArguments);
+        return 0;
+    }
+    const double dpiX = std::min(PixelsPerMetre(pixelSizeX, false) * 0.0254, 65535.0);
+    const double dpiY = std::min(PixelsPerMetre(pixelSizeY, false) * 0.0254, 65535.0);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    std::vector<const uint8_t*> rows(static_cast<size_t>(height));
+    for (int i = 0; i < height; ++i)
+        rows[static_cast<size_t>(i)] =
+            static_cast<const uint8_t*>(pixels) + static_cast<size_t>(height - 1 - i) * stride;
+    const int code = EncodeColorJpeg(fileName, rows.data(), width, height, quality, dpiX, dpiY);
+    if (code != 0) {
+        SetError(error, code);
+        return 0;
+    }
+    return 1;
+}

@@ -42,3 +42,8 @@ int ReadDecodedPicture(const DecodedPicture& picture, void* destination, const P
 int WriteJpgPng(const char* fileName, int quality, int greyRamp, const void* pixels, int width,
                 int height, float pixelSizeX, float pixelSizeY, int* error,
                 const PrivateImageBlock* block, int perMetre, int padded);
+
+// Writes bottom-up rows of blue, green, red pixels (each row padded to 4 bytes, as a 24-bit
+// bitmap holds them) as a colour JPG of `quality`; pixel sizes in micrometres.
+int WriteColorJpg(const char* fileName, int quality, const void* pixels, int width, int height,
+                  float pixelSizeX, float pixelSizeY, int* error);

@@ -1,5 +1,5 @@
 #pragma once
-// The picture decoder and the grey encoders behind the JPG and PNG functions: libjpeg-turbo,
+// The picture decoder and the encoders behind the JPG and PNG functions: libjpeg-turbo,
 // libpng and libtiff, chosen by the file's first bytes. Decoded rows run top-down; colour pixels
 // are blue, green, red (and alpha), grey samples of 16 and 32 bits in the machine's byte order.
 #include <cstddef>
@@ -54,3 +54,7 @@ int EncodeGreyJpeg(const char* fileName, const uint8_t* const* rows, int width, 
                    const PictureItem& item);
 int EncodeGreyPng(const char* fileName, const uint8_t* const* rows, int width, int height,
                   bool fallingRamp, double dpiX, double dpiY, const PictureItem& item);
+
+// Writes top-down rows of blue, green, red pixels as a colour JPG without an item.
+int EncodeColorJpeg(const char* fileName, const uint8_t* const* rows, int width, int height,
+                    int quality, double dpiX, double dpiY);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <cmath>
+#include <future>
 
 #include "core/message_params.h"
 #include "core/window_messages.h"
@@ -266,11 +267,21 @@ int CImgGLwin::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* z
         if (bGLReady && context() != nullptr) {
             makeCurrent();
             if (recreate) RenewTextures();
+            GLint maxTexture = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+            // The three pictures are copied and resized side by side while the first ones
+            // ready are uploaded; only the uploads need the context.
             const CDib* bitmaps[3] = {xy, xz, zy};
+            auto make = [&bitmaps, maxTexture](int i) {
+                return bitmaps[i] != nullptr ? MakeTextureImage(bitmaps[i], 1024, maxTexture, 1,
+                                                                nullptr)
+                                             : nullptr;
+            };
+            std::future<std::unique_ptr<TextureImage>> images[3] = {
+                std::async(std::launch::async, make, 0), std::async(std::launch::async, make, 1),
+                std::async(std::launch::async, make, 2)};
             for (int i = 0; i < 3; ++i) {
-                if (bitmaps[i] == nullptr) continue;
-                const std::unique_ptr<TextureImage> image =
-                    LoadTextureImage(bitmaps[i], 1024, 1);
+                const std::unique_ptr<TextureImage> image = images[i].get();
                 if (!image) continue;
                 if (!glIsTexture(textures[i])) {
                     glGenTextures(1, &textures[i]);

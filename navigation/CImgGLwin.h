@@ -42,6 +42,9 @@ public:
     void UndoOrientation();
     // Draws one frame into the current framebuffer (the widget's context must be current).
     void RenderScene();
+    // Writes the frame last drawn as a 24-bit BMP or a colour JPG, chosen by the name's ending;
+    // 0 with the reason in `error` when nothing was written.
+    int SaveScene(const char* path, std::string& error);
 
     float cameraDistance = -4.0f;
     int bBusy = 0;

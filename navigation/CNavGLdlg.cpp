@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QGroupBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -42,6 +43,7 @@ CNavGLdlg::CNavGLdlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* parent
     preset2Button = Button(this, "1024", "Preset 2", units.Rect(7, 56, 50, 14));
     undoButton = Button(this, "1025", "Undo", units.Rect(7, 74, 50, 14));
     backgroundButton = Button(this, "1022", "Background...", units.Rect(7, 150, 50, 14));
+    saveButton = Button(this, "1026", "Save as ...", units.Rect(7, 169, 50, 14));
     // The view joins the panel when the panel is first shown: until then the main window draws
     // without OpenGL. Without OpenGL (offscreen) it keeps its state for the buttons but stays
     // outside the panel, whose window could not be drawn with it.
@@ -58,8 +60,14 @@ CNavGLdlg::CNavGLdlg(CTarvelDoc* document, DocumentFrame* frame, QWidget* parent
     connect(preset2Button, &QPushButton::clicked, this, &CNavGLdlg::OnPreset2);
     connect(undoButton, &QPushButton::clicked, this, &CNavGLdlg::OnUndo);
     connect(backgroundButton, &QPushButton::clicked, this, &CNavGLdlg::OnBackground);
+    connect(saveButton, &QPushButton::clicked, this, &CNavGLdlg::OnSaveAs);
     resize(units.X(291), units.Y(190));
     AttachActiveView();
+}
+
+QSize CNavGLdlg::sizeHint() const {
+    const DialogUnits units(font());
+    return {units.X(291), units.Y(190)};
 }
 
 void CNavGLdlg::AttachActiveView() {
@@ -89,10 +97,30 @@ void CNavGLdlg::OnBackground() {
     if (document_ != nullptr) document_->crGLBackground = colour;
 }
 
+void CNavGLdlg::OnSaveAs() {
+    FileDialogRequest request;
+    request.owner = this;
+    request.caption = QStringLiteral("Save the 3D navigation image as a color BMP file");
+    request.filters = {QStringLiteral("(24-bit)BMP (*.bmp)")};
+    request.defaultExtension = QStringLiteral("bmp");
+    request.overwritePrompt = true;
+    const QString chosen = ChooseSaveFile(request);
+    if (chosen.isEmpty()) return;
+    const std::string path = chosen.toStdString();
+    std::string error;
+    if (!view->SaveScene(path.c_str(), error)) {
+        if (error.size() < 3) error = "Failed saving image to " + path;
+        MessageBox(this, QString::fromStdString(error), "Error!", MB_OK);
+    }
+    view->repaint();
+}
+
 void CNavGLdlg::LayoutControls(int width, int height) {
     if (width < 160 || height < 192) return;
     const int bottom = height - 5;
     const int h = defaultButton->height();
+    const QRect save = saveButton->geometry();
+    saveButton->setGeometry(save.x(), bottom - h, save.width(), h);
     const QRect background = backgroundButton->geometry();
     backgroundButton->setGeometry(background.x(), bottom - 2 * h - 4, background.width(), h);
     int left = defaultButton->geometry().right() + 10;
@@ -112,6 +140,17 @@ void CNavGLdlg::showEvent(QShowEvent* event) {
     view->setGeometry(place);
     view->show();
     LayoutControls(width(), height());
+}
+
+// Without OpenGL the view stays outside the panel; its place says why.
+void CNavGLdlg::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!detachedView_) return;
+    const QRect place = view->geometry();
+    QPainter painter(this);
+    painter.drawText(QPoint((place.left() + place.right()) / 2 - 20,
+                            (place.top() + place.bottom()) / 2 + 10),
+                     QStringLiteral("failed to enable GL window"));
 }
 
 void CNavGLdlg::resizeEvent(QResizeEvent* event) {

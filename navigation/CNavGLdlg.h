@@ -25,9 +25,12 @@ public:
     void OnPreset2();
     void OnUndo();
     void OnBackground();
+    void OnSaveAs();
     // Places "Save as ...", "Background..." and the view for a panel of width x height; a
     // panel below 160 x 192 keeps its layout.
     void LayoutControls(int width, int height);
+    // The template's size: a dock gives a panel without a layout what it hints.
+    QSize sizeHint() const override;
 
     CImgGLwin* view = nullptr;              // 1070
     QPushButton* defaultButton = nullptr;   // 1020
@@ -36,10 +39,12 @@ public:
     QPushButton* preset1Button = nullptr;   // 1023
     QPushButton* preset2Button = nullptr;   // 1024
     QPushButton* undoButton = nullptr;      // 1025
+    QPushButton* saveButton = nullptr;      // 1026
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void SetOrientation(int preset);

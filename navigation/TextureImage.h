@@ -20,3 +20,8 @@ enum TextureImageError : uint8_t { kTextureOk = 0, kTextureNoPixels = 1, kTextur
 // a current OpenGL context.
 std::unique_ptr<TextureImage> LoadTextureImage(const CDib* bitmap, int largestSide, int rescale,
                                                uint8_t* error = nullptr);
+
+// The same with the driver's largest texture side given, so that it needs no OpenGL context and
+// can run on any thread.
+std::unique_ptr<TextureImage> MakeTextureImage(const CDib* bitmap, int largestSide,
+                                               int maxTexture, int rescale, uint8_t* error);

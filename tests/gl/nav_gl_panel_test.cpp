@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <filesystem>
 
 #include "document/CTarvelDoc.h"
 #include "navigation/CImgGLwin.h"
 #include "navigation/CNavGLBar.h"
 #include "navigation/CNavGLdlg.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -64,6 +66,43 @@ TEST(NavGLPanel, ClosingTheBarResetsTheSceneButKeepsTheVolume) {
     EXPECT_EQ(view.selectedPlane, 0);
     EXPECT_EQ(view.scene.scaled[0], 100);
     EXPECT_EQ(view.scene.raw[2], 20);
+}
+
+TEST(NavGLPanel, SaveAsWritesTheSceneAndShowsAFailureInAnErrorBox) {
+    CNavGLdlg panel(nullptr, nullptr);
+    panel.resize(400, 300);
+    panel.show();
+    for (int i = 0; i < 200 && !panel.View().isValid(); ++i) QApplication::processEvents();
+    ASSERT_EQ(panel.View().bGLReady, 1);
+    tq::test::TempDir dir;
+    ScriptedUser user;
+    const QString good = QString::fromStdString(dir.file("scene.bmp"));
+    user.AnswerSaveFile(good);
+    panel.saveButton->click();
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, "Save the 3D navigation image as a color BMP file");
+    EXPECT_EQ(user.shown()[0].details, QStringList{"(24-bit)BMP (*.bmp)"});
+    EXPECT_GT(std::filesystem::file_size(good.toStdString()), 54u);
+
+    user.AnswerSaveFile(QString::fromStdString(dir.file("scene.tif"))).AnswerMessageBox(IDOK);
+    panel.saveButton->click();
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(user.shown()[2].caption, "Error!");
+    EXPECT_EQ(user.shown()[2].text, "Only bmp and jpg formats are supported.");
+
+    user.AnswerSaveFile(QString());  // Cancel
+    panel.saveButton->click();
+    EXPECT_EQ(user.shown().size(), 4u);
+}
+
+TEST(NavGLPanel, SaveAsSitsAtTheBottomAndBackgroundAboveIt) {
+    CNavGLdlg panel(nullptr, nullptr);
+    panel.resize(400, 300);
+    panel.show();
+    const int h = panel.defaultButton->height();
+    EXPECT_EQ(panel.saveButton->geometry().bottom() + 1, 300 - 5);
+    EXPECT_EQ(panel.saveButton->height(), h);
+    EXPECT_EQ(panel.backgroundButton->geometry().bottom() + 1, 300 - 5 - h - 4);
 }
 
 }  // namespace
