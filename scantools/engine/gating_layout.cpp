@@ -144,3 +144,21 @@ int32_t ResampleGatingRoiTrack(GatingRoiTrack& track, int32_t level, const float
     track.iIntervalLevel = level;
     return count;
 }
+
+void ResizeGatingRoi(GatingRoiTrack& track, float widthMm, float heightMm, bool keepCentre) {
+    if (!(track.fPixelSizeMm > 0)) return;
+    const auto pixels = [&track](float mm) {
+        const float value = mm / track.fPixelSizeMm;
+        return value > 0 ? std::min(Truncate(value), 1000000000) : 0;
+    };
+    if (keepCentre) {
+        const int32_t dx = CentreShift(track.nRoiWidth, widthMm, track.fPixelSizeMm);
+        const int32_t dy = CentreShift(track.nRoiHeight, heightMm, track.fPixelSizeMm);
+        for (int32_t i = 0; i < track.nBenchmarks; ++i) {
+            track.pRoiX[i] += dx;
+            track.pRoiY[i] += dy;
+        }
+    }
+    track.nRoiWidth = pixels(widthMm) / 4 * 4;
+    track.nRoiHeight = pixels(heightMm);
+}
