@@ -145,12 +145,14 @@ int32_t ResampleGatingRoiTrack(GatingRoiTrack& track, int32_t level, const float
     return count;
 }
 
+int32_t GatingRoiPixels(float mm, float pixelSizeMm) {
+    const float value = mm / pixelSizeMm;
+    if (!(value > 0)) return 0;
+    return value < 1e9f ? static_cast<int32_t>(value) : 1000000000;
+}
+
 void ResizeGatingRoi(GatingRoiTrack& track, float widthMm, float heightMm, bool keepCentre) {
     if (!(track.fPixelSizeMm > 0)) return;
-    const auto pixels = [&track](float mm) {
-        const float value = mm / track.fPixelSizeMm;
-        return value > 0 ? std::min(Truncate(value), 1000000000) : 0;
-    };
     if (keepCentre) {
         const int32_t dx = CentreShift(track.nRoiWidth, widthMm, track.fPixelSizeMm);
         const int32_t dy = CentreShift(track.nRoiHeight, heightMm, track.fPixelSizeMm);
@@ -159,6 +161,6 @@ void ResizeGatingRoi(GatingRoiTrack& track, float widthMm, float heightMm, bool 
             track.pRoiY[i] += dy;
         }
     }
-    track.nRoiWidth = pixels(widthMm) / 4 * 4;
-    track.nRoiHeight = pixels(heightMm);
+    track.nRoiWidth = GatingRoiPixels(widthMm, track.fPixelSizeMm) / 4 * 4;
+    track.nRoiHeight = GatingRoiPixels(heightMm, track.fPixelSizeMm);
 }

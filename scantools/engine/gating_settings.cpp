@@ -104,29 +104,30 @@ bool CheckGatingSettings(const GatingSettingsFile& file, const GatingSettingsNow
     text += FormatC("    Number of gates: %d.\n", file.gates);
     text += DivisionLines(file.gates, load.divisions);
 
-    if (!flag(file.showRotationSteps)) {
-        reason = "Invalid entry value: Gating Curve Show Rotation Step \n";
-        return false;
+    struct DisplayFlag {
+        int32_t value, current;
+        const char* invalid;
+        const char* on;
+        const char* off;
+    };
+    const DisplayFlag flags[3] = {
+        {file.showRotationSteps, now.showRotationSteps,
+         "Invalid entry value: Gating Curve Show Rotation Step \n",
+         "\n    Rotation step lines:  show", "\n    Rotation step lines:  hide"},
+        {file.lockRange, now.lockRange, "Invalid entry value: Gating Curve Lock Range \n",
+         "\n    Curve display range: locked/fixed", "\n    Curve display range: free"},
+        {file.showGateStatistics, now.showGateStatistics,
+         "Invalid entry value:  Gating Curve Show Gate Statistics \n",
+         "\n    Gate statistics:  show", "\n    Gate statistics:  hide"},
+    };
+    for (const DisplayFlag& f : flags) {
+        if (!flag(f.value)) {
+            reason = f.invalid;
+            return false;
+        }
+        text += f.value == 1 ? f.on : f.off;
+        changed = changed || f.value != f.current;
     }
-    text += file.showRotationSteps == 1 ? "\n    Rotation step lines:  show"
-                                        : "\n    Rotation step lines:  hide";
-    changed = changed || file.showRotationSteps != now.showRotationSteps;
-
-    if (!flag(file.lockRange)) {
-        reason = "Invalid entry value: Gating Curve Lock Range \n";
-        return false;
-    }
-    text += file.lockRange == 1 ? "\n    Curve display range: locked/fixed"
-                                : "\n    Curve display range: free";
-    changed = changed || file.lockRange != now.lockRange;
-
-    if (!flag(file.showGateStatistics)) {
-        reason = "Invalid entry value:  Gating Curve Show Gate Statistics \n";
-        return false;
-    }
-    text += file.showGateStatistics == 1 ? "\n    Gate statistics:  show"
-                                         : "\n    Gate statistics:  hide";
-    changed = changed || file.showGateStatistics != now.showGateStatistics;
 
     text += changed ? "\n\nContinue to load and then apply to current scan?"
                     : "\n\nThe settings in the specified ini file are identical to current "
