@@ -45,11 +45,6 @@ private:
     const CTarvelDoc& doc_;
 };
 
-int32_t TruncateSize(float value) {
-    if (!(value > 0)) return 0;
-    return value < 1e9f ? static_cast<int32_t>(value) : 1000000000;
-}
-
 }  // namespace
 
 bool CTarvelDoc::InterpolateGatingRoi(int32_t& x, int32_t& y, int32_t step,
@@ -130,9 +125,9 @@ int32_t CTarvelDoc::ConfigureGatingRoi(GatingRoiTrack* target, float spacingDeg,
             GatingBenchmarkStep(i, count, track.nSteps, track.fScanStepDeg, spacingDeg);
 
     const float width = widthMm > 1 ? widthMm : fGatingRoiWidthMm > 1 ? fGatingRoiWidthMm : 20;
-    track.nRoiWidth = TruncateSize(width / track.fPixelSizeMm) / 4 * 4;
+    track.nRoiWidth = GatingRoiPixels(width, track.fPixelSizeMm) / 4 * 4;
     track.nRoiHeight =
-        heightMm > 1 ? TruncateSize(heightMm / track.fPixelSizeMm) : 3 * track.nRoiWidth / 4;
+        heightMm > 1 ? GatingRoiPixels(heightMm, track.fPixelSizeMm) : 3 * track.nRoiWidth / 4;
     for (int32_t i = 0; i < count; ++i) {
         track.pRoiX[i] = track.nProjWidth / 2 - track.nRoiWidth / 2;
         track.pRoiY[i] = track.nProjHeight / 2 - track.nRoiHeight / 2;

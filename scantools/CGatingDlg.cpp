@@ -212,6 +212,13 @@ void CGatingDlg::BuildControls() {
     click(1247, &CGatingDlg::OnShowGateStatistics);
     click(1256, &CGatingDlg::OnConstrain);
     click(1259, &CGatingDlg::OnModifyConstraint);
+    click(1243, &CGatingDlg::OnSaveRoi);
+    click(1244, &CGatingDlg::OnLoadRoi);
+    click(1084, &CGatingDlg::OnKeepSettings);
+    click(1255, &CGatingDlg::OnSaveSettingsAs);
+    click(1257, &CGatingDlg::OnLoadSettings);
+    click(1245, &CGatingDlg::OnSaveCurve);
+    click(1260, &CGatingDlg::OnOutputFolder);
     const auto selection = [this](QComboBox* list, void (CGatingDlg::*handler)()) {
         connect(list, &QComboBox::activated, this, handler);
     };

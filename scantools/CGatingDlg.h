@@ -55,6 +55,13 @@ public:
     bool WriteRoiDescFile(const std::string& path, std::string& reason);
     bool GetOutputFolder(std::string& folder, std::string& parent, std::string& reason,
                          bool createSorted, bool createSub, bool* isDefault = nullptr);
+    // The track changes only when the whole file passed: false with the reason otherwise.
+    bool ReadRoiDescFile(const std::string& path, std::string& reason);
+    void SaveOrLoadRoiFile(bool load);
+    bool GetSettingsSummary(std::string& text);
+    bool StoreSettingsInDoc();
+    // False with the reason (empty when the person declined) and nothing applied.
+    bool LoadSettingsFromIni(const std::string& path, std::string& reason);
     bool UpdateGateStatistics(bool labels);
     void PlotShownSteps(bool first, bool second);
     bool ShowCurveSegment(int count, const float* values, const float* second, float x0,
@@ -88,6 +95,13 @@ public:
     void OnSort();
     void OnConstrain();
     void OnModifyConstraint();
+    void OnSaveRoi();
+    void OnLoadRoi();
+    void OnKeepSettings();
+    void OnSaveSettingsAs();
+    void OnLoadSettings();
+    void OnSaveCurve();
+    void OnOutputFolder();
 
     std::atomic<int32_t> bBusy{0};
     GatingRoiTrack* pRoiTrack = nullptr;
@@ -136,6 +150,9 @@ private:
     void ApplyCurveSelection();
     void DropConstraint();
     int32_t FramesTotal() const;
+    // P: the scan's path without its frame and step stamps, the base of the default file names.
+    std::string ScanPrefix() const;
+    std::string SettingsBackupFile() const;
     bool Engineering() const;
     int32_t RetrieveRaw(std::string& message, class BlockReadProgress* progress);
     int32_t ProcessCurve(std::string& message, class BlockReadProgress* progress);

@@ -156,10 +156,7 @@ bool CGatingDlg::GetOutputFolder(std::string& folder, std::string& parent, std::
         reason = "Null pointer (pDoc)!";
         return true;
     }
-    ListmodeNames names;
-    ListmodeNamesOf(doc_->strFilePath, doc_->nIndexLength, names);
-    const std::string prefix = names.scanPrefix.empty() ? doc_->strFilePath : names.scanPrefix;
-    return GatingOutputFolder(FolderOf(prefix), strOutputFolder, iRoiType, createSorted,
+    return GatingOutputFolder(FolderOf(ScanPrefix()), strOutputFolder, iRoiType, createSorted,
                               createSub, folder, parent, reason, isDefault);
 }
 

@@ -7,7 +7,6 @@
 #include "document/DocumentView.h"
 #include "formats/dataset_stamps.h"
 #include "scantools/CGatingDlg.h"
-#include "formats/curve_file.h"
 #include "scantools/engine/curve_files.h"
 #include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
@@ -37,30 +36,21 @@ bool CMainFrame::TakeRoiDescription(CGatingDlg& panel, float spacing) {
         if (type == 1) panel.SetRoiType(1, false, true);
         break;
     }
-    int rows = 0, curves = 0;
-    std::string comment;
     RoiDescHeader header;
-    if (!std::filesystem::exists(path) ||
-        ReadCurveFileF(path.c_str(), &rows, &curves, 0, nullptr, nullptr, &comment) == 0 ||
-        rows < 1 || curves != 3 || comment.size() <= 10 || !ParseRoiDescComment(comment, header) ||
-        header.imageWidth != track.nProjWidth || header.imageHeight != track.nProjHeight)
+    if (!ReadRoiDescHeader(path, header) || header.imageWidth != track.nProjWidth ||
+        header.imageHeight != track.nProjHeight)
         return false;
     if (header.overPi || header.spacingDeg != spacing)
         doc.ConfigureGatingRoi(nullptr, header.spacingDeg, 0, 0, false, nullptr);
-    if (header.shape > 1) header.shape = doc.iGatingRoiShape;
-    if (rows == track.nBenchmarks) {
-        std::vector<float> x(static_cast<size_t>(rows)), y(x.size()), step(x.size());
-        if (ReadCurveFile(path.c_str(), 0, rows, nullptr, x.data(), y.data(), step.data(), nullptr,
-                          nullptr, nullptr, nullptr, nullptr) != 0) {
-            track.nRoiWidth = header.roiWidth;
-            track.nRoiHeight = header.roiHeight;
-            track.iRoiShape = header.shape;
-            for (size_t i = 0; i < x.size(); ++i) {
-                track.pRoiX[i] = static_cast<int32_t>(x[i] + 0.5f);
-                track.pRoiY[i] = static_cast<int32_t>(y[i] + 0.5f);
-                track.pBenchmarkStep[i] = static_cast<int32_t>(step[i] + 0.5f);
-            }
-        }
+    if (header.shape < 0 || header.shape > 1) header.shape = doc.iGatingRoiShape;
+    std::vector<int32_t> x, y, step;
+    if (header.rows == track.nBenchmarks && ReadRoiDescColumns(path, header.rows, x, y, step)) {
+        track.nRoiWidth = header.roiWidth;
+        track.nRoiHeight = header.roiHeight;
+        track.iRoiShape = header.shape;
+        std::copy(x.begin(), x.end(), track.pRoiX);
+        std::copy(y.begin(), y.end(), track.pRoiY);
+        std::copy(step.begin(), step.end(), track.pBenchmarkStep);
     }
     if (header.gates >= 2 && header.gates <= 16 &&
         (header.divisions.empty() ||

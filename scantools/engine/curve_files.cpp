@@ -28,6 +28,30 @@ bool WriteGatingCurveFile(const std::string& path, const float* values, int32_t 
                            nullptr, nullptr, nullptr, nullptr, "", 1, nullptr) != 0;
 }
 
+bool WriteGatingCurveExport(const std::string& path, int32_t entry, const std::vector<float>& raw,
+                            const std::vector<float>& flat, const std::vector<float>& normalized,
+                            int32_t count) {
+    if (entry < 0 || entry > 4 || count < 1) return false;
+    const auto n = static_cast<size_t>(count);
+    const bool needsRaw = entry <= 1 || entry == 3, needsFlat = entry >= 1 && entry <= 3;
+    if ((needsRaw && raw.size() < n) || (needsFlat && flat.size() < n) ||
+        (entry == 4 && normalized.size() < n))
+        return false;
+    std::vector<float> baseline;
+    const float* first = entry == 2 ? flat.data() : entry == 4 ? normalized.data() : raw.data();
+    const float* second = nullptr;
+    if (entry == 1) {
+        baseline.resize(n);
+        for (size_t i = 0; i < n; ++i) baseline[i] = raw[i] - flat[i];
+        second = baseline.data();
+    } else if (entry == 3) {
+        second = flat.data();
+    }
+    return WriteCurveFileF(path.c_str(), 1, count, nullptr, first, second, nullptr, nullptr,
+                           nullptr, nullptr, nullptr, nullptr,
+                           kGatingCurveExports[entry].description, 1, nullptr) != 0;
+}
+
 std::string RoiDescFileName(const std::string& scanPrefix, int32_t roiType) {
     switch (roiType) {
     case 0:
@@ -122,4 +146,32 @@ bool ParseRoiDescComment(const std::string& comment, RoiDescHeader& header) {
         return true;
     }
     return false;
+}
+
+bool ReadRoiDescHeader(const std::string& path, RoiDescHeader& header) {
+    header = RoiDescHeader{};
+    int rows = 0, curves = 0;
+    std::string comment;
+    if (ReadCurveFileF(path.c_str(), &rows, &curves, 0, nullptr, nullptr, &comment) == 0 ||
+        rows < 1 || curves != 3 || comment.size() <= 10 || !ParseRoiDescComment(comment, header))
+        return false;
+    header.rows = rows;
+    return true;
+}
+
+bool ReadRoiDescColumns(const std::string& path, int32_t rows, std::vector<int32_t>& x,
+                        std::vector<int32_t>& y, std::vector<int32_t>& step) {
+    if (rows < 1) return false;
+    const size_t n = static_cast<size_t>(rows);
+    std::vector<float> columns(3 * n);
+    if (ReadCurveFile(path.c_str(), 0, rows, nullptr, columns.data(), columns.data() + n,
+                      columns.data() + 2 * n, nullptr, nullptr, nullptr, nullptr, nullptr) == 0)
+        return false;
+    std::vector<int32_t>* outputs[3] = {&x, &y, &step};
+    for (size_t c = 0; c < 3; ++c) {
+        outputs[c]->resize(n);
+        for (size_t i = 0; i < n; ++i)
+            (*outputs[c])[i] = static_cast<int32_t>(columns[c * n + i] + 0.5f);
+    }
+    return true;
 }

@@ -16,6 +16,27 @@ bool WriteGatingCurveFile(const std::string& path, const float* values, int32_t 
 
 struct GatingRoiTrack;
 
+// The panel's curve exports by entry of its curve list: the name in the default file name
+// P + "_" + name + ".csv" and the description written as the file's comment.
+struct GatingCurveExport {
+    const char* name;
+    const char* description;
+};
+inline constexpr GatingCurveExport kGatingCurveExports[5] = {
+    {"RawIntensity", "raw intensity curve"},
+    {"RawBaseIntensity", "raw intensity curve with baseline "},
+    {"FlattendIntensity", "flattened intensity curve"},
+    {"RawAndFlattendIntensity", "raw and flattened intensity curves"},
+    {"NormalizedIntensity", "normalized intensity curve"},
+};
+
+// Entry `entry`'s curves of `count` frames as a new float curve file: raw; raw and the baseline
+// (raw - flattened); flattened; raw and flattened; normalised. False when a curve it needs is
+// missing or the file could not be written.
+bool WriteGatingCurveExport(const std::string& path, int32_t entry, const std::vector<float>& raw,
+                            const std::vector<float>& flat, const std::vector<float>& normalized,
+                            int32_t count);
+
 // P + "LungROI_desc.csv", "HeartROI_desc.csv" or "ROI_desc.csv" for the ROI types 0, 1 and other.
 std::string RoiDescFileName(const std::string& scanPrefix, int32_t roiType);
 
@@ -45,7 +66,19 @@ struct RoiDescHeader {
     int32_t shape = 0;
     int32_t gates = 0;             // 0 when the comment has none
     std::vector<float> divisions;  // all `gates` of them, or none
+    int32_t rows = 0;              // the file's benchmarks (ReadRoiDescHeader)
 };
 
 // False when neither form gives its first six numbers with a spacing of at least 1.
 bool ParseRoiDescComment(const std::string& comment, RoiDescHeader& header);
+
+// A ROI description file as its readers accept it: at least one row, exactly three curves and a
+// comment of more than ten characters that ParseRoiDescComment takes. False otherwise, also when
+// the file is missing. The shape is reported as written; each reader decides what a shape other
+// than 0 or 1 means.
+bool ReadRoiDescHeader(const std::string& path, RoiDescHeader& header);
+
+// The file's three columns (left column, top row, rotation step), `rows` values each, rounded to
+// integers as written (+0.5, truncated). False when a column cannot be read.
+bool ReadRoiDescColumns(const std::string& path, int32_t rows, std::vector<int32_t>& x,
+                        std::vector<int32_t>& y, std::vector<int32_t>& step);

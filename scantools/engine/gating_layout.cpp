@@ -144,3 +144,23 @@ int32_t ResampleGatingRoiTrack(GatingRoiTrack& track, int32_t level, const float
     track.iIntervalLevel = level;
     return count;
 }
+
+int32_t GatingRoiPixels(float mm, float pixelSizeMm) {
+    const float value = mm / pixelSizeMm;
+    if (!(value > 0)) return 0;
+    return value < 1e9f ? static_cast<int32_t>(value) : 1000000000;
+}
+
+void ResizeGatingRoi(GatingRoiTrack& track, float widthMm, float heightMm, bool keepCentre) {
+    if (!(track.fPixelSizeMm > 0)) return;
+    if (keepCentre) {
+        const int32_t dx = CentreShift(track.nRoiWidth, widthMm, track.fPixelSizeMm);
+        const int32_t dy = CentreShift(track.nRoiHeight, heightMm, track.fPixelSizeMm);
+        for (int32_t i = 0; i < track.nBenchmarks; ++i) {
+            track.pRoiX[i] += dx;
+            track.pRoiY[i] += dy;
+        }
+    }
+    track.nRoiWidth = GatingRoiPixels(widthMm, track.fPixelSizeMm) / 4 * 4;
+    track.nRoiHeight = GatingRoiPixels(heightMm, track.fPixelSizeMm);
+}

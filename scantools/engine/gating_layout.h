@@ -37,3 +37,11 @@ bool InterpolateGatingRoi(const GatingRoiTrack& track, int32_t step, int32_t& x,
 // building (the track is then freed). A count equal to the present one changes nothing.
 int32_t ResampleGatingRoiTrack(GatingRoiTrack& track, int32_t level, const float* widthMm,
                                const float* heightMm);
+
+// Millimetres as whole pixels, truncated: 0 for none, at most 10^9.
+int32_t GatingRoiPixels(float mm, float pixelSizeMm);
+
+// The ROI at the given millimetres in pixels as the automatic configuration sizes it (the width
+// rounded down to a multiple of 4), its positions moved to keep its centre when `keepCentre`
+// (a re-layout with these sizes has moved them already).
+void ResizeGatingRoi(GatingRoiTrack& track, float widthMm, float heightMm, bool keepCentre);

@@ -9,6 +9,7 @@
 #include "document/engine/preferences.h"
 #include "platform/c_locale.h"
 #include "scantools/engine/gating_gates.h"
+#include "scantools/engine/gating_settings.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ constexpr char kGateDivision[] = "Gating Gate Division";
 
 int32_t ReadInt(const char* name, int32_t fallback) {
     return ReadRegInt(kAppName, kPreferencesSection, name, fallback);
-}
-
-// Up to 16 numbers from the front of the text, as a "%f %f ..." scan reads them.
-int32_t ParseDivisions(const char* text, float* divisions) {
-    int32_t parsed = 0;
-    while (parsed < kMaxGates) {
-        char* end = nullptr;
-        const double value = StrToDoubleC(text, &end);
-        if (end == text) break;
-        divisions[parsed++] = static_cast<float>(value);
-        text = end;
-    }
-    return parsed;
 }
 
 // Writes the value to the store and, when given, the ini file.
@@ -58,6 +46,37 @@ struct PreferenceWriter {
 };
 
 }  // namespace
+
+int32_t ParseGateDivisionText(const char* text, float* divisions) {
+    int32_t parsed = 0;
+    while (parsed < kMaxGates) {
+        char* end = nullptr;
+        const double value = StrToDoubleC(text, &end);
+        if (end == text) break;
+        divisions[parsed++] = static_cast<float>(value);
+        text = end;
+    }
+    return parsed;
+}
+
+GatingSettingsFile ReadGatingSettingsFile(const char* iniFile) {
+    const auto integer = [iniFile](const char* key, int32_t fallback) {
+        return ReadIniInt(iniFile, kPreferencesSection, key, fallback);
+    };
+    GatingSettingsFile file;
+    file.shape = integer(kRoiShape, -1);
+    file.widthMm = ReadIniFloat(iniFile, kPreferencesSection, kRoiWidth, 0);
+    file.heightMm = ReadIniFloat(iniFile, kPreferencesSection, kRoiHeight, 0);
+    file.level = integer(kIntervalLevel, -1);
+    file.gates = integer(kGateCount, 0);
+    char text[256] = {};
+    ReadIniString(iniFile, kPreferencesSection, kGateDivision, "", text, sizeof text);
+    file.divisionText = text;
+    file.showRotationSteps = integer(kShowRotationStep, -1);
+    file.lockRange = integer(kLockRange, -1);
+    file.showGateStatistics = integer(kShowGateStatistics, -1);
+    return file;
+}
 
 bool StoredGateDivisionsReadable(int32_t count, const float* divisions, int32_t parsed) {
     if (count < 1 || count > kMaxGates || parsed < count) return false;
@@ -91,7 +110,7 @@ void ReadGatingPreferences(DocumentState& state) {
     char text[256] = {};
     ReadRegString(kAppName, kPreferencesSection, kGateDivision, "", text, 255);
     float parsed[kMaxGates] = {};
-    const int32_t numbers = ParseDivisions(text, parsed);
+    const int32_t numbers = ParseGateDivisionText(text, parsed);
     std::fill(std::begin(state.fGatingGateDivision), std::end(state.fGatingGateDivision), 0.0f);
     if (StoredGateDivisionsReadable(count, parsed, numbers)) {
         state.nGatingGates = count;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct DocumentState;
+struct GatingSettingsFile;
 
 // Reads the values into the document's gating fields; missing values keep the display flags,
 // shape and level as they are, and a count or division text that fails the reader's check gives
@@ -22,3 +23,11 @@ bool StoredGateDivisionsReadable(int32_t count, const float* divisions, int32_t 
 // The writer's check: the first from 0 to below 100, each next above the one before and at most
 // 100.
 bool GateDivisionsStorable(int32_t count, const float* divisions);
+
+// Up to 16 numbers from the front of a division text, as a "%f %f ..." scan reads them; the
+// count read.
+int32_t ParseGateDivisionText(const char* text, float* divisions);
+
+// The nine values of a gating settings file's "Preferences" section, each missing one as its
+// default says (gating_settings.h).
+GatingSettingsFile ReadGatingSettingsFile(const char* iniFile);

@@ -12,7 +12,10 @@ tarvel=$1 make_dataset=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
 readonly window_wait=120 step_wait=180
 
+# The progress window of the search is not a box: its Stop button must not take the keys.
+busy_titles='^Find ball positions'
 source "$here/own_display.sh" tarvel-balls
+source "$here/program_steps.sh"
 
 "$make_dataset" "$work/data" --balls --size 128x128 --count 24 >/dev/null
 first="$work/data/scan0000.tif"
@@ -21,67 +24,13 @@ ballpos="$work/data/scan_BallPos.txt"
 
 # The phantom defaults in the settings store: a ball of 120 micrometres.
 registry="$work/cfg/Korvane/Tarvel/registry.txt"
-mkdir -p "$(dirname "$registry")" "$work/tmp" "$work/runtime" "$shots"
-chmod 700 "$work/runtime"
+mkdir -p "$(dirname "$registry")" "$shots"
 cat >"$registry" <<'REG'
 [Software\Korvane\Tarvel\Ball positions]
 "Ball parameters"="18651.200000, 19514.100000, 24186.200000, 120.000000"
 REG
 
-export ASAN_OPTIONS="detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$here/real_program.lsan"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-HOME=$work XDG_CONFIG_HOME=$work/cfg XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp \
-    QT_QPA_PLATFORM=xcb "$tarvel" "$first" >"$work/tarvel.log" 2>&1 &
-pid=$!
-
-window=
-for _ in $(seq $((window_wait * 4))); do
-    kill -0 "$pid" 2>/dev/null || fail "tarvel ended before its window showed"
-    window=$(xdotool search --onlyvisible --name '^Tarvel - scan' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.25
-done
-[ -n "$window" ] || fail "no window titled \"Tarvel - scan\" within ${window_wait}s"
-sleep 2
-
-visible_ids() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
-base_ids=$(visible_ids)
-
-# A modal window of the program that is not there at the start and is not the progress window
-# of the search (its Stop button must not take the keys); empty when there is none.
-modal_window() {
-    local id
-    for id in $(comm -13 <(echo "$base_ids") <(visible_ids)); do
-        case "$(xdotool getwindowname "$id" 2>/dev/null)" in
-        "Find ball positions"*) ;;
-        *) echo "$id"; return 0 ;;
-        esac
-    done
-}
-
-# Waits for the next modal window, optionally photographs the screen, presses the key and waits
-# for that window to go.
-answer() {
-    local key=$1 shot=${2:-} what=${3:-a box}
-    local id=
-    for _ in $(seq $((step_wait * 4))); do
-        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
-        id=$(modal_window)
-        [ -n "$id" ] && break
-        sleep 0.25
-    done
-    [ -n "$id" ] || fail "no $what within ${step_wait}s"
-    sleep 0.5
-    [ -z "$shot" ] || import -window root "$shots/$shot.png"
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    xdotool key --clearmodifiers "$key"
-    for _ in $(seq $((step_wait * 4))); do
-        visible_ids | grep -qx "$id" || return 0
-        sleep 0.25
-    done
-    fail "$what stayed after $key"
-}
+start_tarvel '^Tarvel - scan' "$tarvel" "$first"
 
 # The Advanced menu is the third popup: Alt+A opens the first, two steps right reach it, and
 # Return runs its first item, the calibration command.

@@ -1,0 +1,78 @@
+# Sourced after own_display.sh by the real-program tests that drive the program through its
+# boxes: starting it on a private configuration and answering its modal windows by keyboard.
+#   start_tarvel TITLE_PATTERN TARVEL ARGS...   (sets $pid and $window; waits up to $window_wait)
+#   answer KEY [SHOT] [WHAT]                     (waits up to $step_wait; $shots for SHOT)
+# A window whose title matches $busy_titles (an extended regex, e.g. a progress window) is not
+# answered.
+busy_titles=${busy_titles:-}
+
+start_tarvel() {
+    local title=$1
+    shift
+    mkdir -p "$work/cfg" "$work/tmp" "$work/runtime"
+    chmod 700 "$work/runtime"
+    # Leaks are failures; those of the system's graphics and font libraries are theirs.
+    ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$here/real_program.lsan" \
+        UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        HOME=$work XDG_CONFIG_HOME=$work/cfg XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp \
+        QT_QPA_PLATFORM=xcb "$@" >>"$work/tarvel.log" 2>&1 &
+    pid=$!
+    window=
+    for _ in $(seq $((window_wait * 4))); do
+        kill -0 "$pid" 2>/dev/null || fail "tarvel ended before its window showed"
+        window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) || true
+        [ -n "$window" ] && break
+        sleep 0.25
+    done
+    [ -n "$window" ] || fail "no window titled \"$title\" within ${window_wait}s"
+    sleep 2
+    base_ids=$(visible_ids)
+}
+
+visible_ids() { xdotool search --onlyvisible --pid "$pid" 2>/dev/null | sort; }
+
+# Whether a busy window is showing.
+busy() {
+    local id
+    [ -n "$busy_titles" ] || return 1
+    for id in $(visible_ids); do
+        xdotool getwindowname "$id" 2>/dev/null | grep -Eq "$busy_titles" && return 0
+    done
+    return 1
+}
+
+# A window of the program that was not there at the start, not a busy one and not one of
+# $known_ids (windows the test placed itself); empty when there is none.
+modal_window() {
+    local id
+    for id in $(comm -13 <(echo "$base_ids") <(visible_ids)); do
+        echo "${known_ids:-}" | grep -qx "$id" && continue
+        [ -n "$busy_titles" ] && xdotool getwindowname "$id" 2>/dev/null |
+            grep -Eq "$busy_titles" && continue
+        echo "$id"
+        return 0
+    done
+}
+
+# Waits for the next modal window, optionally photographs the screen, presses the key and waits
+# for that window to go.
+answer() {
+    local key=$1 shot=${2:-} what=${3:-a box}
+    local id=
+    for _ in $(seq $((step_wait * 4))); do
+        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
+        id=$(modal_window)
+        [ -n "$id" ] && break
+        sleep 0.25
+    done
+    [ -n "$id" ] || fail "no $what within ${step_wait}s"
+    sleep 0.5
+    [ -z "$shot" ] || import -window root "$shots/$shot.png"
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key --clearmodifiers "$key"
+    for _ in $(seq $((step_wait * 4))); do
+        visible_ids | grep -qx "$id" || return 0
+        sleep 0.25
+    done
+    fail "$what stayed after $key"
+}
