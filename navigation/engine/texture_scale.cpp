@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -119,44 +120,55 @@ void ScaleRgbImage(const uint8_t* source, int width, int height, uint8_t* destin
         rowTapsMost = std::max(rowTapsMost, rowFirst[static_cast<size_t>(i) + 1] -
                                                 rowFirst[static_cast<size_t>(i)]);
     const size_t kept = static_cast<size_t>(rowTapsMost) + 2;
-    std::unique_ptr<uint16_t[]> rows(new uint16_t[kept * across]);
-    std::vector<int> keptRow(kept, -1);
-    size_t next = 0;
-    auto acrossRow = [&](int y) -> const uint16_t* {
-        for (size_t slot = 0; slot < kept; ++slot)
-            if (keptRow[slot] == y) return rows.get() + slot * across;
-        const size_t slot = next;
-        next = (next + 1) % kept;
-        keptRow[slot] = y;
-        const uint8_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        uint16_t* out = rows.get() + slot * across;
-        // Growing or shrinking by less than half gives two or three taps: fixed counts unroll.
-        if (taps == 2)
-            ScaleRow<2>(row, out, offset.data(), share.data(), newWidth, taps);
-        else if (taps == 3)
-            ScaleRow<3>(row, out, offset.data(), share.data(), newWidth, taps);
-        else
-            ScaleRow<0>(row, out, offset.data(), share.data(), newWidth, taps);
-        return out;
-    };
 
     // Down: each new row from the rows under it. An average of at most 255 * 256 weighted by
     // shares adding up to 65536 fits 32 bits. The library works on 16-bit copies (v * 257) and
     // keeps their high byte; v * 257 / 256 of the average does the same here, and
     // (sum >> 8) * 257 still fits 32 bits.
-    std::vector<uint32_t> sum(across);
-    for (int i = 0; i < newHeight; ++i) {
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (int k = rowFirst[static_cast<size_t>(i)]; k < rowFirst[static_cast<size_t>(i) + 1];
-             ++k) {
-            const uint32_t w = rowTaps[static_cast<size_t>(k)].weight;
-            const uint16_t* row = acrossRow(rowTaps[static_cast<size_t>(k)].index);
-            for (size_t c = 0; c < across; ++c) sum[c] += row[c] * w;
+    auto scaleRows = [&](int begin, int end) {
+        std::unique_ptr<uint16_t[]> rows(new uint16_t[kept * across]);
+        std::vector<int> keptRow(kept, -1);
+        size_t next = 0;
+        auto acrossRow = [&](int y) -> const uint16_t* {
+            for (size_t slot = 0; slot < kept; ++slot)
+                if (keptRow[slot] == y) return rows.get() + slot * across;
+            const size_t slot = next;
+            next = (next + 1) % kept;
+            keptRow[slot] = y;
+            const uint8_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+            uint16_t* out = rows.get() + slot * across;
+            // Growing or shrinking by less than half gives two or three taps: fixed counts
+            // unroll.
+            if (taps == 2)
+                ScaleRow<2>(row, out, offset.data(), share.data(), newWidth, taps);
+            else if (taps == 3)
+                ScaleRow<3>(row, out, offset.data(), share.data(), newWidth, taps);
+            else
+                ScaleRow<0>(row, out, offset.data(), share.data(), newWidth, taps);
+            return out;
+        };
+        std::vector<uint32_t> sum(across);
+        for (int i = begin; i < end; ++i) {
+            std::fill(sum.begin(), sum.end(), 0u);
+            for (int k = rowFirst[static_cast<size_t>(i)];
+                 k < rowFirst[static_cast<size_t>(i) + 1]; ++k) {
+                const uint32_t w = rowTaps[static_cast<size_t>(k)].weight;
+                const uint16_t* row = acrossRow(rowTaps[static_cast<size_t>(k)].index);
+                for (size_t c = 0; c < across; ++c) sum[c] += row[c] * w;
+            }
+            uint8_t* out = destination + static_cast<size_t>(i) * across;
+            for (size_t c = 0; c < across; ++c) {
+                const uint32_t scaled = ((sum[c] >> 8) * 257) >> 24;
+                out[c] = static_cast<uint8_t>(scaled > 255 ? 255 : scaled);
+            }
         }
-        uint8_t* out = destination + static_cast<size_t>(i) * across;
-        for (size_t c = 0; c < across; ++c) {
-            const uint32_t scaled = ((sum[c] >> 8) * 257) >> 24;
-            out[c] = static_cast<uint8_t>(scaled > 255 ? 255 : scaled);
-        }
+    };
+    // A large picture is done in two halves at once.
+    if (static_cast<int64_t>(newWidth) * newHeight < (int64_t{1} << 18)) {
+        scaleRows(0, newHeight);
+        return;
     }
+    std::future<void> upper = std::async(std::launch::async, scaleRows, 0, newHeight / 2);
+    scaleRows(newHeight / 2, newHeight);
+    upper.get();
 }
