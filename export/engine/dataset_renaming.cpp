@@ -61,9 +61,10 @@ bool MoveOrCopy(const RenameCopyRequest& r, const RenameCopyFile& file, std::str
     }
     if (Exists(file.destination) && !fs::remove(file.destination, ec)) {
         const int code = ErrorCode(ec);
-        failures += code == kAccessDenied
-                        ? FormatC("\nFailed to clear for file %d: access denied", file.number)
-                        : FormatC("\nFailed to clear for file %d: error code %d", file.number, code);
+        failures +=
+            code == kAccessDenied
+                ? FormatC("\nFailed to clear for file %d: access denied", file.number)
+                : FormatC("\nFailed to clear for file %d: error code %d", file.number, code);
         return false;
     }
     if (MoveFile(file.source, file.destination, ec)) return true;
@@ -75,11 +76,11 @@ bool MoveOrCopy(const RenameCopyRequest& r, const RenameCopyFile& file, std::str
 
 std::string RenameSourcePrefix(const RenameCopyRequest& r) {
     const std::string ext = Extension(r);
-    std::string stem = r.sourceFile.substr(0, r.sourceFile.size() - std::min(r.sourceFile.size(),
-                                                                             ext.size() + 1));
+    std::string stem =
+        r.sourceFile.substr(0, r.sourceFile.size() - std::min(r.sourceFile.size(), ext.size() + 1));
     if (!r.zeroPadded) {
-        while (!stem.empty() && (std::isdigit(static_cast<unsigned char>(stem.back())) ||
-                                 stem.back() == '?'))
+        while (!stem.empty() &&
+               (std::isdigit(static_cast<unsigned char>(stem.back())) || stem.back() == '?'))
             stem.pop_back();
         return stem;
     }
@@ -97,11 +98,11 @@ std::vector<RenameCopyFile> PlanRenameCopy(const RenameCopyRequest& r) {
         RenameCopyFile file;
         file.number = r.first + k * r.step;
         file.source = SourceName(r, prefix, file.number);
-        const int renumbered = r.invert ? last + r.first + r.shift - file.number
-                                        : file.number + r.shift;
+        const int renumbered =
+            r.invert ? last + r.first + r.shift - file.number : file.number + r.shift;
         if (renumbered >= 0)
-            file.destination =
-                r.destinationPrefix + MakeDigitPattern(renumbered, r.outputDigits, false) + "." + ext;
+            file.destination = r.destinationPrefix +
+                               MakeDigitPattern(renumbered, r.outputDigits, false) + "." + ext;
         plan.push_back(std::move(file));
     }
     return plan;
@@ -111,8 +112,8 @@ std::vector<std::pair<std::string, std::string>> RenameCompanions(const RenameCo
     const std::string from = RenameSourcePrefix(r);
     const std::string& to = r.destinationPrefix;
     const std::string spr = "_spr." + Extension(r);
-    return {{from + ".log", to + ".log"}, {from + "_arc.tif", to + "_arc.tif"},
-            {from + spr, to + spr}};
+    return {
+        {from + ".log", to + ".log"}, {from + "_arc.tif", to + "_arc.tif"}, {from + spr, to + spr}};
 }
 
 std::string FindPathOverlap(const std::vector<std::string>& written,

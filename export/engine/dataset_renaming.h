@@ -61,5 +61,6 @@ struct RenameCopyOutcome {
 RenameCopyOutcome RunRenameCopy(const RenameCopyRequest& request, BlockReadProgress* progress);
 
 // The result box's text and the count of sequence positions reported back to the caller.
-std::string RenameCopyResultText(const RenameCopyRequest& request, const RenameCopyOutcome& outcome);
+std::string RenameCopyResultText(const RenameCopyRequest& request,
+                                 const RenameCopyOutcome& outcome);
 int RenameCopyDoneCount(const RenameCopyRequest& request, const RenameCopyOutcome& outcome);

@@ -89,8 +89,8 @@ TEST(DatasetRenaming, FourPlusDatasetCopiedToEightDigitsWithItsCompanions) {
     EXPECT_EQ(ReadFileBytes(dir.file("new_.log")), "scan.log");
     EXPECT_EQ(ReadFileBytes(dir.file("new__arc.tif")), "scan_arc.tif");
     EXPECT_EQ(ReadFileBytes(dir.file("new__spr.tif")), "scan_spr.tif");
-    EXPECT_EQ(RenameCopyResultText(r, out),
-              "Done between file 0 and 10400. Destination: \n" + dir.file("new_00010400.tif") + " ");
+    EXPECT_EQ(RenameCopyResultText(r, out), "Done between file 0 and 10400. Destination: \n" +
+                                                dir.file("new_00010400.tif") + " ");
     EXPECT_EQ(RenameCopyDoneCount(r, out), 105);
     EXPECT_EQ(progress.texts[52], "Please wait:   busy at file 5200, 49% done");
 }
@@ -117,7 +117,8 @@ TEST(DatasetRenaming, NumbersShiftInvertAndSkipGapsAndNegatives) {
         EXPECT_EQ(out.failures, 0);
         EXPECT_EQ(out.lastDone, c.lastDone);
         for (const auto& [from, to] : c.copies)
-            EXPECT_EQ(ReadFileBytes(dir.file(FormatC("b_%04d.tif", to))), FormatC("a%04d.tif", from))
+            EXPECT_EQ(ReadFileBytes(dir.file(FormatC("b_%04d.tif", to))),
+                      FormatC("a%04d.tif", from))
                 << c.shift << c.invert;
         EXPECT_EQ(Listing(dir).size(), 4 + c.copies.size()) << c.shift << c.invert;
     }
