@@ -29,7 +29,7 @@ constexpr DialogPlace kInfoList{7, 17, 286, 66};
 constexpr DialogPlace kShiftLabel{7, 93, 88, 8};
 constexpr DialogPlace kShiftEdit{96, 91, 60, 12};
 constexpr DialogPlace kDigitsLabel{170, 93, 56, 8};
-constexpr DialogPlace kDigitsCombo{228, 91, 40, 40};
+constexpr DialogPlace kDigitsCombo{228, 91, 40, 13};
 constexpr DialogPlace kInvert{7, 109, 120, 10};
 constexpr DialogPlace kFolderLabel{7, 127, 52, 8};
 constexpr DialogPlace kFolderButton{273, 125, 20, 12};

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +93,53 @@ TEST_F(RenameCopyTest, FourPlusDatasetIsCopiedToEightDigitsAfterFourAreRefused) 
         const std::string copy = folder.file(FormatC("new_%08d.tif", n));
         ASSERT_TRUE(fs::exists(copy)) << n;
         EXPECT_EQ(fs::file_size(copy), fs::file_size(folder.file(FormatC("scan%04d.tif", n))));
+    }
+}
+
+TEST_F(RenameCopyTest, FourPlusDatasetOpenedFromItsFiveDigitPartIsCountedWhole) {
+    // The 5-digit part starts at 10100, so the probe must be stepped down past 10000.
+    for (int n = 0; n <= 10400; n += 100)
+        if (n != 10000) WriteImage(folder.file(FormatC("scan%04d.tif", n)), 0);
+    Describe("scan10100.tif", 5, 10100, 100, 4, 10400);
+    ScriptedUser user;
+    user.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_RENAME_COPY_DATASET));
+    EXPECT_NE(Text(user, 0).find("4+ digit dataset from 0 to 10300 with step 100"),
+              std::string::npos)
+        << Text(user, 0);
+}
+
+TEST_F(RenameCopyTest, CommandsSitInTheirMenusAndFollowTheViewMode) {
+    auto texts = [](const QMenu* menu) {
+        QStringList items;
+        for (const QAction* action : menu->actions()) items << action->text();
+        return items;
+    };
+    const QMenu* actions = frame.menuBar()->actions()[0]->menu();
+    EXPECT_TRUE(texts(actions).contains("Rename/Copy/Shift Dataset"));
+    ScriptedUser user;
+    user.AnswerMessageBox(IDOK);
+    frame.RunCommand(CMainFrame::ID_ENGINEERING_MODE);
+    const QMenu* advanced = nullptr;
+    for (const QAction* popup : frame.menuBar()->actions())
+        if (popup->text() == "Advanced") advanced = popup->menu();
+    ASSERT_NE(advanced, nullptr);
+    EXPECT_TRUE(texts(advanced).contains("Save As Raw Data"));
+    EXPECT_TRUE(texts(advanced).contains("Rename/Copy Dataset"));
+
+    struct Case {
+        const char* path;
+        int mode;
+        bool enabled;
+    };
+    for (const Case& c :
+         {Case{"a.tif", kView2D, true}, Case{"a.ti", kView2D, false}, Case{"a.tif", 4, false},
+          Case{"a.tif", 5, false}, Case{"a.tif", kView3D, true}}) {
+        doc.strFilePath = c.path;
+        doc.iViewMode = c.mode;
+        CommandState state;
+        ASSERT_TRUE(frame.UpdateCommand(CMainFrame::ID_RENAME_COPY_SHIFT_DATASET, state));
+        EXPECT_EQ(state.enabled, c.enabled) << c.path << " " << c.mode;
     }
 }
 
