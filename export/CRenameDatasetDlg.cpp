@@ -237,7 +237,8 @@ std::vector<std::string> CRenameDatasetDlg::GateStamps() const {
 }
 
 void CRenameDatasetDlg::accept() {
-    if (document_ == nullptr) return;
+    // Without a described dataset there is nothing to copy and no stem to clear.
+    if (document_ == nullptr || !bDescribed) return;
     const std::string stem = DestinationStem();
     if (strcasecmp(stem.c_str(), strInputPrefixPath.c_str()) == 0) {
         Attention(this, kIdentical, MB_OK);
