@@ -109,6 +109,28 @@ TEST_F(RenameCopyTest, FourPlusDatasetOpenedFromItsFiveDigitPartIsCountedWhole) 
         << Text(user, 0);
 }
 
+TEST_F(RenameCopyTest, DatasetDeclaredUnpaddedIsCopiedFromItsUnpaddedNames) {
+    for (int n = 8; n <= 11; ++n) WriteImage(folder.file(FormatC("img%d.tif", n)), uint8_t(n));
+    Describe("img8.tif", 0, 8, 1, 4, 11);
+    Prompt numbering;
+    numbering.values = {QString("0"), QString("8"), QString("11"), QString("1")};
+    numbering.checks[0] = false;
+    ScriptedUser user;
+    user.AnswerPrompt(numbering)
+        .AnswerMessageBox(IDOK)
+        .AnswerPrompt(Output("4", "0"))
+        .AnswerOpenFile(QString::fromStdString(folder.file("pad")))
+        .AnswerMessageBox(IDOK);
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_RENAME_COPY_DATASET));
+    EXPECT_EQ(user.shown()[0].caption, "The sequence in current dataset is not standard. ");
+    EXPECT_EQ(Text(user, 2), "Current prefix: img, no zero-padding in sequence number");
+    EXPECT_EQ(Text(user, 3), folder.file("img"));
+    for (int n = 8; n <= 11; ++n)
+        EXPECT_EQ(tq::test::ReadFileBytes(folder.file(FormatC("pad_%04d.tif", n))),
+                  tq::test::ReadFileBytes(folder.file(FormatC("img%d.tif", n))))
+            << n;
+}
+
 TEST_F(RenameCopyTest, CommandsSitInTheirMenusAndFollowTheViewMode) {
     auto texts = [](const QMenu* menu) {
         QStringList items;
@@ -256,14 +278,21 @@ TEST_F(RenameCopyTest, DialogCopiesEveryGateUnderItsStampWithOneResultBox) {
             WriteImage(folder.file(FormatC("g~#%02d04~%04d.tif", g, n)), uint8_t(g));
     Describe("g~#0004~0000.tif", 4, 0, 1, 3, 2);
     doc.nBins = 4;
+    // A stale gate-stamped file of the destination prefix goes with the clearing.
+    fs::create_directory(folder.file("Renamed"));
+    WriteImage(folder.file("Renamed/g~#0104~0007.tif"), 9);
     ScriptedUser user;
     user.AnswerDialog([&](QDialog& dialog) {
             Control<QPushButton>(dialog, 1)->click();
             return dialog.result();
         })
+        .AnswerMessageBox(IDOK)
         .AnswerMessageBox(IDOK);
     ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_RENAME_COPY_SHIFT_DATASET));
-    EXPECT_EQ(user.shown().size(), 2u);
+    EXPECT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(Text(user, 1).substr(0, 58),
+              "Files with same prefix in the destination folder are found");
+    EXPECT_FALSE(fs::exists(folder.file("Renamed/g~#0104~0007.tif")));
     for (int g = 0; g < 4; ++g)
         for (int n = 0; n < 3; ++n)
             EXPECT_TRUE(fs::exists(folder.file(FormatC("Renamed/g~#%02d04~%04d.tif", g, n))))
