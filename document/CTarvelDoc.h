@@ -375,6 +375,12 @@ public:
                           int checkPrefix, int gammaApplied, int noNotes, int allowTif);
     int DeleteDatasetFiles(const char* prefix, const char* extension, int log, int companions,
                            int first, int last, uint8_t digits, std::string* failure = nullptr);
+    // The dataset's files copied (or moved) to `destinationPrefix` with new digits and shifted or
+    // inverted numbers, under the progress window (export/engine/dataset_renaming.h); the
+    // result in an "Attention!" box when asked. The sequence positions done, 0 when none.
+    int RenameCopyDataset(const std::string& sourceFile, const std::string& destinationPrefix,
+                          int count, int first, int step, int sourceDigits, int outputDigits,
+                          int rename, int shift, int invert, int zeroPadded, int showMessage);
     // The slices of one orientation of a box of a volume in memory, their planes turned by
     // `pose`, as a numbered series (export/engine/slice_series.h) under a progress window
     // (the caller's, else its own while the box is more than one slice deep). 1 on success and

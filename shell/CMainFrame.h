@@ -75,6 +75,9 @@ public:
         ID_BALL_CALIBRATION = 32873,
         ID_IMAGE_BASED_SORTING = 32937,
         ID_2D_REGISTRATION = 32905,
+        ID_SAVE_AS_RAW_DATA = 32897,
+        ID_RENAME_COPY_DATASET = 32902,
+        ID_RENAME_COPY_SHIFT_DATASET = 32935,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -141,6 +144,13 @@ public:
     // "Calibration (3-ball)  Pre-processing " (CMainFrameBallCalibration.cpp).
     void OnBallCalibration();
     bool OnLoadFor3D();
+    // Advanced > "Rename/Copy Dataset" (CMainFrameRenameCopy.cpp) and Actions >
+    // "Rename/Copy/Shift Dataset", which runs CRenameDatasetDlg.
+    void OnRenameCopyDataset();
+    void OnRenameCopyShiftDataset();
+    // Advanced > "Save As Raw Data": the series as one ".img" with its Interfile ".hdr"
+    // (CMainFrameRawExport.cpp).
+    void OnSaveAsRawData();
     // "Image-based Sorting On a Listmode Scan" (CMainFrameGating.cpp): whether the open dataset
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;

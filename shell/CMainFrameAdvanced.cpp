@@ -47,6 +47,8 @@ bool CMainFrame::ModifyPopupByText(const QString& text, bool remove, int positio
     if (found >= 0) return false;
     auto* menu = new QMenu(text, menuBar());
     menu->addAction(CommandAction(ID_BALL_CALIBRATION));
+    menu->addAction(CommandAction(ID_SAVE_AS_RAW_DATA));
+    menu->addAction(CommandAction(ID_RENAME_COPY_DATASET));
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
     QAction* before = position >= 0 && position < items.size() ? items[position] : nullptr;
     menuBar()->insertMenu(before, menu);

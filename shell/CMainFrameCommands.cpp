@@ -68,6 +68,9 @@ constexpr CommandText kCommands[] = {
     {32928, "Enable Link Function", ""},
     {32937, "Image-based Sorting On a Listmode Scan",
      "Sort based on intensity curve from a given region  "},
+    {32897, "Save As Raw Data", "Save current dataset in a raw format with a text file"},
+    {32902, "Rename/Copy Dataset", "Rename or copy a dataset"},
+    {32935, "Rename/Copy/Shift Dataset", ""},
 };
 
 const CommandText* FindCommand(int id) {
@@ -151,7 +154,7 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"),
             {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
-             ID_LOAD_3D, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
+             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -270,6 +273,14 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         state.enabled = true;
         state.checked = !toolBar_.isHidden();
         return true;
+    case ID_SAVE_AS_RAW_DATA:
+    case ID_RENAME_COPY_DATASET:
+        state.enabled = true;
+        return true;
+    case ID_RENAME_COPY_SHIFT_DATASET:
+        state.enabled = document_ != nullptr && document_->strFilePath.size() >= 5 &&
+                        document_->iViewMode != 4 && document_->iViewMode != 5;
+        return true;
     default:
         if (mainView_ != nullptr && UpdateViewCommand(*mainView_, id, state)) return true;
         return document_ != nullptr && document_->OnUpdateCommand(id, state);
@@ -343,6 +354,15 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_IMAGE_BASED_SORTING:
         OnImageBasedSorting();
+        return true;
+    case ID_SAVE_AS_RAW_DATA:
+        OnSaveAsRawData();
+        return true;
+    case ID_RENAME_COPY_DATASET:
+        OnRenameCopyDataset();
+        return true;
+    case ID_RENAME_COPY_SHIFT_DATASET:
+        OnRenameCopyShiftDataset();
         return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
