@@ -104,6 +104,8 @@ public:
     // The scan-log records of the target and reference datasets.
     virtual void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
                                 RecInfo*& referenceRec) = 0;
+    // A view option picked in the open options dialog (0 normal 3D, 1 MIP): shown at once.
+    virtual void SetViewOption(int /*option*/) {}
 };
 
 // The "Image-based sorting" panel.

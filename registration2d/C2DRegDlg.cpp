@@ -11,8 +11,12 @@
 #include <QSlider>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 
+#include "core/window_messages.h"
+#include "display/CColorScale.h"
+#include "display/CCurveWin.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "formats/file_names.h"
@@ -73,7 +77,18 @@ void C2DRegDlg::BuildControls() {
     schemeCombo->addItems({"Original", "Grey", "Color 1", "Color 2", "Black body", "Binary",
                            "Gamma"});
     schemeCombo->setCurrentIndex(1);
+    schemeCombo->setObjectName("1003");
     inverse = new QCheckBox(QStringLiteral("Inverse"), display);
+    inverse->setObjectName("1002");
+    colorScale = new CColorScale(display);
+    colorScale->setObjectName("1090");
+    colorScale->setMinimumHeight(28);
+    histogram = new CCurveWin(display);
+    histogram->setObjectName("1091");
+    histogram->setMinimumHeight(90);
+    histogram->strNoCurve = "Histogram not available";
+    std::fill(std::begin(histogram->margins), std::end(histogram->margins), 6);
+    histogram->pOwner = this;
     roiCombo = new QComboBox(display);
     roiCombo->addItems({"Draw VOI", "Hide VOI"});
     blendLabel = new QLabel(QStringLiteral("Blending"), display);
@@ -86,10 +101,12 @@ void C2DRegDlg::BuildControls() {
     displayLayout->addWidget(schemeCombo, 0, 0);
     displayLayout->addWidget(inverse, 0, 1);
     displayLayout->addWidget(roiCombo, 0, 2);
-    displayLayout->addWidget(blendLabel, 1, 0);
-    displayLayout->addWidget(targetShare, 1, 1);
-    displayLayout->addWidget(blendSlider, 1, 2);
-    displayLayout->addWidget(referenceShare, 1, 3);
+    displayLayout->addWidget(colorScale, 1, 0, 1, 4);
+    displayLayout->addWidget(histogram, 2, 0, 1, 4);
+    displayLayout->addWidget(blendLabel, 3, 0);
+    displayLayout->addWidget(targetShare, 3, 1);
+    displayLayout->addWidget(blendSlider, 3, 2);
+    displayLayout->addWidget(referenceShare, 3, 3);
     layout->addWidget(display);
 
     auto* reg = new QGroupBox(QStringLiteral("Registration parameters (Target -> Reference)"), this);
@@ -154,6 +171,8 @@ void C2DRegDlg::BuildControls() {
         DisplayImage(log, mode, 0, 1);
     });
     connect(saveButton, &QPushButton::clicked, this, [this] { OnSave(); });
+    connect(optionsButton, &QPushButton::clicked, this, [this] { OnOptions(); });
+    connect(dataInfoButton, &QPushButton::clicked, this, [this] { OnDataInfo(); });
     connect(registerButton, &QPushButton::clicked, this, [this] { OnRegister(); });
     connect(resetButton, &QPushButton::clicked, this, [this] { OnReset(); });
     connect(upButton, &QPushButton::clicked, this, [this] { OnShiftUp(); });
@@ -169,6 +188,14 @@ void C2DRegDlg::BuildControls() {
         iRoiDisplay = index > 1 || index < 0 ? 0 : index;
         UpdateViewRoi(1);
     });
+    connect(schemeCombo, &QComboBox::activated, this, [this] { OnColorSchemeChange(); });
+    connect(inverse, &QCheckBox::clicked, this, [this] { OnColorSchemeChange(); });
+    connect(histogram, &CCurveWin::doubleClicked, this, [this] { OnHistogramDoubleClick(); });
+    messages_.Add(msgUpdateColorscale,
+                  [this](WPARAM w, LPARAM l) { return OnUpdateColorScale(w, l); });
+    messages_.Add(msgChangeColorscale,
+                  [this](WPARAM w, LPARAM l) { return OnChangeColorScale(w, l); });
+    messages_.Add(msgCwUpdateMinmax, [this](WPARAM w, LPARAM l) { return OnUpdateMinMax(w, l); });
     for (QLineEdit* edit : {shiftXEdit, shiftYEdit, angleEdit, zoomEdit})
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { OnEdit(edit); });
     for (QCheckBox* box : {shiftXSwitch, shiftYSwitch, rotationSwitch, zoomSwitch})

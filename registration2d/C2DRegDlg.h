@@ -8,8 +8,11 @@
 
 #include "display/engine/AnnotationSettings.h"
 #include "document/DocumentPanels.h"
+#include "platform/qt/RegisteredMessageMap.h"
 #include "registration2d/engine/RegImage2D.h"
 
+class CColorScale;
+class CCurveWin;
 class CTarvelDoc;
 class DocumentFrame;
 class DocumentView;
@@ -43,7 +46,7 @@ public:
     void AddTransform(float angle, float dx, float dy) override;
     void OnReset() override;
     RegDisplaySelection* DisplaySelection() override { return &lastShown; }
-    CColorScale* ColorScale() override { return nullptr; }
+    CColorScale* ColorScale() override { return colorScale; }
     void ImageFileNames(std::string& target, std::string& reference) override;
 
     // Loading (C2DRegDlgLoad.cpp).
@@ -70,6 +73,17 @@ public:
     void OnZoomIn();
     void OnZoomOut();
     void OnBlendSlider(int position);
+
+    // Contrast and colours of the shown target or reference (C2DRegDlgContrast.cpp).
+    void OnColorSchemeChange();
+    LRESULT OnChangeColorScale(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUpdateColorScale(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUpdateMinMax(WPARAM wParam, LPARAM lParam);
+    void OnHistogramDoubleClick();
+
+    // The options and data-information dialogs (C2DRegDlgDialogs.cpp).
+    void OnOptions();
+    void OnDataInfo();
 
     // The automatic run (C2DRegDlgRegister.cpp) and the result images (C2DRegDlgSave.cpp).
     void OnRegister();
@@ -109,6 +123,8 @@ public:
     QPushButton* saveButton = nullptr;        // 1158
     QPushButton* registerButton = nullptr;    // 1083
     QPushButton* resetButton = nullptr;       // 1085
+    CColorScale* colorScale = nullptr;        // 1090
+    CCurveWin* histogram = nullptr;           // 1091
     QComboBox* schemeCombo = nullptr;         // 1003
     QCheckBox* inverse = nullptr;             // 1002
     QSlider* blendSlider = nullptr;           // 1097
@@ -133,8 +149,15 @@ public:
     QCheckBox* rotationSwitch = nullptr;       // 1190
     QCheckBox* zoomSwitch = nullptr;           // 1191
 
+protected:
+    bool event(QEvent* e) override { return messages_.Dispatch(e) || QWidget::event(e); }
+
 private:
     void BuildControls();
+    // The shown grey image (0 target, 1 reference), or null for the fusion.
+    RegImage2D* ShownGreyImage();
+    // The colour scale, "Inverse", the scheme list and the histogram for the shown image.
+    void ShowContrast(RegImage2D& image);
     void ResetPose();
     void ShowCurrent();
     void SetFrameTitleFromState();
@@ -144,4 +167,5 @@ private:
 
     CTarvelDoc* doc_;
     DocumentFrame* frame_;
+    RegisteredMessageMap messages_;
 };

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "display/CColorScale.h"
+#include "display/CCurveWin.h"
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
@@ -80,15 +82,17 @@ int C2DRegDlg::DisplayImage(std::string& log, int mode, int noControlUpdate, int
 void C2DRegDlg::UpdateControls(int mode) {
     const int m = mode > 3 ? iShownImage : mode;
     const bool ready = bReady != 0;
-    const RegImage2D* image = m == 0 ? &target : m == 1 ? &reference : nullptr;
+    RegImage2D* image = m == 0 ? &target : m == 1 ? &reference : nullptr;
     const bool loaded = m == 0 ? bTargetLoaded : m == 1 ? bReferenceLoaded : 0;
     const bool contrast = image && ready && loaded && !image->IsColour();
-    schemeCombo->setVisible(contrast);
-    inverse->setVisible(contrast);
+    for (QWidget* w : std::initializer_list<QWidget*>{colorScale, inverse, schemeCombo, histogram})
+        w->setVisible(contrast);
     const bool blending = m == 2 && ready && bTargetLoaded && bReferenceLoaded;
     for (QWidget* w : {static_cast<QWidget*>(blendSlider), static_cast<QWidget*>(blendLabel),
                        static_cast<QWidget*>(targetShare), static_cast<QWidget*>(referenceShare)})
         w->setVisible(blending);
+    histogram->curveSet.curves.clear();
+    histogram->curveSet.bDirty = 1;
     dataInfoButton->setEnabled(bTargetLoaded || bReferenceLoaded);
     for (QWidget* w : std::initializer_list<QWidget*>{
              angleEdit, shiftXEdit, shiftYEdit, zoomEdit, upButton, downButton, leftButton,
@@ -127,6 +131,8 @@ void C2DRegDlg::UpdateControls(int mode) {
         targetShare->setText(QStringLiteral("  T \n%1%").arg(share));
         referenceShare->setText(QStringLiteral("  R \n%1%").arg(100 - share));
     }
+    if (contrast) ShowContrast(*image);
+    histogram->update();
 }
 
 void C2DRegDlg::UpdateList(int mode) {

@@ -178,6 +178,8 @@ int C2DRegDlg::PrepareImages(std::string& log) {
         UpdateViewRoi(0);
         if (strTargetPath.size() > 4 && doc_->iViewMode >= 1 && doc_->iViewMode <= 7)
             doc_->AddRecentFile(strTargetPath, 0);
+        // The whole pair is shown, whatever zoom the dataset before it had.
+        doc_->bFitToScreen = 1;
         view->LayoutWindows(1);
         bReady = 1;
         std::string ignored;

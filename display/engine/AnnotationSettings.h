@@ -3,6 +3,7 @@
 // where and how: the user's choices, the per-image texts the document fills before each showing,
 // and references to the records and controls the band reads. Copied as a whole; the pointers are
 // never owned by the record.
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/win_types.h"
@@ -55,11 +56,17 @@ struct AnnotationSettings {
     uint8_t bTransparentText;
 };
 
-// What a registration panel shows in the view that it owns.
+// What a registration panel shows in the view that it owns, and the captions of the loaded
+// registration (zero-terminated texts; the 3D panel fills them at set-up).
 struct RegDisplaySelection {
     uint8_t shown;           // 0 target, 1 reference, 2 or 3 both datasets
-    uint8_t channelView;     // 0: a single image (2D registration)
+    uint8_t channelView;     // the shown channel; 0: a single image (2D registration)
     uint8_t twoDColorScale;  // the two-dimensional colour scale is active
-    uint8_t reserved;
+    char szPose[64];         // "Shifts(pixel): ..., rotation(deg): ..."
     char szReferenceName[64];
+    char szReferenceSize[32];  // "%dx%dx%d": slices, width, height
+    char szTargetSize[32];
 };
+static_assert(sizeof(RegDisplaySelection) == 195, "the caption block is 195 bytes");
+static_assert(offsetof(RegDisplaySelection, szReferenceName) == 67,
+              "the annotation finds the reference name at byte 67");

@@ -17,11 +17,11 @@ struct ImgDscpGlobal {
     int32_t width = 0;
     int32_t height = 0;
     int32_t NrSlice = 0;
-    int32_t unused0 = 0;
+    int32_t rowBytes = 0;  // width x bytes per pixel
     int32_t bytesPerPixel = 1;  // 2 for 16-bit data
     float centreX = 0;
     float centreY = 0;
-    float unused1 = 0;
+    float zOrigin = 0;  // first index x pixel size x, millimetres
     float pixelSizeX = 0;  // millimetres
     float pixelSizeY = 0;
     float pixelSizeZ = 0;

@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "platform/c_locale.h"
+
 namespace {
 
 bool ReadFloat(const std::string& text, float& value) {
     if (text.empty()) return false;
-    value = float(std::strtod(text.c_str(), nullptr));
+    // Typed numbers are decimal text whatever the desktop's locale.
+    value = float(StrToDoubleC(text.c_str()));
     return true;
 }
 

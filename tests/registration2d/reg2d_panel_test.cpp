@@ -2,7 +2,11 @@
 // choosing, loading, the title, the pixel-size question, failures, the search and saving.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -11,10 +15,17 @@
 #include <sstream>
 #include <vector>
 
+#include "core/window_messages.h"
+#include "display/CColorScale.h"
+#include "display/CCurveWin.h"
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
+#include "platform/qt/CSimProgDlg.h"
+#include "platform/qt/RegisteredMessageEvent.h"
 #include "registration2d/C2DRegDlg.h"
+#include "registration2d/CRegDataInfoDlg.h"
+#include "registration2d/CRegOptionDlg.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/run_python.h"
@@ -100,6 +111,7 @@ TEST_F(Reg2DPanelTest, ChosenPairLoadsOntoTheGridAndNamesTheTitle) {
     EXPECT_EQ(panel.target.bytesPerPixel, 2);
     EXPECT_EQ(panel.target.windowHigh, 65535);
     EXPECT_EQ(doc.iViewMode, kViewRegistration2D);
+    EXPECT_EQ(doc.bFitToScreen, 1);
     EXPECT_EQ(window.dib.GetDimensions(false).cx, 80);
     EXPECT_EQ(window.roi.iSign, 1);
     const RECT roi = window.roi.rcBound;
@@ -194,6 +206,115 @@ TEST_F(Reg2DPanelTest, AllSwitchesOffRefusesTheRun) {
     ASSERT_FALSE(user.shown().empty());
     EXPECT_EQ(user.shown().back().text.toStdString(),
               "All options are disabled. No matching can be performed.");
+}
+
+
+TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
+    const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 10.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp24, 40, 30, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    std::string ignored;
+    // The colour reference has no contrast controls; the 16-bit target has, with its histogram
+    // of high bytes on an x axis of sample values.
+    panel.DisplayImage(ignored, 1, 0, 0);
+    EXPECT_FALSE(panel.colorScale->isVisibleTo(&panel));
+    panel.DisplayImage(ignored, 0, 0, 0);
+    EXPECT_TRUE(panel.histogram->isVisibleTo(&panel));
+    EXPECT_EQ(panel.ColorScale(), panel.colorScale);
+    ASSERT_EQ(panel.histogram->curveSet.curves.size(), 1u);
+    EXPECT_EQ(panel.histogram->curveSet.curves[0].x[255], 255.0f * 256);
+    EXPECT_EQ(panel.histogram->curveSet.curves[0].y[7], panel.target.histogram[7]);
+    // A histogram selection from 10 % to 60 % of the plot's x range snaps to multiples of 256 on
+    // a 16-bit image.
+    float x0 = 0, x1 = 0;
+    ASSERT_EQ(panel.histogram->curveSet.GetRange(&x0, &x1, nullptr, nullptr), 0);
+    const int low = int(std::lround((x0 + 0.1 * (x1 - x0)) / 256)) * 256;
+    const int high = int(std::lround((x0 + 0.6 * (x1 - x0)) / 256)) * 256;
+    SendRegisteredMessage(&panel, msgCwUpdateMinmax, 10000000, 60000000);
+    EXPECT_EQ(panel.target.windowLow, low);
+    EXPECT_EQ(panel.target.windowHigh, high);
+    EXPECT_EQ(low % 256 + high % 256, 0);
+    EXPECT_EQ(panel.list->topLevelItem(1)->text(1).toStdString(),
+              "[" + std::to_string(low) + ", " + std::to_string(high) + "]");
+    // The colour scale's notice: scheme 3, markers 20..200, gamma 40.
+    SendRegisteredMessage(&panel, msgUpdateColorscale, (3 + 2) * 1000 + 20, (40 << 16) | 200);
+    EXPECT_EQ(panel.target.colorScheme, 3);
+    EXPECT_EQ(panel.target.lowerMarker, 20);
+    EXPECT_EQ(panel.target.upperMarker, 200);
+    EXPECT_EQ(panel.colorScale->iLower, 20);
+    // A manual contrast asks again until low < high within 0..255.
+    user.AnswerPrompt({IDOK, {"30", "300"}, {}});
+    user.AnswerPrompt({IDOK, {"30", "90"}, {}});
+    SendRegisteredMessage(&panel, msgChangeColorscale, 1, 0);
+    EXPECT_EQ(user.shown()[user.shown().size() - 1].caption, "Adjust manually the display contrast");
+    EXPECT_EQ(panel.target.upperMarker, 90);
+}
+
+TEST_F(Reg2DPanelTest, OptionsComeFromThePreferencesAndReturnToPanelAndDocument) {
+    doc.fShiftStep = 2.0f;
+    doc.fRotationStep = 0.3f;
+    doc.fScalingStep = 0.004f;
+    user.AnswerDialog([](QDialog& d) {
+        auto& o = static_cast<CRegOptionDlg&>(d);
+        EXPECT_FALSE(o.strategyCombo->isEnabled());
+        EXPECT_EQ(o.shiftStepEdit->text(), "2.0");
+        EXPECT_EQ(o.rotationStepEdit->text(), "0.3");
+        EXPECT_EQ(o.scalingStepEdit->text(), "0.4");
+        EXPECT_EQ(o.rotationRangeEdit->text(), "45");
+        o.shiftStepEdit->setText("1.5");
+        o.scalingStepEdit->setText("0.5");
+        o.shiftRangeEdit->setText("0");
+        o.scalingRangeEdit->setText("20");
+        o.accept();
+        return o.result();
+    });
+    panel.optionsButton->click();
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_FLOAT_EQ(panel.fShiftStep, 1.5f);
+    EXPECT_FLOAT_EQ(panel.fRotationStep, 0.3f);
+    EXPECT_FLOAT_EQ(panel.fScalingStep, 0.005f);
+    EXPECT_EQ(panel.fShiftRange, 0.0f);
+    EXPECT_EQ(panel.fScalingRange, 20.0f);
+    EXPECT_FLOAT_EQ(doc.fShiftStep, 1.5f);
+    EXPECT_FLOAT_EQ(doc.fScalingStep, 0.005f);
+    // Cancel returns nothing.
+    user.AnswerDialog([](QDialog& d) {
+        static_cast<CRegOptionDlg&>(d).shiftStepEdit->setText("9");
+        d.reject();
+        return d.result();
+    });
+    panel.OnOptions();
+    EXPECT_FLOAT_EQ(panel.fShiftStep, 1.5f);
+}
+
+TEST_F(Reg2DPanelTest, DataInfoShowsThePairAndANewPixelSizeLoadsAgainWithoutTouchingFiles) {
+    const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 20.0f);
+    const std::string b = Write("b.bmp", FixtureFormat::Bmp8, 40, 30, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    const auto before = std::filesystem::last_write_time(b);
+    user.AnswerDialog([&](QDialog& d) {
+        auto& info = static_cast<CRegDataInfoDlg&>(d);
+        auto text = [&](int row, int column) {
+            return info.list->topLevelItem(row)->text(column).toStdString();
+        };
+        EXPECT_EQ(text(0, 2), "a.tif");
+        EXPECT_EQ(text(1, 1), "80 x 60");
+        EXPECT_EQ(text(2, 2), "20.000 x 20.000");
+        EXPECT_EQ(text(2, 3), "10.000 x 10.000");
+        info.modifyButton->click();
+        return info.result();
+    });
+    // The reference's pixels become 20 µm: the pair no longer needs a larger grid.
+    user.AnswerPrompt({IDOK, {"20"}, {}});
+    panel.dataInfoButton->click();
+    EXPECT_EQ(user.pending(), 0u);
+    ASSERT_EQ(panel.bReady, 1);
+    EXPECT_FLOAT_EQ(panel.fReferencePixelSize, 20.0f);
+    EXPECT_FLOAT_EQ(panel.reference.pixelSizeX, 0.020f);
+    EXPECT_EQ(panel.grid.width, 40);
+    EXPECT_EQ(std::filesystem::last_write_time(b), before);
 }
 
 
@@ -325,6 +446,30 @@ TEST_F(Reg2DPanelTest, RegisterFindsAKnownTurnAndShift) {
     double diff = 0;
     for (size_t k = 0; k < a.size(); ++k) diff += std::abs(a[k] - b[k]);
     EXPECT_LT(diff / double(a.size()), 3.0);
+}
+
+TEST_F(Reg2DPanelTest, StopInTheProgressWindowShowsNoBoxAndKeepsThePose) {
+    const std::string r = folder.file("ref.png"), t = folder.file("tar.png");
+    tq::test::RunPython(kTurnedPair, {r, t});
+    ChooseAndLoad(t, r);
+    ASSERT_EQ(panel.bReady, 1);
+    panel.fShiftX = 1.5f;
+    panel.fAngle = -0.5f;
+    // The person presses Stop as soon as the progress window takes events.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<CSimProgDlg*>(w); progress && progress->isVisible())
+                progress->stopButton->click();
+    });
+    panel.OnRegister();
+    EXPECT_EQ(user.pending(), 0u);
+    for (const auto& shown : user.shown())
+        EXPECT_NE(shown.kind, ScriptedUser::Kind::MessageBox) << shown.text.toStdString();
+    EXPECT_EQ(panel.fShiftX, 1.5f);
+    EXPECT_EQ(panel.fAngle, -0.5f);
+    EXPECT_EQ(panel.bBusy.load(), 0);
+    EXPECT_EQ(panel.iStopFlag.load(), 0);
+    EXPECT_TRUE(panel.registerButton->isEnabled());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The check of the registration options on OK.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include "registration2d/engine/RegOptions.h"
 
 namespace {
@@ -68,4 +70,18 @@ TEST(RegOptions, TwoDimensionalOpenerSkipsThe3DValues) {
     t.maxIteration = "";
     EXPECT_EQ(ValidateRegOptions(o, t), "");
     EXPECT_EQ(o.iPreviewDim, 256);
+}
+
+TEST(RegOptions, TypedNumbersReadTheSameUnderADecimalCommaLocale) {
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)
+        << "the de_DE.UTF-8 locale is missing: run tools/install-deps.sh";
+    RegOptions o;
+    RegOptionTexts t = Valid();
+    t.shiftStep = "2.5";
+    t.scalingStep = "0.2";
+    const std::string failed = ValidateRegOptions(o, t);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(failed, "");
+    EXPECT_FLOAT_EQ(o.fShiftStep, 2.5f);
+    EXPECT_FLOAT_EQ(o.fScalingStep, 0.002f);
 }

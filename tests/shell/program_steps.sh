@@ -2,6 +2,7 @@
 # boxes: starting it on a private configuration and answering its modal windows by keyboard.
 #   start_tarvel TITLE_PATTERN TARVEL ARGS...   (sets $pid and $window; waits up to $window_wait)
 #   answer KEY [SHOT] [WHAT]                     (waits up to $step_wait; $shots for SHOT)
+#   type_answer TEXT [WHAT]                      (types into the next modal window, then Return)
 # A window whose title matches $busy_titles (an extended regex, e.g. a progress window) is not
 # answered.
 busy_titles=${busy_titles:-}
@@ -75,4 +76,28 @@ answer() {
         sleep 0.25
     done
     fail "$what stayed after $key"
+}
+
+# Waits for the next modal window (a file chooser, a prompt), types TEXT into its focused field,
+# presses Return and waits for that window to go.
+type_answer() {
+    local text=$1 what=${2:-a chooser}
+    local id=
+    for _ in $(seq $((step_wait * 4))); do
+        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
+        id=$(modal_window)
+        [ -n "$id" ] && break
+        sleep 0.25
+    done
+    [ -n "$id" ] || fail "no $what within ${step_wait}s"
+    sleep 0.5
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay 20 "$text"
+    xdotool key Return
+    for _ in $(seq $((step_wait * 4))); do
+        visible_ids | grep -qx "$id" || return 0
+        sleep 0.25
+    done
+    fail "$what stayed after typing $text"
 }

@@ -116,6 +116,7 @@ void RecordingRegistration3D::ApplyManualTransform(int view, float angle, float 
     Record("ApplyManualTransform", view, angle, dx, dy);
 }
 void RecordingRegistration3D::OnReset() { Record("OnReset3D"); }
+void RecordingRegistration3D::SetViewOption(int option) { Record("SetViewOption", option); }
 void RecordingRegistration3D::RetrieveViews(std::string& message, int x, int y, int z, int a, int b,
                                             int c) {
     Record("RetrieveViews", message, x, y, z, a, b, c);

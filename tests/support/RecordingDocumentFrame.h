@@ -173,6 +173,7 @@ public:
     void ApplyManualTransform(int view, float angle, float dx, float dy) override;
     void OnReset() override;
     void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) override;
+    void SetViewOption(int option) override;
 
     // The display selection, colour scales and dataset records the annotation reads.
     RegDisplaySelection selection{};
