@@ -58,9 +58,6 @@ struct OverlaySetup {
               const RGBQUAD* primaryColor, uint8_t* masks) const;
 };
 
-// The colour secondary k (0 to 7) takes when the caller gives none; 4 to 7 are black.
-const RGBQUAD& DefaultOverlayColor(int k);
-
 // Resamples one slice of a secondary dataset into the primary's pixel grid. out receives
 // primaryWidth x primaryHeight samples; lower and upper are consecutive secondary slices of
 // secondaryWidth x secondaryHeight samples (the same slice twice when there is no second one).

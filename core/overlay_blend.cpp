@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/OverlaySetup.h"
+#include "core/overlay_colors.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/message_params.h"
+#include "core/overlay_colors.h"
 #include "core/window_messages.h"
 #include "display/CCurveWin.h"
 #include "display/engine/ImageWindowModel.h"
