@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/OverlaySetup.h"
+#include "core/overlay_colors.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ inline uint8_t SaturateShift(int64_t acc) {
 }
 
 }  // namespace
+
+const RGBQUAD& DefaultOverlayColor(int k) { return kDefaultColors[k & 7]; }
 
 int OverlaySetup::PackChannel(uint8_t* packed, uint8_t channel, uint16_t* slice,
                               const uint16_t* low, const uint16_t* high, uint16_t* nextSlice,

@@ -157,6 +157,9 @@ public:
     virtual void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high,
                             uint32_t colour, const std::string& label) = 0;
     virtual void SetChannelCount(int count) = 0;
+    // The overlay options command: the document's description (transform, weights, ranges and
+    // combination mode) and "Load in 3D".
+    virtual void SetState(const OverlaySetup& setup, int load3D) = 0;
     virtual int DoModal() = 0;  // IDOK or IDCANCEL
     virtual OverlaySetup Setup() = 0;
     virtual std::string PrimaryPath() = 0;

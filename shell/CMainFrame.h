@@ -30,6 +30,7 @@
 class AnimationTarget;
 class CProfileDlg;
 class CGatingDlg;
+class CImgOverlayDlg;
 class CTarvelDoc;
 class CTarvelView;
 class QAction;
@@ -189,7 +190,8 @@ public:
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override;
     DistancePanel* Distances() override { return &distBar_.Panel(); }
-    OverlayDialog* Overlay() override { return nullptr; }
+    // A fresh overlay dialog for each use: the opener fills it, runs it and reads it back.
+    OverlayDialog* Overlay() override;
     QWidget* OwnerWindow() override { return this; }
     TaskbarOwner* Taskbar() override { return nullptr; }
     void SetFrameTitle(const std::string& title) override;
@@ -269,6 +271,7 @@ private:
     CTarvelDoc* document_;
     DocumentView* view_ = nullptr;
     RegistrationPanel2D* registration2D_ = nullptr;
+    CImgOverlayDlg* overlayDialog_ = nullptr;  // a child of the frame
     RegistrationPanel3D* registration3D_ = nullptr;
     AnimationTarget* animationTarget_ = nullptr;
     std::unique_ptr<AnimationTarget> documentAnimation_;

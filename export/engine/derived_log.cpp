@@ -132,9 +132,9 @@ int WriteDerivedLog(const DerivedLogRequest& r, std::string& report) {
     return result;
 }
 
-std::string DerivedLogProgramText() {
+std::string DerivedLogProgramText(int components) {
     FileVersionInfo info{};
-    std::string text = GetVersionInfo(&info, nullptr, 3) ? FormatC("Tarvel (%s)", info.versionText)
+    std::string text = GetVersionInfo(&info, nullptr, components) ? FormatC("Tarvel (%s)", info.versionText)
                                                          : std::string("Tarvel");
     if (text.size() > 31) text.resize(31);
     return text;

@@ -32,7 +32,8 @@ struct DerivedLogRequest {
 // conversion section's writer (nonzero when it was written and the log replaced).
 int WriteDerivedLog(const DerivedLogRequest& request, std::string& report);
 
-// "Tarvel (Version: a.b.c)", or "Tarvel" without a version, cut to 31 characters.
-std::string DerivedLogProgramText();
+// "Tarvel (Version: a.b.c)" (with 4 `components`: a.b.c.d), or "Tarvel" without a version, cut
+// to 31 characters.
+std::string DerivedLogProgramText(int components = 3);
 // The local time as "%b %d, %Y  %H:%M:%S" in the C locale, at most 127 characters.
 std::string DerivedLogDateText(std::time_t when);

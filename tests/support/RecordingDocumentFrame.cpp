@@ -173,6 +173,9 @@ void RecordingOverlayDialog::SetChannel(int index, const std::string& file, uint
     Record("SetChannel", index, file, low, high, colour, label);
 }
 void RecordingOverlayDialog::SetChannelCount(int count) { Record("SetChannelCount", count); }
+void RecordingOverlayDialog::SetState(const OverlaySetup& state, int load3D) {
+    Record("SetState", int(state.secondaryCount), load3D);
+}
 int RecordingOverlayDialog::DoModal() {
     Record("DoModal");
     return result;

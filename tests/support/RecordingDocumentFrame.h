@@ -243,6 +243,7 @@ public:
     void SetChannel(int index, const std::string& file, uint16_t low, uint16_t high,
                     uint32_t colour, const std::string& label) override;
     void SetChannelCount(int count) override;
+    void SetState(const OverlaySetup& state, int load3D) override;
     int DoModal() override;
     OverlaySetup Setup() override;
     std::string PrimaryPath() override;
