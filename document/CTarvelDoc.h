@@ -95,6 +95,9 @@ public:
     void OpenDatasetWithDialog();
     int LoadCurrentImage(int n, std::string& report, int step, int binSearch, int bin,
                          uint8_t takePixelSize);
+    // AnalyseDataset of strFilePath into the records again, zeroed on failure; a colour dataset
+    // shown in grey keeps that kind.
+    void ReanalyseDataset();
     int UpdateImageAndTitle(int reload, int image, int step, int binSearch, int bin,
                             int updateTitle);
     void SetDisplayRange(float low, float high, int force);
@@ -486,8 +489,6 @@ private:
     // The micro-XRF channel choice (CTarvelDocOverlayChoice.cpp); false when the opened file's
     // header cannot be read.
     bool ChooseOverlayChannels(std::string& workingPath, std::string& report, int interactive);
-    // AnalyseDataset of strFilePath into the records again, zeroed on failure.
-    void ReanalyseDataset();
     void FinishLoadDataset(bool loaded, int keepVois);
     void SetLoggedVoiBoxes(DocumentView& view);
 

@@ -76,6 +76,13 @@ public:
     virtual CColorScale* ColorScale() = 0;
     // The file names of the target and reference images.
     virtual void ImageFileNames(std::string& target, std::string& reference) = 0;
+
+    // The frame's shift commands press the panel's own shift buttons (its busy flag is
+    // RunningRegistrations).
+    virtual void OnShiftLeft() = 0;
+    virtual void OnShiftRight() = 0;
+    virtual void OnShiftUp() = 0;
+    virtual void OnShiftDown() = 0;
 };
 
 // The "3D registration" panel.
@@ -106,6 +113,15 @@ public:
                                 RecInfo*& referenceRec) = 0;
     // A view option picked in the open options dialog (0 normal 3D, 1 MIP): shown at once.
     virtual void SetViewOption(int /*option*/) {}
+
+    // The frame's shift commands press the panel's own six shift buttons (its busy flag is
+    // RunningRegistrations).
+    virtual void OnShiftXLeft() = 0;
+    virtual void OnShiftXRight() = 0;
+    virtual void OnShiftYUp() = 0;
+    virtual void OnShiftYDown() = 0;
+    virtual void OnShiftZUp() = 0;
+    virtual void OnShiftZDown() = 0;
 };
 
 // The "Image-based sorting" panel.

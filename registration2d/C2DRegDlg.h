@@ -64,10 +64,10 @@ public:
     void UpdateControls(int mode);
     void UpdateList(int mode);
     void GetViewSettings();
-    void OnShiftUp();
-    void OnShiftDown();
-    void OnShiftLeft();
-    void OnShiftRight();
+    void OnShiftUp() override;
+    void OnShiftDown() override;
+    void OnShiftLeft() override;
+    void OnShiftRight() override;
     void OnRotateLeft();
     void OnRotateRight();
     void OnZoomIn();

@@ -20,12 +20,14 @@
 #include "navigation/C3DDistBar.h"
 #include "navigation/CNavGLBar.h"
 #include "navigation/CNavBar.h"
+#include "shell/CFrameMenuBar.h"
 #include "shell/CGatingBar.h"
 #include "registration2d/C2DRegBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
 #include "shell/OpenRoad.h"
+#include "shell/engine/frame_commands.h"
 
 class AnimationTarget;
 class CProfileDlg;
@@ -79,6 +81,39 @@ public:
         ID_SAVE_AS_RAW_DATA = 32897,
         ID_RENAME_COPY_DATASET = 32902,
         ID_RENAME_COPY_SHIFT_DATASET = 32935,
+        ID_3D_REGISTRATION = 32907,
+        ID_MULTIPLE_VOI = 32933,
+        ID_SELECT_VOI_TO_SAVE = 32810,
+        ID_SAVE_CORONAL_IMAGE = 32802,
+        ID_SAVE_SAGITTAL_IMAGE = 32806,
+        ID_SAVE_TRANSAXIAL_IMAGE = 32857,
+        ID_SAVE_CORONAL_DATASET = 32804,
+        ID_SAVE_SAGITTAL_DATASET = 32808,
+        ID_SAVE_TRANSAXIAL_DATASET = 32855,
+        ID_SAVE_SCREEN_DISPLAY = 32896,
+        ID_ROTATE_LEFT_1 = 32938,
+        ID_ROTATE_RIGHT_1 = 32939,
+        ID_ROTATE_LEFT_10 = 32914,
+        ID_ROTATE_RIGHT_10 = 32916,
+        ID_SHIFT_LEFT = 32900,
+        ID_SHIFT_RIGHT = 32911,
+        ID_SHIFT_UP = 32912,
+        ID_SHIFT_DOWN = 32913,
+        ID_SINGLE_VOI = 32924,
+        ID_VOI_VIEWING_MODE = 32781,
+        ID_SHOW_CORONAL = 32774,
+        ID_SHOW_SAGITTAL = 32776,
+        ID_PREF_ANNOTATION = 32927,
+        ID_OVERLAY_OPTIONS = 32883,
+        ID_UNIT_ATTENUATION = 32819,
+        ID_UNIT_HOUNSFIELD = 32821,
+        ID_UNIT_GREY = 32823,
+        ID_HELP_TOPICS = 57667,
+        ID_HELP = 57670,
+        ID_THERMAL_SHIFT = 32881,
+        ID_OTHER_DATA_FORMAT = 32877,
+        ID_ZOOM_VOLUME = 32899,
+        ID_TEST_ONLY = 32901,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -119,6 +154,9 @@ public:
     bool RunCommand(int id);
     // The update handler of a command; false when no handler exists (the item stays disabled).
     bool UpdateCommand(int id, CommandState& state);
+    // The states the enablement rules read, taken afresh.
+    FrameCommandStates CommandStates() const;
+    CFrameMenuBar& FrameMenuBar() { return *menuBar_; }
 
     // "tq_clear_windows": back to the untitled, empty state unless the document is busy.
     void OnClearWindows();
@@ -156,6 +194,32 @@ public:
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;
     void OnImageBasedSorting();
+    // View > "Show/Hide Coronal(X-Z) View", "Show/Hide Sagittal(Z-Y) View", "Single Volume of
+    // Interest (VOI)" and the rotate and shift commands of "Rotate/Shift Operations ..."
+    // (CMainFrameViewCommands.cpp).
+    void OnShowCoronal();
+    void OnShowSagittal();
+    void OnSingleVoi();
+    void OnRotateLeft1();
+    void OnRotateRight1();
+    void OnRotateLeft10();
+    void OnRotateRight10();
+    void OnShiftLeft();
+    void OnShiftRight();
+    void OnShiftUp();
+    void OnShiftDown();
+    // View > "About Dataset/Image", Options > "Preferences Annotation", "Change Image-overlay
+    // Options ...", "&Help Topics" (and F1).
+    void OnAboutDataset();
+    void OnPrefAnnotation();
+    void OnOverlayOptions();
+    void OnHelpTopics();
+    // Advanced > "Apply Thermal Shift Automatically", "Open Other Data Format", "Zoom Volume
+    // Dataset", "Test Only".
+    void OnApplyThermalShift();
+    void OnOtherDataFormat();
+    void OnZoomVolume();
+    void OnTestOnly();
     // The ROI description file beside the scan, when there is a usable one, taken into the
     // track and the panel's gates.
     bool TakeRoiDescription(CGatingDlg& panel, float spacing);
@@ -171,6 +235,8 @@ public:
     void SetAnimationTarget(AnimationTarget* target) { animationTarget_ = target; }
     void SetView(DocumentView* view) { view_ = view; }
     void SetRegistrationPanels(RegistrationPanel2D* panel2D, RegistrationPanel3D* panel3D);
+    // The image-overlay dialog; none until its subsystem gives one.
+    void SetOverlayDialog(OverlayDialog* dialog) { overlay_ = dialog; }
     void SetSleep(std::function<void(int)> sleep) { sleep_ = std::move(sleep); }
     // The folder where the running copies meet; the frame's channel moves there.
     void SetLinkFolder(const std::string& folder);
@@ -255,15 +321,18 @@ private:
     void SaveWindowRect();
     void BuildToolBar();
     void BuildMenus();
-    QMenu* AddMenu(const QString& title, const QList<int>& ids);
-    QMenu* AddSubMenu(QMenu* parent, const QString& title, const QList<int>& ids);
     void UpdateActions(const QList<QAction*>& actions);
-    // The menu bar's popup named `text`: its position, -1 when there is none.
-    int FindItemByText(const QString& text) const;
-    // Removes the popup named `text`, or inserts the Advanced popup under that name at
-    // `position`; false when nothing changed.
-    bool ModifyPopupByText(const QString& text, bool remove, int position);
+    // The items of menu `resource` (kMainMenu, kAdvancedMenu) from the command table: into the
+    // menu bar's popups, or into `popup` for a menu inserted as one popup.
+    void FillMenu(int resource, QMenu* popup);
+    void BindKeys();
+    // The command's handler; null when the program has none (the command stays disabled).
+    using Handler = void (*)(CMainFrame&);
+    static Handler FindHandler(int id);
     bool OnCommand(int id);
+    void ShowView(bool coronal);
+    void RotateHighlighted(int factor);
+    void ShiftHighlighted(ShiftCommand command);
     void OnTimer();
     void Sleep(int milliseconds) { sleep_(milliseconds); }
     QList<CSizingControlBar*> AllBars();
@@ -273,6 +342,7 @@ private:
     RegistrationPanel2D* registration2D_ = nullptr;
     CImgOverlayDlg* overlayDialog_ = nullptr;  // a child of the frame
     RegistrationPanel3D* registration3D_ = nullptr;
+    OverlayDialog* overlay_ = nullptr;
     AnimationTarget* animationTarget_ = nullptr;
     std::unique_ptr<AnimationTarget> documentAnimation_;
     std::unique_ptr<OpenRoadHost> openRoadHost_;
@@ -280,6 +350,7 @@ private:
     CTarvelView* mainView_ = nullptr;
     std::function<void(int)> sleep_;
     std::map<int, QAction*> actions_;
+    CFrameMenuBar* menuBar_ = nullptr;
     RegisteredMessageMap messages_;
     std::unique_ptr<LinkChannel> linkChannel_ = std::make_unique<LinkChannel>();
     // After the channel it watches, so that it goes first.

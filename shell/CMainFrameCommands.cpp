@@ -1,17 +1,22 @@
-// The frame's commands: one action per command id, shared by the menus and the toolbar. Update
+// The frame's commands: one action per command id, shared by the menus and the toolbar, made
+// from the command table (shell/engine/frame_commands.h) with its texts, places and keys. Update
 // handlers run for a menu's items when it opens, for the toolbar's buttons at idle and for a
 // shortcut just before its command; a command without a handler stays disabled.
 #include <QAction>
 #include <QMenu>
-#include <QMenuBar>
 #include <QShortcut>
 #include <QTimer>
+#include <map>
+#include <string>
 
 #include "document/CTarvelDoc.h"
+#include "document/DocumentPanels.h"
+#include "document/DocumentView.h"
+#include "display/engine/ImageWindowModel.h"
 #include "platform/qt/UserDialogs.h"
 #include "shell/CAboutDlg.h"
-#include "shell/COptionDlg.h"
 #include "shell/CMainFrame.h"
+#include "shell/COptionDlg.h"
 #include "shell/CPrefLayoutDlg.h"
 #include "shell/CTarvelView.h"
 #include "shell/LinkCommand.h"
@@ -20,69 +25,9 @@
 
 namespace {
 
-struct CommandText {
-    int id;
-    const char* item;    // the menu item, with its key after a tab
-    const char* prompt;  // status-bar prompt, then the tooltip after a line feed
-};
-
-constexpr CommandText kCommands[] = {
-    {57601, "&Open...\tCtrl+O", "Open dataset (Ctrl+O)\nOpen dataset  (Ctrl+O)"},
-    {32931, "Open Recent ...", "Open recent files\nOpen recent files "},
-    {32799, "Animation\tSPACE", ""},
-    {32853, "Animation Reverse\tTAB", ""},
-    {32826, "Load For 3D Viewing", "Load for 3D viewing\nLoad for 3D viewing"},
-    {32814, "Show/Hide 3D Navigator Window",
-     "Show/Hide the 3D navigator\nShow/Hide the 3D navigator"},
-    {32844, "Add a 3D-distance Reference Point", ""},
-    {32863, "View 3D-distance Reference Points", ""},
-    {32829, "Show/Hide Control Window",
-     "Show/hide the main control window\nShow/hide the main control window"},
-    {32797, "Preferences at Viewing", "Define customed behavor when viewing a dataset"},
-    {32777, "Zoom In", ""},
-    {32778, "Zoom Out", ""},
-    {32779, "Fit on Screen", ""},
-    {32780, "Actual Size", ""},
-    {32846, "Hand-mode  Scrolling\tCtrl+H", ""},
-    {32811, "About Dataset/Image",
-     "Show detailed information of current dataset/image\nShow detailed information of current "
-     "dataset/image"},
-    {57669, "Help", ""},
-    {57665, "E&xit", ""},
-    {57664, "&About Tarvel...", "Display program information, version number and copyright\nAbout"},
-    {32781, "VOI Viewing Mode", ""},
-    {32793, "Show/Hide Profiling Window",
-     "Show/Hide profiling window: draw profile with right mouse button\nShow/Hide profiling "
-     "window: draw profile with "
-     "right mouse button"},
-    {59393, "&Status Bar", ""},
-    {59392, "&Toolbar", ""},
-    {32795, "Preferences at Loading", "Define customed behavor when loading a dataset"},
-    {32934, "Preferences Layout", "Modify windows layout, such as status bar "},
-    {32819, "Attenuation Coefficient(1/mm)", ""},
-    {32821, "Hounsfield Unit(HU)", ""},
-    {32823, "Grey Value", ""},
-    {32873, "Calibration (3-ball)  Pre-processing ",
-     "Extract ball positions for calibration procedure"},
-    {32905, "2D Registration", ""},
-    {32928, "Enable Link Function", ""},
-    {32937, "Image-based Sorting On a Listmode Scan",
-     "Sort based on intensity curve from a given region  "},
-    {32897, "Save As Raw Data", "Save current dataset in a raw format with a text file"},
-    {32902, "Rename/Copy Dataset", "Rename or copy a dataset"},
-    {32935, "Rename/Copy/Shift Dataset", ""},
-};
-
-const CommandText* FindCommand(int id) {
-    for (const CommandText& command : kCommands)
-        if (command.id == id) return &command;
-    return nullptr;
-}
-
-const ViewCommand* FindViewCommand(int id) {
-    for (const ViewCommand& command : ViewCommands())
-        if (command.id == id) return &command;
-    return nullptr;
+bool Highlighted(DocumentView* view, ImageWindowId id) {
+    const ImageWindowModel* window = view != nullptr ? view->ImageWindow(id) : nullptr;
+    return window != nullptr && window->bHighlighted != 0;
 }
 
 }  // namespace
@@ -91,16 +36,13 @@ QAction* CMainFrame::CommandAction(int id) {
     if (auto found = actions_.find(id); found != actions_.end()) return found->second;
     auto* action = new QAction(this);
     action->setObjectName(QString::number(id));
-    if (const CommandText* text = FindCommand(id)) {
-        const QString item = QString::fromUtf8(text->item);
+    if (const FrameCommand* command = FindFrameCommand(id)) {
+        const QString item = QString::fromUtf8(command->item);
         action->setText(item);
-        const QStringList prompt = QString::fromUtf8(text->prompt).split('\n');
-        const QString plain = item.section('\t', 0, 0).remove('&');
+        const QStringList prompt = QString::fromUtf8(command->prompt).split('\n');
+        const QString plain = item.section('\t', 0, 0).remove('&').trimmed();
         action->setStatusTip(prompt.front().isEmpty() ? plain : prompt.front());
         action->setToolTip(prompt.size() > 1 ? prompt[1] : plain);
-    } else if (const ViewCommand* view = FindViewCommand(id)) {
-        action->setText(QString::fromUtf8(view->menuText));
-        action->setStatusTip(action->text().section('\t', 0, 0).trimmed());
     }
     action->setEnabled(false);
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -139,58 +81,56 @@ void CMainFrame::BuildToolBar() {
     idle->start(200);
 }
 
-QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
-    QMenu* menu = menuBar()->addMenu(title);
-    for (int id : ids) {
-        if (id == 0)
+void CMainFrame::FillMenu(int resource, QMenu* popup) {
+    // Popups by their path inside the menu; "" is the inserted popup itself.
+    std::map<std::string, QMenu*> popups;
+    if (popup != nullptr) popups[""] = popup;
+    const auto popupOf = [&](const std::string& path, auto& self) -> QMenu* {
+        if (auto found = popups.find(path); found != popups.end()) return found->second;
+        const size_t cut = path.rfind('>');
+        const QString title =
+            QString::fromStdString(cut == std::string::npos ? path : path.substr(cut + 1));
+        QMenu* made =
+            cut == std::string::npos && popup == nullptr
+                ? menuBar_->addMenu(title)
+                : self(cut == std::string::npos ? "" : path.substr(0, cut), self)->addMenu(title);
+        connect(made, &QMenu::aboutToShow, this, [this, made] { UpdateActions(made->actions()); });
+        return popups[path] = made;
+    };
+    for (const FrameCommand& command : FrameCommands()) {
+        if (command.menu != resource) continue;
+        QMenu* menu = popupOf(command.popup, popupOf);
+        if (command.id == 0)
             menu->addSeparator();
         else
-            menu->addAction(CommandAction(id));
+            menu->addAction(CommandAction(command.id));
     }
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
-    return menu;
 }
 
 void CMainFrame::BuildMenus() {
-    AddMenu(QStringLiteral("&Actions"),
-            {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
-             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
-    QMenu* view =
-        AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
-    AddSubMenu(
-        view, QStringLiteral("Rotate/Shift Operations ..."),
-        {ID_RESET_ROTATION, ID_ROTATE_90_LEFT, ID_ROTATE_90_RIGHT, ID_ROTATE_180, ID_ROTATE_ANY});
-    for (int id : {int(ID_NAVIGATE), int(ID_HAND_MODE), 0, int(ID_ADD_3D_POINT),
-                   int(ID_VIEW_3D_POINTS), int(ID_VOI_VIEWING_MODE), int(ID_CONTROL_WINDOW),
-                   int(ID_NAVIGATOR_3D), int(ID_PROFILING_WINDOW), 0, int(ID_VIEW_STATUS_BAR), int(ID_VIEW_TOOLBAR)})
-        if (id == 0)
-            view->addSeparator();
-        else
-            view->addAction(CommandAction(id));
-    QMenu* options =
-        AddMenu(QStringLiteral("&Options"), {ID_PREF_LOADING, ID_PREF_VIEWING, ID_PREF_LAYOUT});
-    AddSubMenu(options, QStringLiteral("Change image unit to ..."),
-               {int(ID_UNIT_ATTENUATION), int(ID_UNIT_HOUNSFIELD), int(ID_UNIT_GREY)});
-    AddMenu(QStringLiteral("&Help"), {ID_APP_ABOUT});
-    std::vector<std::pair<QKeySequence, int>> keys = {
-        {QKeySequence(Qt::Key_Space), int(ID_ANIMATION)},
-        {QKeySequence(Qt::Key_Tab), int(ID_ANIMATION_REVERSE)},
-        {QKeySequence(Qt::CTRL | Qt::Key_O), int(ID_FILE_OPEN)},
-        {QKeySequence(Qt::CTRL | Qt::Key_9), int(ID_ENGINEERING_MODE)},
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_E), int(ID_ENGINEERING_MODE)}};
-    for (const ViewCommand& command : ViewCommands())
-        if (!command.key.isEmpty()) keys.emplace_back(command.key, command.id);
-    for (const auto& [key, id] : keys) {
-        auto* shortcut = new QShortcut(key, this);
-        connect(shortcut, &QShortcut::activated, this, [this, id = id] { RunCommand(id); });
-    }
+    menuBar_ = new CFrameMenuBar(this);
+    setMenuBar(menuBar_);
+    menuBar_->SetPopupLoader([this](int resource, const QString& text, QWidget* parent) {
+        auto* menu = new QMenu(text, parent);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
+        FillMenu(resource, menu);
+        return menu;
+    });
+    FillMenu(kMainMenu, nullptr);
+    BindKeys();
 }
 
-QMenu* CMainFrame::AddSubMenu(QMenu* parent, const QString& title, const QList<int>& ids) {
-    QMenu* menu = parent->addMenu(title);
-    for (int id : ids) menu->addAction(CommandAction(id));
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateActions(menu->actions()); });
-    return menu;
+void CMainFrame::BindKeys() {
+    for (const FrameCommand& command : FrameCommands()) {
+        // Keys bound to a command nothing handles are left to the focused widget, whose edit
+        // keys they would otherwise swallow.
+        if (!command.handled || command.keys[0] == '\0') continue;
+        for (const QString& key : QString::fromUtf8(command.keys).split(';')) {
+            auto* shortcut = new QShortcut(QKeySequence::fromString(key), this);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, id = command.id] { RunCommand(id); });
+        }
+    }
 }
 
 void CMainFrame::UpdateActions(const QList<QAction*>& actions) {
@@ -206,85 +146,65 @@ void CMainFrame::UpdateActions(const QList<QAction*>& actions) {
     }
 }
 
+FrameCommandStates CMainFrame::CommandStates() const {
+    FrameCommandStates s;
+    s.animationRunning = iAnimationTimer != 0;
+    s.panel2D = registration2D_ != nullptr;
+    s.panel3D = registration3D_ != nullptr;
+    s.gatingPanel = true;  // the frame always holds the sorting panel
+    s.busy2D = registration2D_ != nullptr ? registration2D_->RunningRegistrations() : 0;
+    s.busy3D = registration3D_ != nullptr ? registration3D_->RunningRegistrations() : 0;
+    s.imageControlBar = !navBar_.isHidden();
+    s.navigator3DBar = !navGLBar_.isHidden();
+    s.profileBar = !profileBar_.isHidden();
+    s.multiVoiBar = !roiBar_.isHidden();
+    s.registration2DBar = !reg2DBar_.isHidden();
+    s.registration3DBar = !reg3DBar_.isHidden();
+    s.statusBar = !statusBar_.isHidden();
+    s.toolBar = !toolBar_.isHidden();
+    s.view = view_ != nullptr;
+    s.windowHighlighted = Highlighted(view_, ImageWindowId::Transaxial) ||
+                          Highlighted(view_, ImageWindowId::Coronal) ||
+                          Highlighted(view_, ImageWindowId::Sagittal);
+    const CTarvelDoc* doc = document_;
+    if (doc == nullptr) return s;
+    s.document = true;
+    s.busy = doc->bBusy.load();
+    s.workerBusy = doc->bWorkerBusy.load();
+    s.volumeLoaded = doc->bVolumeLoaded != 0;
+    s.viewMode = doc->iViewMode;
+    s.filePath = &doc->strFilePath;
+    s.indexLength = doc->nIndexLength;
+    s.datasetKind = static_cast<int32_t>(doc->dsInfo.iType);
+    s.totalSeq = doc->dsInfo.iTotalSeq;
+    s.filesFound = doc->dsInfo.iFilesFound;
+    s.volSlices = doc->nVolSlices;
+    s.showCoronal = doc->bShowCoronal != 0;
+    s.showSagittal = doc->bShowSagittal != 0;
+    s.multiSliceVolume = doc->nVolSlices > 1;  // more than one slice after down-sampling
+    s.linkActive = doc->bLinkActive != 0;
+    s.overlayMode = doc->bOverlayMode != 0;
+    s.enable3DShadow = doc->bEnable3DShadow != 0;
+    s.enable3DRgb = doc->bEnable3DRgb != 0;
+    s.engineeringMode = doc->bEngineeringMode != 0;
+    s.thermalShift = doc->bApplyThermalShift != 0;
+    s.showVoi = doc->bShowVoi > 0;
+    return s;
+}
+
 bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     state = CommandState{};
-    switch (id) {
-    case ID_ANIMATION:
-        state.enabled = document_ != nullptr;
-        state.checked = iAnimationTimer != 0;
+    const FrameCommand* command = FindFrameCommand(id);
+    if (command != nullptr && command->rule != nullptr) {
+        // A command the program does not handle stays disabled.
+        if (FindHandler(id) == nullptr) return false;
+        // Opening "&Options" or "Save ..." ends a running animation.
+        if (command->stopsAnimation) StopAnimation(100);
+        state = command->rule(CommandStates());
         return true;
-    case ID_ANIMATION_REVERSE:
-        state.enabled = iAnimationTimer != 0;
-        return true;
-    case ID_APP_EXIT:
-    case ID_APP_ABOUT:
-    case ID_PREF_LAYOUT:
-    case ID_PREF_VIEWING:
-        state.enabled = true;
-        return true;
-    case ID_CONTROL_WINDOW:
-        state.enabled = true;
-        state.checked = !navBar_.isHidden();
-        return true;
-    case ID_2D_REGISTRATION:
-        state.enabled = true;
-        state.checked = !reg2DBar_.isHidden();
-        return true;
-    case ID_NAVIGATOR_3D:
-        state.enabled = document_ != nullptr && document_->iViewMode != 1 &&
-                        document_->bVolumeLoaded != 0 && document_->bShowSagittal != 0 &&
-                        document_->bShowCoronal != 0 && document_->bBusy.load() == 0;
-        state.checked = !navGLBar_.isHidden();
-        return true;
-    case ID_PREF_LOADING:
-        state.enabled = document_ != nullptr;
-        return true;
-    case ID_FILE_OPEN:
-    case ID_OPEN_RECENT:
-        state.enabled = document_ == nullptr || document_->bBusy.load() == 0;
-        return true;
-    case ID_LOAD_3D:
-        state.enabled = document_ != nullptr && document_->AllowsLoadFor3D();
-        return true;
-    case ID_ENABLE_LINK:
-        state.enabled = document_ != nullptr && document_->bVolumeLoaded != 0 &&
-                        document_->iViewMode == kView3D;
-        state.checked = state.enabled && document_->bLinkActive != 0;
-        return true;
-    case ID_IMAGE_BASED_SORTING:
-        state.enabled = SortsImageBased();
-        return true;
-    case ID_PROFILING_WINDOW:
-        state.enabled = true;
-        state.checked = !profileBar_.isHidden();
-        return true;
-    case ID_ENGINEERING_MODE:
-        state.enabled = true;
-        return true;
-    case ID_BALL_CALIBRATION:
-        state.enabled = document_ != nullptr &&
-                        (document_->bVolumeLoaded != 0 || document_->iViewMode == kView2D);
-        return true;
-    case ID_VIEW_STATUS_BAR:
-        state.enabled = true;
-        state.checked = !statusBar_.isHidden();
-        return true;
-    case ID_VIEW_TOOLBAR:
-        state.enabled = true;
-        state.checked = !toolBar_.isHidden();
-        return true;
-    case ID_SAVE_AS_RAW_DATA:
-    case ID_RENAME_COPY_DATASET:
-        state.enabled = true;
-        return true;
-    case ID_RENAME_COPY_SHIFT_DATASET:
-        state.enabled = document_ != nullptr && document_->strFilePath.size() >= 5 &&
-                        document_->iViewMode != 4 && document_->iViewMode != 5;
-        return true;
-    default:
-        if (mainView_ != nullptr && UpdateViewCommand(*mainView_, id, state)) return true;
-        return document_ != nullptr && document_->OnUpdateCommand(id, state);
     }
+    if (mainView_ != nullptr && UpdateViewCommand(*mainView_, id, state)) return true;
+    return document_ != nullptr && document_->OnUpdateCommand(id, state);
 }
 
 bool CMainFrame::RunCommand(int id) {
@@ -293,81 +213,77 @@ bool CMainFrame::RunCommand(int id) {
     return OnCommand(id);
 }
 
+CMainFrame::Handler CMainFrame::FindHandler(int id) {
+    struct Entry {
+        int id;
+        Handler run;
+    };
+    static const Entry kHandlers[] = {
+        // &Actions
+        {ID_ANIMATION, [](CMainFrame& f) { f.OnAnimation(); }},
+        {ID_ANIMATION_REVERSE, [](CMainFrame& f) { f.OnAnimationReverse(); }},
+        {ID_ENABLE_LINK, [](CMainFrame& f) { OnEnableLink(f.document_, &f); }},
+        {ID_FILE_OPEN, [](CMainFrame& f) { f.OnFileOpen(); }},
+        {ID_OPEN_RECENT, [](CMainFrame& f) { f.OnOpenRecent(); }},
+        {ID_LOAD_3D, [](CMainFrame& f) { f.OnLoadFor3D(); }},
+        {ID_RENAME_COPY_SHIFT_DATASET, [](CMainFrame& f) { f.OnRenameCopyShiftDataset(); }},
+        {ID_2D_REGISTRATION, [](CMainFrame& f) { f.On2DRegistration(); }},
+        {ID_IMAGE_BASED_SORTING, [](CMainFrame& f) { f.OnImageBasedSorting(); }},
+        // Handlers still to come: "3D Registration" (32907), "Draw/Save Multiple Volume Of
+        // Interest(VOI)" (32933) and the eight items of "Save ..." (32810, 32802, 32806,
+        // 32857, 32804, 32808, 32855, 32896) join here.
+        {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }},
+        // &View
+        {ID_ROTATE_LEFT_1, [](CMainFrame& f) { f.OnRotateLeft1(); }},
+        {ID_ROTATE_RIGHT_1, [](CMainFrame& f) { f.OnRotateRight1(); }},
+        {ID_ROTATE_LEFT_10, [](CMainFrame& f) { f.OnRotateLeft10(); }},
+        {ID_ROTATE_RIGHT_10, [](CMainFrame& f) { f.OnRotateRight10(); }},
+        {ID_SHIFT_LEFT, [](CMainFrame& f) { f.OnShiftLeft(); }},
+        {ID_SHIFT_RIGHT, [](CMainFrame& f) { f.OnShiftRight(); }},
+        {ID_SHIFT_UP, [](CMainFrame& f) { f.OnShiftUp(); }},
+        {ID_SHIFT_DOWN, [](CMainFrame& f) { f.OnShiftDown(); }},
+        {ID_SINGLE_VOI, [](CMainFrame& f) { f.OnSingleVoi(); }},
+        {ID_SHOW_CORONAL, [](CMainFrame& f) { f.OnShowCoronal(); }},
+        {ID_SHOW_SAGITTAL, [](CMainFrame& f) { f.OnShowSagittal(); }},
+        {ID_CONTROL_WINDOW, [](CMainFrame& f) { f.OnControlWindow(); }},
+        {ID_NAVIGATOR_3D, [](CMainFrame& f) { f.OnNavigator3D(); }},
+        {ID_PROFILING_WINDOW, [](CMainFrame& f) { f.OnProfilingWindow(); }},
+        {ID_ABOUT_DATASET, [](CMainFrame& f) { f.OnAboutDataset(); }},
+        {ID_VIEW_STATUS_BAR,
+         [](CMainFrame& f) { f.statusBar_.setVisible(f.statusBar_.isHidden()); }},
+        {ID_VIEW_TOOLBAR, [](CMainFrame& f) { f.toolBar_.setVisible(f.toolBar_.isHidden()); }},
+        // &Options
+        {ID_PREF_LOADING, [](CMainFrame& f) { f.OnPrefLoading(); }},
+        {ID_PREF_VIEWING, [](CMainFrame& f) { f.OnPrefViewing(); }},
+        {ID_PREF_ANNOTATION, [](CMainFrame& f) { f.OnPrefAnnotation(); }},
+        {ID_PREF_LAYOUT, [](CMainFrame& f) { f.OnPrefLayout(); }},
+        {ID_OVERLAY_OPTIONS, [](CMainFrame& f) { f.OnOverlayOptions(); }},
+        {ID_HELP_TOPICS, [](CMainFrame& f) { f.OnHelpTopics(); }},
+        {ID_APP_ABOUT, [](CMainFrame& f) { f.OnAppAbout(); }},
+        // Advanced
+        {ID_BALL_CALIBRATION, [](CMainFrame& f) { f.OnBallCalibration(); }},
+        {ID_THERMAL_SHIFT, [](CMainFrame& f) { f.OnApplyThermalShift(); }},
+        {ID_SAVE_AS_RAW_DATA, [](CMainFrame& f) { f.OnSaveAsRawData(); }},
+        {ID_OTHER_DATA_FORMAT, [](CMainFrame& f) { f.OnOtherDataFormat(); }},
+        {ID_ZOOM_VOLUME, [](CMainFrame& f) { f.OnZoomVolume(); }},
+        {ID_RENAME_COPY_DATASET, [](CMainFrame& f) { f.OnRenameCopyDataset(); }},
+        {ID_TEST_ONLY, [](CMainFrame& f) { f.OnTestOnly(); }},
+        // Keys alone
+        {ID_ENGINEERING_MODE, [](CMainFrame& f) { f.OnEngineeringMode(); }},
+        {ID_HELP, [](CMainFrame& f) { f.OnHelpTopics(); }},
+    };
+    for (const Entry& entry : kHandlers)
+        if (entry.id == id) return entry.run;
+    return nullptr;
+}
+
 bool CMainFrame::OnCommand(int id) {
-    switch (id) {
-    case ID_ANIMATION:
-        OnAnimation();
+    if (Handler run = FindHandler(id)) {
+        run(*this);
         return true;
-    case ID_ANIMATION_REVERSE:
-        OnAnimationReverse();
-        return true;
-    case ID_APP_EXIT:
-        close();
-        return true;
-    case ID_APP_ABOUT:
-        OnAppAbout();
-        return true;
-    case ID_PROFILING_WINDOW:
-        OnProfilingWindow();
-        return true;
-    case ID_VIEW_STATUS_BAR:
-        statusBar_.setVisible(statusBar_.isHidden());
-        return true;
-    case ID_VIEW_TOOLBAR:
-        toolBar_.setVisible(toolBar_.isHidden());
-        return true;
-    case ID_PREF_LAYOUT:
-        OnPrefLayout();
-        return true;
-    case ID_PREF_LOADING:
-        OnPrefLoading();
-        return true;
-    case ID_PREF_VIEWING:
-        OnPrefViewing();
-        return true;
-    case ID_CONTROL_WINDOW:
-        OnControlWindow();
-        return true;
-    case ID_2D_REGISTRATION:
-        On2DRegistration();
-        return true;
-    case ID_NAVIGATOR_3D:
-        OnNavigator3D();
-        return true;
-    case ID_FILE_OPEN:
-        OnFileOpen();
-        return true;
-    case ID_OPEN_RECENT:
-        OnOpenRecent();
-        return true;
-    case ID_LOAD_3D:
-        OnLoadFor3D();
-        return true;
-    case ID_ENABLE_LINK:
-        OnEnableLink(document_, this);
-        return true;
-    case ID_ENGINEERING_MODE:
-        OnEngineeringMode();
-        return true;
-    case ID_BALL_CALIBRATION:
-        OnBallCalibration();
-        return true;
-    case ID_IMAGE_BASED_SORTING:
-        OnImageBasedSorting();
-        return true;
-    case ID_SAVE_AS_RAW_DATA:
-        OnSaveAsRawData();
-        return true;
-    case ID_RENAME_COPY_DATASET:
-        OnRenameCopyDataset();
-        return true;
-    case ID_RENAME_COPY_SHIFT_DATASET:
-        OnRenameCopyShiftDataset();
-        return true;
-    default:
-        if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
-        return document_ != nullptr && document_->OnCommand(id);
     }
+    if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
+    return document_ != nullptr && document_->OnCommand(id);
 }
 
 void CMainFrame::OnProfilingWindow() {

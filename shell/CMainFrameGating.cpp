@@ -5,24 +5,13 @@
 
 #include "document/CTarvelDoc.h"
 #include "document/DocumentView.h"
-#include "formats/dataset_stamps.h"
 #include "scantools/CGatingDlg.h"
 #include "scantools/engine/curve_files.h"
 #include "scantools/engine/gating_frames.h"
 #include "scantools/engine/gating_layout.h"
 #include "shell/CMainFrame.h"
 
-bool CMainFrame::SortsImageBased() const {
-    if (document_ == nullptr || document_->iViewMode != 1) return false;
-    const std::string& path = document_->strFilePath;
-    if (QFileInfo(QString::fromStdString(path)).suffix().compare(QStringLiteral("tif"),
-                                                                Qt::CaseInsensitive) != 0)
-        return false;
-    uint16_t number = 0, count = 0;
-    int32_t stampLength = 0;
-    return FindPartStamp(path, &number, &count, static_cast<int8_t>(document_->nIndexLength),
-                         &stampLength);
-}
+bool CMainFrame::SortsImageBased() const { return ::SortsImageBased(CommandStates()); }
 
 bool CMainFrame::TakeRoiDescription(CGatingDlg& panel, float spacing) {
     CTarvelDoc& doc = *document_;
@@ -67,7 +56,7 @@ void CMainFrame::OnImageBasedSorting() {
     if (!qualifies) {
         doc.bShowVoi = 0;
         view_->ApplyDisplayOptions();
-        roiBar_.hide();
+        gatingBar_.hide();
         return;
     }
     const bool visible = !gatingBar_.isHidden();

@@ -4,6 +4,7 @@
 #include "shell/CMainFrame.h"
 
 OverlayDialog* CMainFrame::Overlay() {
+    if (overlay_ != nullptr) return overlay_;  // a dialog handed in by SetOverlayDialog
     delete overlayDialog_;
     overlayDialog_ = new CImgOverlayDlg(document_, this);
     return overlayDialog_;

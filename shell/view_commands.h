@@ -1,7 +1,6 @@
 #pragma once
-// The view's zoom, hand-mode, navigate and rotation commands as one table, from which the frame
-// makes its menu actions and keys.
-#include <QKeySequence>
+// The view's zoom, hand-mode, navigate and rotation commands: the handlers and update handlers the
+// frame's commands of these ids run (their texts, places and keys are the frame's command table).
 #include <vector>
 
 #include "document/CommandState.h"
@@ -10,8 +9,6 @@ class CTarvelView;
 
 struct ViewCommand {
     int id;
-    const char* menuText;
-    QKeySequence key;                // empty: none
     void (CTarvelView::*handler)();  // null: an update handler alone
     void (CTarvelView::*update)(CommandState&);
 };

@@ -51,7 +51,6 @@ TEST(MainViewZoom, CommandsFromTheTable) {
     RunViewCommand(f.view, 32893);
     EXPECT_NE(f.IndexOf("QuickNavigate(-1)"), -1);
 
-    EXPECT_EQ(ViewCommands().front().key, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
     EXPECT_FALSE(RunViewCommand(f.view, 32868));  // an update handler alone
 }
 

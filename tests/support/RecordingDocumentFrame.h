@@ -151,6 +151,10 @@ public:
         target = targetFile;
         reference = referenceFile;
     }
+    void OnShiftLeft() override { Record("OnShiftLeft"); }
+    void OnShiftRight() override { Record("OnShiftRight"); }
+    void OnShiftUp() override { Record("OnShiftUp"); }
+    void OnShiftDown() override { Record("OnShiftDown"); }
 };
 
 class RecordingRegistration3D : public RegistrationPanel3D, Recorder {
@@ -193,6 +197,12 @@ public:
         referenceAcq = acq[1];
         referenceRec = rec[1];
     }
+    void OnShiftXLeft() override { Record("OnShiftXLeft"); }
+    void OnShiftXRight() override { Record("OnShiftXRight"); }
+    void OnShiftYUp() override { Record("OnShiftYUp"); }
+    void OnShiftYDown() override { Record("OnShiftYDown"); }
+    void OnShiftZUp() override { Record("OnShiftZUp"); }
+    void OnShiftZDown() override { Record("OnShiftZDown"); }
 };
 
 class RecordingGatingPanel : public GatingPanel, Recorder {
