@@ -65,6 +65,7 @@ constexpr CommandText kCommands[] = {
     {32873, "Calibration (3-ball)  Pre-processing ",
      "Extract ball positions for calibration procedure"},
     {32905, "2D Registration", ""},
+    {32907, "3D Registration", ""},
     {32928, "Enable Link Function", ""},
     {32937, "Image-based Sorting On a Listmode Scan",
      "Sort based on intensity curve from a given region  "},
@@ -154,7 +155,7 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"),
             {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
-             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
+             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_3D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -229,6 +230,10 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
     case ID_2D_REGISTRATION:
         state.enabled = true;
         state.checked = !reg2DBar_.isHidden();
+        return true;
+    case ID_3D_REGISTRATION:
+        state.enabled = true;
+        state.checked = !reg3DBar_.isHidden();
         return true;
     case ID_NAVIGATOR_3D:
         state.enabled = document_ != nullptr && document_->iViewMode != 1 &&
@@ -330,6 +335,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_2D_REGISTRATION:
         On2DRegistration();
+        return true;
+    case ID_3D_REGISTRATION:
+        On3DRegistration();
         return true;
     case ID_NAVIGATOR_3D:
         OnNavigator3D();
