@@ -134,7 +134,7 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
     const int x0 = R.left + 5, width = R.right - R.left + 1;
     int y = R.top + 5, yMax = R.bottom - 5;
     const bool two = ShowsTwoDatasets(s);
-    const bool twoDScale = two && s.pRegDisplay->twoDColorScale && s.pColorScale;
+    const bool twoDScale = two && s.pRegDisplay->twoDColorScale && s.pColorKey2D;
     const bool colorBar =
         s.bColorBar && (twoDScale || (ColorScaleShown(s.pColorScale) && !s.bViewAnnotation));
     const bool scaleBar = WantsScaleBar(s) && !s.bViewAnnotation;
@@ -178,7 +178,7 @@ void DrawAnnotationPane(QPainter& dc, const AnnotationSettings& s, const RECT& R
         if (colorBar && twoDScale) {
             const int J = std::min(std::abs((R.bottom - R.top) / 3) - L, cw);
             const int ty = R.bottom - J - L - 5 - (wide ? 0 : L), tx = std::min(4 * L, cw / 4) + 10;
-            s.pColorScale->dibBar.Draw(dc, POINT{tx, ty}, SIZE{J, J}, POINT{0, 0}, SIZE{0, 0});
+            s.pColorKey2D->Draw(dc, POINT{tx, ty}, SIZE{J, J}, POINT{0, 0}, SIZE{0, 0});
             if (s.iColorBarOption <= 1) {
                 DrawTextLine(dc, RECT{x0, ty, tx, ty + L}, Text(s.szBarLow2, 16), Qt::AlignRight);
                 DrawTextLine(dc, RECT{x0, ty + J / 2, tx, ty + J / 2 + L}, "Tar", Qt::AlignRight);

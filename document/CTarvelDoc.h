@@ -239,7 +239,8 @@ public:
     int ParseVoiFromLog(const std::string& path, VoiDefinition& voi, std::string& reason,
                         int entryKind = 0);
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi, std::string& reason);
-    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason);
+    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason,
+                     int entryKind = 0);
     int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi, std::string& reason);
     // VOI n (negative: the multi-VOI panel's current one) from the main view's box, moving or
     // resizing the others as the panel's boxes ask; false when refused (CTarvelDocVoiList.cpp).

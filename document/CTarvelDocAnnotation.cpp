@@ -9,6 +9,7 @@
 #include "document/engine/annotation_file.h"
 #include "formats/dataset_stamps.h"
 #include "formats/file_names.h"
+#include "registration3d/CColorScale2D.h"
 
 int CTarvelDoc::LoadAnnotationSettings(std::string& message, const char* file,
                                        AnnotationSettings* settings, int force) {
@@ -87,7 +88,9 @@ void CTarvelDoc::PrepareRegistration3DAnnotation(std::string& dataName, std::str
         twoD = a.pRegDisplay->shown == 2 && panel->TwoDColorScaleActive();
         a.pRegDisplay->twoDColorScale = twoD ? 1 : 0;
     }
-    a.pColorScale = twoD ? panel->TwoDColorScale() : panel->ColorScale();
+    a.pColorScale = twoD ? nullptr : panel->ColorScale();
+    CColorScale2D* key = twoD ? panel->TwoDColorScale() : nullptr;
+    a.pColorKey2D = key != nullptr ? &key->keyBitmap : nullptr;
     AcqInfo* acq[2] = {};
     RecInfo* rec[2] = {};
     panel->DatasetRecords(acq[0], rec[0], acq[1], rec[1]);
@@ -123,6 +126,7 @@ int CTarvelDoc::PrepareAnnotation(int clear, int keepRemarks) {
         a.nPaneMode = paneShown ? 1 : 100;
     }
     if (!a.nPaneMode && !a.b2DAnnotation && !a.bViewAnnotation) return 0;
+    a.pColorKey2D = nullptr;
     std::string dataName, logPath;
     switch (iViewMode) {
     case kView2D:

@@ -28,8 +28,8 @@ int CTarvelDoc::ParseVoiFromFile(const std::string& path, VoiDefinition& voi, st
 }
 
 int CTarvelDoc::SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
-                             std::string& reason) {
-    if (voiStore_) return voiStore_->SaveVoiToLog(path, voi, reason);
+                             std::string& reason, int entryKind) {
+    if (voiStore_) return voiStore_->SaveVoiToLog(path, voi, reason, entryKind);
     reason = kNoVoiStore;
     return 0;
 }

@@ -11,6 +11,7 @@ struct AcqInfo;
 struct RecInfo;
 struct GatingRoiTrack;
 class CColorScale;
+class CColorScale2D;
 class CDib;
 class ImageWindowModel;
 struct RegDisplaySelection;
@@ -91,22 +92,31 @@ public:
     virtual ~RegistrationPanel3D() = default;
     virtual void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
                                      std::string& high2, int useMarkers) = 0;
-    virtual void SetBusy(int value) = 0;
+    // The stop word the searches poll: 1 asked by the frame, 2 by the person.
+    virtual void SetStopFlag(int value) = 0;
     virtual void ResetState() = 0;
-    virtual int GetTitle(std::string& name, std::string& second, int flag) = 0;
-    virtual void UpdateViews(int a, int b, int c, int d, int e) = 0;
+    // The title text and its digit count; with `registration` "3D reg: ... <> ...". 0 and an
+    // empty text while nothing is loaded.
+    virtual int GetTitle(std::string& text, int& digits, int registration) = 0;
+    // Composes the three windows: kind (above 3 keeps), channel (negative keeps), all channels,
+    // colour-scale and annotation flags; false when the pair is not loaded.
+    virtual bool UpdateViews(int kind, int channel, int allChannels, int colourScale,
+                             int annotation) = 0;
     virtual void RedrawMainView(int redraw) = 0;
+    // The panel's busy state (a load, run or save).
     virtual int RunningRegistrations() = 0;
     virtual bool ImagesLoaded() = 0;
     // Manual turns and shifts in one of the three views (degrees, pixels), and their reset.
     virtual void ApplyManualTransform(int view, float angle, float dx, float dy) = 0;
     virtual void OnReset() = 0;
-    // Shows its views through a point picked in the main view.
-    virtual void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) = 0;
+    // Shows its views through a point (x, y, z preview voxels) picked in the main view; a
+    // rotation or transform flag of 0 keeps the panel's own.
+    virtual void RetrieveViews(std::string& message, int x, int y, int z, int rotation,
+                               int transform, int redraw) = 0;
     // What the panel shows in the main view; its ordinary and two-dimensional colour scales.
     virtual RegDisplaySelection* DisplaySelection() = 0;
     virtual CColorScale* ColorScale() = 0;
-    virtual CColorScale* TwoDColorScale() = 0;
+    virtual CColorScale2D* TwoDColorScale() = 0;
     virtual bool TwoDColorScaleActive() = 0;
     // The scan-log records of the target and reference datasets.
     virtual void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
@@ -122,6 +132,13 @@ public:
     virtual void OnShiftYDown() = 0;
     virtual void OnShiftZUp() = 0;
     virtual void OnShiftZDown() = 0;
+    // Keeps the transform (option 1 the target logs, 2 also a copy) and the VOI (1 the
+    // reference log, 2 also a chosen file); true when everything asked for was written.
+    virtual bool SaveRegistration(std::string& message, int transformOption, int voiOption,
+                                  const char* voiFile, int showVoiFailure) = 0;
+    // Loads a kept transform and VOI by the same options; `ask` asks before a flip mismatch.
+    virtual void LoadTransformAndVoi(std::string& message, int transformOption, int voiOption,
+                                     int ask) = 0;
 };
 
 // The "Image-based sorting" panel.

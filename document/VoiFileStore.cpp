@@ -16,9 +16,9 @@ int VoiFileStore::ParseVoiFromFile(const std::string& path, VoiDefinition& voi,
 }
 
 int VoiFileStore::SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
-                               std::string& reason) {
+                               std::string& reason, int entryKind) {
     return WriteVoiToLog(reason, path, voi.voxelSize, voi.start, voi.size, voi.imageSize,
-                         &voi.orientation, kGeneralVoiEntry);
+                         &voi.orientation, entryKind);
 }
 
 int VoiFileStore::SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,

@@ -9,8 +9,8 @@ public:
                         int entryKind) override;
     int ParseVoiFromFile(const std::string& path, VoiDefinition& voi,
                          std::string& reason) override;
-    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
-                     std::string& reason) override;
+    int SaveVoiToLog(const std::string& path, const VoiDefinition& voi, std::string& reason,
+                     int entryKind) override;
     int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
                      std::string& reason) override;
 };

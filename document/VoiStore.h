@@ -30,8 +30,9 @@ public:
                                 int entryKind) = 0;
     virtual int ParseVoiFromFile(const std::string& path, VoiDefinition& voi,
                                  std::string& reason) = 0;
+    // `entryKind` names the entry (kGeneralVoiEntry, kRegistrationVoiEntry).
     virtual int SaveVoiToLog(const std::string& path, const VoiDefinition& voi,
-                             std::string& reason) = 0;
+                             std::string& reason, int entryKind) = 0;
     virtual int SaveVoiToVlf(const std::string& path, const VoiDefinition& voi,
                              std::string& reason) = 0;
 };

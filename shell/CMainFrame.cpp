@@ -35,7 +35,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       navBar_(document, this, kNavBar),
       profileBar_(*this, profileDlg_),
       reg2DBar_(document, this, kReg2DBar),
-      reg3DBar_(QStringLiteral("3D registration"), kReg3DBar, PlaceholderPanel()),
+      reg3DBar_(document, this, kReg3DBar),
       distBar_(document, this, kDistBar),
       roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
       gatingBar_(document),
@@ -68,7 +68,8 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     PlaceBars();
     RestoreLayout();
     for (CSizingControlBar* bar :
-         {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
+         {static_cast<CSizingControlBar*>(&reg2DBar_),
+          static_cast<CSizingControlBar*>(&reg3DBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_),
@@ -78,7 +79,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     RestoreWindowRect();
     KeepOnMonitor();
     BuildMenus();
-    SetRegistrationPanels(&reg2DBar_.Panel(), registration3D_);
+    SetRegistrationPanels(&reg2DBar_.Panel(), &reg3DBar_.Panel());
     messages_.Add(msgTqClearWindows, [this](WPARAM, LPARAM) {
         OnClearWindows();
         return LRESULT{0};

@@ -23,6 +23,7 @@
 #include "shell/CFrameMenuBar.h"
 #include "shell/CGatingBar.h"
 #include "registration2d/C2DRegBar.h"
+#include "registration3d/C3DRegBar.h"
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
@@ -78,6 +79,7 @@ public:
         ID_BALL_CALIBRATION = 32873,
         ID_IMAGE_BASED_SORTING = 32937,
         ID_2D_REGISTRATION = 32905,
+        ID_3D_REGISTRATION = 32907,
         ID_SAVE_AS_RAW_DATA = 32897,
         ID_RENAME_COPY_DATASET = 32902,
         ID_RENAME_COPY_SHIFT_DATASET = 32935,
@@ -174,6 +176,8 @@ public:
     void OnControlWindow();
     // Shows or hides the "2D registration" bar, closing other sessions first.
     void On2DRegistration();
+    // Shows or hides the "3D registration" bar, closing other sessions first.
+    void On3DRegistration();
     void OnNavigator3D();
     void OnFileOpen();
     void OnOpenRecent();
@@ -362,7 +366,7 @@ private:
     CNavBar navBar_;
     CProfileBar profileBar_;
     C2DRegBar reg2DBar_;
-    CSizingControlBar reg3DBar_;
+    C3DRegBar reg3DBar_;
     C3DDistBar distBar_;
     CSizingControlBar roiBar_;
     CGatingBar gatingBar_;

@@ -31,7 +31,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     Clear2DRegistration(0);
     Clear3DRegistration(0);
     for (CSizingControlBar* bar :
-         {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
+         {static_cast<CSizingControlBar*>(&reg2DBar_),
+          static_cast<CSizingControlBar*>(&reg3DBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_),
@@ -86,7 +87,7 @@ bool CMainFrame::Clear3DRegistration(int ask) {
          "Images have been loaded for 3D registration. \nClear it first before proceeding for "
          "other task?",
          "3D registration seems to be busy. Failed to stop it. \nClear it anyway? ",
-         [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetBusy(1); },
+         [panel] { return panel->RunningRegistrations(); }, [panel] { panel->SetStopFlag(1); },
          [panel] { panel->ResetState(); }, [panel] { panel->UpdateViews(4, -1, 0, 1, 1); }},
         ask);
 }

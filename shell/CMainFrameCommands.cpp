@@ -228,10 +228,11 @@ CMainFrame::Handler CMainFrame::FindHandler(int id) {
         {ID_LOAD_3D, [](CMainFrame& f) { f.OnLoadFor3D(); }},
         {ID_RENAME_COPY_SHIFT_DATASET, [](CMainFrame& f) { f.OnRenameCopyShiftDataset(); }},
         {ID_2D_REGISTRATION, [](CMainFrame& f) { f.On2DRegistration(); }},
+        {ID_3D_REGISTRATION, [](CMainFrame& f) { f.On3DRegistration(); }},
         {ID_IMAGE_BASED_SORTING, [](CMainFrame& f) { f.OnImageBasedSorting(); }},
-        // Handlers still to come: "3D Registration" (32907), "Draw/Save Multiple Volume Of
-        // Interest(VOI)" (32933) and the eight items of "Save ..." (32810, 32802, 32806,
-        // 32857, 32804, 32808, 32855, 32896) join here.
+        // Handlers still to come: "Draw/Save Multiple Volume Of Interest(VOI)" (32933) and the
+        // eight items of "Save ..." (32810, 32802, 32806, 32857, 32804, 32808, 32855, 32896)
+        // join here.
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }},
         // &View
         {ID_ROTATE_LEFT_1, [](CMainFrame& f) { f.OnRotateLeft1(); }},

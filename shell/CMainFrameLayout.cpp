@@ -123,7 +123,8 @@ void CMainFrame::KeepOnMonitor() {
     for (CSizingControlBar* bar :
          {static_cast<CSizingControlBar*>(&navGLBar_), static_cast<CSizingControlBar*>(&navBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
+          static_cast<CSizingControlBar*>(&reg2DBar_),
+          static_cast<CSizingControlBar*>(&reg3DBar_),
           static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
           static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;

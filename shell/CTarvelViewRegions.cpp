@@ -101,8 +101,12 @@ void CTarvelView::EditVoiBox() {
     bool load = false, save = false;
     if (!AskRegion(Frame()->OwnerWindow(), prompt, ReadTypedVoi, typed, files, &load, &save)) {
         // The 3D registration panel keeps its VOI with its transform; it loads and saves both.
+        RegistrationPanel3D* panel = mode == 5 || mode == 7 ? Frame()->Registration3D() : nullptr;
+        std::string message;
         if (load && mode == 2) LoadVoiFile();
+        if (load && panel) panel->LoadTransformAndVoi(message, 0, 2, 1);
         if (save && mode == 2) SaveVoiFile();
+        if (save && panel) panel->SaveRegistration(message, 0, 2, nullptr, 1);
         return;
     }
     VoiRects r = CurrentVoiRects();

@@ -11,6 +11,7 @@
 struct AcqInfo;
 struct RecInfo;
 class CColorScale;
+class CDib;
 struct RegDisplaySelection;
 
 struct AnnotationSettings {
@@ -54,6 +55,7 @@ struct AnnotationSettings {
     uint8_t rgbText[3];  // red, green, blue
     uint8_t rgbBack[3];
     uint8_t bTransparentText;
+    const CDib* pColorKey2D;  // the key of the fused display while it is shown
 };
 
 // What a registration panel shows in the view that it owns, and the captions of the loaded

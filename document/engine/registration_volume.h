@@ -17,11 +17,11 @@ struct ImgDscpGlobal {
     int32_t width = 0;
     int32_t height = 0;
     int32_t NrSlice = 0;
-    int32_t rowBytes = 0;  // width x bytes per pixel
+    int32_t rowBytes = 0;       // width x bytes per pixel
     int32_t bytesPerPixel = 1;  // 2 for 16-bit data
     float centreX = 0;
     float centreY = 0;
-    float zOrigin = 0;  // first index x pixel size x, millimetres
+    float zOrigin = 0;  // millimetres: the first index times pixel size x
     float pixelSizeX = 0;  // millimetres
     float pixelSizeY = 0;
     float pixelSizeZ = 0;
@@ -59,6 +59,21 @@ struct Img3DRecord {
     int32_t windowHigh = 0;
 
     std::unique_ptr<float[]> ownHistogram;  // holds a histogram made by the load
+
+    // What the registration panel shows of the volume. offsetX and offsetY above are its
+    // centring offsets in the dataset's own pixels.
+    int32_t displayLow = 0;  // display window
+    int32_t displayHigh = 255;
+    int32_t dataLow = 0;  // the values present (data-range limits)
+    int32_t dataHigh = 255;
+    int32_t scaleLower = 0;  // colour-scale markers
+    int32_t scaleUpper = 255;
+    int32_t gamma = 50;
+    int32_t scheme = 0;
+    int32_t weight = 100;
+    char label[32] = {};  // at most 31 characters
+    uint32_t colour = 0;  // bytes blue, green, red, 0
+    float zOriginSlices = 0;  // zPosition in common slices
 };
 
 // The in-plane and slice factors, the region of the dataset read, and the intermediate volume.

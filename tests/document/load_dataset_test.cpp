@@ -347,7 +347,9 @@ struct LoggedVoiStore : VoiStore {
         return 1;
     }
     int ParseVoiFromFile(const std::string&, VoiDefinition&, std::string&) override { return 0; }
-    int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
+    int SaveVoiToLog(const std::string&, const VoiDefinition&, std::string&, int) override {
+        return 0;
+    }
     int SaveVoiToVlf(const std::string&, const VoiDefinition&, std::string&) override { return 0; }
 };
 

@@ -22,7 +22,7 @@ struct RecordingVoiStore : VoiStore {
         readVoxel.assign(voi.voxelSize, voi.voxelSize + 3);
         return 0;
     }
-    int SaveVoiToLog(const std::string&, const VoiDefinition& voi, std::string&) override {
+    int SaveVoiToLog(const std::string&, const VoiDefinition& voi, std::string&, int) override {
         writtenVoxel.assign(voi.voxelSize, voi.voxelSize + 3);
         return 0;
     }

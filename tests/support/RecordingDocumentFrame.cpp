@@ -99,16 +99,29 @@ void RecordingRegistration3D::GetDisplayRangeText(std::string& low, std::string&
     Record("GetDisplayRangeText3D", useMarkers);
     rangeTexts.CopyTo(low, high, low2, high2);
 }
-void RecordingRegistration3D::SetBusy(int value) { Record("SetBusy", value); }
+void RecordingRegistration3D::SetStopFlag(int value) { Record("SetStopFlag", value); }
 void RecordingRegistration3D::ResetState() { Record("ResetState"); }
-int RecordingRegistration3D::GetTitle(std::string& name, std::string& second, int flag) {
+int RecordingRegistration3D::GetTitle(std::string& name, int& digits, int flag) {
     Record("GetTitle", flag);
     name = title;
-    second.clear();
+    digits = 4;
     return title.empty() ? 0 : 1;
 }
-void RecordingRegistration3D::UpdateViews(int a, int b, int c, int d, int e) {
+bool RecordingRegistration3D::UpdateViews(int a, int b, int c, int d, int e) {
     Record("UpdateViews", a, b, c, d, e);
+    return loaded;
+}
+bool RecordingRegistration3D::SaveRegistration(std::string& message, int transformOption,
+                                               int voiOption, const char* voiFile,
+                                               int showVoiFailure) {
+    Record("SaveRegistration", transformOption, voiOption, voiFile ? voiFile : "", showVoiFailure);
+    message.clear();
+    return true;
+}
+void RecordingRegistration3D::LoadTransformAndVoi(std::string& message, int transformOption,
+                                                  int voiOption, int ask) {
+    Record("LoadTransformAndVoi", transformOption, voiOption, ask);
+    message.clear();
 }
 void RecordingRegistration3D::RedrawMainView(int redraw) { Record("RedrawMainView", redraw); }
 int RecordingRegistration3D::RunningRegistrations() { return running; }

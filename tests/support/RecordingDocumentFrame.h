@@ -167,10 +167,10 @@ public:
 
     void GetDisplayRangeText(std::string& low, std::string& high, std::string& low2,
                              std::string& high2, int useMarkers) override;
-    void SetBusy(int value) override;
+    void SetStopFlag(int value) override;
     void ResetState() override;
-    int GetTitle(std::string& name, std::string& second, int flag) override;
-    void UpdateViews(int a, int b, int c, int d, int e) override;
+    int GetTitle(std::string& name, int& digits, int flag) override;
+    bool UpdateViews(int a, int b, int c, int d, int e) override;
     void RedrawMainView(int redraw) override;
     int RunningRegistrations() override;
     bool ImagesLoaded() override { return loaded; }
@@ -178,17 +178,21 @@ public:
     void OnReset() override;
     void RetrieveViews(std::string& message, int x, int y, int z, int a, int b, int c) override;
     void SetViewOption(int option) override;
+    bool SaveRegistration(std::string& message, int transformOption, int voiOption,
+                          const char* voiFile, int showVoiFailure) override;
+    void LoadTransformAndVoi(std::string& message, int transformOption, int voiOption,
+                             int ask) override;
 
     // The display selection, colour scales and dataset records the annotation reads.
     RegDisplaySelection selection{};
     CColorScale* colorScale = nullptr;
-    CColorScale* twoDColorScale = nullptr;
+    CColorScale2D* twoDColorScale = nullptr;
     bool twoDActive = false;
     AcqInfo* acq[2] = {};
     RecInfo* rec[2] = {};
     RegDisplaySelection* DisplaySelection() override { return &selection; }
     CColorScale* ColorScale() override { return colorScale; }
-    CColorScale* TwoDColorScale() override { return twoDColorScale; }
+    CColorScale2D* TwoDColorScale() override { return twoDColorScale; }
     bool TwoDColorScaleActive() override { return twoDActive; }
     void DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,
                         RecInfo*& referenceRec) override {
