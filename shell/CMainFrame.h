@@ -78,6 +78,14 @@ public:
         ID_SAVE_AS_RAW_DATA = 32897,
         ID_RENAME_COPY_DATASET = 32902,
         ID_RENAME_COPY_SHIFT_DATASET = 32935,
+        ID_SAVE_CORONAL_IMAGE = 32802,
+        ID_SAVE_CORONAL_DATASET = 32804,
+        ID_SAVE_SAGITTAL_IMAGE = 32806,
+        ID_SAVE_SAGITTAL_DATASET = 32808,
+        ID_SELECT_VOI_TO_SAVE = 32810,
+        ID_SAVE_TRANSAXIAL_DATASET = 32855,
+        ID_SAVE_TRANSAXIAL_IMAGE = 32857,
+        ID_SAVE_SCREEN_DISPLAY = 32896,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -151,6 +159,17 @@ public:
     // Advanced > "Save As Raw Data": the series as one ".img" with its Interfile ".hdr"
     // (CMainFrameRawExport.cpp).
     void OnSaveAsRawData();
+    // Actions > Save ...: the views' images as a new dataset (CMainFrameSaveDataset.cpp), the
+    // image a view shows as one file (CMainFrameSaveImage.cpp), the VOI save
+    // (CMainFrameSelectVoi.cpp) and the screen capture (CMainFrameScreenCapture.cpp).
+    void OnSaveCoronalDataset();
+    void OnSaveSagittalDataset();
+    void OnSaveTransaxialDataset();
+    void OnSaveCoronalImage();
+    void OnSaveSagittalImage();
+    void OnSaveTransaxialImage();
+    void OnSelectVoiToSave();
+    void OnSaveScreenDisplay();
     // "Image-based Sorting On a Listmode Scan" (CMainFrameGating.cpp): whether the open dataset
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;
@@ -262,6 +281,15 @@ private:
     // `position`; false when nothing changed.
     bool ModifyPopupByText(const QString& text, bool remove, int position);
     bool OnCommand(int id);
+    // When a Save command is enabled (CMainFrameSaveEnablement.cpp); the coronal dataset's check
+    // stops a running animation first.
+    bool SaveCommandEnabled(int id);
+    // The Save commands' roads: orientation 0 transaxial, 1 coronal, 2 sagittal.
+    void SaveOrthogonalDataset(int orientation);
+    void SaveRotatedDataset(int orientation, const std::string& stem, int format);
+    void SaveOverlaidDataset();
+    void SaveSingleImage(int orientation);
+    void SaveOverlaidImage();
     void OnTimer();
     void Sleep(int milliseconds) { sleep_(milliseconds); }
     QList<CSizingControlBar*> AllBars();

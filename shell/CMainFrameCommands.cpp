@@ -71,6 +71,17 @@ constexpr CommandText kCommands[] = {
     {32897, "Save As Raw Data", "Save current dataset in a raw format with a text file"},
     {32902, "Rename/Copy Dataset", "Rename or copy a dataset"},
     {32935, "Rename/Copy/Shift Dataset", ""},
+    {32810, "Select a VOI to Save ...", "Select a volume-of-interest to save"},
+    {32802, "Coronal(X-Z) Image As a Single Image",
+     "Save current coronal(X-Z) image as a single file"},
+    {32806, "Sagittal(Z-Y) Image As a Single Image",
+     "Save the current sagittal(Z-Y) image as a single image"},
+    {32857, "Transaxial(X-Y) Image As a Single Image", "Save current image after processing"},
+    {32804, "Coronal(X-Z) Images As a Dataset", "Save the coronal(X-Z) images in a new dataset"},
+    {32808, "Sagittal(Z-Y) Images As a Dataset",
+     "Save the sagittal(Z-Y) images as a new dataset"},
+    {32855, "Transaxial(X-Y) Images As a Dataset", "Save (processed) images in a new dataset"},
+    {32896, "Screen Display ...", "Save screen or a series of screen images "},
 };
 
 const CommandText* FindCommand(int id) {
@@ -152,9 +163,16 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 }
 
 void CMainFrame::BuildMenus() {
-    AddMenu(QStringLiteral("&Actions"),
-            {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
-             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
+    QMenu* actions = AddMenu(
+        QStringLiteral("&Actions"),
+        {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
+         ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING});
+    AddSubMenu(actions, QStringLiteral("Save ..."),
+               {ID_SELECT_VOI_TO_SAVE, ID_SAVE_CORONAL_IMAGE, ID_SAVE_SAGITTAL_IMAGE,
+                ID_SAVE_TRANSAXIAL_IMAGE, ID_SAVE_CORONAL_DATASET, ID_SAVE_SAGITTAL_DATASET,
+                ID_SAVE_TRANSAXIAL_DATASET, ID_SAVE_SCREEN_DISPLAY});
+    actions->addSeparator();
+    actions->addAction(CommandAction(ID_APP_EXIT));
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -281,6 +299,16 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         state.enabled = document_ != nullptr && document_->strFilePath.size() >= 5 &&
                         document_->iViewMode != 4 && document_->iViewMode != 5;
         return true;
+    case ID_SAVE_CORONAL_DATASET:
+    case ID_SAVE_CORONAL_IMAGE:
+    case ID_SAVE_SAGITTAL_DATASET:
+    case ID_SAVE_SAGITTAL_IMAGE:
+    case ID_SAVE_TRANSAXIAL_DATASET:
+    case ID_SAVE_TRANSAXIAL_IMAGE:
+    case ID_SELECT_VOI_TO_SAVE:
+    case ID_SAVE_SCREEN_DISPLAY:
+        state.enabled = SaveCommandEnabled(id);
+        return true;
     default:
         if (mainView_ != nullptr && UpdateViewCommand(*mainView_, id, state)) return true;
         return document_ != nullptr && document_->OnUpdateCommand(id, state);
@@ -363,6 +391,30 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_RENAME_COPY_SHIFT_DATASET:
         OnRenameCopyShiftDataset();
+        return true;
+    case ID_SAVE_CORONAL_DATASET:
+        OnSaveCoronalDataset();
+        return true;
+    case ID_SAVE_SAGITTAL_DATASET:
+        OnSaveSagittalDataset();
+        return true;
+    case ID_SAVE_TRANSAXIAL_DATASET:
+        OnSaveTransaxialDataset();
+        return true;
+    case ID_SAVE_CORONAL_IMAGE:
+        OnSaveCoronalImage();
+        return true;
+    case ID_SAVE_SAGITTAL_IMAGE:
+        OnSaveSagittalImage();
+        return true;
+    case ID_SAVE_TRANSAXIAL_IMAGE:
+        OnSaveTransaxialImage();
+        return true;
+    case ID_SELECT_VOI_TO_SAVE:
+        OnSelectVoiToSave();
+        return true;
+    case ID_SAVE_SCREEN_DISPLAY:
+        OnSaveScreenDisplay();
         return true;
     default:
         if (mainView_ != nullptr && RunViewCommand(*mainView_, id)) return true;
