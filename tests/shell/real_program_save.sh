@@ -83,6 +83,45 @@ PY
 ) || fail "PIL could not read the saved images"
 [ "$checked" = "48 [(64, 16)] cut0000.bmp" ] || fail "saved images: $checked (48 images of 64 x 16 wanted)"
 
+# The screen, once: Screen Display is the last item of "Save ..."; No to the series question
+# (Tab to No, space), the name typed into the chooser.
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+a
+sleep 1
+xdotool key Up Up Right
+sleep 1
+xdotool key Up Return
+question=
+for _ in $(seq $((step_wait * 4))); do
+    question=$(modal_window)
+    [ -n "$question" ] && break
+    sleep 0.25
+done
+[ -n "$question" ] || fail "no series question within ${step_wait}s"
+sleep 0.5
+import -window root "$shots/capture_question.png"
+xdotool windowfocus --sync "$question"
+xdotool key --clearmodifiers Tab space
+chooser=
+for _ in $(seq $((step_wait * 4))); do
+    chooser=$(xdotool search --onlyvisible --name '^Save current image display as shown' 2>/dev/null | head -n 1) || true
+    [ -n "$chooser" ] && break
+    sleep 0.25
+done
+[ -n "$chooser" ] || fail "no capture chooser within ${step_wait}s"
+sleep 1
+xdotool windowfocus --sync "$chooser"
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 20 "$work/out/shot.bmp"
+xdotool key Return
+for _ in $(seq $((step_wait * 4))); do
+    [ -s "$work/out/shot.bmp" ] && break
+    sleep 0.25
+done
+sleep 1
+/usr/bin/python3 -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2])' \
+    "$work/out/shot.bmp" "$shots/capture.png" || fail "PIL could not read the capture"
+
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=

@@ -235,3 +235,35 @@ print(frame)
     EXPECT_EQ(FirstBox(CMainFrame::ID_SAVE_SCREEN_DISPLAY, Kind::SaveFile).kind, Kind::SaveFile);
     EXPECT_EQ(doc.bBusy.load(), 0);
 }
+
+TEST_F(SaveCommandsTest, CaptureOfAllThreeViewsInBothLayouts) {
+    Open(FixtureFormat::Bmp8, 48, 32, 24);
+    doc.bShowCoronal = doc.bShowSagittal = 1;
+    doc.annotSettings.nPaneMode = 0;
+    frame.resize(1000, 800);
+    frame.show();
+    CTarvelView& view = *frame.MainView();
+    for (int alt : {0, 1}) {
+        doc.iAlt3DLayout = alt;
+        view.RefreshAll();
+        const QSize t = view.Window(kWinTransaxial)->size(), c = view.Window(kWinCoronal)->size(),
+                    s = view.Window(kWinSagittal)->size();
+        const std::string name = dir.file("all" + std::to_string(alt) + ".bmp");
+        ScriptedUser user;
+        user.AnswerMessageBox(IDNO).AnswerSaveFile(QString::fromStdString(name));
+        ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SAVE_SCREEN_DISPLAY));
+        // The picture, and a copy beside the build for a person to look at.
+        const std::string out = Python(R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+print(im.size[0], im.size[1])
+im.save(sys.argv[2])
+)",
+                                       {name, std::string(TARVEL_BINARY_DIR) + "/save_capture_layout" +
+                                                  std::to_string(alt) + ".png"});
+        EXPECT_EQ(out, std::to_string(t.width() + 10 + s.width() + 5) + " " +
+                           std::to_string(t.height() + 10 + c.height() + 5) + "\n")
+            << "layout " << alt;
+    }
+}
