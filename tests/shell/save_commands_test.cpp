@@ -2,6 +2,8 @@
 // commands propose, the roads they take, and the files they write, read back by PIL.
 #include <gtest/gtest.h>
 
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <filesystem>
 
@@ -266,4 +268,60 @@ im.save(sys.argv[2])
                            std::to_string(t.height() + 10 + c.height() + 5) + "\n")
             << "layout " << alt;
     }
+}
+
+TEST_F(SaveCommandsTest, SaveMenuItemsAndWhenTheyAreEnabled) {
+    const QMenu* actions = frame.menuBar()->actions()[0]->menu();
+    const QMenu* save = nullptr;
+    for (const QAction* item : actions->actions())
+        if (item->text() == "Save ...") save = item->menu();
+    ASSERT_NE(save, nullptr);
+    QStringList items;
+    for (const QAction* item : save->actions()) items << item->text();
+    EXPECT_EQ(items, QStringList({"Select a VOI to Save ...", "Coronal(X-Z) Image As a Single Image",
+                                  "Sagittal(Z-Y) Image As a Single Image",
+                                  "Transaxial(X-Y) Image As a Single Image",
+                                  "Coronal(X-Z) Images As a Dataset",
+                                  "Sagittal(Z-Y) Images As a Dataset",
+                                  "Transaxial(X-Y) Images As a Dataset", "Screen Display ..."}));
+    EXPECT_EQ(actions->actions().back()->text(), "E&xit");
+
+    // Columns: view mode, volume loaded, coronal and sagittal shown, files in the series; then
+    // select VOI, coronal image, sagittal image, transaxial image, coronal, sagittal and
+    // transaxial datasets, screen display.
+    struct Case {
+        int mode, volume, shown, files;
+        bool enabled[8];
+    } cases[] = {
+        {kView3D, 1, 1, 8, {true, true, true, true, true, true, true, true}},
+        {kView3D, 1, 0, 8, {true, false, false, true, false, false, true, true}},
+        {kView2D, 0, 0, 1, {true, false, false, true, false, false, false, true}},
+        {kView3DVoi, 1, 1, 8, {false, true, true, true, true, true, true, true}},
+        {kViewNothing, 0, 0, 0, {false, false, false, false, false, false, false, false}},
+    };
+    const int ids[8] = {CMainFrame::ID_SELECT_VOI_TO_SAVE,      CMainFrame::ID_SAVE_CORONAL_IMAGE,
+                        CMainFrame::ID_SAVE_SAGITTAL_IMAGE,     CMainFrame::ID_SAVE_TRANSAXIAL_IMAGE,
+                        CMainFrame::ID_SAVE_CORONAL_DATASET,    CMainFrame::ID_SAVE_SAGITTAL_DATASET,
+                        CMainFrame::ID_SAVE_TRANSAXIAL_DATASET, CMainFrame::ID_SAVE_SCREEN_DISPLAY};
+    for (const Case& c : cases) {
+        doc.iViewMode = c.mode;
+        doc.bVolumeLoaded = c.volume;
+        doc.bShowCoronal = doc.bShowSagittal = c.shown;
+        doc.dsInfo.iTotalSeq = c.files;
+        for (int k = 0; k < 8; ++k) {
+            CommandState state;
+            ASSERT_TRUE(frame.UpdateCommand(ids[k], state));
+            EXPECT_EQ(state.enabled, c.enabled[k]) << "mode " << c.mode << " item " << k;
+        }
+    }
+    // A busy document saves nothing but may still choose a VOI.
+    doc.iViewMode = kView3D;
+    doc.bVolumeLoaded = 1;
+    doc.bBusy = 1;
+    CommandState state;
+    frame.UpdateCommand(CMainFrame::ID_SAVE_CORONAL_DATASET, state);
+    EXPECT_FALSE(state.enabled);
+    frame.UpdateCommand(CMainFrame::ID_SELECT_VOI_TO_SAVE, state);
+    EXPECT_TRUE(state.enabled);
+    doc.bBusy = 0;
 }
