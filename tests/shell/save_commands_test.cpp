@@ -148,6 +148,13 @@ TEST_F(SaveCommandsTest, ATurnAboutZKeepsTransaxialImagesButTurnsCoronalOnesInMe
               0u)
         << shown.text.toStdString();
     EXPECT_FALSE(fs::exists(dir.file("scan_Cor0000.bmp")));
+    // Going on, the choice is 8-bit only.
+    ScriptedUser user;
+    user.AnswerMessageBox(IDYES).AnswerMessageBox(IDOK).AnswerSaveFile(QString());
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SAVE_CORONAL_DATASET));
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_FALSE(user.shown()[2].details.join("|").contains("16-bit"))
+        << user.shown()[2].details.join("|").toStdString();
 }
 
 TEST_F(SaveCommandsTest, RotatedVolumeInMemoryIsSavedAtItsWidth) {
