@@ -274,9 +274,15 @@ public:
     // The worker bodies: nonzero on success; they report through workerStatus and strWorkerMsg.
     int LoadSlices(int worker, uint32_t* histogram);
     int LoadOverlaidSlices(int worker);
-    // The overlay of primary image `first` (up to `last`) into `destination`; until the export
-    // writer exists it makes nothing and fails with `message`.
-    int SaveOverlaidImages(int first, int last, uint8_t* destination, std::string& message);
+    // The overlaid picture of the primary sequence numbers [first, last) (CTarvelDocOverlaySeries.cpp):
+    // written to `fileName`'s series as 24-bit BMPs when it is given, the last one left packed
+    // (width x height x 3 bytes, bottom row first) in `rgbTarget` when that is given, and with
+    // `writeMasks` in Regulate mode the secondaries' masks as "<name>_mask_<n>.jpg" beside the
+    // output files. `displayMode` is unused: the blend takes its mode from the setup. Nonzero
+    // when the last step of the last slice succeeded; the failures in `report`.
+    int SaveOverlaidImages(std::string& report, const OverlaySetup& setup, int first, int last,
+                           const char* fileName, uint8_t* rgbTarget, uint8_t displayMode,
+                           int writeMasks);
     void SetAnimationState(int width, int height, int slices, int orthoViews, int rgbVolume);
     // Raises the stop flag and waits for the loader's worker: whatever frees or replaces the
     // volume calls this first.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <cstring>
+#include <vector>
 
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
@@ -70,11 +72,19 @@ int CTarvelDoc::SetupOverlayDisplay(int image, std::string& report) {
     // The composer's reason goes after what the report already holds.
     std::string reason;
     int result;
+    // The composer's rows are packed; the bitmap's are padded to 4 bytes.
+    const size_t rowBytes = size_t(setup.primaryWidth) * 3;
+    const size_t stride = dib.GetBytesPerLine();
+    std::vector<uint8_t> packed(stride != rowBytes ? rowBytes * setup.primaryHeight : 0);
     try {
-        result = SaveOverlaidImages(image, image + 1, dib.GetBits(), reason);
+        result = SaveOverlaidImages(reason, setup, image, image + 1, nullptr,
+                                    packed.empty() ? dib.GetBits() : packed.data(), 0, 0);
     } catch (int code) {
         result = code;
     }
+    for (int y = 0; result && !packed.empty() && y < setup.primaryHeight; ++y)
+        std::memcpy(dib.GetBits() + size_t(y) * stride, packed.data() + size_t(y) * rowBytes,
+                    rowBytes);
     report += reason;
     return result;
 }

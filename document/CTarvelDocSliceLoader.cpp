@@ -2,7 +2,9 @@
 // and the worker bodies, which hand the document's fields to the engine's loader.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <QLineEdit>
 
@@ -203,13 +205,8 @@ int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram) {
         job, SliceLoadReport{&bStopWorkers, &workerStatus[worker], &strWorkerMsg[worker]});
 }
 
-int CTarvelDoc::SaveOverlaidImages(int, int, uint8_t*, std::string& message) {
-    message = "The overlay of the secondary datasets cannot be made in this version.";
-    return 0;
-}
-
 int CTarvelDoc::LoadOverlaidSlices(int worker) {
-    if (!bOverlayMode) return 0;
+    if (!bOverlayMode || !pOverlaySetup) return 0;
     std::atomic<int32_t>& status = workerStatus[worker];
     std::string& message = strWorkerMsg[worker];
     const bool inMemory = bImg3DInRam && pImg3D && pImg3D->slices >= 1;
@@ -218,11 +215,17 @@ int CTarvelDoc::LoadOverlaidSlices(int worker) {
         status = WorkerStatus::Ended(WorkerStatus::kEndNotReady, 0);
         return 0;
     }
+    const OverlaySetup setup = *pOverlaySetup;
     const int rz = std::max(1, iResizeZ);
+    // The composer leaves its rows packed; the volume's rows may lie further apart.
+    const size_t rowBytes = size_t(setup.primaryWidth) * 3;
+    const size_t stride = inMemory ? size_t(pImg3D->stride) : size_t(memMgr.stride);
+    std::vector<uint8_t> packed;
     uint32_t d = 0;
     int code = WorkerStatus::kEndFinished;
     status = WorkerStatus::Running(0);
     try {
+        if (stride != rowBytes) packed.resize(rowBytes * setup.primaryHeight);
         for (int n = iLoadFirst; n <= iLoadLast && code == WorkerStatus::kEndFinished; n += rz) {
             if (bStopWorkers) {
                 code = WorkerStatus::kEndStopped;
@@ -237,10 +240,14 @@ int CTarvelDoc::LoadOverlaidSlices(int worker) {
             else if (page.AttachPage(&memMgr, n / rz, 0, 0, 0, nullptr))
                 rows = static_cast<uint8_t*>(page.viewBase);
             if (rows == nullptr ||
-                !SaveOverlaidImages(sequence, sequence + dsInfo.iSeqStep, rows, message)) {
+                !SaveOverlaidImages(message, setup, sequence, sequence + dsInfo.iSeqStep, nullptr,
+                                    packed.empty() ? rows : packed.data(), 0, 0)) {
                 code = WorkerStatus::kEndNotReady;
                 break;
             }
+            for (int y = 0; !packed.empty() && y < setup.primaryHeight; ++y)
+                std::memcpy(inMemory ? pImg3D->Row8(n / rz, y) : rows + size_t(y) * stride,
+                            packed.data() + size_t(y) * rowBytes, std::min(rowBytes, stride));
             ++d;
         }
     } catch (...) {

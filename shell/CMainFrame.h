@@ -194,6 +194,17 @@ public:
     // Advanced > "Save As Raw Data": the series as one ".img" with its Interfile ".hdr"
     // (CMainFrameRawExport.cpp).
     void OnSaveAsRawData();
+    // Actions > Save ...: the views' images as a new dataset (CMainFrameSaveDataset.cpp), the
+    // image a view shows as one file (CMainFrameSaveImage.cpp), the VOI save
+    // (CMainFrameSelectVoi.cpp) and the screen capture (CMainFrameScreenCapture.cpp).
+    void OnSaveCoronalDataset();
+    void OnSaveSagittalDataset();
+    void OnSaveTransaxialDataset();
+    void OnSaveCoronalImage();
+    void OnSaveSagittalImage();
+    void OnSaveTransaxialImage();
+    void OnSelectVoiToSave();
+    void OnSaveScreenDisplay();
     // "Image-based Sorting On a Listmode Scan" (CMainFrameGating.cpp): whether the open dataset
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;
@@ -337,6 +348,12 @@ private:
     void ShowView(bool coronal);
     void RotateHighlighted(int factor);
     void ShiftHighlighted(ShiftCommand command);
+    // The Save commands' roads: orientation 0 transaxial, 1 coronal, 2 sagittal.
+    void SaveOrthogonalDataset(int orientation);
+    void SaveRotatedDataset(int orientation, const std::string& stem, int format);
+    void SaveOverlaidDataset();
+    void SaveSingleImage(int orientation);
+    void SaveOverlaidImage();
     void OnTimer();
     void Sleep(int milliseconds) { sleep_(milliseconds); }
     QList<CSizingControlBar*> AllBars();

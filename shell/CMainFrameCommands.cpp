@@ -230,9 +230,15 @@ CMainFrame::Handler CMainFrame::FindHandler(int id) {
         {ID_2D_REGISTRATION, [](CMainFrame& f) { f.On2DRegistration(); }},
         {ID_3D_REGISTRATION, [](CMainFrame& f) { f.On3DRegistration(); }},
         {ID_IMAGE_BASED_SORTING, [](CMainFrame& f) { f.OnImageBasedSorting(); }},
-        // Handlers still to come: "Draw/Save Multiple Volume Of Interest(VOI)" (32933) and the
-        // eight items of "Save ..." (32810, 32802, 32806, 32857, 32804, 32808, 32855, 32896)
-        // join here.
+        // Handlers still to come: "Draw/Save Multiple Volume Of Interest(VOI)" (32933) joins here.
+        {ID_SELECT_VOI_TO_SAVE, [](CMainFrame& f) { f.OnSelectVoiToSave(); }},
+        {ID_SAVE_CORONAL_IMAGE, [](CMainFrame& f) { f.OnSaveCoronalImage(); }},
+        {ID_SAVE_SAGITTAL_IMAGE, [](CMainFrame& f) { f.OnSaveSagittalImage(); }},
+        {ID_SAVE_TRANSAXIAL_IMAGE, [](CMainFrame& f) { f.OnSaveTransaxialImage(); }},
+        {ID_SAVE_CORONAL_DATASET, [](CMainFrame& f) { f.OnSaveCoronalDataset(); }},
+        {ID_SAVE_SAGITTAL_DATASET, [](CMainFrame& f) { f.OnSaveSagittalDataset(); }},
+        {ID_SAVE_TRANSAXIAL_DATASET, [](CMainFrame& f) { f.OnSaveTransaxialDataset(); }},
+        {ID_SAVE_SCREEN_DISPLAY, [](CMainFrame& f) { f.OnSaveScreenDisplay(); }},
         {ID_APP_EXIT, [](CMainFrame& f) { f.close(); }},
         // &View
         {ID_ROTATE_LEFT_1, [](CMainFrame& f) { f.OnRotateLeft1(); }},

@@ -43,9 +43,9 @@ TEST(BinnedLoad, ThreeDAveragesReadTheBinsOwnFilesAndABinWithoutFilesStaysBlank)
     }
 }
 
-// Until the overlay writer exists, an overlay slice cannot be made: the worker ends with the
-// writer's text instead of leaving blank slices behind a successful load.
-TEST(OverlayLoad, ASliceTheWriterCannotMakeEndsTheLoadWithItsText) {
+// An overlay slice the composer cannot make (here: no secondary series described) ends the load
+// with the composer's text instead of leaving blank slices behind a successful load.
+TEST(OverlayLoad, ASliceTheComposerCannotMakeEndsTheLoadWithItsText) {
     TempDir dir;
     const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 8, 4, 3);
     ScriptedUser user;
@@ -59,7 +59,7 @@ TEST(OverlayLoad, ASliceTheWriterCannotMakeEndsTheLoadWithItsText) {
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_EQ(user.shown()[0].caption, "Warning!");
     std::string writer;
-    doc.SaveOverlaidImages(0, 1, nullptr, writer);
+    doc.SaveOverlaidImages(writer, *doc.pOverlaySetup, 0, 1, nullptr, nullptr, 0, 0);
     EXPECT_EQ(user.shown()[0].text.toStdString(),
               "Only 0 images out of 3 are loaded. Possible reason: \n" + writer);
     EXPECT_EQ(doc.workerStatus[0].load(), 0);

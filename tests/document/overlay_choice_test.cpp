@@ -85,12 +85,13 @@ TEST_F(OverlayChoiceTest, AcceptanceNeedsAPrimaryOrTwoChannels) {
     frame.log.clear();
     frame.overlay.names[0] = "/chosen/channel0.bmp";
     frame.overlay.setup.secondaryCount = 2;
-    user.AnswerMessageBox(IDOK);  // the slice composer comes with the export subsystem
+    user.AnswerMessageBox(IDOK);  // the slice composer's refusal of the recorded set-up
     doc.LoadDataset(opened, -1, 0, 4, 0, 1);
     // The document took the set-up: its display got as far as composing the slice.
     ASSERT_EQ(user.shown().size(), 1u);
+    // The recorded set-up has no primary, and the recording dialog describes no secondary series.
     EXPECT_NE(user.shown()[0].text.toStdString().find(
-                  "The overlay of the secondary datasets cannot be made in this version."),
+                  "Something is wrong with the datasets: no proper dataset info! "),
               std::string::npos);
 }
 
@@ -129,7 +130,7 @@ TEST_F(OverlayChoiceTest, NineBinsPassEightChannels) {
     }
     frame.overlay.result = IDOK;
     ScriptedUser user;
-    user.AnswerMessageBox(IDOK);  // the slice composer comes with the export subsystem
+    user.AnswerMessageBox(IDOK);  // the slice composer's refusal of the recorded set-up
     doc.LoadDataset(opened, -1, 0, 4, 0, 1);
     EXPECT_TRUE(Logged("SetChannelCount(8)"));
     EXPECT_FALSE(std::any_of(frame.log.begin(), frame.log.end(), [](const std::string& call) {
