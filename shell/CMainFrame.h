@@ -18,6 +18,7 @@
 #include "platform/qt/LinkChannelNotifier.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
+#include "navigation/C3DROIBar.h"
 #include "navigation/CNavGLBar.h"
 #include "navigation/CNavBar.h"
 #include "shell/CGatingBar.h"
@@ -25,6 +26,7 @@
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
+#include "shell/AutomaticTask.h"
 #include "shell/OpenRoad.h"
 
 class AnimationTarget;
@@ -35,7 +37,7 @@ class CTarvelView;
 class QAction;
 class QMenu;
 
-class CMainFrame : public QMainWindow, public DocumentFrame {
+class CMainFrame : public QMainWindow, public DocumentFrame, public MultiVoiLoader {
     Q_OBJECT
 public:
     // Command ids of the frame's own commands and of the toolbar's buttons.
@@ -78,6 +80,7 @@ public:
         ID_SAVE_AS_RAW_DATA = 32897,
         ID_RENAME_COPY_DATASET = 32902,
         ID_RENAME_COPY_SHIFT_DATASET = 32935,
+        ID_MULTIPLE_VOI = 32933,
     };
     // The bars' control ids.
     enum BarId : int {
@@ -155,6 +158,21 @@ public:
     // is a listmode projection scan, and the command that shows or hides the sorting panel.
     bool SortsImageBased() const;
     void OnImageBasedSorting();
+    // "Draw/Save Multiple Volume Of Interest(VOI)" (CMainFrameMultiVoi.cpp): hides the multi-VOI
+    // bar when it is shown, else brings the panel into use for the open dataset.
+    void OnMultipleVoi();
+    // Whether the open dataset is one the multi-VOI panel works on: cross-sections in 2D or 3D.
+    bool OffersMultipleVoi() const;
+    // MultiVoiLoader: views the dataset in 3D, shows the panel and fills its list from a list
+    // file (`vlfPath`, the dataset's own or the default one) or with one VOI; with `runTask` it
+    // saves every VOI. False with the reasons in `errorText`.
+    bool LoadDatasetIn3D(std::string& errorText, std::string& infoText, bool& stoppedOut,
+                         int interactive, const std::string* vlfPath, bool runTask) override;
+    // Reloads the open dataset for 3D viewing at full resolution, in memory.
+    bool ReloadFor3DInMemory(std::string& reason, bool interactive);
+    // What the automatic task needs of the panel's options.
+    MultiVoiPanelSettings MultiVoiSettings();
+    C3DROIDlg& MultiVoiDialog() { return roiBar_.Panel(); }
     // The ROI description file beside the scan, when there is a usable one, taken into the
     // track and the panel's gates.
     bool TakeRoiDescription(CGatingDlg& panel, float spacing);
@@ -189,6 +207,7 @@ public:
     RegistrationPanel3D* Registration3D() override { return registration3D_; }
     GatingPanel* Gating() override;
     DistancePanel* Distances() override { return &distBar_.Panel(); }
+    MultiVoiPanel* MultiVoi() override { return &roiBar_.Panel(); }
     OverlayDialog* Overlay() override { return nullptr; }
     QWidget* OwnerWindow() override { return this; }
     TaskbarOwner* Taskbar() override { return nullptr; }
@@ -290,7 +309,7 @@ private:
     C2DRegBar reg2DBar_;
     CSizingControlBar reg3DBar_;
     C3DDistBar distBar_;
-    CSizingControlBar roiBar_;
+    C3DROIBar roiBar_;
     CGatingBar gatingBar_;
     CNavGLBar navGLBar_;
     CFrameStatusBar statusBar_;

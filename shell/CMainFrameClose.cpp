@@ -33,7 +33,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     for (CSizingControlBar* bar :
          {static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
           static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&distBar_), static_cast<CSizingControlBar*>(&roiBar_),
           static_cast<CSizingControlBar*>(&gatingBar_),
           static_cast<CSizingControlBar*>(&navGLBar_)})
         if (!bar->isHidden()) bar->CloseByButton();

@@ -71,6 +71,8 @@ constexpr CommandText kCommands[] = {
     {32897, "Save As Raw Data", "Save current dataset in a raw format with a text file"},
     {32902, "Rename/Copy Dataset", "Rename or copy a dataset"},
     {32935, "Rename/Copy/Shift Dataset", ""},
+    {32933, "Draw/Save Multiple Volume Of Interest(VOI)",
+     "Multi-VOI function   \nMultiple VOI function "},
 };
 
 const CommandText* FindCommand(int id) {
@@ -154,7 +156,8 @@ QMenu* CMainFrame::AddMenu(const QString& title, const QList<int>& ids) {
 void CMainFrame::BuildMenus() {
     AddMenu(QStringLiteral("&Actions"),
             {ID_ANIMATION, ID_ANIMATION_REVERSE, ID_ENABLE_LINK, ID_FILE_OPEN, ID_OPEN_RECENT,
-             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING, 0, ID_APP_EXIT});
+             ID_LOAD_3D, ID_RENAME_COPY_SHIFT_DATASET, ID_2D_REGISTRATION, ID_IMAGE_BASED_SORTING,
+             ID_MULTIPLE_VOI, 0, ID_APP_EXIT});
     QMenu* view =
         AddMenu(QStringLiteral("&View"), {ID_ZOOM_IN, ID_ZOOM_OUT, ID_FIT, ID_ACTUAL_SIZE});
     AddSubMenu(
@@ -253,6 +256,10 @@ bool CMainFrame::UpdateCommand(int id, CommandState& state) {
         return true;
     case ID_IMAGE_BASED_SORTING:
         state.enabled = SortsImageBased();
+        return true;
+    case ID_MULTIPLE_VOI:
+        state.enabled = OffersMultipleVoi();
+        state.checked = state.enabled && !roiBar_.isHidden();
         return true;
     case ID_PROFILING_WINDOW:
         state.enabled = true;
@@ -354,6 +361,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case ID_IMAGE_BASED_SORTING:
         OnImageBasedSorting();
+        return true;
+    case ID_MULTIPLE_VOI:
+        OnMultipleVoi();
         return true;
     case ID_SAVE_AS_RAW_DATA:
         OnSaveAsRawData();

@@ -124,7 +124,7 @@ void CMainFrame::KeepOnMonitor() {
          {static_cast<CSizingControlBar*>(&navGLBar_), static_cast<CSizingControlBar*>(&navBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&reg2DBar_), &reg3DBar_,
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&distBar_), static_cast<CSizingControlBar*>(&roiBar_),
           static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;
