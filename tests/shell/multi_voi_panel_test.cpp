@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
+
+#include "platform/qt/QtUserDialogs.h"
 
 #include "display/CImageWinEx.h"
 #include "platform/dialog_codes.h"
@@ -13,6 +17,7 @@
 #include "shell/CTarvelView.h"
 #include "tests/shell/multi_voi_fixture.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/text_fit.h"
 
 namespace tq::test {
 namespace {
@@ -209,13 +214,43 @@ TEST(MultiVoiPanel, HidingTheBarClearsTheBoxesAndTheCommandBringsThemBack) {
     EXPECT_FALSE(f.frame->IsBarVisible(ControlBar::MultipleVoi));
     EXPECT_EQ(f.doc.bShowVoi, 0);
 
-    // Looked at beside its design when a folder is given.
+}
+
+TEST(MultiVoiPanel, ButtonsFormAColumnAtTheRightAndEveryTextFits) {
+    MultiVoiFixture f;
+    f.Open();
+    ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
+    f.SetVois({{20, 20, 2, 30, 30, 10}, {80, 30, 4, 30, 30, 10}, {60, 60, 8, 20, 20, 6}});
+    C3DROIDlg& panel = f.Panel();
+    panel.ArrangeControls(600, 320);
+    const int left = 600 - 5 - panel.addButton->width();
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             panel.addButton, panel.removeButton, panel.removeAllButton, panel.loadButton,
+             panel.keepButton, panel.shiftAllCheck, panel.sameVoiCheck, panel.optionsButton,
+             panel.saveButton})
+        EXPECT_EQ(control->x(), left) << control->objectName().toStdString();
+    EXPECT_EQ(panel.saveButton->geometry().bottom() + 1, 320 - 5);
+    EXPECT_EQ(panel.list->geometry().right() + 1, left - 5);
+    EXPECT_EQ(panel.list->geometry().bottom() + 1, 320 - 5);
+    const QRect before = panel.list->geometry();
+    panel.ArrangeControls(0x8000 | 600, 320);  // ignored
+    EXPECT_EQ(panel.list->geometry(), before);
+    panel.resize(600, 320);
+    EXPECT_EQ(TextsThatDoNotFit(panel), std::vector<std::string>{});
+
+    // Looked at beside its design when a folder is given (the screenshot run under Xvfb).
     if (const char* folder = std::getenv("TARVEL_SCREENSHOTS")) {
-        f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI);
-        f.SetVois({{20, 20, 2, 30, 30, 10}, {80, 30, 4, 30, 30, 10}, {60, 60, 8, 20, 20, 6}});
-        C3DROIDlg& panel = f.Panel();
-        panel.resize(520, 300);
         panel.grab().save(QString::fromUtf8(folder) + "/multi_voi_panel.png");
+        QtUserDialogs screen;
+        UserDialogsScope scope(screen);
+        QTimer::singleShot(500, [folder] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* prompt = qobject_cast<CAskValueDlg*>(w); prompt && prompt->isVisible()) {
+                    prompt->grab().save(QString::fromUtf8(folder) + "/multi_voi_options.png");
+                    prompt->reject();
+                }
+        });
+        panel.OnOptions();
     }
 }
 
