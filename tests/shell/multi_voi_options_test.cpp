@@ -181,6 +181,44 @@ TEST_F(MultiVoiOptionsTest, LoadAppliesOrResetsTheRotationAndKeepWritesItOnlyWhe
     EXPECT_FLOAT_EQ(f.doc.poseView.rotation.w, 1.0f);
 }
 
+TEST_F(MultiVoiOptionsTest, KeepAlsoUpdatesTheDefaultListWhenAskedAndRefusesAnEmptyList) {
+    C3DROIDlg& panel = f.Panel();
+    panel.removeAllButton->click();
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDOK);
+        panel.keepButton->click();
+        EXPECT_EQ(user.shown()[0].text, "No VOI has been defined.");
+    }
+    WriteFileBytes(DefaultList(), "[VOI List]\r\nNumber of VOI=0\r\n");
+    WriteRegInt(kAppName, kPreferencesSection, "Multi-VOI Use Default VLF", 1);
+    panel.ResetOptions();
+    ASSERT_EQ(panel.options.bUseDefaultVlf, 1);
+    f.SetVois({{20, 20, 2, 30, 30, 10}, {80, 30, 4, 30, 30, 10}});
+    const std::string kept = f.dir.file("kept.vlf");
+    struct Case {
+        int answer;
+        bool defaultWritten;
+    };
+    for (const Case c : {Case{IDCANCEL, false}, Case{IDNO, false}, Case{IDYES, true}}) {
+        ScriptedUser user;
+        user.AnswerMessageBox(c.answer);
+        if (c.answer != IDCANCEL)
+            user.AnswerSaveFile(QString::fromStdString(kept)).AnswerMessageBox(IDOK);
+        panel.keepButton->click();
+        std::string prefix;
+        VoiList read{};
+        EXPECT_EQ(f.doc.ParseVoiListFile(&read, prefix, DefaultList().c_str(), nullptr),
+                  c.defaultWritten ? 2 : 0);
+        ReleaseVoiList(read);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(user.shown().back().text.toStdString(),
+                      "Default VLF is updated: \n   " + DefaultList() +
+                          "\nVOI list is saved in: \n   " + kept);
+        }
+    }
+}
+
 TEST_F(MultiVoiOptionsTest, AListWrittenByConfigParserIsLoadedAndAnEmptyOneWarns) {
     const std::string file = f.dir.file("python.vlf");
     RunPython(R"(
