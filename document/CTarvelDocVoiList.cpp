@@ -87,6 +87,8 @@ bool CTarvelDoc::UpdateVoiFromView(int n, bool selectAfter) {
     coronal->GetImageSize(&coronalSize);
     const int32_t width = t.right - t.left, height = t.bottom - t.top, slices = c.bottom - c.top;
     const int32_t x = t.left, y = transaxialSize.cy - t.bottom, z = coronalSize.cy - c.bottom;
+    // Windows without a drawn box hold no VOI to take.
+    if (width < 1 || height < 1 || slices < 1) return false;
 
     VoiRecord& voi = list.pVoi[n];
     bool shifted = false;

@@ -35,4 +35,7 @@ public:
     virtual void UpdateRoiWindows(int x0, int x1, int y0, int y1, int z0, int z1) = 0;
     // Ends the drawing of a profile line in the window.
     virtual void CancelTracking(ImageWindowId window) = 0;
+    // Shows the volume again as the document's pose turns it now: "Rotate_Image_View" by 0
+    // degrees, `lParam` 0 for a turn about z alone, else 100.
+    virtual void ShowTurnedVolume(int /*lParam*/) {}
 };

@@ -20,12 +20,6 @@ ProcessExit& ExitFunction() {
 
 }  // namespace
 
-bool UnavailableMultiVoiLoader::LoadDatasetIn3D(std::string& failure, std::string&, bool&, int,
-                                                const std::string*, bool) {
-    failure = "The multi-VOI procedure is not available in this version of Tarvel.";
-    return false;
-}
-
 void SetProcessExit(ProcessExit exit) { ExitFunction() = std::move(exit); }
 
 void EndProcess(int code) {

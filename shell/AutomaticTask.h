@@ -17,13 +17,6 @@ public:
                                  int interactive, const std::string* voiListFile, bool save) = 0;
 };
 
-// Stands in until the multi-VOI panel exists: every task fails, so "/C" never ends the program.
-class UnavailableMultiVoiLoader : public MultiVoiLoader {
-public:
-    bool LoadDatasetIn3D(std::string& failure, std::string& report, bool& cancelled,
-                         int interactive, const std::string* voiListFile, bool save) override;
-};
-
 // What the multi-VOI panel's settings say about the task.
 struct MultiVoiPanelSettings {
     std::string defaultListFile;  // empty unless the panel uses its default list

@@ -37,7 +37,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
       reg2DBar_(document, this, kReg2DBar),
       reg3DBar_(document, this, kReg3DBar),
       distBar_(document, this, kDistBar),
-      roiBar_(QStringLiteral("Multiple Volumes Of Interest "), kRoiBar, PlaceholderPanel()),
+      roiBar_(document, this, kRoiBar),
       gatingBar_(document),
       navGLBar_(document, this, kNavGLBar) {
     setObjectName("Korvane Tarvel");
@@ -71,7 +71,7 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
          {static_cast<CSizingControlBar*>(&reg2DBar_),
           static_cast<CSizingControlBar*>(&reg3DBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&distBar_), static_cast<CSizingControlBar*>(&roiBar_),
           static_cast<CSizingControlBar*>(&gatingBar_),
           static_cast<CSizingControlBar*>(&navGLBar_)})
         bar->hide();
@@ -85,6 +85,9 @@ CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
         return LRESULT{0};
     });
     ListenForLinkRecords();
+    roiBar_.Panel().reloadFor3D = [this](std::string& reason, bool interactive) {
+        return ReloadFor3DInMemory(reason, interactive);
+    };
     if (document_ != nullptr) document_->SetFrame(this);
     navGLBar_.Panel().AttachActiveView();
     if (document_ != nullptr) navGLBar_.Panel().View().SetBackground(document_->crGLBackground);

@@ -18,6 +18,7 @@
 #include "platform/qt/LinkChannelNotifier.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "navigation/C3DDistBar.h"
+#include "navigation/C3DROIBar.h"
 #include "navigation/CNavGLBar.h"
 #include "navigation/CNavBar.h"
 #include "shell/CFrameMenuBar.h"
@@ -27,6 +28,7 @@
 #include "shell/CProfileBar.h"
 #include "shell/CSizingControlBar.h"
 #include "shell/FrameStatusBar.h"
+#include "shell/AutomaticTask.h"
 #include "shell/OpenRoad.h"
 #include "shell/engine/frame_commands.h"
 
@@ -39,7 +41,7 @@ class CTarvelView;
 class QAction;
 class QMenu;
 
-class CMainFrame : public QMainWindow, public DocumentFrame {
+class CMainFrame : public QMainWindow, public DocumentFrame, public MultiVoiLoader {
     Q_OBJECT
 public:
     // Command ids of the frame's own commands and of the toolbar's buttons.
@@ -235,6 +237,21 @@ public:
     void OnOtherDataFormat();
     void OnZoomVolume();
     void OnTestOnly();
+    // "Draw/Save Multiple Volume Of Interest(VOI)" (CMainFrameMultiVoi.cpp): hides the multi-VOI
+    // bar when it is shown, else brings the panel into use for the open dataset.
+    void OnMultipleVoi();
+    // Whether the open dataset is one the multi-VOI panel works on: cross-sections in 2D or 3D.
+    bool OffersMultipleVoi() const;
+    // MultiVoiLoader: views the dataset in 3D, shows the panel and fills its list from a list
+    // file (`vlfPath`, the dataset's own or the default one) or with one VOI; with `runTask` it
+    // saves every VOI. False with the reasons in `errorText`.
+    bool LoadDatasetIn3D(std::string& errorText, std::string& infoText, bool& stoppedOut,
+                         int interactive, const std::string* vlfPath, bool runTask) override;
+    // Reloads the open dataset for 3D viewing at full resolution, in memory.
+    bool ReloadFor3DInMemory(std::string& reason, bool interactive);
+    // What the automatic task needs of the panel's options.
+    MultiVoiPanelSettings MultiVoiSettings();
+    C3DROIDlg& MultiVoiDialog() { return roiBar_.Panel(); }
     // The ROI description file beside the scan, when there is a usable one, taken into the
     // track and the panel's gates.
     bool TakeRoiDescription(CGatingDlg& panel, float spacing);
@@ -273,6 +290,7 @@ public:
     DistancePanel* Distances() override { return &distBar_.Panel(); }
     // A fresh overlay dialog for each use: the opener fills it, runs it and reads it back.
     OverlayDialog* Overlay() override;
+    MultiVoiPanel* MultiVoi() override { return &roiBar_.Panel(); }
     QWidget* OwnerWindow() override { return this; }
     TaskbarOwner* Taskbar() override { return nullptr; }
     void SetFrameTitle(const std::string& title) override;
@@ -385,7 +403,7 @@ private:
     C2DRegBar reg2DBar_;
     C3DRegBar reg3DBar_;
     C3DDistBar distBar_;
-    CSizingControlBar roiBar_;
+    C3DROIBar roiBar_;
     CGatingBar gatingBar_;
     CNavGLBar navGLBar_;
     CFrameStatusBar statusBar_;

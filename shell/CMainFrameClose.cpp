@@ -34,7 +34,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
          {static_cast<CSizingControlBar*>(&reg2DBar_),
           static_cast<CSizingControlBar*>(&reg3DBar_),
           static_cast<CSizingControlBar*>(&profileBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&distBar_), static_cast<CSizingControlBar*>(&roiBar_),
           static_cast<CSizingControlBar*>(&gatingBar_),
           static_cast<CSizingControlBar*>(&navGLBar_)})
         if (!bar->isHidden()) bar->CloseByButton();

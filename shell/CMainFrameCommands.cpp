@@ -230,7 +230,7 @@ CMainFrame::Handler CMainFrame::FindHandler(int id) {
         {ID_2D_REGISTRATION, [](CMainFrame& f) { f.On2DRegistration(); }},
         {ID_3D_REGISTRATION, [](CMainFrame& f) { f.On3DRegistration(); }},
         {ID_IMAGE_BASED_SORTING, [](CMainFrame& f) { f.OnImageBasedSorting(); }},
-        // Handlers still to come: "Draw/Save Multiple Volume Of Interest(VOI)" (32933) joins here.
+        {ID_MULTIPLE_VOI, [](CMainFrame& f) { f.OnMultipleVoi(); }},
         {ID_SELECT_VOI_TO_SAVE, [](CMainFrame& f) { f.OnSelectVoiToSave(); }},
         {ID_SAVE_CORONAL_IMAGE, [](CMainFrame& f) { f.OnSaveCoronalImage(); }},
         {ID_SAVE_SAGITTAL_IMAGE, [](CMainFrame& f) { f.OnSaveSagittalImage(); }},

@@ -125,7 +125,7 @@ void CMainFrame::KeepOnMonitor() {
           static_cast<CSizingControlBar*>(&profileBar_),
           static_cast<CSizingControlBar*>(&reg2DBar_),
           static_cast<CSizingControlBar*>(&reg3DBar_),
-          static_cast<CSizingControlBar*>(&distBar_), &roiBar_,
+          static_cast<CSizingControlBar*>(&distBar_), static_cast<CSizingControlBar*>(&roiBar_),
           static_cast<CSizingControlBar*>(&gatingBar_)}) {
         const bool floatOnly = bar != &navGLBar_ && bar != &navBar_;
         if (!floatOnly && !bar->IsFloating()) continue;

@@ -79,7 +79,9 @@ void CTarvelApp::OpenCommandLineDataset(const CTarvelCommandLine& line) {
     CTarvelDoc& doc = *document_;
     if (doc.strFilePath.size() <= 4 || doc.iViewMode < 1 || doc.iViewMode > 7) return;
     doc.AddOpenedToRecentFiles();
-    if (line.iMultiVoiMode > 0) RunAutomaticTask(doc, frame, line, *loader_, {});
+    if (line.iMultiVoiMode > 0)
+        RunAutomaticTask(doc, frame, line, loader_ != nullptr ? *loader_ : *frame,
+                         frame->MultiVoiSettings());
 }
 
 void CTarvelApp::CheckLaunchVersion() {

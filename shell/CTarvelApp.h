@@ -27,7 +27,7 @@ public:
 
     CTarvelDoc* Document() { return document_.get(); }
     CMainFrame* MainFrame();
-    // The multi-VOI loading the automatic task runs; tests put their own in.
+    // The multi-VOI loading the automatic task runs (the frame's); tests put their own in.
     void SetMultiVoiLoader(MultiVoiLoader* loader) { loader_ = loader; }
 
 protected:
@@ -47,6 +47,5 @@ private:
     VoiFileStore voiStore_;  // outlives the document that reads through it
     std::unique_ptr<CTarvelDoc> document_;
     QPointer<CMainFrame> frame_;  // deletes itself when the user closes it
-    UnavailableMultiVoiLoader unavailableLoader_;
-    MultiVoiLoader* loader_ = &unavailableLoader_;
+    MultiVoiLoader* loader_ = nullptr;  // none: the frame's own
 };

@@ -62,6 +62,7 @@ public:
     LRESULT OnModifyZoomAll(WPARAM wParam, LPARAM lParam);
     LRESULT OnModifyVoiAll(WPARAM wParam, LPARAM lParam);
     LRESULT OnRotateImageView(WPARAM wParam, LPARAM lParam);
+    void ShowTurnedVolume(int lParam) override { OnRotateImageView(0, lParam); }
 
     // Zoom, fit, actual size, hand mode, navigate.
     void OnZoomIn();

@@ -85,14 +85,4 @@ TEST_F(AutomaticTask, OutcomesWithoutExit) {
     EXPECT_EQ(loader.listGiven, "(none)");
 }
 
-TEST_F(AutomaticTask, WithoutTheMultiVoiPanelTheTaskFailsAndTheProgramRunsOn) {
-    UnavailableMultiVoiLoader unavailable;
-    user.AnswerMessageBox(IDOK);
-    RunAutomaticTask(doc, &frame, Line(2, true), unavailable, {});
-    ASSERT_EQ(user.shown().size(), 1u);
-    EXPECT_EQ(user.shown()[0].text,
-              "The multi-VOI procedure is not available in this version of Tarvel.");
-    EXPECT_TRUE(exits.empty());
-}
-
 }  // namespace
