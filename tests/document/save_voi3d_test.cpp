@@ -117,7 +117,7 @@ TEST(SaveVoi3D, ThreeRunsWriteEveryFileOnce) {
     EXPECT_EQ(files.back(), "voi0109.png");
 }
 
-TEST(SaveVoi3D, TurnedRunsGiveTheBytesOfTheOneRunSaveFromMemory) {
+TEST(SaveVoi3D, TurnedRunsGiveTheBytesOfTheOneRunSaveAndScipysValues) {
     Series series;
     CTarvelDoc doc;
     Call c;
@@ -152,6 +152,49 @@ TEST(SaveVoi3D, TurnedRunsGiveTheBytesOfTheOneRunSaveFromMemory) {
         ASSERT_EQ(Bytes(series.dir.file("out/runs/" + name)),
                   Bytes(series.dir.file("out/one/" + name)))
             << name;
+
+    // scipy's linear interpolation at the points the pose puts each output pixel on; the
+    // images are read by PIL (rows top-down, so turned upright to the volume's bottom-up rows).
+    const char* script = R"(
+import sys, glob, numpy as np
+from PIL import Image
+from scipy.ndimage import map_coordinates
+src, out = sys.argv[1], sys.argv[2]
+vol = np.stack([np.asarray(Image.open(f))[::-1].astype(float) for f in sorted(glob.glob(src + '/*.bmp'))])
+ax = np.array([float(v) for v in sys.argv[3:12]]).reshape(3, 3).T   # columns: the pose axes
+c = np.array([32.0, 24.0, 60.0]); o = np.array([12.0, 8.0, 30.0])
+worst, counted = 0, 0
+for k, f in enumerate(sorted(glob.glob(out + '/*.png'))):
+    img = np.asarray(Image.open(f))[::-1].astype(float)
+    h, w = img.shape
+    j, i = np.mgrid[0:h, 0:40]
+    d = np.stack([o[0] + i - c[0], o[1] + j - c[1], np.full(i.shape, o[2] + k - c[2])])
+    p = c[:, None, None] + np.tensordot(ax, d, 1)
+    ref = map_coordinates(vol, [p[2], p[1], p[0]], order=1, cval=0)
+    # Only points within the series' outer layer of voxels count: on that layer the sampler
+    # takes the voxel itself (and 0 beyond it) where scipy interpolates towards its border.
+    inside = np.all([(p[a] >= 1) & (p[a] < vol.shape[2 - a] - 1) for a in range(3)], axis=0)
+    worst = max(worst, (np.abs(ref - img[:, :40]) * inside).max())
+    counted += inside.sum()
+print('worst', worst, counted)
+)";
+    const RegPose& p = c.pose;
+    int status = -1;
+    const std::string printed = tq::test::RunPython(
+        script,
+        {series.dir.file("src/scan"), series.dir.file("out/runs"), std::to_string(p.axis0.x),
+         std::to_string(p.axis0.y), std::to_string(p.axis0.z), std::to_string(p.axis1.x),
+         std::to_string(p.axis1.y), std::to_string(p.axis1.z), std::to_string(p.axis2.x),
+         std::to_string(p.axis2.y), std::to_string(p.axis2.z)},
+        &status);
+    ASSERT_EQ(status, 0) << printed;
+    std::istringstream in(printed);
+    std::string word;
+    double worst = 99;
+    int counted = 0;
+    in >> word >> worst >> counted;
+    EXPECT_LE(worst, 1.0) << printed;
+    EXPECT_GT(counted, 40 * 32 * 40) << printed;  // most of the 60 x 32 x 40 points
 }
 
 TEST(SaveVoi3D, LowMemoryQuestionAndAllocationThatNeverFits) {
