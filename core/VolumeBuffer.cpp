@@ -160,6 +160,21 @@ void VolumeBuffer::SetGeometry(int32_t slices_, int32_t width_, int32_t height_,
     samplesPerVoxel = samplesPerVoxel_;
 }
 
+int VolumeBuffer::AllocateLike8(const VolumeBuffer& like) {
+    if (&like == this) return 0;
+    if (!AllocateVolume8(this, like.slices, like.width, like.height, like.alignment, like.offsetX,
+                         like.offsetY, like.offsetZ, like.gridWidth, like.gridHeight,
+                         like.gridSlices, like.samplesPerVoxel))
+        return 0;
+    centreX = like.centreX;
+    centreY = like.centreY;
+    centreZ = like.centreZ;
+    scaleX = like.scaleX;
+    scaleY = like.scaleY;
+    scaleZ = like.scaleZ;
+    return 1;
+}
+
 void VolumeBuffer::CopyGeometry(const VolumeBuffer& other) {
     // The dimensions taken over no longer describe the rows held: drop them first, so that
     // nobody walks the old rows with the new dimensions.

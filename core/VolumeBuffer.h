@@ -49,6 +49,10 @@ public:
     // Releases the record, then takes the other record's dimensions, grid, offsets, centre and
     // scales, not its voxels: the caller allocates or wraps next.
     void CopyGeometry(const VolumeBuffer& other);
+    // A zero-filled 8-bit block laid out as `like` (dimensions, grid, offsets, alignment and
+    // samples); only when it is had, `like`'s centre and scales too. 1 on success, 0 (record
+    // released) when the memory cannot be had.
+    int AllocateLike8(const VolumeBuffer& like);
     // Describes the volume now laid over the block: dimensions, the grid (a grid dimension below
     // 1 is the volume's own), the rotation centre at the grid's middle, offsets and samples.
     void SetGeometry(int32_t slices, int32_t width, int32_t height, float offsetX, float offsetY,

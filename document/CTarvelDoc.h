@@ -400,7 +400,23 @@ public:
                     VolumeBuffer* volume16, uint8_t orientation, int indexBase,
                     const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
                     int* lastIndex, int* firstIndex, const vec3* rotationCentre,
-                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip);
+                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip, int flip = 0);
+    // A VOI of the dataset of `sourcePath` (source voxels), turned by `pose` and binned by
+    // `resize`, as a new dataset "<fileStem>NNNN.<ext>" in `orientation`, read from the files in
+    // runs whose slab fits in the free memory that `availableMemory` reports
+    // (CTarvelDocSaveVoi3D.cpp). `flip` mirrors every output slice: bit 0 in x, bit 1 in y.
+    // Nonzero when saved; 0 on failure and when stopped, a Stop or a declined low-memory
+    // question setting `cancelled` to 1.
+    int SaveVoi3D(const std::string& sourcePath, const std::string& fileStem, int format,
+                  const vec3& voiSize, const vec3& voiOrigin, const vec3& resize,
+                  const RegPose& pose, uint8_t orientation, int useVolumeInMemory, uint16_t low,
+                  uint16_t high, const vec3* shift, const BITMAPINFOHEADER* header, int rgbToGrey,
+                  int flip, int* firstIndex, int* lastIndex, uint8_t showMessages,
+                  const char* title, const vec3* centre, int* cancelled, uint8_t makeSpr,
+                  uint64_t (*availableMemory)() = AvailablePhysicalMemory);
+    // Called at each run of SaveVoi3D with its progress window (null without one), first output
+    // slice and slice count, before the run reads (tests stop there).
+    std::function<void(CSimProgDlg* window, int first, int count)> onVoiSaveRun;
     // Every transaxial (0), coronal (1) or sagittal (2) image of the volume held, as the views
     // show it, as a new dataset: its log first, then the images, then its side view
     // (export/engine/orthogonal_series.h). Nonzero when saved.

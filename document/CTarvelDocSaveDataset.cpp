@@ -13,7 +13,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
                             const uint16_t* runIndex, const uint16_t* runCount,
                             CSimProgDlg* progress, int* lastIndex, int* firstIndex,
                             const vec3* rotationCentre, PrivateImageBlock* block, uint8_t lowClip,
-                            uint8_t highClip) {
+                            uint8_t highClip, int flip) {
     WaitCursor wait;
     if (frame_ != nullptr) frame_->SetPaneText(0, "Saving dataset ...", true);
     message.clear();
@@ -40,6 +40,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
     job.block = block;
     job.lowClip = lowClip;
     job.highClip = highClip;
+    job.flip = flip;
     RGBQUAD palette[256];
     if (format == 0 && volume8 != nullptr && ColourScalePalette(palette)) job.palette = palette;
 

@@ -33,6 +33,8 @@
 #include "shell/engine/frame_commands.h"
 
 class AnimationTarget;
+class MemManager;
+class VolumeBuffer;
 class CProfileDlg;
 class CGatingDlg;
 class CImgOverlayDlg;
@@ -193,6 +195,11 @@ public:
     // "Rename/Copy/Shift Dataset", which runs CRenameDatasetDlg.
     void OnRenameCopyDataset();
     void OnRenameCopyShiftDataset();
+    // The save-VOI command (CMainFrameSaveVoi.cpp): the VOI box of the views, confirmed in the
+    // options dialog, saved as a new dataset of the view `orientation` (0 transaxial, 1 coronal,
+    // 2 sagittal) under the proposed stem `outputName` (empty: none), once or once per gate.
+    // The saves that succeeded.
+    int SaveVOI(int orientation, const std::string& outputName);
     // Advanced > "Save As Raw Data": the series as one ".img" with its Interfile ".hdr"
     // (CMainFrameRawExport.cpp).
     void OnSaveAsRawData();
@@ -328,6 +335,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // After a VOI save: the volume parked in `disk` back into memory (else the dataset
+    // reloaded), or the volume brought into memory for the save freed again.
+    void RestoreVolume(MemManager* disk, const VolumeBuffer& geometry, bool movedIn);
     // A registration session as the clears close it: its bar, questions and panel calls.
     struct RegistrationSession {
         CSizingControlBar& bar;

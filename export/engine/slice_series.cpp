@@ -1,5 +1,6 @@
 #include "export/engine/slice_series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -119,6 +120,22 @@ bool PlanSliceSeries(const VolumeBuffer& volume, vec3 size, vec3 origin, int ori
     return true;
 }
 
+void FlipSlice(uint8_t* pixels, int width, int height, int pixelBytes, int flip) {
+    const size_t rowBytes = size_t(width) * size_t(pixelBytes);
+    if ((flip & 1) != 0) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = pixels + size_t(y) * rowBytes;
+            for (int l = 0, r = width - 1; l < r; ++l, --r)
+                std::swap_ranges(row + size_t(l) * pixelBytes, row + size_t(l + 1) * pixelBytes,
+                                 row + size_t(r) * pixelBytes);
+        }
+    }
+    if ((flip & 2) != 0)
+        for (int t = 0, b = height - 1; t < b; ++t, --b)
+            std::swap_ranges(pixels + size_t(t) * rowBytes, pixels + size_t(t + 1) * rowBytes,
+                             pixels + size_t(b) * rowBytes);
+}
+
 std::array<uint8_t, 256> ContrastStretchTable(uint8_t low, uint8_t high) {
     std::array<uint8_t, 256> table{};
     for (int v = 0; v < 256; ++v) {
@@ -207,6 +224,13 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
         }
         if (stretching)
             for (uint8_t& b : slice8) b = stretch[b];
+        if ((job.flip & 3) != 0) {
+            if (job.volume8 != nullptr)
+                FlipSlice(slice8.data(), plan.width, plan.height, samples, job.flip);
+            else
+                FlipSlice(reinterpret_cast<uint8_t*>(slice16.data()), plan.width, plan.height, 2,
+                          job.flip);
+        }
         const std::string name = MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
                                                     static_cast<int8_t>(job.digits));
         const void* data = job.volume8 != nullptr ? static_cast<const void*>(slice8.data())

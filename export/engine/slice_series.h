@@ -59,6 +59,7 @@ struct SliceSeriesJob {
     uint8_t lowClip = 0;
     uint8_t highClip = 0;
     const RGBQUAD* palette = nullptr;  // 256 entries for 8-bit BMP files, else the grey ramp
+    int flip = 0;  // every slice mirrored before it is written: bit 0 in x, bit 1 in y
 };
 
 struct SliceSeriesResult {
@@ -66,6 +67,10 @@ struct SliceSeriesResult {
     int lastIndex = -1;  // the last file written
     bool stopped = false;
 };
+
+// Mirrors a slice of `width` x `height` pixels of `pixelBytes` bytes, rows packed, in place:
+// bit 0 of `flip` in x, bit 1 in y.
+void FlipSlice(uint8_t* pixels, int width, int height, int pixelBytes, int flip);
 
 // Writes the series, one slice buffer for all. 1 on success and after Stop, 0 with the failure
 // text in `message`; files written before a failure stay.

@@ -190,3 +190,35 @@ TEST(ByteRun, Reductions) {
     EXPECT_EQ(ByteRunMax(bytes, 0), 10);
     EXPECT_EQ(ByteRunMin(bytes, -1), 10);
 }
+
+TEST(VolumeBuffer, AllocateLike8TakesTheLayoutAndOnlyThenCentreAndScales) {
+    VolumeBuffer like(5, 7, 3, 4, 1, 2, 3, 20, 30, 40, 3);
+    like.centreX = 1.5f;
+    like.centreZ = 9.0f;
+    like.scaleX = 0.02f;
+    like.scaleZ = 2.0f;
+    VolumeBuffer copy;
+    ASSERT_EQ(copy.AllocateLike8(like), 1);
+    EXPECT_EQ(copy.slices, 5);
+    EXPECT_EQ(copy.width, 7);
+    EXPECT_EQ(copy.height, 3);
+    EXPECT_EQ(copy.stride, like.stride);  // samples and alignment kept: 21 bytes, 24 a row
+    EXPECT_EQ(copy.samplesPerVoxel, 3);
+    EXPECT_EQ(copy.gridHeight, 30);
+    EXPECT_EQ(copy.offsetZ, 3.0f);
+    EXPECT_EQ(copy.centreX, 1.5f);
+    EXPECT_EQ(copy.centreZ, 9.0f);
+    EXPECT_EQ(copy.scaleX, 0.02f);
+    EXPECT_EQ(copy.scaleZ, 2.0f);
+    copy.Row8(4, 2)[20] = 1;
+
+    // A layout that cannot be had leaves the record empty, with its own centre and scales.
+    VolumeBuffer huge;
+    huge.slices = huge.width = huge.height = 1 << 30;
+    huge.alignment = 1;
+    huge.centreX = 77.0f;
+    VolumeBuffer target;
+    EXPECT_EQ(target.AllocateLike8(huge), 0);
+    EXPECT_EQ(target.rows, nullptr);
+    EXPECT_NE(target.centreX, 77.0f);
+}
