@@ -20,13 +20,6 @@
 #include "shell/CTarvelView.h"
 #include "shell/DocumentAnimationTarget.h"
 
-namespace {
-
-// A panel whose subsystem comes later: an empty widget filling its bar.
-QWidget* PlaceholderPanel() { return new QWidget; }
-
-}  // namespace
-
 CMainFrame::CMainFrame(CTarvelDoc* document, QWidget* parent)
     : QMainWindow(parent),
       document_(document),

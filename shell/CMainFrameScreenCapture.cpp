@@ -75,9 +75,9 @@ void CMainFrame::OnSaveScreenDisplay() {
     if ((mode == 4 || mode == 6) && registration2D_ != nullptr) {
         registration2D_->GetTitle(source, 0);
     } else if ((mode == 5 || mode == 7) && registration3D_ != nullptr) {
-        std::string count;
+        int count = 0;
         registration3D_->GetTitle(source, count, 0);
-        digits = std::atoi(count.c_str()) > 0 ? std::atoi(count.c_str()) : digits;
+        if (count > 0) digits = count;
     }
     std::string base = series ? GetDatasetPrefix(source, static_cast<int8_t>(digits))
                               : RemoveFileExt(source);
