@@ -199,6 +199,8 @@ bool C3DROIDlg::SaveAllVois(std::string& message, bool& cancelledOut, bool inter
     return true;
 }
 
+// The document's rotated-VOI save (CTarvelDoc::SaveVoi3D) is not in this build yet: no series is
+// written, so every VOI fails and the source dataset is never removed.
 int C3DROIDlg::SaveVoiSeries(const std::string&, int, const int*, const int*, bool, bool, bool,
                              int, int, int*, int*, int*) {
     return 0;
