@@ -1,6 +1,8 @@
 #include "shell/engine/frame_commands.h"
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <strings.h>
 
 #include "formats/dataset_stamps.h"
@@ -40,8 +42,8 @@ CommandState RenameCopyShift(const FrameCommandStates& s) {
 
 CommandState Animation(const FrameCommandStates& s) {
     if (!s.document) return On(true);
-    return On(s.busy == 0 && ((s.volumeLoaded && s.volSlices > 1) ||
-                              (s.viewMode == 1 && s.filesFound > 1)),
+    return On(s.busy == 0 &&
+                  ((s.volumeLoaded && s.volSlices > 1) || (s.viewMode == 1 && s.filesFound > 1)),
               s.animationRunning);
 }
 CommandState AnimationReverse(const FrameCommandStates& s) {
@@ -102,7 +104,9 @@ CommandState Overlay(const FrameCommandStates& s) { return On(s.document && s.ov
 bool PlaneShown(const FrameCommandStates& s, bool plane) {
     return s.document && s.volumeLoaded && plane && s.busy == 0 && s.viewMode != 1;
 }
-CommandState CoronalDataset(const FrameCommandStates& s) { return On(PlaneShown(s, s.showCoronal)); }
+CommandState CoronalDataset(const FrameCommandStates& s) {
+    return On(PlaneShown(s, s.showCoronal));
+}
 CommandState CoronalImage(const FrameCommandStates& s) {
     return On(!s.animationRunning && PlaneShown(s, s.showCoronal));
 }
@@ -124,7 +128,9 @@ bool VoiShown(const FrameCommandStates& s) {
     return s.document && ((s.volumeLoaded && s.viewMode == 2) || s.viewMode == 1);
 }
 CommandState SelectVoi(const FrameCommandStates& s) { return On(VoiShown(s)); }
-CommandState SingleVoi(const FrameCommandStates& s) { return On(VoiShown(s), s.document && s.showVoi); }
+CommandState SingleVoi(const FrameCommandStates& s) {
+    return On(VoiShown(s), s.document && s.showVoi);
+}
 
 bool ViewToggles(const FrameCommandStates& s) {
     if (!s.document) return false;
@@ -139,7 +145,9 @@ CommandState ShowSagittal(const FrameCommandStates& s) {
     return On(ViewToggles(s), s.document && s.showSagittal);
 }
 
-CommandState AboutDataset(const FrameCommandStates& s) { return On(s.document && PathLength(s) > 3); }
+CommandState AboutDataset(const FrameCommandStates& s) {
+    return On(s.document && PathLength(s) > 3);
+}
 
 CommandState MultiVoi(const FrameCommandStates& s) {
     const bool enabled = s.document && (s.viewMode == 1 || s.viewMode == 2) &&
@@ -320,10 +328,21 @@ constexpr FrameCommand kFrameCommands[] = {
 std::span<const FrameCommand> FrameCommands() { return kFrameCommands; }
 
 const FrameCommand* FindFrameCommand(int id) {
-    if (id == 0) return nullptr;
-    for (const FrameCommand& command : kFrameCommands)
-        if (command.id == id) return &command;
-    return nullptr;
+    // Every menu opening asks for each of its items: a direct index over the id range.
+    static constexpr int kLowest = 32768, kHighest = 59399;
+    static constexpr uint8_t kNone = 0xFF;
+    static_assert(std::size(kFrameCommands) < kNone);
+    static const auto index = [] {
+        std::array<uint8_t, kHighest - kLowest + 1> rows{};
+        rows.fill(kNone);
+        for (size_t i = 0; i < std::size(kFrameCommands); ++i)
+            if (kFrameCommands[i].id != 0)
+                rows[size_t(kFrameCommands[i].id - kLowest)] = uint8_t(i);
+        return rows;
+    }();
+    if (id < kLowest || id > kHighest) return nullptr;
+    const uint8_t row = index[size_t(id - kLowest)];
+    return row == kNone ? nullptr : &kFrameCommands[row];
 }
 
 bool SortsImageBased(const FrameCommandStates& s) {

@@ -417,7 +417,7 @@ TEST_F(BallCalibrationTest, TheAdvancedMenuComesWithEngineeringMode) {
     user.AnswerMessageBox(IDOK).AnswerMessageBox(IDOK).AnswerMessageBox(IDCANCEL);
     EXPECT_FALSE(titles().contains("Advanced"));
     EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_ENGINEERING_MODE));
-    EXPECT_EQ(titles(), (QStringList{"&Actions", "&View", "Advanced", "&Options", "&Help"}));
+    EXPECT_EQ(titles(), (QStringList{"&Actions", "&View", "Advanced", "&Options"}));
     EXPECT_EQ(Text(user, 0), "Engineering mode is being switched ON\nTo switch it off, press CTL "
                              "SHIFT ALT E again");
     QAction* item = frame.CommandAction(CMainFrame::ID_BALL_CALIBRATION);

@@ -196,7 +196,8 @@ TEST(FrameServices, LoadingPreferencesSettleTheAnimationThenRunTheirDialog) {
     });
     EXPECT_TRUE(frame.RunCommand(CMainFrame::ID_PREF_LOADING));
     EXPECT_EQ(frame.AnimationTimer(), 0);
-    EXPECT_EQ(f.sleeps, (std::vector<int>{0, 1000}));
+    // The command's update, asked before it runs, has already stopped the animation (quick).
+    EXPECT_EQ(f.sleeps, (std::vector<int>{100}));
     EXPECT_FALSE(shown.isEmpty());
 }
 

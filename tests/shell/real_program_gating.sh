@@ -34,11 +34,12 @@ REG
 
 start_tarvel '^Tarvel - scan' "$tarvel" "$first"
 
-# The Actions menu: Up from its first entry wraps to Exit, once more reaches the command.
+# The Actions menu: Up from its first entry wraps to Exit, then "Save ...", then passes the
+# multi-VOI command (disabled for a projection scan) to reach the command.
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+a
 sleep 0.5
-xdotool key Up Up
+xdotool key Up Up Up
 sleep 0.5
 import -window root "$shots/actions_menu.png"
 xdotool key Return
