@@ -88,6 +88,8 @@ void C2DRegDlg::BuildControls() {
     histogram->setMinimumHeight(90);
     histogram->strNoCurve = "Histogram not available";
     std::fill(std::begin(histogram->margins), std::end(histogram->margins), 6);
+    // Within margins of 6 pixels axis labels would be cut: the curve and its selection suffice.
+    histogram->bXAxis = histogram->bYAxis = 0;
     histogram->pOwner = this;
     roiCombo = new QComboBox(display);
     roiCombo->addItems({"Draw VOI", "Hide VOI"});
@@ -156,6 +158,18 @@ void C2DRegDlg::BuildControls() {
     layout->addWidget(reg);
     layout->addStretch(1);
 
+    // Controls shown only for some images or once the pair is ready keep their place while
+    // hidden, as on a dialog template, so nothing moves under the mouse when the image changes.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             schemeCombo, inverse, colorScale, histogram, blendLabel, targetShare, referenceShare,
+             blendSlider, shiftXEdit, shiftYEdit, angleEdit, zoomEdit, leftButton, rightButton,
+             upButton, downButton, rotateLeftButton, rotateRightButton, zoomInButton,
+             zoomOutButton, shiftXSwitch, shiftYSwitch, rotationSwitch, zoomSwitch, registerButton,
+             saveButton}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
     connect(loadButton, &QPushButton::clicked, this, [this] { OnLoad(); });
     connect(useTargetResolution, &QCheckBox::clicked, this, [this] { OnUseTargetResolution(); });
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {

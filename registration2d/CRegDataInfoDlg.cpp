@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "platform/c_locale.h"
 #include "platform/qt/CAskValueDlg.h"
@@ -66,6 +67,12 @@ void CRegDataInfoDlg::FillList() {
     for (const auto& row : DataInfoRows(pair_)) {
         auto* item = new QTreeWidgetItem(list);
         for (int c = 0; c < 4; ++c) item->setText(c, QString::fromStdString(row[size_t(c)]));
+    }
+    // Columns narrower than their texts (a suffix "(orig: ...)") widen to show them.
+    for (int c = 1; c < 4; ++c) {
+        const int templateWidth = list->columnWidth(c);
+        list->resizeColumnToContents(c);
+        list->setColumnWidth(c, std::max(templateWidth, list->columnWidth(c)));
     }
     note->setText(QString::fromStdString(DataInfoNote(pair_)));
 }

@@ -249,6 +249,13 @@ TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     SendRegisteredMessage(&panel, msgChangeColorscale, 1, 0);
     EXPECT_EQ(user.shown()[user.shown().size() - 1].caption, "Adjust manually the display contrast");
     EXPECT_EQ(panel.target.upperMarker, 90);
+    if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) {
+        panel.resize(520, 900);
+        for (int mode : {0, 1, 2}) {
+            panel.DisplayImage(ignored, mode, 0, 0);
+            panel.grab().save(QString("%1/reg2d_panel_mode%2.png").arg(out).arg(mode));
+        }
+    }
 }
 
 TEST_F(Reg2DPanelTest, OptionsComeFromThePreferencesAndReturnToPanelAndDocument) {

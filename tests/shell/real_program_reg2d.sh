@@ -38,14 +38,14 @@ for picture, path in ((ref, sys.argv[1]), (tar, sys.argv[2])):
     Image.fromarray(np.clip(np.rint(picture), 0, 255).astype(np.uint8)).save(path, dpi=(1270, 1270))
 PY
 
-start_tarvel '^Tarvel' "$tarvel"
+start_tarvel 'Tarvel$' "$tarvel"
 
-# The Actions menu: Up from its first entry wraps to Exit, then Image-based Sorting, then the
-# command.
+# The Actions menu without a dataset: Up from its first entry wraps to Exit, and once more
+# reaches the command (the sorting command above it is disabled).
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+a
 sleep 0.5
-xdotool key Up Up Up
+xdotool key Up Up
 sleep 0.5
 import -window root "$shots/actions_menu.png"
 xdotool key Return
@@ -63,13 +63,13 @@ sleep 1
 # The panel's controls, placed from its top edge as its layout keeps them.
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
 double_click_at() { xdotool mousemove --window "$panel" "$1" "$2" click --repeat 2 --delay 80 1; }
-double_click_at 60 "$ROW_REFERENCE_Y"
+double_click_at 60 84     # the reference row
 type_answer "$reference" "the reference chooser"
-double_click_at 60 "$ROW_TARGET_Y"
+double_click_at 60 98     # the target row
 type_answer "$target" "the target chooser"
 sleep 1
 import -window root "$shots/chosen.png"
-click_at "$LOAD_X" "$LOAD_Y"
+click_at 62 267          # Load
 for _ in $(seq $((step_wait * 4))); do
     xdotool getwindowname "$window" 2>/dev/null | grep -q '2D reg: scan.png <> scan.png' && break
     sleep 0.25
@@ -77,8 +77,9 @@ done
 xdotool getwindowname "$window" | grep -q '2D reg: scan.png <> scan.png' ||
     fail "Load did not name the pair in the title: $(xdotool getwindowname "$window")"
 import -window root "$shots/loaded.png"
+import -window "$panel" "$shots/panel_loaded.png"
 
-click_at "$REGISTER_X" "$REGISTER_Y"
+click_at 148 708         # Register
 sleep 2
 for _ in $(seq $((step_wait * 4))); do
     busy || break
@@ -87,11 +88,31 @@ done
 sleep 1
 import -window root "$shots/registered.png"
 
-# "Save ...": the prompt keeps "png"; both options are ticked from the keyboard.
-click_at "$SAVE_X" "$SAVE_Y"
-save_prompt
+# "Save ...": the prompt keeps "png"; both options are ticked.
+click_at 457 708         # Save ...
+prompt=
+for _ in $(seq $((step_wait * 4))); do
+    prompt=$(modal_window) || true
+    [ -n "$prompt" ] && break
+    sleep 0.25
+done
+[ -n "$prompt" ] || fail "Save ... showed no prompt"
+sleep 0.5
+xdotool windowfocus --sync "$prompt" 2>/dev/null || true
+# Both options ticked by the mouse; "png" stays.
+xdotool mousemove --window "$prompt" 110 119 click 1
+xdotool mousemove --window "$prompt" 110 144 click 1
+answer Return save_prompt "the save prompt"
+for _ in $(seq $((step_wait * 4))); do
+    [ -f "$work/target/scan_diff.png" ] && break
+    sleep 0.25
+done
+sleep 1
 for name in scan_tar.png scan_ref.png scan_diff.png; do
-    [ -f "$work/target/$name" ] || fail "Save wrote no $work/target/$name"
+    [ -f "$work/target/$name" ] || {
+        import -window root "$shots/not_saved.png"
+        fail "Save wrote no $work/target/$name: $(ls "$work/target")"
+    }
 done
 
 /usr/bin/python3 - "$work/target" <<'PY' || fail "the saved files do not read back"
