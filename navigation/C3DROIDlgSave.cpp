@@ -10,6 +10,7 @@
 #include "navigation/C3DROIDlg.h"
 #include "navigation/engine/multi_voi_rules.h"
 #include "navigation/engine/voi_dataset_names.h"
+#include "platform/c_locale.h"
 #include "platform/dialog_codes.h"
 #include "platform/file_finder.h"
 #include "platform/qt/RegisteredMessageEvent.h"
@@ -199,9 +200,17 @@ bool C3DROIDlg::SaveAllVois(std::string& message, bool& cancelledOut, bool inter
     return true;
 }
 
-// The document's rotated-VOI save (CTarvelDoc::SaveVoi3D) is not in this build yet: no series is
-// written, so every VOI fails and the source dataset is never removed.
-int C3DROIDlg::SaveVoiSeries(const std::string&, int, const int*, const int*, bool, bool, bool,
-                             int, int, int*, int*, int*) {
-    return 0;
+int C3DROIDlg::SaveVoiSeries(const std::string& prefix, int typeIndex, const int* size,
+                             const int* start, bool useMemory, bool sixteenBit, bool interactive,
+                             int j, int n, int* first, int* last, int* cancelled) {
+    CTarvelDoc& doc = *doc_;
+    const vec3 voiSize{float(size[0]), float(size[1]), float(size[2])};
+    const vec3 voiStart{float(start[0]), float(start[1]), float(start[2])};
+    // The whole grey range: the saved series keeps the data, not the display window.
+    const uint16_t high = sixteenBit ? 65535 : 255;
+    const std::string title = FormatC("3D reslicing for VOI %d of %d. ", j + 1, n);
+    return doc.SaveVoi3D(doc.strFilePath, prefix, typeIndex, voiSize, voiStart, vec3{1, 1, 1},
+                         doc.poseView, 0, useMemory ? 1 : 0, 0, high, nullptr, nullptr, 100, 0,
+                         first, last, interactive ? 1 : 0, title.c_str(), nullptr, cancelled,
+                         options.bCreateSpr != 0 ? 1 : 0);
 }

@@ -88,8 +88,8 @@ void CMainFrame::SaveOrthogonalDataset(int orientation) {
             const QString text = Text(message + texts.loadFailure);
             if (orientation == 0) {
                 MessageBox(this, text, QStringLiteral("Error!"), MB_OK | MB_ICONERROR);
-            } else {
-                MessageBox(this, text, QStringLiteral("Attention!"), MB_OKCANCEL);
+            } else if (MessageBox(this, text, QStringLiteral("Attention!"), MB_OKCANCEL) == IDOK) {
+                SaveVOI(orientation, stem);
             }
             return;
         }

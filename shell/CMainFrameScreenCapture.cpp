@@ -53,7 +53,8 @@ bool Usable(const CapturePanel& panel) { return panel.bits != nullptr && panel.w
 void CMainFrame::OnSaveScreenDisplay() {
     CTarvelDoc* doc = document_;
     CTarvelView* view = mainView_;
-    if (doc == nullptr || view == nullptr) return;
+    // Without a dataset there is nothing shown and no name to save it under.
+    if (doc == nullptr || view == nullptr || doc->strFilePath.empty()) return;
     SettleAnimation();
 
     const int mode = doc->iViewMode;

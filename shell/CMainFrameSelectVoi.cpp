@@ -18,4 +18,5 @@ void CMainFrame::OnSelectVoiToSave() {
     } else if (IsBarVisible(ControlBar::MultipleVoi)) {
         ShowControlBar(ControlBar::MultipleVoi, false);
     }
+    SaveVOI(0, std::string());
 }

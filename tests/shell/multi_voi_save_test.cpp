@@ -11,6 +11,7 @@
 #include "platform/dialog_codes.h"
 #include "tests/shell/multi_voi_fixture.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/run_python.h"
 
 namespace tq::test {
 namespace {
@@ -88,6 +89,41 @@ TEST(MultiVoiSave, LabelsCannotLeaveTheFolderAndTheSourceStaysUnlessEveryVoiIsSa
     std::string error, info;
     EXPECT_FALSE(f.frame->LoadDatasetIn3D(error, info, cancelled, 0, nullptr, true));
     EXPECT_EQ(error, message);
+}
+
+
+// Each VOI becomes its own series, named after its label in a sub-folder of that name, holding
+// the voxels of its box (identity pose): the files read by PIL equal numpy boxes of the source.
+TEST(MultiVoiSave, EachVoiIsASeriesOfItsBoxInItsOwnSubFolder) {
+    MultiVoiFixture f(FixtureFormat::Bmp8, false, 64, 48, 16);
+    f.Open();
+    WriteRegInt(kAppName, kPreferencesSection, "Multi-VOI Save In Sub-folder", 1);
+    WriteRegInt(kAppName, kPreferencesSection, "Multi-VOI Keep Prefix In File Name", 1);
+    ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
+    f.SetVois({{4, 6, 2, 12, 10, 5}, {40, 20, 8, 16, 8, 4}});
+    Label(f, 0, "Left");
+    Label(f, 1, "Right");
+    std::string message;
+    bool cancelled = false;
+    ASSERT_TRUE(f.Panel().SaveAllVois(message, cancelled, false)) << message;
+    EXPECT_FALSE(cancelled);
+
+    const std::string data = f.dataset.folder;
+    const std::string script = R"(
+import glob, sys
+import numpy as np
+from PIL import Image
+source = np.stack([np.array(Image.open(p)) for p in sorted(glob.glob(sys.argv[1] + '/scan[0-9]*.bmp'))])
+height = source.shape[1]
+for prefix, x, y, z, w, h, d in [(sys.argv[2], 4, 6, 2, 12, 10, 5), (sys.argv[3], 40, 20, 8, 16, 8, 4)]:
+    files = sorted(glob.glob(prefix + '[0-9]*.bmp'))
+    saved = np.stack([np.array(Image.open(p)) for p in files])
+    # VOI rows count from the bottom of the picture, as the views show them.
+    box = source[z:z + d, height - y - h:height - y, x:x + w]
+    print(len(files), saved.shape[1:], bool(np.array_equal(saved, box)))
+)";
+    EXPECT_EQ(RunPython(script, {data, data + "/Left/scan_Left_", data + "/Right/scan_Right_"}),
+              "5 (10, 12) True\n4 (8, 16) True\n");
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ PY
 
 start_tarvel 'Tarvel$' "$tarvel"
 
-# The Actions menu without a dataset: Up from its first entry wraps to Exit, and once more
-# reaches the command (the sorting command above it is disabled).
+# The Actions menu without a dataset: Up from its first entry wraps to Exit, then passes
+# "Save ..." and "3D Registration" (the disabled commands between are skipped).
 xdotool windowfocus --sync "$window"
 xdotool key --clearmodifiers alt+a
 sleep 0.5
-xdotool key Up Up
+xdotool key Up Up Up Up
 sleep 0.5
 import -window root "$shots/actions_menu.png"
 xdotool key Return

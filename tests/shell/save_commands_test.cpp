@@ -304,7 +304,8 @@ TEST_F(SaveCommandsTest, SaveMenuItemsAndWhenTheyAreEnabled) {
         {kView3D, 1, 0, 8, {true, false, false, true, false, false, true, true}},
         {kView2D, 0, 0, 1, {true, false, false, true, false, false, false, true}},
         {kView3DVoi, 1, 1, 8, {false, true, true, true, true, true, true, true}},
-        {kViewNothing, 0, 0, 0, {false, false, false, false, false, false, false, false}},
+        // The capture is always offered; without a dataset it does nothing.
+        {kViewNothing, 0, 0, 0, {false, false, false, false, false, false, false, true}},
     };
     const int ids[8] = {CMainFrame::ID_SELECT_VOI_TO_SAVE,      CMainFrame::ID_SAVE_CORONAL_IMAGE,
                         CMainFrame::ID_SAVE_SAGITTAL_IMAGE,     CMainFrame::ID_SAVE_TRANSAXIAL_IMAGE,
