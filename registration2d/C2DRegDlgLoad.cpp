@@ -15,6 +15,7 @@
 #include "platform/qt/CAskValueDlg.h"
 #include "platform/qt/UserDialogs.h"
 #include "registration2d/C2DRegDlg.h"
+#include "registration2d/RegistrationFileChooser.h"
 #include "registration2d/engine/ResampleImage.h"
 
 namespace {
@@ -258,35 +259,6 @@ void C2DRegDlg::OnListDoubleClick(int row) {
 
 int C2DRegDlg::BrowseForFile(std::string& path, const std::string& title, const char* hint,
                              int folder, int save) {
-    FileDialogRequest request;
-    request.owner = this;
-    request.caption = QString::fromStdString(
-        !title.empty() ? title : folder ? "Select a directory" : "Select a file");
-    request.path = QString::fromStdString(path);
-    request.overwritePrompt = true;
-    if (folder) {
-        request.filters = {QStringLiteral("All Files (*.*)")};
-    } else {
-        request.filters = {QStringLiteral("TIF format (*.tif)"), QStringLiteral("BMP format (*.bmp)"),
-                           QStringLiteral("JPG format (*.jpg)"), QStringLiteral("PNG format (*.png)"),
-                           QStringLiteral("IIF format (*.iif)"), QStringLiteral("All Files (*.*)")};
-        request.mustExist = true;
-        std::string key = hint ? hint : (path.size() > 3 ? path.substr(path.size() - 3) : "");
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        const char* keys[] = {"tif", "bmp", "jpg", "png", "iif"};
-        request.filterIndex = 5;
-        for (int k = 0; k < 5; ++k)
-            if (key == keys[k]) request.filterIndex = k;
-    }
-    for (;;) {
-        const QString answer = save ? ChooseSaveFile(request) : ChooseOpenFile(request);
-        if (answer.isEmpty()) return 0;
-        std::string result = answer.toStdString();
-        if (folder) result = GetFolder(result, false);
-        if (result.size() > 3) {
-            path = result;
-            return 1;
-        }
-    }
+    return ChooseRegistrationFile(this, path, title, hint, folder, save, true,
+                                  {"tif", "bmp", "jpg", "png", "iif"});
 }

@@ -1,6 +1,7 @@
 // The panel's state, its controls and the small services of 9.102: busy state, control update,
 // titles, display-range texts, list rows and the file chooser.
 #include "registration3d/C3DRegDlg.h"
+#include "registration2d/RegistrationFileChooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -419,37 +420,8 @@ int C3DRegDlg::GetListRow(int kind, int channel) const {
 
 int C3DRegDlg::BrowseForFile(std::string& path, const std::string& title, const char* hint,
                              int folder, int save) {
-    FileDialogRequest request;
-    request.owner = this;
-    request.caption = QString::fromStdString(
-        !title.empty() ? title : folder ? "Select a directory" : "Select a file");
-    request.path = QString::fromStdString(path);
-    request.overwritePrompt = true;
-    if (folder) {
-        request.filters = {QStringLiteral("All Files (*.*)")};
-    } else {
-        request.filters = {QStringLiteral("TIF format (*.tif)"), QStringLiteral("BMP format (*.bmp)"),
-                           QStringLiteral("JPG format (*.jpg)"), QStringLiteral("PNG format (*.png)"),
-                           QStringLiteral("All Files (*.*)")};
-        request.mustExist = !save;
-        std::string key = hint ? hint : (path.size() > 3 ? path.substr(path.size() - 3) : "");
-        std::transform(key.begin(), key.end(), key.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
-        const char* keys[] = {"tif", "bmp", "jpg", "png"};
-        request.filterIndex = 4;
-        for (int k = 0; k < 4; ++k)
-            if (key == keys[k]) request.filterIndex = k;
-    }
-    for (;;) {
-        const QString answer = save ? ChooseSaveFile(request) : ChooseOpenFile(request);
-        if (answer.isEmpty()) return 0;
-        std::string result = answer.toStdString();
-        if (folder) result = GetFolder(result, false);
-        if (result.size() > 3) {
-            path = result;
-            return 1;
-        }
-    }
+    return ChooseRegistrationFile(this, path, title, hint, folder, save, !save,
+                                  {"tif", "bmp", "jpg", "png"});
 }
 
 void C3DRegDlg::DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo*& referenceAcq,

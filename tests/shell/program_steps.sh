@@ -55,11 +55,9 @@ modal_window() {
     done
 }
 
-# Waits for the next modal window, optionally photographs the screen, presses the key and waits
-# for that window to go.
-answer() {
-    local key=$1 shot=${2:-} what=${3:-a box}
-    local id=
+# Waits up to $step_wait for the next modal window and prints its id; fails naming WHAT.
+next_modal() {
+    local what=$1 id=
     for _ in $(seq $((step_wait * 4))); do
         kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
         id=$(modal_window)
@@ -68,36 +66,39 @@ answer() {
     done
     [ -n "$id" ] || fail "no $what within ${step_wait}s"
     sleep 0.5
+    echo "$id"
+}
+
+# Waits up to $step_wait for window ID to go; fails with MESSAGE when it stays.
+window_goes() {
+    for _ in $(seq $((step_wait * 4))); do
+        visible_ids | grep -qx "$1" || return 0
+        sleep 0.25
+    done
+    fail "$2"
+}
+
+# Waits for the next modal window, optionally photographs the screen, presses the key and waits
+# for that window to go.
+answer() {
+    local key=$1 shot=${2:-} what=${3:-a box}
+    local id
+    id=$(next_modal "$what") || exit 1
     [ -z "$shot" ] || import -window root "$shots/$shot.png"
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key --clearmodifiers "$key"
-    for _ in $(seq $((step_wait * 4))); do
-        visible_ids | grep -qx "$id" || return 0
-        sleep 0.25
-    done
-    fail "$what stayed after $key"
+    window_goes "$id" "$what stayed after $key"
 }
 
 # Waits for the next modal window (a file chooser, a prompt), types TEXT into its focused field,
 # presses Return and waits for that window to go.
 type_answer() {
     local text=$1 what=${2:-a chooser}
-    local id=
-    for _ in $(seq $((step_wait * 4))); do
-        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
-        id=$(modal_window)
-        [ -n "$id" ] && break
-        sleep 0.25
-    done
-    [ -n "$id" ] || fail "no $what within ${step_wait}s"
-    sleep 0.5
+    local id
+    id=$(next_modal "$what") || exit 1
     xdotool windowfocus --sync "$id" 2>/dev/null || true
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 20 "$text"
     xdotool key Return
-    for _ in $(seq $((step_wait * 4))); do
-        visible_ids | grep -qx "$id" || return 0
-        sleep 0.25
-    done
-    fail "$what stayed after typing $text"
+    window_goes "$id" "$what stayed after typing $text"
 }
