@@ -16,6 +16,7 @@
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
 #include "shell/PumpPendingMessages.h"
+#include "tests/shell/quiet_program.h"
 #include "tests/shell/planes_of_files.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
@@ -24,11 +25,6 @@
 namespace {
 
 constexpr int kWidth = 40, kHeight = 32, kSlices = 21;
-
-class QuietApp : public CTarvelApp {
-protected:
-    void ShowWelcomePage() override {}
-};
 
 void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button,
            Qt::MouseButtons held) {
@@ -39,17 +35,8 @@ void Mouse(QWidget& w, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 TEST(Navigator3DRoad, DraggingTheXYPlaneMovesTheMainViewToItsSlice) {
     tq::test::TempDir dir;
-    WriteRegInt(kAppName, kPreferencesSection, "Load 3D data automatically", 1);
-    WriteRegString(kAppName, kBarStateSection, "State", nullptr);
-    DatasetFixture fixture;
-    fixture.folder = dir.file("data");
-    fixture.prefix = "scan_rec";
-    fixture.width = kWidth;
-    fixture.height = kHeight;
-    fixture.count = kSlices;
-    fixture.scanLog = true;
-    fixture.reconstruction = true;
-    const std::vector<std::string> paths = WriteDataset(fixture);
+    const std::vector<std::string> paths =
+        WriteSeriesOpenedIn3D(dir.file("data"), kWidth, kHeight, kSlices);
     std::vector<std::vector<uint8_t>> slices;
     for (const std::string& p : paths) slices.push_back(tq::test::BmpRows(p, kWidth, kHeight));
 

@@ -24,6 +24,7 @@
 #include "shell/CTarvelView.h"
 #include "shell/PumpPendingMessages.h"
 #include "shell/engine/view_layout.h"
+#include "tests/shell/quiet_program.h"
 #include "tests/shell/planes_of_files.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
@@ -32,11 +33,6 @@
 namespace {
 
 constexpr int kWidth = 64, kHeight = 48, kSlices = 16;
-
-class QuietApp : public CTarvelApp {
-protected:
-    void ShowWelcomePage() override {}
-};
 
 std::vector<uint8_t> BmpRows(const std::string& path) {
     return tq::test::BmpRows(path, kWidth, kHeight);

@@ -20,6 +20,7 @@
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
 #include "shell/PumpPendingMessages.h"
+#include "tests/shell/quiet_program.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
@@ -28,11 +29,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class QuietApp : public CTarvelApp {
-protected:
-    void ShowWelcomePage() override {}
-};
 
 std::vector<std::string> Listed(const std::string& folder, const std::string& ext) {
     std::vector<std::string> names;
