@@ -15,6 +15,10 @@ void Pause() {
 // Long enough to bridge the calls of one navigation step, short against a frame.
 constexpr auto kWatch = std::chrono::microseconds(100);
 
+// Set while this thread runs bands of a job: a job it starts from inside one (a plane sampled
+// within a band of planes) is done on this thread, never by waiting for the pool it is part of.
+thread_local bool tInsideBand = false;
+
 }  // namespace
 
 BandPool::BandPool(unsigned workers) : wanted_(workers) { threads_.reserve(workers); }
@@ -53,6 +57,7 @@ void BandPool::StartMissingWorkers() {
 // the first exception for the caller.
 void BandPool::Work() {
     Job& job = job_;
+    tInsideBand = true;
     try {
         for (int64_t first = job.next.fetch_add(job.band); first < job.count;
              first = job.next.fetch_add(job.band))
@@ -62,6 +67,7 @@ void BandPool::Work() {
         std::lock_guard<std::mutex> guard(lock_);
         if (!job.error) job.error = std::current_exception();
     }
+    tInsideBand = false;
 }
 
 bool BandPool::AwaitNextJob(uint64_t seen) {
@@ -112,8 +118,12 @@ void BandPool::AwaitWorkersOut() {
 void BandPool::RunBands(int count, int band, BandFunction function, const void* body) {
     if (count <= 0) return;
     band = std::max(band, 1);
+    if (tInsideBand || count <= band || wanted_ == 0) {
+        function(body, 0, count);
+        return;
+    }
     std::unique_lock<std::mutex> one(jobLock_, std::try_to_lock);
-    if (!one.owns_lock() || count <= band || wanted_ == 0) {
+    if (!one.owns_lock()) {
         function(body, 0, count);
         return;
     }

@@ -26,8 +26,8 @@ public:
     // of `band` items on the calling thread and the free workers, or the whole range on the
     // calling thread when it is one band. Returns when all are done.
     // Threads the system refuses are done without, and a pool busy with another caller's job
-    // leaves this one to the calling thread alone. An exception of body is rethrown here after
-    // the other bands are finished.
+    // leaves this one to the calling thread alone, as it does a job started inside a band. An
+    // exception of body is rethrown here after the other bands are finished.
     template <class Body>
     void Run(int count, int band, const Body& body) {
         RunBands(

@@ -50,6 +50,8 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
         message = FormatC("Failed to allocate %.3fMB memory for 3D data.",
                           double(source->width) * source->height * source->pageCount / 1000000);
         message += "\nResizing at 3D loading may help. ";
+        // No empty record is left behind: callers take a record for a volume in memory.
+        pImg3D.reset();
         return 0;
     }
     const bool sixteen = source->bytesPerPixel == 2;
@@ -57,7 +59,7 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
         sixteen ? DisplayWindowTable(fWindowMin, fWindowMax) : std::vector<uint8_t>();
     const size_t rowBytes = size_t(pImg3D->width) * samples * source->bytesPerPixel;
     if (!CopyPagesToVolume(*source, *pImg3D, rowBytes, sixteen ? &table : nullptr, message)) {
-        pImg3D->Release();
+        pImg3D.reset();
         return 0;
     }
     if (pImg3D->slices > 0) {
@@ -66,7 +68,7 @@ int CTarvelDoc::MoveVolumeToMemory(std::string& message, int refreshColours) {
                        fPixelSizeZ);
         if (sixteen) ShowVolumeAsEightBit(refreshColours);
     } else {
-        pImg3D->Release();
+        pImg3D.reset();
     }
     if (frame_ != nullptr) {
         std::string status = FormatC("3D(%s)", bImg3DInRam ? "RAM" : "disk");

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/band_pool.h"
 #include "document/engine/window_tables.h"
 #include "formats/failure_reasons.h"
 #include "formats/file_names.h"
@@ -34,6 +35,19 @@ void AddBlocks(const T* region, int32_t w, int32_t f, int32_t outWidth, int32_t 
     }
 }
 
+// What one slice being read works in: its read region, its sums, and the reason it failed.
+struct SliceWork {
+    std::vector<uint8_t> region;
+    std::vector<uint64_t> sums;
+    std::string failure;
+};
+
+// Slices read at once: enough for every core, few enough to keep their buffers small.
+int SlicesAtOnce(size_t bytesPerSlice) {
+    constexpr size_t kBudget = size_t(64) << 20;
+    return int(std::clamp<size_t>(kBudget / std::max<size_t>(bytesPerSlice, 1), 1, 8));
+}
+
 class BlockReader {
 public:
     BlockReader(const SliceBlockRequest& request, const ImageReadContext& context,
@@ -59,10 +73,13 @@ public:
         }
         step_ = std::max(step, 1);
         file16_ = header.biBitCount == 16;
-        // Without a grey method a colour file keeps its three bytes a pixel, which the one-value
-        // buffers cannot take.
-        colourUnread_ = header.biBitCount == 24;
         g_ = PlanSliceBlock(request_, *volume_, header, step_);
+        // Without a grey method a colour file keeps its three bytes a pixel: an 8-bit volume of
+        // three samples a voxel takes them as they are, one-value buffers and block means cannot.
+        samples_ = header.biBitCount == 24 && to8_ && volume_->samplesPerVoxel == 3 && !g_.averaging
+                       ? 3
+                       : 1;
+        colourUnread_ = header.biBitCount == 24 && samples_ != 3;
         const int32_t slices =
             std::min(request_.maxSlices, volume_->slices - std::max(request_.firstSlice, 0));
         if (request_.firstSlice < 0 || slices < 1 || g_.outWidth < 1 || g_.outHeight < 1) return;
@@ -70,105 +87,144 @@ public:
         s0_ = request_.startSequence + extraZ * step_;
         const int64_t advance = int64_t(g_.fz) * step_;
         last_ = std::min<int64_t>(int64_t(count - 1) * step_ + first, s0_ + (slices - 1) * advance);
-        region_.assign(size_t(g_.w) * size_t(g_.h) * (file16_ ? 2 : 1), 0);
         if (g_.window) table_ = ReadWindowTable(file16_, request_.windowLow, request_.windowHigh);
-        if (g_.averaging) sums_.assign(size_t(g_.outWidth) * size_t(g_.outHeight), 0);
+        const size_t regionBytes = size_t(g_.w) * size_t(g_.h) * size_t(file16_ ? 2 : samples_);
+        const size_t sumCount = g_.averaging ? size_t(g_.outWidth) * size_t(g_.outHeight) : 0;
+        std::vector<SliceWork> work(size_t(SlicesAtOnce(regionBytes + sumCount * 8)));
+        for (SliceWork& w : work) {
+            w.region.assign(regionBytes, 0);
+            w.sums.assign(sumCount, 0);
+        }
+        std::vector<int64_t> starts(work.size());
         int32_t slice = request_.firstSlice;
-        for (int64_t s = s0_; s <= last_; s += advance, ++slice) {
-            Progress(s);
-            if (g_.averaging)
-                AverageGroup(s, slice);
-            else if (Read(s))
-                StoreRegion(slice);
+        for (int64_t s = s0_; s <= last_;) {
+            // The progress of each slice of the batch is shown, and Stop asked for, before the
+            // batch is read: a Stop before slice k leaves the slices before it filled.
+            int n = 0;
+            bool stopped = false;
+            for (; n < int(work.size()) && s <= last_; s += advance) {
+                if (!Progress(s)) {
+                    stopped = true;
+                    break;
+                }
+                starts[size_t(n++)] = s;
+            }
+            // The slices of a batch are read on all cores; the first failure in order is
+            // reported, and slices after it in the batch may be filled as well.
+            BandPool::Shared().Run(n, 1, [&](int first, int last) {
+                for (int k = first; k < last; ++k) {
+                    SliceWork& w = work[size_t(k)];
+                    w.failure.clear();
+                    if (g_.averaging)
+                        AverageGroup(starts[size_t(k)], slice + k, w);
+                    else if (Read(starts[size_t(k)], w))
+                        StoreRegion(slice + k, w);
+                }
+            });
+            for (int k = 0; k < n; ++k) {
+                if (work[size_t(k)].failure.empty()) continue;
+                message_ += work[size_t(k)].failure;
+                throw Failed{};
+            }
+            slice += n;
+            if (stopped) {
+                message_ += "\nUser interruption. ";
+                throw Failed{};
+            }
         }
     }
 
 private:
     void ZeroVolume() {
         const size_t bytes = size_t(volume_->stride) * size_t(volume_->height);
-        for (int32_t z = 0; z < volume_->slices; ++z)
-            std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
+        BandPool::Shared().Run(volume_->slices, 8, [&](int first, int last) {
+            for (int32_t z = first; z < last; ++z)
+                std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
+        });
     }
 
-    void Progress(int64_t s) {
-        if (progress_ == nullptr) return;
-        if (progress_->Stopped()) {
-            message_ += "\nUser interruption. ";
-            throw Failed{};
-        }
+    // False when Stop was pressed before sequence number s.
+    bool Progress(int64_t s) {
+        if (progress_ == nullptr) return true;
+        if (progress_->Stopped()) return false;
         const int64_t span = last_ - request_.startSequence + 1;
         progress_->SetPos(span != 0 ? int((s - request_.startSequence) * 100 / span) : 0);
+        return true;
     }
 
-    // Reads the region of sequence number s into region_; false when the file does not exist.
-    bool Read(int64_t s) {
+    // Reads the region of sequence number s into the work's region; false when the file does not
+    // exist or cannot be read (then with the work's failure).
+    bool Read(int64_t s, SliceWork& w) {
         const std::string name = FindSeriesFile(request_.fileName, int(s), int8_t(request_.digits));
         if (!FileExists(name)) return false;
         int error = kErrorCorruptFile;
         const POINT origin{g_.x0, g_.y0};
         const SIZE size{g_.w, g_.h};
-        const int bytes = file16_ ? 2 : 1;
-        if (colourUnread_ || !ReadImageFile(name, bytes, region_.data(), g_.w, g_.h, nullptr,
+        const int bytes = file16_ ? 2 : samples_;
+        if (colourUnread_ || !ReadImageFile(name, bytes, w.region.data(), g_.w, g_.h, nullptr,
                                             &origin, &size, &error, g_.w * bytes, int(s), nullptr,
                                             1, request_.passOn, request_.rgbToGrey, context_)) {
-            message_ += FormatC("\nFailed reading %s.\nPossible reason: %s.", name.c_str(),
+            w.failure = FormatC("\nFailed reading %s.\nPossible reason: %s.", name.c_str(),
                                 FailureReason(error));
-            throw Failed{};
+            return false;
         }
         return true;
     }
 
     template <class T>
-    const T* RegionRow(int32_t r) const {
-        return reinterpret_cast<const T*>(region_.data()) + size_t(r) * size_t(g_.w);
+    const T* RegionRow(const SliceWork& w, int32_t r) const {
+        return reinterpret_cast<const T*>(w.region.data()) + size_t(r) * size_t(g_.w) * samples_;
     }
 
-    void StoreRegion(int32_t slice) {
-        const size_t n = size_t(g_.outWidth);
+    void StoreRegion(int32_t slice, const SliceWork& w) {
+        const size_t n = size_t(g_.outWidth) * samples_;
         for (int32_t r = 0; r < g_.outHeight; ++r) {
             if (to8_) {
                 uint8_t* dst = volume_->Row8(slice, r);
                 if (!g_.window) {
-                    std::memcpy(dst, RegionRow<uint8_t>(r), n);
+                    std::memcpy(dst, RegionRow<uint8_t>(w, r), n);
                 } else if (file16_) {
-                    const uint16_t* src = RegionRow<uint16_t>(r);
+                    const uint16_t* src = RegionRow<uint16_t>(w, r);
                     for (size_t c = 0; c < n; ++c) dst[c] = table_[src[c]];
                 } else {
-                    const uint8_t* src = RegionRow<uint8_t>(r);
+                    const uint8_t* src = RegionRow<uint8_t>(w, r);
                     for (size_t c = 0; c < n; ++c) dst[c] = table_[src[c]];
                 }
             } else {
                 uint16_t* dst = volume_->Row16(slice, r);
                 if (file16_) {
-                    std::memcpy(dst, RegionRow<uint16_t>(r), n * 2);
+                    std::memcpy(dst, RegionRow<uint16_t>(w, r), n * 2);
                 } else {
-                    const uint8_t* src = RegionRow<uint8_t>(r);
+                    const uint8_t* src = RegionRow<uint8_t>(w, r);
                     for (size_t c = 0; c < n; ++c) dst[c] = src[c];
                 }
             }
         }
     }
 
-    void AverageGroup(int64_t start, int32_t slice) {
+    void AverageGroup(int64_t start, int32_t slice, SliceWork& w) {
         const int32_t n = request_.averageSlices ? g_.fz : 1;
-        std::fill(sums_.begin(), sums_.end(), uint64_t{0});
+        std::fill(w.sums.begin(), w.sums.end(), uint64_t{0});
         for (int32_t i = 0; i < n; ++i) {
             const int64_t s = n == 1 && g_.fz > 1 ? start + (g_.fz / 2) * step_ : start + i * step_;
-            if (!Read(s)) continue;
+            if (!Read(s, w)) {
+                if (!w.failure.empty()) return;
+                continue;
+            }
             if (file16_)
-                AddBlocks(RegionRow<uint16_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight,
-                          sums_.data());
+                AddBlocks(RegionRow<uint16_t>(w, 0), g_.w, g_.f, g_.outWidth, g_.outHeight,
+                          w.sums.data());
             else
-                AddBlocks(RegionRow<uint8_t>(0), g_.w, g_.f, g_.outWidth, g_.outHeight,
-                          sums_.data());
+                AddBlocks(RegionRow<uint8_t>(w, 0), g_.w, g_.f, g_.outWidth, g_.outHeight,
+                          w.sums.data());
         }
-        StoreSums(slice, double(n) * g_.f * g_.f);
+        StoreSums(slice, double(n) * g_.f * g_.f, w);
     }
 
-    void StoreSums(int32_t slice, double d) {
+    void StoreSums(int32_t slice, double d, const SliceWork& w) {
         const double low = request_.windowLow * d, high = request_.windowHigh * d;
         for (int32_t r = 0; r < g_.outHeight; ++r) {
-            const uint64_t* sum = sums_.data() + size_t(r) * size_t(g_.outWidth);
+            const uint64_t* sum = w.sums.data() + size_t(r) * size_t(g_.outWidth);
             if (!to8_) {
                 uint16_t* dst = volume_->Row16(slice, r);
                 for (int32_t c = 0; c < g_.outWidth; ++c)
@@ -198,12 +254,11 @@ private:
     const bool to8_;
     bool file16_ = false;
     bool colourUnread_ = false;
+    size_t samples_ = 1;  // samples a pixel of the read region and of the volume
     int32_t step_ = 1;
     int64_t s0_ = 0, last_ = 0;
     SliceBlockGeometry g_;
-    std::vector<uint8_t> region_;
     std::vector<uint8_t> table_;
-    std::vector<uint64_t> sums_;
 };
 
 }  // namespace

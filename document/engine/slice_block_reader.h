@@ -1,8 +1,8 @@
 #pragma once
-// Fills an 8-bit or 16-bit volume with a block of a numbered series on disk, on the calling
-// thread: each voxel is the mean of the f x f source pixels it covers (and of fz slices when
-// averaging over slices), 16-bit or windowed data mapped to 8 bits. The registration loader and
-// the VOI saver read their intermediate volumes this way.
+// Fills an 8-bit or 16-bit volume with a block of a numbered series on disk, a batch of slices
+// at a time on the band pool: each voxel is the mean of the f x f source pixels it covers (and of
+// fz slices when averaging over slices), 16-bit or windowed data mapped to 8 bits. The
+// registration loader and the VOI saver read their intermediate volumes this way.
 #include <cstdint>
 #include <string>
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "core/band_pool.h"
 #include "core/oblique_plane.h"
 #include "document/engine/slice_block_reader.h"
 #include "formats/bmp_file.h"
@@ -59,6 +60,151 @@ int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std
         return WriteJpgPng(name.c_str(), 100, 1, pixels, plan.width, plan.height, f, f, &error,
                            job.block, 0, 0);
     }
+}
+
+int SamplePlane(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint8_t* out, const SIZE& size,
+                const float& offsetU, const float& offsetV, const vec3* shift) {
+    return SampleObliquePlane8(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
+                               shift);
+}
+
+int SamplePlane(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint16_t* out, const SIZE& size,
+                const float& offsetU, const float& offsetV, const vec3* shift) {
+    return SampleObliquePlane16(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
+                                shift);
+}
+
+// Planes sampled at once: enough for every core, few enough to keep their buffers small.
+int PlanesAtOnce(size_t planeBytes) {
+    constexpr size_t kBudget = size_t(32) << 20;
+    return int(std::clamp<size_t>(kBudget / std::max<size_t>(planeBytes, 1), 1, 8));
+}
+
+enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
+
+std::string FileName(const SliceSeriesJob& job, const std::string& ext, int number) {
+    return MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
+                              static_cast<int8_t>(job.digits));
+}
+
+// One plane of a batch: its number in the plan, its file number and where its centre lies.
+struct PlaneAt {
+    int plane = 0;
+    int number = 0;
+    vec3 centre;
+};
+
+// The planes are sampled and written a batch at a time on all cores; the progress is shown and
+// Stop asked for in plane order, so that Stop leaves exactly the files before it, as a
+// plane-by-plane loop would.
+template <class T>
+int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const VolumeBuffer& volume,
+                BlockReadProgress* progress, SliceSeriesResult& result, std::string& message) {
+    const int samples = job.volume8 != nullptr ? volume.samplesPerVoxel : 1;
+    const size_t planeSamples = size_t(plan.width) * size_t(plan.height) * size_t(samples);
+    const int batch = PlanesAtOnce(planeSamples * sizeof(T));
+    std::vector<T> planes;
+    try {
+        planes.resize(planeSamples * size_t(batch));
+    } catch (const std::bad_alloc&) {
+        message = "Out of memory. ";
+        return 0;
+    }
+    std::vector<PlaneAt> at(static_cast<size_t>(batch));
+    std::vector<PlaneOutcome> outcome(static_cast<size_t>(batch));
+    const std::array<uint8_t, 256> stretch = ContrastStretchTable(job.lowClip, job.highClip);
+    const bool stretching = job.volume8 != nullptr && job.lowClip < job.highClip;
+    const bool runs = job.runIndex >= 0 && job.runCount > 0;
+
+    const vec3 c(volume.centreX, volume.centreY, volume.centreZ);
+    const vec3 u = PoseAxis(job.pose, plan.uAxis), v = PoseAxis(job.pose, plan.vAxis);
+    const float zRatio = volume.scaleZ;
+    const std::string ext = kExtensions[job.format];
+    const SIZE size{plan.width, plan.height};
+    vec3 shift;
+    const vec3* shiftPtr = nullptr;
+    if (job.orientation == 0 && job.rotationCentre != nullptr) {
+        shift = PoseOf(job.pose, *job.rotationCentre);
+        shiftPtr = &shift;
+    }
+    float offsetU = 0, offsetV = 0, s = 0;
+    int i = plan.first;
+    while (i <= plan.last) {
+        int n = 0;
+        for (; n < batch && i <= plan.last; ++i, s += plan.advance) {
+            const int number = plan.FileNumber(i);
+            vec3 d = job.origin - c;
+            (job.orientation == 0 ? d.z : job.orientation == 1 ? d.y : d.x) += s;
+            vec3 p = c + PoseOf(job.pose, d);
+            if (i == plan.first) {
+                offsetU = vec3::Dot(c - p, u);
+                offsetV = vec3::Dot(c - p, v);
+                if (job.orientation != 0) offsetV *= zRatio;
+            }
+            if (number < 0) continue;
+            if (shiftPtr != nullptr) p = c + PoseOf(job.pose, vec3(0, 0, job.origin.z + s - c.z));
+            at[size_t(n++)] = PlaneAt{i, number, p};
+        }
+        // The Stop checks that follow each file of the batch are made before it is written: a
+        // Stop after file k leaves the batch's later files unwritten.
+        int keep = n;
+        bool stopped = false;
+        for (int k = 0; progress != nullptr && k < n; ++k) {
+            if (progress->Stopped()) {
+                keep = k + 1;
+                stopped = true;
+                break;
+            }
+            const int percent =
+                (at[size_t(k)].plane - plan.first) * 100 / (plan.last - plan.first + 1);
+            const int run = runs ? job.runIndex : 0, count = runs ? job.runCount : 1;
+            progress->SetPos((run * 100 + percent) / count);
+            progress->SetText(
+                FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
+        }
+        BandPool::Shared().Run(keep, 1, [&](int first, int last) {
+            for (int k = first; k < last; ++k) {
+                T* out = planes.data() + size_t(k) * planeSamples;
+                if (SamplePlane(volume, at[size_t(k)].centre, u, v, out, size, offsetU, offsetV,
+                                shiftPtr) == 0) {
+                    outcome[size_t(k)] = kNotSampled;
+                    continue;
+                }
+                if constexpr (sizeof(T) == 1) {
+                    if (stretching)
+                        for (size_t q = 0; q < planeSamples; ++q) out[q] = stretch[out[q]];
+                }
+                if ((job.flip & 3) != 0)
+                    FlipSlice(reinterpret_cast<uint8_t*>(out), plan.width, plan.height,
+                              samples * int(sizeof(T)), job.flip);
+                outcome[size_t(k)] =
+                    WriteSlice(job, plan, FileName(job, ext, at[size_t(k)].number), out, samples)
+                        ? kWritten
+                        : kNotWritten;
+            }
+        });
+        // A failure is reported for the first plane that failed; files of the batch written
+        // after it stay, as files before a failure do.
+        for (int k = 0; k < keep; ++k) {
+            const PlaneAt& plane = at[size_t(k)];
+            if (outcome[size_t(k)] == kNotSampled) {
+                message = FormatC("Failed to retrieve slice %d of [%d, %d] from the image volume. ",
+                                  plane.plane, plan.first, plan.last);
+                return 0;
+            }
+            if (outcome[size_t(k)] == kNotWritten) {
+                message =
+                    FormatC("Failed writing to %s ", FileName(job, ext, plane.number).c_str());
+                return 0;
+            }
+            result.lastIndex = plane.number;
+        }
+        if (stopped) {
+            result.stopped = true;
+            return 1;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -171,84 +317,7 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
     } else if (progress != nullptr) {
         progress->SetPos(0);
     }
-
-    const int samples = job.volume8 != nullptr ? volume.samplesPerVoxel : 1;
-    const size_t pixels = static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
-    std::vector<uint8_t> slice8;
-    std::vector<uint16_t> slice16;
-    try {
-        if (job.volume8 != nullptr)
-            slice8.resize(pixels * static_cast<size_t>(samples));
-        else
-            slice16.resize(pixels);
-    } catch (const std::bad_alloc&) {
-        message = "Out of memory. ";
-        return 0;
-    }
-    const std::array<uint8_t, 256> stretch = ContrastStretchTable(job.lowClip, job.highClip);
-    const bool stretching = job.volume8 != nullptr && job.lowClip < job.highClip;
-
-    const vec3 c(volume.centreX, volume.centreY, volume.centreZ);
-    const vec3 u = PoseAxis(job.pose, plan.uAxis), v = PoseAxis(job.pose, plan.vAxis);
-    const float zRatio = volume.scaleZ;
-    const std::string ext = kExtensions[job.format];
-    const SIZE size{plan.width, plan.height};
-    vec3 shift;
-    const vec3* shiftPtr = nullptr;
-    if (job.orientation == 0 && job.rotationCentre != nullptr) {
-        shift = PoseOf(job.pose, *job.rotationCentre);
-        shiftPtr = &shift;
-    }
-    float offsetU = 0, offsetV = 0, s = 0;
-    for (int i = plan.first; i <= plan.last; ++i, s += plan.advance) {
-        const int number = plan.FileNumber(i);
-        vec3 d = job.origin - c;
-        (job.orientation == 0 ? d.z : job.orientation == 1 ? d.y : d.x) += s;
-        vec3 p = c + PoseOf(job.pose, d);
-        if (i == plan.first) {
-            offsetU = vec3::Dot(c - p, u);
-            offsetV = vec3::Dot(c - p, v);
-            if (job.orientation != 0) offsetV *= zRatio;
-        }
-        if (number < 0) continue;
-        if (shiftPtr != nullptr) p = c + PoseOf(job.pose, vec3(0, 0, job.origin.z + s - c.z));
-        const int sampled = job.volume8 != nullptr
-                                ? SampleObliquePlane8(&volume, p, u, v, slice8.data(), &size,
-                                                      &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr)
-                                : SampleObliquePlane16(&volume, p, u, v, slice16.data(), &size,
-                                                       &offsetU, &offsetV, 1.0f, 1.0f, 1, shiftPtr);
-        if (!sampled) {
-            message = FormatC("Failed to retrieve slice %d of [%d, %d] from the image volume. ", i,
-                              plan.first, plan.last);
-            return 0;
-        }
-        if (stretching)
-            for (uint8_t& b : slice8) b = stretch[b];
-        if ((job.flip & 3) != 0) {
-            if (job.volume8 != nullptr)
-                FlipSlice(slice8.data(), plan.width, plan.height, samples, job.flip);
-            else
-                FlipSlice(reinterpret_cast<uint8_t*>(slice16.data()), plan.width, plan.height, 2,
-                          job.flip);
-        }
-        const std::string name = MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
-                                                    static_cast<int8_t>(job.digits));
-        const void* data = job.volume8 != nullptr ? static_cast<const void*>(slice8.data())
-                                                  : static_cast<const void*>(slice16.data());
-        if (!WriteSlice(job, plan, name, data, samples)) {
-            message = FormatC("Failed writing to %s ", name.c_str());
-            return 0;
-        }
-        result.lastIndex = number;
-        if (progress == nullptr) continue;
-        if (progress->Stopped()) {
-            result.stopped = true;
-            return 1;
-        }
-        const int percent = (i - plan.first) * 100 / (plan.last - plan.first + 1);
-        const int run = runs ? job.runIndex : 0, count = runs ? job.runCount : 1;
-        progress->SetPos((run * 100 + percent) / count);
-        progress->SetText(FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
-    }
-    return 1;
+    return job.volume8 != nullptr
+               ? WritePlanes<uint8_t>(job, plan, volume, progress, result, message)
+               : WritePlanes<uint16_t>(job, plan, volume, progress, result, message);
 }

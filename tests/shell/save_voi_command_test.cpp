@@ -139,6 +139,96 @@ TEST_F(SaveVoiCommand, TurnedViewsBoxIsSavedAndOpensAgainWithItsSize) {
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
+TEST_F(SaveVoiCommand, TheVoiTurnedOnAsksFirstAndCancelKeepsItShown) {
+    const auto paths = Write(FixtureFormat::Bmp8);
+    ScriptedUser user;
+    QuietApp app;
+    CMainFrame& frame = Open(app, paths[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    CTarvelDoc& doc = *app.Document();
+    doc.bShowVoi = 0;
+    user.AnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(frame.SaveVOI(0, dir.file("out/voi")), 0);
+    ASSERT_EQ(user.shown().size(), 1u);  // no dialog after Cancel
+    EXPECT_EQ(user.shown()[0].caption, "Attention");
+    EXPECT_TRUE(user.shown()[0].text.startsWith(
+        "Volume of interest for saving was not shown. It is now turned on (default to the central "
+        "80%).\nYou can turn it on/off via view menu, or press CTRL SHIFT V.\n"));
+    EXPECT_TRUE(user.shown()[0].text.endsWith("start again.\nContinue?"));
+    EXPECT_EQ(doc.bShowVoi, 1);
+    EXPECT_FALSE(fs::exists(dir.file("out")));
+
+    // OK: the dialog starts from the central 80% of the 64 x 48 x 16 volume.
+    doc.bShowVoi = 0;
+    std::vector<int> box;
+    user.AnswerMessageBox(IDOK).AnswerDialog([&](QDialog& dialog) {
+        auto& dlg = static_cast<CSaveVOIOptionDlg&>(dialog);
+        box = {dlg.iVoiOffsetX, dlg.iVoiOffsetY, dlg.iVoiOffsetZ,
+               dlg.nVoiWidth,   dlg.nVoiHeight,  dlg.wVoiSlices};
+        return IDCANCEL;
+    });
+    EXPECT_EQ(frame.SaveVOI(0, dir.file("out/voi")), 0);
+    EXPECT_EQ(box, (std::vector<int>{6, 4, 1, 51, 38, 12}));
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// A colour volume on disk that cannot come into memory: OK shows the dialog again, Cancel saves
+// from the source images.
+TEST_F(SaveVoiCommand, ColourVolumeThatCannotComeIntoMemoryAsks) {
+    const auto paths = Write(FixtureFormat::Bmp24);
+    ScriptedUser user;
+    QuietApp app;
+    CMainFrame& frame = Open(app, paths[0]);
+    ASSERT_FALSE(HasFatalFailure());
+    CTarvelDoc& doc = *app.Document();
+    ASSERT_EQ(doc.bRgbVolume, 1);
+    ASSERT_FALSE(doc.pImg3D);  // on disk
+    doc.availableMemory = []() -> uint64_t { return 0; };
+    DrawBox(frame, 8, 40, 4, 36, 2, 14);
+    const QString question = "Failed loading 3D data (RGB) into memory. \nTry with a smaller VOI?";
+    int dialogs = 0;
+    const auto accept = [&](QDialog& dialog) {
+        ++dialogs;
+        static_cast<CSaveVOIOptionDlg&>(dialog).accept();
+        return IDOK;
+    };
+    fs::create_directories(dir.file("out"));
+    user.AnswerDialog(accept).AnswerMessageBox(IDOK).AnswerDialog([&](QDialog&) {
+        ++dialogs;
+        return IDCANCEL;
+    });
+    EXPECT_EQ(frame.SaveVOI(0, dir.file("out/voi")), 0);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(doc.pImg3D);  // the failed move leaves no empty volume behind
+    ASSERT_EQ(user.shown().size(), 3u);
+    EXPECT_EQ(user.shown()[1].caption, "Attention!");
+    EXPECT_EQ(user.shown()[1].text, question);
+    EXPECT_TRUE(Listed(dir.file("out"), ".bmp").empty());
+
+    user.AnswerDialog(accept).AnswerMessageBox(IDCANCEL);
+    EXPECT_EQ(frame.SaveVOI(0, dir.file("out/voi")), 1);
+    EXPECT_EQ(user.shown().back().text, question);
+    ASSERT_EQ(Members(dir.file("out"), "scan_Tra", ".bmp").size(), 12u);
+    EXPECT_FALSE(doc.pImg3D);
+    // The colours of the source files, read by PIL.
+    const char* script = R"(
+import sys, glob, numpy as np
+from PIL import Image
+src = sorted(glob.glob(sys.argv[1] + '/scan[0-9]*.bmp'))
+out = sorted(glob.glob(sys.argv[2] + '/scan_Tra[0-9]*.bmp'))
+vol = np.stack([np.asarray(Image.open(f).convert('RGB'))[::-1] for f in src])
+ok = len(out) == 12
+for k, f in enumerate(out):
+    img = np.asarray(Image.open(f).convert('RGB'))[::-1]
+    ok &= np.array_equal(img[:, :32], vol[2 + k, 4:36, 8:40])
+print('same' if ok else 'different')
+)";
+    int status = -1;
+    EXPECT_EQ(tq::test::RunPython(script, {dir.file("data"), dir.file("out")}, &status),
+              "same\n");
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
 TEST_F(SaveVoiCommand, WidthsOfTransaxialAndCoronalSavesAreWholeWords) {
     const auto paths = Write(FixtureFormat::Bmp8);
     ScriptedUser user;
