@@ -20,32 +20,32 @@
 namespace {
 
 // Template 178 in dialog units.
-constexpr int kWidth = 330, kHeight = 292;
-constexpr DialogPlace kSummary{7, 7, 316, 84};
-constexpr DialogPlace kGroup{7, 96, 210, 118};
+constexpr int kWidth = 330, kHeight = 316;
+constexpr DialogPlace kSummary{7, 7, 316, 108};
+constexpr DialogPlace kGroup{7, 120, 210, 118};
 constexpr int kColumnX[3] = {60, 106, 152};
-constexpr DialogPlace kSizeLabel{13, 120, 46, 8};
-constexpr DialogPlace kOffsetLabel{13, 136, 46, 8};
-constexpr DialogPlace kEqualLabel{13, 154, 46, 8};
-constexpr DialogPlace kMarginLabel{13, 168, 46, 8};
-constexpr int kEditWidth = 38, kSizeY = 118, kOffsetY = 134, kEqualY = 153, kMarginY = 167;
-constexpr DialogPlace kFootnote1{13, 184, 200, 8};
-constexpr DialogPlace kFootnote2{13, 196, 200, 16};
-constexpr DialogPlace kApply{226, 100, 97, 14};
-constexpr DialogPlace kReset50{226, 120, 97, 14};
-constexpr DialogPlace kReset80{226, 138, 97, 14};
-constexpr DialogPlace kReset100{226, 156, 97, 14};
-constexpr DialogPlace kExtendAll{226, 174, 97, 14};
-constexpr DialogPlace kViewLabel{7, 222, 50, 8};
-constexpr DialogPlace kViewCombo{58, 220, 90, 13};
-constexpr DialogPlace kResizeLabel{160, 222, 44, 8};
-constexpr DialogPlace kResizeCombo{206, 220, 40, 13};
-constexpr DialogPlace kRetain{7, 238, 120, 10};
-constexpr DialogPlace kBinOnly{140, 238, 140, 10};
-constexpr DialogPlace kExample{7, 254, 290, 12};
-constexpr DialogPlace kBrowse{301, 254, 22, 12};
-constexpr DialogPlace kOk{213, 272, 52, 14};
-constexpr DialogPlace kCancel{271, 272, 52, 14};
+constexpr DialogPlace kSizeLabel{13, 144, 46, 8};
+constexpr DialogPlace kOffsetLabel{13, 160, 46, 8};
+constexpr DialogPlace kEqualLabel{13, 178, 46, 8};
+constexpr DialogPlace kMarginLabel{13, 192, 46, 8};
+constexpr int kEditWidth = 38, kSizeY = 142, kOffsetY = 158, kEqualY = 177, kMarginY = 191;
+constexpr DialogPlace kFootnote1{13, 208, 200, 8};
+constexpr DialogPlace kFootnote2{13, 220, 200, 16};
+constexpr DialogPlace kApply{226, 124, 97, 14};
+constexpr DialogPlace kReset50{226, 144, 97, 14};
+constexpr DialogPlace kReset80{226, 162, 97, 14};
+constexpr DialogPlace kReset100{226, 180, 97, 14};
+constexpr DialogPlace kExtendAll{226, 198, 97, 14};
+constexpr DialogPlace kViewLabel{7, 246, 50, 8};
+constexpr DialogPlace kViewCombo{58, 244, 90, 13};
+constexpr DialogPlace kResizeLabel{160, 246, 44, 8};
+constexpr DialogPlace kResizeCombo{206, 244, 40, 13};
+constexpr DialogPlace kRetain{7, 262, 120, 10};
+constexpr DialogPlace kBinOnly{140, 262, 140, 10};
+constexpr DialogPlace kExample{7, 278, 290, 12};
+constexpr DialogPlace kBrowse{301, 278, 22, 12};
+constexpr DialogPlace kOk{213, 296, 52, 14};
+constexpr DialogPlace kCancel{271, 296, 52, 14};
 
 const char* const kAxisNames[3] = {"X", "Y", "Z"};
 const int kSizeIds[3] = {1206, 1207, 1061};
@@ -81,8 +81,7 @@ void CSaveVOIOptionDlg::BuildControls() {
     summary_->setSelectionMode(QAbstractItemView::NoSelection);
     place(summary_, 1066, kSummary);
     place(new QGroupBox(QStringLiteral("Numerical VOI ^ "), this), 0, kGroup);
-    for (int a = 0; a < 3; ++a)
-        label(kAxisNames[a], {kColumnX[a] + 16, 108, 8, 8});
+    for (int a = 0; a < 3; ++a) label(kAxisNames[a], {kColumnX[a] + 16, kSizeY - 10, 8, 8});
     label("Dimension*", kSizeLabel);
     label("Offset*", kOffsetLabel);
     label("Extend (=)", kEqualLabel);
