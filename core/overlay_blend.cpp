@@ -37,11 +37,11 @@ void NarrowInPlace(uint16_t* buffer, size_t count, const uint16_t* low, const ui
         const size_t m = std::min(kChunk, count - k);
         std::memcpy(in, buffer + k, m * sizeof(uint16_t));
         if (windowed) {
+            // Without branches, so that the chunk goes in vectors: below the window the
+            // product is negative and clamps to 0, as the value itself would.
             for (size_t j = 0; j < m; ++j) {
-                const uint16_t v = in[j];
-                out[j] = v >= hi   ? uint8_t(255)
-                         : v <= lo ? uint8_t(0)
-                                   : static_cast<uint8_t>(float(v - lo) * g);
+                const float t = std::max(0.0f, (float(in[j]) - float(lo)) * g);
+                out[j] = in[j] >= hi ? uint8_t(255) : static_cast<uint8_t>(int(t));
             }
         } else {
             for (size_t j = 0; j < m; ++j) out[j] = static_cast<uint8_t>(in[j] >> 8);
