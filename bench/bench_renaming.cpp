@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/ratio_reporter.h"
@@ -46,10 +47,13 @@ const std::string& Folder() {
     return folder;
 }
 
+// Every copy starts with nothing left to write back: the dataset just written or the previous
+// copy would otherwise be flushed during the next one and charge it for their writes.
 void EmptyOut(benchmark::State& state) {
     state.PauseTiming();
     fs::remove_all(Folder() + "/out");
     fs::create_directory(Folder() + "/out");
+    ::sync();
     state.ResumeTiming();
 }
 

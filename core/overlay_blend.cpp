@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/OverlaySetup.h"
+#include "core/band_pool.h"
 #include "core/overlay_colors.h"
 
 namespace {
@@ -20,22 +21,32 @@ inline int Channel(const RGBQUAD& c, int b) {
     return b == 0 ? c.rgbBlue : b == 1 ? c.rgbGreen : c.rgbRed;
 }
 
-// The first count values of the buffer as bytes at its start, in place: byte k is written only
-// after value k has been read, and value k + 1 lies beyond it.
+// The first count values of the buffer as bytes at its start, in place. Values are taken a
+// chunk at a time into a local copy before the chunk's bytes are written: those bytes lie over
+// values already taken, and the chunk's own copy lets the compiler work on it in vectors.
 void NarrowInPlace(uint16_t* buffer, size_t count, const uint16_t* low, const uint16_t* high) {
     auto* bytes = reinterpret_cast<uint8_t*>(buffer);
-    if (low != nullptr && high != nullptr) {
-        const uint16_t lo = *low, hi = *high;
-        const float span = float(hi) - float(lo);
-        const float g = span <= 1e-6f ? 1.0f : 255.0f / span;
-        for (size_t k = 0; k < count; ++k) {
-            const uint16_t v = buffer[k];
-            bytes[k] = v >= hi   ? uint8_t(255)
-                       : v <= lo ? uint8_t(0)
-                                 : static_cast<uint8_t>(float(v - lo) * g);
+    const bool windowed = low != nullptr && high != nullptr;
+    const uint16_t lo = windowed ? *low : 0, hi = windowed ? *high : 0;
+    const float span = float(hi) - float(lo);
+    const float g = span <= 1e-6f ? 1.0f : 255.0f / span;
+    constexpr size_t kChunk = 64;
+    uint16_t in[kChunk];
+    uint8_t out[kChunk];
+    for (size_t k = 0; k < count; k += kChunk) {
+        const size_t m = std::min(kChunk, count - k);
+        std::memcpy(in, buffer + k, m * sizeof(uint16_t));
+        if (windowed) {
+            // Without branches, so that the chunk goes in vectors: below the window the
+            // product is negative and clamps to 0, as the value itself would.
+            for (size_t j = 0; j < m; ++j) {
+                const float t = std::max(0.0f, (float(in[j]) - float(lo)) * g);
+                out[j] = in[j] >= hi ? uint8_t(255) : static_cast<uint8_t>(int(t));
+            }
+        } else {
+            for (size_t j = 0; j < m; ++j) out[j] = static_cast<uint8_t>(in[j] >> 8);
         }
-    } else {
-        for (size_t k = 0; k < count; ++k) bytes[k] = static_cast<uint8_t>(buffer[k] >> 8);
+        std::memcpy(bytes + k, out, m);
     }
 }
 
@@ -93,49 +104,62 @@ int OverlaySetup::Blend(uint8_t* rgb, const uint8_t* packed, const uint8_t* prim
         weight[0] != 0 && weight[1] != 0 ? float(weight[0]) / float(weight[1]) : 0.25f;
     const bool writeMasks = masks != nullptr && weight[0] != 0;
 
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t* v = packed + i * size_t(n);
-        const int p = primary != nullptr ? primary[i] : 0;
-        uint8_t* out = rgb + i * 3;
-        if (mode == -1 || mode == 0) {
-            for (int b = 0; b < 3; ++b) {
-                float acc = mode == 0 && p != 0 ? float(Channel(pc, b)) * float(p) * q[0] : 0.0f;
-                for (int k = 0; k < n; ++k)
-                    if (v[k] != 0 && weight[k + 1] != 0)
-                        acc += float(Channel(c[k], b)) * float(v[k]) * q[k + 1];
-                out[b] = Saturate(acc);
-            }
-        } else if (mode == 1) {
-            for (int b = 0; b < 3; ++b) {
-                int64_t acc = int64_t(Channel(pc, b)) * p;
-                for (int k = 0; k < n; ++k) acc += int64_t(Channel(c[k], b)) * v[k];
-                out[b] = SaturateShift(acc);
-            }
-        } else if (mode == 2) {
-            const float u = float(p) / 255.0f + 1.0f;
-            for (int b = 0; b < 3; ++b) {
-                int64_t acc = int64_t(Channel(pc, b)) * p;
-                for (int k = 0; k < n; ++k)
-                    acc = static_cast<int64_t>(float(Channel(c[k], b)) * float(v[k]) * u +
-                                               float(acc));
-                out[b] = SaturateShift(acc);
-            }
-        } else {
-            const float g = float(p * p) / 4096.0f;
-            for (int b = 0; b < 3; ++b) {
-                int64_t acc = static_cast<int64_t>(float(Channel(pc, b)) * float(p) * ratio);
-                for (int k = 0; k < n; ++k)
-                    if (v[k] != 0)
-                        acc = static_cast<int64_t>(float(Channel(c[k], b)) * float(v[k]) * g +
+    const auto blendPixels = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const uint8_t* v = packed + i * size_t(n);
+            const int p = primary != nullptr ? primary[i] : 0;
+            uint8_t* out = rgb + i * 3;
+            if (mode == -1 || mode == 0) {
+                for (int b = 0; b < 3; ++b) {
+                    float acc =
+                        mode == 0 && p != 0 ? float(Channel(pc, b)) * float(p) * q[0] : 0.0f;
+                    for (int k = 0; k < n; ++k)
+                        if (v[k] != 0 && weight[k + 1] != 0)
+                            acc += float(Channel(c[k], b)) * float(v[k]) * q[k + 1];
+                    out[b] = Saturate(acc);
+                }
+            } else if (mode == 1) {
+                for (int b = 0; b < 3; ++b) {
+                    int64_t acc = int64_t(Channel(pc, b)) * p;
+                    for (int k = 0; k < n; ++k) acc += int64_t(Channel(c[k], b)) * v[k];
+                    out[b] = SaturateShift(acc);
+                }
+            } else if (mode == 2) {
+                const float u = float(p) / 255.0f + 1.0f;
+                for (int b = 0; b < 3; ++b) {
+                    int64_t acc = int64_t(Channel(pc, b)) * p;
+                    for (int k = 0; k < n; ++k)
+                        acc = static_cast<int64_t>(float(Channel(c[k], b)) * float(v[k]) * u +
                                                    float(acc));
-                out[b] = SaturateShift(acc);
+                    out[b] = SaturateShift(acc);
+                }
+            } else {
+                const float g = float(p * p) / 4096.0f;
+                for (int b = 0; b < 3; ++b) {
+                    int64_t acc = static_cast<int64_t>(float(Channel(pc, b)) * float(p) * ratio);
+                    for (int k = 0; k < n; ++k)
+                        if (v[k] != 0)
+                            acc = static_cast<int64_t>(float(Channel(c[k], b)) * float(v[k]) * g +
+                                                       float(acc));
+                    out[b] = SaturateShift(acc);
+                }
+                if (writeMasks && p != 0)
+                    for (int k = 0; k < n; ++k)
+                        if (v[k] != 0)
+                            masks[size_t(k) * pixels + i] =
+                                static_cast<uint8_t>(std::min(255.0f, std::trunc(float(v[k]) * g)));
             }
-            if (writeMasks && p != 0)
-                for (int k = 0; k < n; ++k)
-                    if (v[k] != 0)
-                        masks[size_t(k) * pixels + i] = static_cast<uint8_t>(
-                            std::min(255.0f, std::trunc(float(v[k]) * g)));
         }
-    }
+    };
+    // Small pictures on this thread; large ones in bands of rows on every core, each band
+    // writing only its own pixels.
+    const size_t width = primaryWidth;
+    constexpr int kBandRows = 16;
+    if (pixels < (size_t(1) << 18))
+        blendPixels(0, pixels);
+    else
+        BandPool::Shared().Run(primaryHeight, kBandRows, [&](int r0, int r1) {
+            blendPixels(size_t(r0) * width, size_t(r1) * width);
+        });
     return 1;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/OverlaySetup.h"
+#include "core/band_pool.h"
 #include "document/CTarvelDoc.h"
 #include "export/engine/overlay_series.h"
 #include "formats/bmp_file.h"
@@ -34,6 +35,13 @@ void NarrowPrimary(uint8_t* buffer, size_t count, uint16_t low, uint16_t high) {
         buffer[k] = v >= high ? 255 : v <= low ? 0 : static_cast<uint8_t>(double(v - low) * gain);
     }
 }
+
+// How one secondary's slices were read.
+struct ChannelRead {
+    bool read = false;
+    std::string failedFile;
+    int error = 0;
+};
 
 std::string ReadFailure(const std::string& file, int error) {
     return FormatC("\nFailed to read %s. \nPossible reason: %s", file.c_str(),
@@ -72,12 +80,12 @@ int CTarvelDoc::SaveOverlaidImages(std::string& report, const OverlaySetup& setu
     const size_t fileRow = (size_t(width) * 3 + 3) / 4 * 4;
 
     std::vector<uint8_t> primary, channels, rgb, padded, maskPlanes;
-    std::vector<uint16_t> plane, nextPlane;
+    // Each secondary's two slices: those of secondary k at 2k and 2k + 1.
+    std::vector<uint16_t> planes;
     try {
         if (setup.primaryBytes != 0) primary.resize(pixels * setup.primaryBytes);
         channels.resize(pixels * size_t(std::max(1, count)));
-        plane.resize(planeValues);
-        nextPlane.resize(planeValues);
+        planes.resize(planeValues * 2 * size_t(std::max(1, count)));
         if (rgbTarget == nullptr) rgb.resize(pixels * 3);
         if (fileName != nullptr && fileRow != size_t(width) * 3) padded.resize(fileRow * height);
         if (masks) maskPlanes.resize(pixels * size_t(count));
@@ -112,6 +120,7 @@ int CTarvelDoc::SaveOverlaidImages(std::string& report, const OverlaySetup& setu
     const int secondaryEnd =
         secondaries != nullptr ? secondaryFirst + secondaries->iTotalSeq : secondaryFirst;
     const auto digits = static_cast<int8_t>(nIndexLength);
+    std::vector<ChannelRead> reads(size_t(std::max(0, count)));
     int result = 0;
     for (int n = range.start, done = 0; n < range.stop; n += range.step, ++done) {
         if (progress) {
@@ -135,37 +144,52 @@ int CTarvelDoc::SaveOverlaidImages(std::string& report, const OverlaySetup& setu
                 NarrowPrimary(primary.data(), pixels, setup.low[0], setup.high[0]);
         }
         std::fill(channels.begin(), channels.end(), uint8_t(0));
+        // The secondaries' files are read at once, one secondary a thread; the first failure in
+        // their order is the one reported, as if they had been read one after another.
+        std::fill(reads.begin(), reads.end(), ChannelRead{});
+        BandPool::Shared().Run(count, 1, [&](int k0, int k1) {
+            for (int k = k0; k < k1; ++k) {
+                uint16_t* lower = planes.data() + size_t(2 * k) * planeValues;
+                uint16_t* upper = lower + planeValues;
+                ChannelRead& r = reads[size_t(k)];
+                // Slices outside the secondary's series read as empty; the one past its last
+                // slice as a copy of the last.
+                const auto read = [&](int index, uint16_t* into) {
+                    const std::string file = FindSeriesFile(strOverlayFile[k], index, digits);
+                    if (ReadImageFile(file, setup.secondaryBytes, into, setup.secondaryWidth,
+                                      setup.secondaryHeight, nullptr, nullptr, nullptr, &r.error, 0,
+                                      index, nullptr, 1, 0, 0))
+                        return true;
+                    r.failedFile = file;
+                    return false;
+                };
+                if (slice < secondaryFirst || slice >= secondaryEnd)
+                    std::fill(lower, lower + planeValues, uint16_t(0));
+                else if (!read(slice, lower))
+                    continue;
+                if (slice + 1 >= secondaryEnd || slice + 1 < secondaryFirst)
+                    std::copy(lower, lower + planeValues, upper);
+                else if (!read(slice + 1, upper))
+                    continue;
+                r.read = true;
+            }
+        });
         bool stopped = false;
         for (int k = 0; k < count && !stopped; ++k) {
-            // Slices outside the secondary's series read as empty; the one past its last slice
-            // as a copy of the last.
-            const auto read = [&](int index, std::vector<uint16_t>& into) {
-                const std::string file = FindSeriesFile(strOverlayFile[k], index, digits);
-                if (ReadImageFile(file, setup.secondaryBytes, into.data(), setup.secondaryWidth,
-                                  setup.secondaryHeight, nullptr, nullptr, nullptr, &error, 0,
-                                  index, nullptr, 1, 0, 0))
-                    return true;
-                report += ReadFailure(file, error);
-                return false;
-            };
-            if (slice < secondaryFirst || slice >= secondaryEnd)
-                std::fill(plane.begin(), plane.end(), uint16_t(0));
-            else if (!read(slice, plane))
+            const ChannelRead& r = reads[size_t(k)];
+            if (!r.read) {
+                report += ReadFailure(r.failedFile, r.error);
                 stopped = true;
-            if (!stopped) {
-                if (slice + 1 >= secondaryEnd || slice + 1 < secondaryFirst)
-                    nextPlane = plane;
-                else if (!read(slice + 1, nextPlane))
-                    stopped = true;
+                break;
             }
-            if (stopped) break;
+            uint16_t* lower = planes.data() + size_t(2 * k) * planeValues;
             uint16_t low = setup.low[k + 1], high = setup.high[k + 1];
             if (high <= low) {
                 low = 0;
                 high = setup.secondaryBytes == 2 ? 65535 : 255;
             }
-            if (!setup.PackChannel(channels.data(), uint8_t(k), plane.data(), &low, &high,
-                                   nextPlane.data(), static_cast<uint16_t>(n))) {
+            if (!setup.PackChannel(channels.data(), uint8_t(k), lower, &low, &high,
+                                   lower + planeValues, static_cast<uint16_t>(n))) {
                 report += FormatC("\nFailed to extract transformed secondary image at slice %d. ",
                                   n);
                 stopped = true;
@@ -175,7 +199,6 @@ int CTarvelDoc::SaveOverlaidImages(std::string& report, const OverlaySetup& setu
             result = 0;
             break;
         }
-        std::memset(picture, 0, pixels * 3);
         result = setup.Blend(picture, channels.data(), primary.empty() ? nullptr : primary.data(),
                              pOverlayColors.get(), nullptr,
                              masks ? maskPlanes.data() : nullptr);

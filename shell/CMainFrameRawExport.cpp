@@ -103,6 +103,9 @@ void CMainFrame::OnSaveAsRawData() {
         in.height = std::abs(doc->imgHeader.biHeight);
         in.bytesPerPixel = window->pImg16 != nullptr ? 2 : 1;
         in.images = doc->dsInfo.iTotalSeq;
+        // Images without a resolution of their own take the dataset's pixel size.
+        if (in.pelsPerMetreX <= 0 && doc->fPixelSizeX > 0) in.sizeX = doc->fPixelSizeX / 1000;
+        if (in.pelsPerMetreY <= 0 && doc->fPixelSizeY > 0) in.sizeY = doc->fPixelSizeY / 1000;
     }
     const InterfileHeader header = MakeRawExportHeader(in);
     const std::string folder = GetFolder(doc->strFilePath, true);

@@ -62,9 +62,11 @@ void CMainFrame::SaveOrthogonalDataset(int orientation) {
         doc->voiOrigin);
     stem += naming.suffix;
     const bool rotated = SaveNeedsRotation(orientation, doc->poseView);
+    // A failed move into memory leaves an empty volume behind: only a filled one counts.
+    const bool inMemory = doc->pImg3D != nullptr && doc->bImg3DInRam;
     if (rotated) {
         dataKind = 1;
-        const bool warn = orientation == 0 ? doc->pImg3D != nullptr : doc->pImg3D == nullptr;
+        const bool warn = orientation == 0 ? inMemory : !inMemory;
         if (warn && MessageBox(this, Text(RotationWarning(orientation)),
                                QStringLiteral("Attention!"), MB_OKCANCEL) != IDOK)
             return;
@@ -82,7 +84,7 @@ void CMainFrame::SaveOrthogonalDataset(int orientation) {
                        MB_OK | MB_ICONERROR);
         return;
     }
-    if (doc->pImg3D == nullptr) {
+    if (!inMemory) {
         std::string message;
         if (!doc->MoveVolumeToMemory(message, 1) || doc->pImg3D == nullptr) {
             const QString text = Text(message + texts.loadFailure);

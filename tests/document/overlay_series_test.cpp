@@ -199,6 +199,11 @@ TEST_F(OverlaySeriesTest, RefusalsAndAMissingSecondaryFile) {
                           ". \nPossible reason: file not found");
     EXPECT_TRUE(fs::exists(dir.file("out/ov0002.bmp")));
     EXPECT_FALSE(fs::exists(dir.file("out/ov0004.bmp")));
+    // Both secondaries missing a file: the first in their order is the one reported.
+    fs::remove(dir.file("secA/sec0003.tif"));
+    EXPECT_EQ(Run(4, 6, 0), 0);
+    EXPECT_EQ(report, "\nFailed to read " + dir.file("secA/sec0003.tif") +
+                          ". \nPossible reason: file not found");
 
     doc.pOverlayDsInfo->iTotalSeq = 0;
     doc.pOverlaySetup->primaryBytes = 0;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "document/engine/slice_block_reader.h"
@@ -193,6 +195,33 @@ TEST(DatasetRenaming, FailedOrStoppedRenameKeepsTheLogWithTheSources) {
     EXPECT_TRUE(fs::exists(other.file("s.log")));
     EXPECT_TRUE(fs::exists(other.file("s0003.tif")));
     EXPECT_FALSE(fs::exists(other.file("d_.log")));
+}
+
+TEST(DatasetRenaming, RenameToAnotherFileSystemCopiesThenRemoves) {
+    // /dev/shm is a memory file system where it exists; the temporary folder lies elsewhere.
+    struct stat shm = {};
+    struct stat tmp = {};
+    TempDir there;
+    if (stat("/dev/shm", &shm) != 0 || stat(there.path().c_str(), &tmp) != 0 ||
+        shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "no second file system to rename across";
+    const std::string here = "/dev/shm/tarvel-rename-" + std::to_string(getpid());
+    fs::create_directory(here);
+    WriteFileBytes(here + "/m0000.tif", "m0000.tif");
+    WriteFileBytes(here + "/m0001.tif", "m0001.tif");
+    WriteFileBytes(here + "/m.log", "m.log");
+    RenameCopyRequest r;
+    r.sourceFile = here + "/m0000.tif";
+    r.destinationPrefix = there.file("n_");
+    r.count = 2;
+    r.sourceDigits = r.outputDigits = 4;
+    r.rename = true;
+    const RenameCopyOutcome out = RunRenameCopy(r, nullptr);
+    EXPECT_EQ(out.failures, 0) << out.failureList;
+    EXPECT_EQ(ReadFileBytes(there.file("n_0001.tif")), "m0001.tif");
+    EXPECT_EQ(ReadFileBytes(there.file("n_.log")), "m.log");
+    EXPECT_TRUE(fs::is_empty(here)) << "every source moved away";
+    fs::remove_all(here);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 class RawExportTest : public ::testing::Test {
 protected:
     // `count` 16-bit images of `size` x `size`, pixel (x, y) of image k = k * 1000 + y * 7 + x,
-    // at 1 mm a pixel, opened in 2D.
-    void Open(int count, int size) {
+    // `perMetre` pixels a metre (1 mm a pixel unless told), opened in 2D.
+    void Open(int count, int size, int perMetre = 1000) {
         for (int k = 0; k < count; ++k) {
             std::vector<uint16_t> pixels(size_t(size) * size);
             for (int y = 0; y < size; ++y)
@@ -31,8 +31,8 @@ protected:
                     pixels[size_t(y) * size + x] = static_cast<uint16_t>(k * 1000 + y * 7 + x);
             int error = 0;
             ASSERT_TRUE(WriteTif(folder.file(FormatC("raw%04d.tif", k)).c_str(), pixels.data(), 2,
-                                 size, size, 1000, 1000, 0, nullptr, nullptr, nullptr, &error,
-                                 nullptr, 0, 0, 0, nullptr));
+                                 size, size, perMetre, perMetre, 0, nullptr, nullptr, nullptr,
+                                 &error, nullptr, 0, 0, 0, nullptr));
         }
         ScriptedUser quiet;
         ASSERT_EQ(doc.LoadDataset(folder.file("raw0000.tif"), -1, 0, 4, 0, 1), 0);
@@ -103,6 +103,17 @@ TEST_F(RawExportTest, CancelOrATruncatedImageReplacesNothing) {
     for (const auto& entry : fs::directory_iterator(folder.path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names.size(), 4u) << "no temporary file is left behind";
+}
+
+TEST_F(RawExportTest, ImagesWithoutResolutionTakeTheDatasetsPixelSize) {
+    Open(2, 8, 0);
+    ASSERT_EQ(doc.imgHeader.biXPelsPerMeter, 0);
+    doc.fPixelSizeX = 2500;  // micrometres
+    doc.fPixelSizeY = 500;
+    Run(IDOK);
+    const std::string header = tq::test::ReadFileBytes(folder.file("raw.hdr"));
+    EXPECT_NE(header.find("scaling factor (mm/pixel) [1]=2.500000"), std::string::npos) << header;
+    EXPECT_NE(header.find("scaling factor (mm/pixel) [2]=0.500000"), std::string::npos) << header;
 }
 
 TEST_F(RawExportTest, LoadedVolumeIsWrittenFromThePageStore) {

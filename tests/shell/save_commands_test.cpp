@@ -183,6 +183,82 @@ print(len(files) > 0, Image.open(files[0]).size[0] if files else 0)
     EXPECT_NE(user.shown().back().text.indexOf("Saved in"), -1) << user.shown().back().text.toStdString();
 }
 
+TEST_F(SaveCommandsTest, AFailedMoveIntoMemoryOffersTheVoiSaveForCoronalOnly) {
+    Open(FixtureFormat::Tif16, 32, 24, 8);
+    doc.availableMemory = [] { return uint64_t(1); };
+    doc.poseView.RotateAboutAxis(0.3f, 0);  // every plane is turned
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDYES)
+            .AnswerMessageBox(IDOK)
+            .AnswerSaveFile(QString::fromStdString(dir.file("cor.bmp")))
+            .AnswerMessageBox(IDOK)       // on to the VOI save
+            .AnswerMessageBox(IDCANCEL);  // whose first question is declined
+        ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SAVE_CORONAL_DATASET));
+        ASSERT_EQ(user.shown().size(), 5u);
+        const ScriptedUser::Shown& failed = user.shown()[3];
+        EXPECT_EQ(failed.caption, "Attention!");
+        EXPECT_EQ(failed.type & 0xF, uint32_t(MB_OKCANCEL));
+        EXPECT_TRUE(failed.text.startsWith("Failed to allocate")) << failed.text.toStdString();
+        EXPECT_TRUE(failed.text.endsWith(
+            "\nFailed loading. Do you want to select a VOI w/o reduced resolution?. "));
+        EXPECT_TRUE(user.shown()[4].text.startsWith("Volume of interest for saving was not shown."))
+            << user.shown()[4].text.toStdString();
+    }
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDYES)
+            .AnswerSaveFile(QString::fromStdString(dir.file("tra.bmp")))
+            .AnswerMessageBox(IDOK);
+        ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SAVE_TRANSAXIAL_DATASET));
+        ASSERT_EQ(user.shown().size(), 3u);
+        EXPECT_EQ(user.shown()[2].caption, "Error!");
+        EXPECT_TRUE(user.shown()[2].text.endsWith(
+            "\nFailed loading data into memory. Try with reduced resoultion or select a VOI. "));
+    }
+    EXPECT_EQ(doc.bImg3DInRam, 0);
+    EXPECT_FALSE(fs::exists(dir.file("cor0000.bmp")));
+    EXPECT_FALSE(fs::exists(dir.file("tra0000.bmp")));
+}
+
+TEST_F(SaveCommandsTest, SelectAVoiInTwoDReloadsForThreeDAndStopsWhenTheReloadFails) {
+    DatasetFixture f;
+    f.format = FixtureFormat::Bmp8;
+    f.width = 32;
+    f.height = 24;
+    f.count = 6;
+    for (const char* folder : {"gone", "kept"}) {
+        f.folder = dir.file(folder);
+        WriteDataset(f);
+    }
+    {
+        ScriptedUser quiet;
+        ASSERT_EQ(doc.LoadDataset(dir.file("gone/scan0000.bmp"), -1, 0, 4, 0, 1), 0);
+    }
+    ASSERT_EQ(doc.iViewMode, kView2D);
+    fs::remove_all(dir.file("gone"));
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SELECT_VOI_TO_SAVE));
+        ASSERT_EQ(user.shown().size(), 1u) << "no VOI dialog after the failed reload";
+        EXPECT_EQ(user.shown().back().caption, "Error!");
+        EXPECT_EQ(user.shown().back().text, "Failed loading the dataset for 3D viewing. ");
+    }
+    {
+        ScriptedUser quiet;
+        ASSERT_EQ(doc.LoadDataset(dir.file("kept/scan0000.bmp"), -1, 0, 4, 0, 1), 0);
+    }
+    ASSERT_EQ(doc.iViewMode, kView2D);
+    ScriptedUser user;
+    user.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_SELECT_VOI_TO_SAVE));
+    EXPECT_EQ(doc.iViewMode, kView3D);
+    EXPECT_EQ(doc.bVolumeLoaded, 1);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_TRUE(user.shown()[0].text.startsWith("Volume of interest for saving was not shown."));
+}
+
 TEST_F(SaveCommandsTest, CaptureOfTheTransaxialViewAloneAndASeries) {
     Open(FixtureFormat::Bmp8, 24, 16, 120);
     doc.bShowCoronal = doc.bShowSagittal = 0;
