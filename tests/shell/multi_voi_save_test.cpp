@@ -308,5 +308,56 @@ TEST(MultiVoiSave, AStopOrADeclinedMemoryQuestionRemovesNothing) {
     }
 }
 
+// Interactively the save is confirmed first (Cancel saves nothing) and the summary asks again
+// before the source goes (Cancel keeps it); a volume that cannot be brought into memory at full
+// resolution ends the save with the reload's reason.
+TEST(MultiVoiSave, AnInteractiveSaveAsksFirstAndAFailedReloadEndsIt) {
+    MultiVoiFixture f(FixtureFormat::Bmp8, false, 64, 48, 16);
+    f.Open();
+    ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
+    f.SetVois({{4, 6, 2, 12, 10, 5}});
+    C3DROIDlg& panel = f.Panel();
+    panel.options.bRemoveOriginals = 1;
+    const std::string data = f.dataset.folder;
+    std::string message;
+    bool cancelled = false;
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDCANCEL);
+        EXPECT_TRUE(panel.SaveAllVois(message, cancelled, true));
+        EXPECT_TRUE(cancelled);
+        ASSERT_EQ(user.shown().size(), 1u);
+        EXPECT_EQ(user.shown()[0].caption, "Attention!");
+        EXPECT_EQ(user.shown()[0].text,
+                  "Each VOI will be saved as an individual dataset in a seperate folder "
+                  "(<VOILabel>).\nIf files with same name in the destination folder are found, "
+                  "they will be removed first.\n\n!!!Original files will be REMOVED after "
+                  "successful saving. \n\nContinue?");
+        EXPECT_FALSE(fs::exists(data + "/VOI1"));
+    }
+    {
+        ScriptedUser user;
+        user.AnswerMessageBox(IDOK).AnswerMessageBox(IDCANCEL);
+        EXPECT_TRUE(panel.SaveAllVois(message, cancelled, true));
+        EXPECT_FALSE(cancelled);
+        ASSERT_EQ(user.shown().size(), 2u);
+        EXPECT_EQ(user.shown()[1].text.toStdString(),
+                  "In total, 1 VOI's are saved. The last VOI can be found here: \n " + data +
+                      "/VOI1/scan_VOI1_. \nOther VOI's can be found in similar locations."
+                      "\n\nOriginal data will be deleted as specified in the options.\n\n"
+                      "Continue?");
+        EXPECT_TRUE(fs::exists(data + "/VOI1/scan_VOI1_.log"));
+        for (const std::string& p : f.paths) EXPECT_TRUE(fs::exists(p)) << p;
+    }
+    f.doc.bImg3DInRam = 0;
+    panel.reloadFor3D = [](std::string& reason, bool) {
+        reason = "no memory left";
+        return false;
+    };
+    EXPECT_FALSE(panel.SaveAllVois(message, cancelled, false));
+    EXPECT_EQ(message, "Failed loading in 3D. Possible reason: \n  no memory left");
+    f.doc.bImg3DInRam = 1;
+}
+
 }  // namespace
 }  // namespace tq::test
