@@ -122,6 +122,15 @@ std::string Box(const std::string& pattern, const std::vector<int>& b) {
            std::to_string(b[5]);
 }
 
+testing::AssertionResult OpenPanel(MultiVoiFixture& f) {
+    std::string error, info;
+    bool stopped = false;
+    if (f.frame->LoadDatasetIn3D(error, info, stopped, 0, nullptr, false))
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << error << " (kind " << int(f.doc.dsInfo.iType)
+                                       << ", view mode " << f.doc.iViewMode << ")";
+}
+
 std::vector<std::string> TopLevelFiles(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
@@ -164,13 +173,14 @@ TEST(MultiVoiSave, SixteenBitGivesTiffAndEightBitTiffGivesPngOfTheSameVoxels) {
         const char* voi;  // the series' pattern under the data folder
         const char* printed;
     };
-    for (const Case c : {Case{FixtureFormat::Tif16, false, true, "tifffile", "/scan[0-9]*.tif",
-                              "/scan_Lesion_*.tif", "4 uint16 True\n"},
-                         Case{FixtureFormat::Tif8, true, false, "PIL", "/scan[0-9]*.tif",
-                              "/Lesion/Lesion_*.png", "4 uint8 True\n"}}) {
-        MultiVoiFixture f(c.format, false, 64, 48, 16);
+    for (const Case c :
+         {Case{FixtureFormat::Tif16, false, true, "tifffile", "/scan_rec[0-9]*.tif",
+               "/scan_rec_Lesion_*.tif", "4 uint16 True\n"},
+          Case{FixtureFormat::Tif8, true, false, "PIL", "/scan_rec[0-9]*.tif",
+               "/Lesion/Lesion_*.png", "4 uint8 True\n"}}) {
+        MultiVoiFixture f(c.format, false, 64, 48, 16, "scan_rec");
         f.Open();
-        ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
+        ASSERT_TRUE(OpenPanel(f));
         f.SetVois({{10, 5, 6, 20, 14, 4}});
         Label(f, 0, "Lesion");
         f.Panel().options.bSaveInSubfolder = c.subFolder;
@@ -273,10 +283,11 @@ TEST(MultiVoiSave, AStopOrADeclinedMemoryQuestionRemovesNothing) {
         int seriesLeft;  // VOI series on disk afterwards
     };
     for (const Case c : {Case{FixtureFormat::Tif16, true, 0}, Case{FixtureFormat::Bmp8, false, 1}}) {
-        MultiVoiFixture f(c.format, false, 64, 48, 16);
+        MultiVoiFixture f(c.format, false, 64, 48, 16, "scan_rec");
         f.Open();
-        ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
-        f.SetVois({{4, 6, 2, 12, 10, 5}, {40, 20, 8, 16, 8, 4}});
+        ASSERT_TRUE(OpenPanel(f));
+        // The whole volume first: a tenth of it does not fit in what the decline case tells of.
+        f.SetVois({{0, 0, 0, 64, 48, 16}, {40, 20, 8, 16, 8, 4}});
         C3DROIDlg& panel = f.Panel();
         panel.options.bRemoveOriginals = 1;
         ScriptedUser user;
@@ -302,7 +313,7 @@ TEST(MultiVoiSave, AStopOrADeclinedMemoryQuestionRemovesNothing) {
         for (const std::string& p : f.paths) EXPECT_TRUE(fs::exists(p)) << p;
         EXPECT_EQ(f.doc.strFilePath, f.paths[0]);
         int logs = 0;
-        for (const char* voi : {"/VOI1/scan_VOI1_.log", "/VOI2/scan_VOI2_.log"})
+        for (const char* voi : {"/VOI1/scan_rec_VOI1_.log", "/VOI2/scan_rec_VOI2_.log"})
             logs += fs::exists(f.dataset.folder + voi);
         EXPECT_EQ(logs, c.seriesLeft);
     }
