@@ -81,8 +81,8 @@ struct OpenSeries {
         VoiList& list = doc.voiList;
         const auto starts = Starts();
         for (int i = 0; i < kVois; ++i) {
-            list.pVoi[i] = VoiRecord{starts[i][0], starts[i][1], starts[i][2], kVoi, kVoi, kVoi,
-                                     0, 0, ""};
+            list.pVoi[i] =
+                VoiRecord{starts[i][0], starts[i][1], starts[i][2], kVoi, kVoi, kVoi, 0, 0, ""};
             SetVoiLabel(list.pVoi[i], AutoVoiLabel("VOI", i + 1));
         }
         list.nVoi = kVois;
@@ -131,7 +131,8 @@ void BM_PlainCopyWrite(benchmark::State& state) {
                 const std::string name =
                     (out / ("v" + std::to_string(v) + "_" + std::to_string(k) + ".raw")).string();
                 const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-                if (fd < 0 || write(fd, slice.data(), slice.size()) < 0) state.SkipWithError("write");
+                if (fd < 0 || write(fd, slice.data(), slice.size()) < 0)
+                    state.SkipWithError("write");
                 if (fd >= 0) close(fd);
             }
         }
@@ -160,9 +161,10 @@ int main(int argc, char** argv) {
     const double plain = reporter.msPerIteration["BM_PlainCopyWrite"];
     const double saved = reporter.msPerIteration["BM_SaveAllVois"];
     if (plain > 0 && saved > 0)
-        std::printf("8 VOIs of 128^3 from a 512^3 8-bit volume in memory: %.2fx the plain loop's "
-                    "time\n",
-                    saved / plain);
+        std::printf(
+            "8 VOIs of 128^3 from a 512^3 8-bit volume in memory: %.2fx the plain loop's "
+            "time\n",
+            saved / plain);
     std::error_code ignored;
     if (!kept) std::filesystem::remove_all(g_folder, ignored);
     benchmark::Shutdown();

@@ -154,8 +154,9 @@ TEST(MultiVoiLoader, TheSavingTaskSavesTheOneVoiWithoutAListAndRefusesALabelLeav
     WritePrivateProfileStringA("VOI List", "ROI 1 Name", "../x", list.c_str());
     o = Load(f, &list, true);
     EXPECT_FALSE(o.done);
-    EXPECT_EQ(o.error, "Failed to save VOI 2: ../x . \n"
-                       "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
+    EXPECT_EQ(o.error,
+              "Failed to save VOI 2: ../x . \n"
+              "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
     EXPECT_TRUE(std::filesystem::exists(f.dataset.folder + "/Kept1/scan_Kept1_.log"));
     EXPECT_EQ(Subfolders(f.dataset.folder), 2);
     EXPECT_EQ(Subfolders(f.dir.path().string()), 1);  // only the data folder

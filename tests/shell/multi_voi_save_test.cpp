@@ -92,7 +92,6 @@ TEST(MultiVoiSave, LabelsCannotLeaveTheFolderAndTheSourceStaysUnlessEveryVoiIsSa
     EXPECT_EQ(error, message);
 }
 
-
 // Reads the source series and each VOI's series with one tool (tifffile or PIL) and prints, per
 // VOI, its file count, sample type and whether it equals the numpy box of the source. A VOI is
 // "PATTERN,x,y,z,w,h,d" in source voxels; VOI rows count from the bottom of the picture, as the
@@ -173,11 +172,10 @@ TEST(MultiVoiSave, SixteenBitGivesTiffAndEightBitTiffGivesPngOfTheSameVoxels) {
         const char* voi;  // the series' pattern under the data folder
         const char* printed;
     };
-    for (const Case c :
-         {Case{FixtureFormat::Tif16, false, true, "tifffile", "/scan_rec[0-9]*.tif",
-               "/scan_rec_Lesion_*.tif", "4 uint16 True\n"},
-          Case{FixtureFormat::Tif8, true, false, "PIL", "/scan_rec[0-9]*.tif",
-               "/Lesion/Lesion_*.png", "4 uint8 True\n"}}) {
+    for (const Case c : {Case{FixtureFormat::Tif16, false, true, "tifffile", "/scan_rec[0-9]*.tif",
+                              "/scan_rec_Lesion_*.tif", "4 uint16 True\n"},
+                         Case{FixtureFormat::Tif8, true, false, "PIL", "/scan_rec[0-9]*.tif",
+                              "/Lesion/Lesion_*.png", "4 uint8 True\n"}}) {
         MultiVoiFixture f(c.format, false, 64, 48, 16, "scan_rec");
         f.Open();
         ASSERT_TRUE(OpenPanel(f));
@@ -189,8 +187,7 @@ TEST(MultiVoiSave, SixteenBitGivesTiffAndEightBitTiffGivesPngOfTheSameVoxels) {
         bool cancelled = false;
         ASSERT_TRUE(f.Panel().SaveAllVois(message, cancelled, false)) << message;
         const std::string data = f.dataset.folder;
-        EXPECT_EQ(RunPython(kBoxesScript,
-                            {c.tool, data + c.source, Box(data + c.voi, f.Voi(0))}),
+        EXPECT_EQ(RunPython(kBoxesScript, {c.tool, data + c.source, Box(data + c.voi, f.Voi(0))}),
                   c.printed)
             << c.voi;
     }
@@ -211,8 +208,8 @@ TEST(MultiVoiSave, AnUnwritableSubFolderFailsItsVoiOnlyAndKeepsTheSource) {
     // series could take held by a folder that is not empty.
     fs::create_directory(data + "/Left");
     for (int i = 0; i < 16; ++i) {
-        const std::string name = data + "/Left/scan_Left_" + (i < 10 ? "000" : "00") +
-                                 std::to_string(i) + ".bmp";
+        const std::string name =
+            data + "/Left/scan_Left_" + (i < 10 ? "000" : "00") + std::to_string(i) + ".bmp";
         fs::create_directories(name + "/kept");
     }
     fs::permissions(data + "/Left", fs::perms::owner_read | fs::perms::owner_exec);
@@ -222,8 +219,9 @@ TEST(MultiVoiSave, AnUnwritableSubFolderFailsItsVoiOnlyAndKeepsTheSource) {
     fs::permissions(data + "/Left", fs::perms::owner_all);
     EXPECT_FALSE(saved);
     EXPECT_FALSE(cancelled);
-    EXPECT_EQ(message, "Failed to save VOI 1: Left . \n"
-                       "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
+    EXPECT_EQ(message,
+              "Failed to save VOI 1: Left . \n"
+              "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
     EXPECT_EQ(RunPython(kBoxesScript, {"PIL", data + "/scan[0-9]*.bmp",
                                        Box(data + "/Right/scan_Right_*.bmp", f.Voi(1))}),
               "4 uint8 True\n");
@@ -242,10 +240,11 @@ TEST(MultiVoiSave, TheSourceGoesAfterEveryVoiAndTheFrameShowsNoDataset) {
     const std::string data = f.dataset.folder;
     ASSERT_FALSE(TopLevelFiles(data).empty());
     const std::string kept = f.dir.file("source.npy");
-    RunPython("import glob, sys, numpy as np\nfrom PIL import Image\n"
-              "np.save(sys.argv[2], np.stack([np.array(Image.open(p)) for p in "
-              "sorted(glob.glob(sys.argv[1]))]))\n",
-              {data + "/scan[0-9]*.bmp", kept});
+    RunPython(
+        "import glob, sys, numpy as np\nfrom PIL import Image\n"
+        "np.save(sys.argv[2], np.stack([np.array(Image.open(p)) for p in "
+        "sorted(glob.glob(sys.argv[1]))]))\n",
+        {data + "/scan[0-9]*.bmp", kept});
     // Each VOI's series is checked on disk before the next one starts.
     int runs = 0;
     f.doc.onVoiSaveRun = [&](CSimProgDlg*, int, int) {
@@ -282,7 +281,8 @@ TEST(MultiVoiSave, AStopOrADeclinedMemoryQuestionRemovesNothing) {
         bool decline;
         int seriesLeft;  // VOI series on disk afterwards
     };
-    for (const Case c : {Case{FixtureFormat::Tif16, true, 0}, Case{FixtureFormat::Bmp8, false, 1}}) {
+    for (const Case c :
+         {Case{FixtureFormat::Tif16, true, 0}, Case{FixtureFormat::Bmp8, false, 1}}) {
         MultiVoiFixture f(c.format, false, 64, 48, 16, "scan_rec");
         f.Open();
         ASSERT_TRUE(OpenPanel(f));
