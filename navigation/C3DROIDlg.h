@@ -9,6 +9,7 @@
 
 #include "document/DocumentPanels.h"
 #include "navigation/engine/multi_voi_options.h"
+#include "platform/available_memory.h"
 
 class CTarvelDoc;
 class DocumentFrame;
@@ -59,6 +60,9 @@ public:
     // The frame's reload of the open dataset for 3D viewing at full resolution, in memory (a
     // failed reload returns false with the reason); the save uses it before cutting the VOIs.
     std::function<bool(std::string& reason, bool interactive)> reloadFor3D;
+    // The free memory that the VOI saves plan their runs by (tests tell of little, to reach the
+    // low-memory question).
+    uint64_t (*availableMemory)() = AvailablePhysicalMemory;
 
     int iCurVoi = -1;
     MultiVoiOptions options;

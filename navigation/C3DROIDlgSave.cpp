@@ -212,5 +212,5 @@ int C3DROIDlg::SaveVoiSeries(const std::string& prefix, int typeIndex, const int
     return doc.SaveVoi3D(doc.strFilePath, prefix, typeIndex, voiSize, voiStart, vec3{1, 1, 1},
                          doc.poseView, 0, useMemory ? 1 : 0, 0, high, nullptr, nullptr, 100, 0,
                          first, last, interactive ? 1 : 0, title.c_str(), nullptr, cancelled,
-                         options.bCreateSpr != 0 ? 1 : 0);
+                         options.bCreateSpr != 0 ? 1 : 0, availableMemory);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The real frame, document and view over a written series of cross-sections (kind 20 unless
-// asked otherwise), with the multi-VOI panel of the frame's bar; the system folder, where the
+// asked otherwise; a TIFF series is taken for cross-sections only when its prefix ends "_rec"), with the multi-VOI panel of the frame's bar; the system folder, where the
 // default VOI list lies, is the test's own.
 #include <gtest/gtest.h>
 
@@ -31,8 +31,10 @@ struct MultiVoiFixture {
     std::unique_ptr<CMainFrame> frame;
 
     explicit MultiVoiFixture(FixtureFormat format = FixtureFormat::Bmp8, bool projections = false,
-                             int width = 200, int height = 120, int slices = 24) {
+                             int width = 200, int height = 120, int slices = 24,
+                             const char* prefix = "scan") {
         dataset.folder = dir.file("data");
+        dataset.prefix = prefix;
         dataset.format = format;
         dataset.width = width;
         dataset.height = height;

@@ -2,9 +2,12 @@
 // which list file fills the panel, and the automatic task's ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/settings.h"
 #include "document/engine/preferences.h"
 #include "platform/dialog_codes.h"
+#include "platform/profile_file.h"
 #include "shell/AutomaticTask.h"
 #include "shell/engine/CTarvelCommandLine.h"
 #include "tests/shell/multi_voi_fixture.h"
@@ -18,6 +21,12 @@ struct Outcome {
     std::string error, info;
     bool stopped = false;
 };
+
+int Subfolders(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) n += e.is_directory();
+    return n;
+}
 
 Outcome Load(MultiVoiFixture& f, const std::string* list = nullptr, bool save = false) {
     Outcome o;
@@ -123,6 +132,34 @@ TEST(MultiVoiLoader, AMissingListFileIsNamedAndAPartialVolumeEndsTheSavingTask) 
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(o.error, "\nData are not fully loaded. \n");
     EXPECT_EQ(f.doc.voiList.nVoi, 0);
+    EXPECT_EQ(Subfolders(f.dataset.folder), 0);
+}
+
+// The saving task with a list file that is missing names it and saves the one VOI it starts
+// with; a list whose label would lead out of the folder fails that VOI and saves the other.
+TEST(MultiVoiLoader, TheSavingTaskSavesTheOneVoiWithoutAListAndRefusesALabelLeavingTheFolder) {
+    MultiVoiFixture f(FixtureFormat::Bmp8, false, 64, 48, 16);
+    f.Open();
+    const std::string missing = f.dir.file("missing.vlf");
+    Outcome o = Load(f, &missing, true);
+    EXPECT_TRUE(o.done) << o.error;
+    EXPECT_EQ(o.error, "No VOI is found in (or file does not exist): " + missing + ".\n");
+    EXPECT_EQ(Subfolders(f.dataset.folder), 1);
+    EXPECT_TRUE(std::filesystem::exists(f.dataset.folder + "/VOI1/scan_VOI1_.log"));
+    EXPECT_EQ(o.info.rfind("In total, 1 VOI's are saved.", 0), 0u) << o.info;
+
+    f.Panel().OnRemoveAll();
+    const std::string list = f.dir.file("away.vlf");
+    WriteList(f, list, "Kept", 2);
+    WritePrivateProfileStringA("VOI List", "ROI 1 Name", "../x", list.c_str());
+    o = Load(f, &list, true);
+    EXPECT_FALSE(o.done);
+    EXPECT_EQ(o.error,
+              "Failed to save VOI 2: ../x . \n"
+              "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
+    EXPECT_TRUE(std::filesystem::exists(f.dataset.folder + "/Kept1/scan_Kept1_.log"));
+    EXPECT_EQ(Subfolders(f.dataset.folder), 2);
+    EXPECT_EQ(Subfolders(f.dir.path().string()), 1);  // only the data folder
 }
 
 }  // namespace
