@@ -75,9 +75,10 @@ protected:
     // A TIFF without a resolution, written by PIL.
     std::string WritePlainPng(const std::string& name) {
         const std::string path = folder.file(name);
-        tq::test::RunPython("import sys\nfrom PIL import Image\n"
-                            "Image.frombytes('L', (24, 20), bytes(range(240)) * 2).save(sys.argv[1])\n",
-                            {path});
+        tq::test::RunPython(
+            "import sys\nfrom PIL import Image\n"
+            "Image.frombytes('L', (24, 20), bytes(range(240)) * 2).save(sys.argv[1])\n",
+            {path});
         return path;
     }
 
@@ -209,7 +210,6 @@ TEST_F(Reg2DPanelTest, AllSwitchesOffRefusesTheRun) {
               "All options are disabled. No matching can be performed.");
 }
 
-
 TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 10.0f);
     const std::string b = Write("b.bmp", FixtureFormat::Bmp24, 40, 30, 10.0f);
@@ -256,7 +256,8 @@ TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     user.AnswerPrompt({IDOK, {"30", "300"}, {}});
     user.AnswerPrompt({IDOK, {"30", "90"}, {}});
     SendRegisteredMessage(&panel, msgChangeColorscale, 1, 0);
-    EXPECT_EQ(user.shown()[user.shown().size() - 1].caption, "Adjust manually the display contrast");
+    EXPECT_EQ(user.shown()[user.shown().size() - 1].caption,
+              "Adjust manually the display contrast");
     EXPECT_EQ(panel.target.upperMarker, 90);
     if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) {
         panel.resize(520, 900);
@@ -333,7 +334,6 @@ TEST_F(Reg2DPanelTest, DataInfoShowsThePairAndANewPixelSizeLoadsAgainWithoutTouc
     EXPECT_EQ(std::filesystem::last_write_time(b), before);
 }
 
-
 // The rows of a written picture top-down as PIL reads them, printed as hex lines, with its mode
 // and density.
 constexpr const char* kReadBack = R"(
@@ -357,8 +357,8 @@ std::vector<uint8_t> ShownRows(const CDib& dib, int width, int height, int sampl
 
 // The file read back by PIL in `mode` shows `expected` (bottom-up packed rows as the bitmap
 // holds them; colour in the bitmap's blue-green-red order): the file's top row is the last.
-void ExpectFileShows(const std::string& path, const char* mode, const std::vector<uint8_t>& expected,
-                     int width, int height) {
+void ExpectFileShows(const std::string& path, const char* mode,
+                     const std::vector<uint8_t>& expected, int width, int height) {
     const int samples = std::string(mode) == "RGB" ? 3 : 1;
     const std::string out = tq::test::RunPython(kReadBack, {path});
     std::istringstream lines(out);
@@ -474,7 +474,6 @@ TEST_F(Reg2DPanelTest, AFileThatCannotBeWrittenIsNamedWhileTheOthersAreWritten) 
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("ref_diff.png")));
 }
 
-
 // A smooth reference and the target made from it by scipy: turned 4 degrees about the centre and
 // shifted (5, -3) pixels, both written by PIL.
 constexpr const char* kTurnedPair = R"(
@@ -516,7 +515,8 @@ TEST_F(Reg2DPanelTest, RegisterFindsAKnownTurnAndShift) {
         std::vector<int> v;
         const size_t stride = window.dib.GetBytesPerLine();
         for (int row = 24; row < 72; ++row)
-            for (int col = 24; col < 72; ++col) v.push_back(window.dib.GetBits()[row * stride + col]);
+            for (int col = 24; col < 72; ++col)
+                v.push_back(window.dib.GetBits()[row * stride + col]);
         return v;
     };
     const std::vector<int> a = centre(0), b = centre(1);
