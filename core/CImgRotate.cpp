@@ -14,6 +14,7 @@
 #include "core/CImg.h"
 #include "core/angles.h"
 #include "core/image_rotation_conventions.h"
+#include "core/rigid_rows.h"
 
 namespace {
 
@@ -56,12 +57,6 @@ struct Snapshot {
     }
 };
 
-// Where output pixel (0, i) of a turn samples the source, and how that position moves per pixel.
-struct Walk {
-    float x, y;          // source position of the current output pixel
-    float stepX, stepY;  // added per output pixel
-};
-
 // The pixel nearest to (x, y), a point within one pixel of the image.
 template <class T>
 T NearestInside(const Snapshot<T>& image, float x, float y) {
@@ -75,7 +70,8 @@ T NearestInside(const Snapshot<T>& image, float x, float y) {
 // nearest pixel is taken; the first column and row are interpolated like any other. A quarter
 // turn, whose positions fall a hair off whole numbers, so keeps every pixel in place.
 template <class T>
-void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool clamp) {
+void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, SourceWalk walk,
+                       bool clamp) {
     const int32_t w = source.width, h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
         int32_t ix = static_cast<int32_t>(walk.x);
@@ -111,7 +107,7 @@ void RotateRowBilinear(const Snapshot<T>& source, T* out, int32_t count, Walk wa
 // `samples` is an int, or std::integral_constant for the common single sample.
 template <class T, class Samples>
 void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples samples,
-                      Walk walk) {
+                      SourceWalk walk) {
     const int32_t h = source.height;
     for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
         const int32_t ix = RoundToPixel(walk.x);
@@ -126,55 +122,14 @@ void RotateRowNearest(const Snapshot<T>& source, T* out, int32_t count, Samples 
     }
 }
 
-// The sample interpolated from the four pixels right and below `top` (S elements per pixel),
-// rounded for whole-number pixel types.
-template <class T, int S>
-T Bilinear(const T* top, const T* bottom, float fx, float fy) {
-    float value = static_cast<float>(top[0]) * (1.0f - fy) * (1.0f - fx) +
-                  static_cast<float>(bottom[0]) * (1.0f - fx) * fy +
-                  static_cast<float>(top[S]) * (1.0f - fy) * fx +
-                  static_cast<float>(bottom[S]) * fy * fx;
-    if constexpr (std::is_same_v<T, float>)
-        return value;
-    else
-        return static_cast<T>(value + 0.5f);
-}
-
-// One output row of CImg::RigidTransform for S samples per pixel.
+// A snapshot seen as pixels of S elements, as SampleRigidRow reads its source.
 template <int S, class T>
-void TransformRow(const Snapshot<T>& source, T* out, int32_t count, Walk walk, bool interpolate,
-                  bool clamp) {
-    const int32_t h = source.height;
-    auto copyPixel = [&](T* to, int32_t ix, int32_t iy) {
-        const T* from = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
-        for (int k = 0; k < S; ++k) to[k] = from[k];
-    };
-    for (int32_t j = 0; j < count; ++j, walk.x += walk.stepX, walk.y += walk.stepY) {
-        T* to = out + static_cast<std::ptrdiff_t>(j) * S;
-        int32_t ix = static_cast<int32_t>(walk.x);
-        int32_t iy = static_cast<int32_t>(walk.y);
-        if (interpolate && walk.x >= 0.0f && walk.y >= 0.0f && ix < count - 1 && iy < h - 1) {
-            const float fx = walk.x - static_cast<float>(ix);
-            const float fy = walk.y - static_cast<float>(iy);
-            const T* top = source.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
-            const T* bottom = source.rows[iy + 1] + static_cast<std::ptrdiff_t>(ix) * S;
-            for (int k = 0; k < S; ++k) to[k] = Bilinear<T, S>(top + k, bottom + k, fx, fy);
-            continue;
-        }
-        if (clamp) {
-            ix = std::clamp(ix, 0, count - 1);
-            iy = std::clamp(iy, 0, h - 1);
-        }
-        // With interpolation every point that reaches here is outside its range.
-        if (!interpolate || clamp) {
-            if (ix >= 0 && ix <= count - 1 && iy >= 0 && iy <= h - 1) {
-                copyPixel(to, ix, iy);
-                continue;
-            }
-        }
-        for (int k = 0; k < S; ++k) to[k] = T(0);
+struct SnapshotPixels {
+    const Snapshot<T>& image;
+    const T* At(int32_t ix, int32_t iy) const {
+        return image.rows[iy] + static_cast<std::ptrdiff_t>(ix) * S;
     }
-}
+};
 
 template <class T, class U>
 void ClearRowTail(CImg<T, U>& image, int32_t row, int32_t used) {
@@ -207,7 +162,7 @@ CImg<T, U>& CImg<T, U>::Rotate(double angle, int interpolate, unsigned char samp
     float rowY = cy - (0.0f - cx) * (sine / aspect) + (0.0f - cy) * cosine;
     const bool bilinear = interpolate != 0 && samples == 1;
     for (int32_t i = 0; i < height; ++i, rowX += rowStepX, rowY += cosine) {
-        const Walk walk{rowX, rowY, cosine, columnStepY};
+        const SourceWalk walk{rowX, rowY, cosine, columnStepY};
         if (bilinear)
             RotateRowBilinear(copy, rows[i], n, walk, clamp);
         else if (samples == 1)
@@ -228,44 +183,28 @@ CImg<T, U>& CImg<T, U>::RigidTransform(bool* success, float angle, float shiftX,
         if (success != nullptr) *success = done;
     };
     report(true);
-    angle = NormalizeDegrees(angle);
     if (rows == nullptr || width <= 0 || height <= 0) return *this;
-    if (std::fabs(shiftX) >= static_cast<float>(width) ||
-        std::fabs(shiftY) >= static_cast<float>(height) || scaleX < 1e-4f || scaleY < 1e-4f ||
-        samples == 0) {
-        report(false);
-        return *this;
-    }
+    const int32_t n = samples == 0 ? 0 : width / samples;
+    RigidRows plan;
     Snapshot<T> copy;
-    if (!copy.Take(*this)) {
+    if (samples == 0 ||
+        !plan.Prepare(angle, shiftX, shiftY, scaleX, scaleY, aspect,
+                      centre ? centre[0] : ImageCentre(n), centre ? centre[1] : ImageCentre(height),
+                      offset, width, height) ||
+        !copy.Take(*this)) {
         report(false);
         return *this;
     }
-
-    const int32_t n = width / samples;
-    const float cx = centre ? centre[0] : ImageCentre(n);
-    const float cy = centre ? centre[1] : ImageCentre(height);
-    const double theta = angle * kPi / 180.0;
-    const auto sine = static_cast<float>(std::sin(theta));
-    const auto cosine = static_cast<float>(std::cos(theta));
-    const float d = cosine / scaleX;
-    const float f = sine * aspect / scaleX;
-    const float c = -sine / (scaleY * aspect);
-    const float e = cosine / scaleY;
-    const float moveX = cosine * shiftX + sine * shiftY;
-    const float moveY = cosine * shiftY - sine * shiftX;
-    const float offsetX = offset ? offset[0] : 0.0f;
-    const float offsetY = offset ? offset[1] : 0.0f;
     const bool bilinear = interpolate > 0;
     for (int32_t i = 0; i < height; ++i) {
-        const float fromCentre = static_cast<float>(i) - cy;
-        const Walk walk{cx + (0.0f - cx) * d + fromCentre * f - moveX - offsetX,
-                        cy + (0.0f - cx) * c + fromCentre * e - moveY - offsetY, d, c};
+        const SourceWalk walk = plan.Row(i);
         if (samples == 1) {
-            TransformRow<1>(copy, rows[i], n, walk, bilinear, clamp);
+            SampleRigidRow<1>(SnapshotPixels<1, T>{copy}, rows[i], n, copy.height, walk, bilinear,
+                              clamp);
             ClearRowTail(*this, i, n);
         } else if (samples == 3) {
-            TransformRow<3>(copy, rows[i], n, walk, bilinear, clamp);
+            SampleRigidRow<3>(SnapshotPixels<3, T>{copy}, rows[i], n, copy.height, walk, bilinear,
+                              clamp);
             ClearRowTail(*this, i, n * 3);
         } else {
             // Only grey and three-sample colour pixels are turned; others leave a cleared image.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -20,13 +21,31 @@
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "formats/file_names.h"
+#include "registration2d/StepButtonPictures.h"
 
 namespace {
 
-QPushButton* Button(const char* text, QWidget* parent) {
+QPushButton* Button(const char* text, const char* id, QWidget* parent) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(id);
     b->setAutoDefault(false);
     return b;
+}
+
+// A step button: its text names it, its pictures show it. The arrows have no id of their own.
+QToolButton* StepButton(const char* text, const char* id, int normal, int pressed, int disabled,
+                        QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(QString::fromUtf8(text));
+    b->setObjectName(id);
+    SetStepButtonPictures(b, normal, pressed, disabled);
+    return b;
+}
+
+template <typename Control>
+Control* Named(Control* control, const char* id) {
+    control->setObjectName(id);
+    return control;
 }
 
 }  // namespace
@@ -59,11 +78,11 @@ void C2DRegDlg::BuildControls() {
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setMinimumHeight(80);
     inputLayout->addWidget(list, 0, 0, 1, 4);
-    loadButton = Button("Load", input);
-    useTargetResolution = new QCheckBox(QStringLiteral(" Use target resolution"), input);
-    flipX = new QCheckBox(QStringLiteral("Flip target in X"), input);
-    flipY = new QCheckBox(QStringLiteral("Flip target in Y"), input);
-    dataInfoButton = Button("Data info", input);
+    loadButton = Button("Load", "1094", input);
+    useTargetResolution = Named(new QCheckBox(QStringLiteral(" Use target resolution"), input), "1064");
+    flipX = Named(new QCheckBox(QStringLiteral("Flip target in X"), input), "1156");
+    flipY = Named(new QCheckBox(QStringLiteral("Flip target in Y"), input), "1157");
+    dataInfoButton = Button("Data info", "1095", input);
     inputLayout->addWidget(loadButton, 1, 0);
     inputLayout->addWidget(useTargetResolution, 1, 1);
     inputLayout->addWidget(flipX, 1, 2);
@@ -91,12 +110,12 @@ void C2DRegDlg::BuildControls() {
     // Within margins of 6 pixels axis labels would be cut: the curve and its selection suffice.
     histogram->bXAxis = histogram->bYAxis = 0;
     histogram->pOwner = this;
-    roiCombo = new QComboBox(display);
+    roiCombo = Named(new QComboBox(display), "1054");
     roiCombo->addItems({"Draw VOI", "Hide VOI"});
-    blendLabel = new QLabel(QStringLiteral("Blending"), display);
-    targetShare = new QLabel(QStringLiteral("  T \n50%"), display);
-    referenceShare = new QLabel(QStringLiteral("  R \n50%"), display);
-    blendSlider = new QSlider(Qt::Horizontal, display);
+    blendLabel = Named(new QLabel(QStringLiteral("Blending"), display), "1098");
+    targetShare = Named(new QLabel(QStringLiteral("  T \n50%"), display), "1099");
+    referenceShare = Named(new QLabel(QStringLiteral("  R \n50%"), display), "1104");
+    blendSlider = Named(new QSlider(Qt::Horizontal, display), "1097");
     blendSlider->setRange(0, 100);
     blendSlider->setSingleStep(1);
     blendSlider->setValue(50);
@@ -113,24 +132,24 @@ void C2DRegDlg::BuildControls() {
 
     auto* reg = new QGroupBox(QStringLiteral("Registration parameters (Target -> Reference)"), this);
     auto* regLayout = new QGridLayout(reg);
-    shiftXEdit = new QLineEdit(reg);
-    shiftYEdit = new QLineEdit(reg);
-    angleEdit = new QLineEdit(reg);
-    zoomEdit = new QLineEdit(reg);
-    leftButton = Button("<", reg);
-    rightButton = Button(">", reg);
-    upButton = Button("^", reg);
-    downButton = Button("V", reg);
-    rotateLeftButton = Button("R2L", reg);
-    rotateRightButton = Button("R2R", reg);
-    zoomInButton = Button("+", reg);
-    zoomOutButton = Button("-", reg);
+    shiftXEdit = Named(new QLineEdit(reg), "1105");
+    shiftYEdit = Named(new QLineEdit(reg), "1106");
+    angleEdit = Named(new QLineEdit(reg), "1107");
+    zoomEdit = Named(new QLineEdit(reg), "1185");
+    leftButton = StepButton("<", "", 168, 169, 182, reg);
+    rightButton = StepButton(">", "", 166, 167, 179, reg);
+    upButton = StepButton("^", "", 158, 161, 185, reg);
+    downButton = StepButton("V", "", 164, 165, 181, reg);
+    rotateLeftButton = StepButton("R2L", "1170", 162, 163, 183, reg);
+    rotateRightButton = StepButton("R2R", "1169", 159, 160, 184, reg);
+    zoomInButton = StepButton("+", "1186", 186, 188, 190, reg);
+    zoomOutButton = StepButton("-", "1187", 187, 189, 191, reg);
     zoomInButton->hide();
     zoomOutButton->hide();
-    shiftXSwitch = new QCheckBox(QStringLiteral("+-X"), reg);
-    shiftYSwitch = new QCheckBox(QStringLiteral("+-Y"), reg);
-    rotationSwitch = new QCheckBox(QStringLiteral("Rotation"), reg);
-    zoomSwitch = new QCheckBox(QStringLiteral("Zoom"), reg);
+    shiftXSwitch = Named(new QCheckBox(QStringLiteral("+-X"), reg), "1188");
+    shiftYSwitch = Named(new QCheckBox(QStringLiteral("+-Y"), reg), "1189");
+    rotationSwitch = Named(new QCheckBox(QStringLiteral("Rotation"), reg), "1190");
+    zoomSwitch = Named(new QCheckBox(QStringLiteral("Zoom"), reg), "1191");
     regLayout->addWidget(shiftXSwitch, 0, 0);
     regLayout->addWidget(leftButton, 0, 1);
     regLayout->addWidget(shiftXEdit, 0, 2);
@@ -147,10 +166,10 @@ void C2DRegDlg::BuildControls() {
     regLayout->addWidget(zoomOutButton, 3, 1);
     regLayout->addWidget(zoomEdit, 3, 2);
     regLayout->addWidget(zoomInButton, 3, 3);
-    optionsButton = Button("Options ...", reg);
-    registerButton = Button("Register", reg);
-    resetButton = Button("Reset", reg);
-    saveButton = Button("Save ...", reg);
+    optionsButton = Button("Options ...", "1159", reg);
+    registerButton = Button("Register", "1083", reg);
+    resetButton = Button("Reset", "1085", reg);
+    saveButton = Button("Save ...", "1158", reg);
     regLayout->addWidget(optionsButton, 4, 0);
     regLayout->addWidget(registerButton, 4, 1);
     regLayout->addWidget(resetButton, 4, 2);
@@ -189,14 +208,14 @@ void C2DRegDlg::BuildControls() {
     connect(dataInfoButton, &QPushButton::clicked, this, [this] { OnDataInfo(); });
     connect(registerButton, &QPushButton::clicked, this, [this] { OnRegister(); });
     connect(resetButton, &QPushButton::clicked, this, [this] { OnReset(); });
-    connect(upButton, &QPushButton::clicked, this, [this] { OnShiftUp(); });
-    connect(downButton, &QPushButton::clicked, this, [this] { OnShiftDown(); });
-    connect(leftButton, &QPushButton::clicked, this, [this] { OnShiftLeft(); });
-    connect(rightButton, &QPushButton::clicked, this, [this] { OnShiftRight(); });
-    connect(rotateLeftButton, &QPushButton::clicked, this, [this] { OnRotateLeft(); });
-    connect(rotateRightButton, &QPushButton::clicked, this, [this] { OnRotateRight(); });
-    connect(zoomInButton, &QPushButton::clicked, this, [this] { OnZoomIn(); });
-    connect(zoomOutButton, &QPushButton::clicked, this, [this] { OnZoomOut(); });
+    connect(upButton, &QToolButton::clicked, this, [this] { OnShiftUp(); });
+    connect(downButton, &QToolButton::clicked, this, [this] { OnShiftDown(); });
+    connect(leftButton, &QToolButton::clicked, this, [this] { OnShiftLeft(); });
+    connect(rightButton, &QToolButton::clicked, this, [this] { OnShiftRight(); });
+    connect(rotateLeftButton, &QToolButton::clicked, this, [this] { OnRotateLeft(); });
+    connect(rotateRightButton, &QToolButton::clicked, this, [this] { OnRotateRight(); });
+    connect(zoomInButton, &QToolButton::clicked, this, [this] { OnZoomIn(); });
+    connect(zoomOutButton, &QToolButton::clicked, this, [this] { OnZoomOut(); });
     connect(blendSlider, &QSlider::valueChanged, this, [this](int p) { OnBlendSlider(p); });
     connect(roiCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         iRoiDisplay = index > 1 || index < 0 ? 0 : index;

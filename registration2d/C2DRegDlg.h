@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QToolButton;
 class QTreeWidget;
 
 class C2DRegDlg : public QWidget, public RegistrationPanel2D {
@@ -136,14 +137,14 @@ public:
     QLineEdit* shiftYEdit = nullptr;          // 1106
     QLineEdit* angleEdit = nullptr;           // 1107
     QLineEdit* zoomEdit = nullptr;            // 1185
-    QPushButton* rightButton = nullptr;
-    QPushButton* leftButton = nullptr;
-    QPushButton* upButton = nullptr;
-    QPushButton* downButton = nullptr;
-    QPushButton* rotateRightButton = nullptr;  // 1169
-    QPushButton* rotateLeftButton = nullptr;   // 1170
-    QPushButton* zoomInButton = nullptr;       // 1186
-    QPushButton* zoomOutButton = nullptr;      // 1187
+    QToolButton* rightButton = nullptr;
+    QToolButton* leftButton = nullptr;
+    QToolButton* upButton = nullptr;
+    QToolButton* downButton = nullptr;
+    QToolButton* rotateRightButton = nullptr;  // 1169
+    QToolButton* rotateLeftButton = nullptr;   // 1170
+    QToolButton* zoomInButton = nullptr;       // 1186
+    QToolButton* zoomOutButton = nullptr;      // 1187
     QCheckBox* shiftXSwitch = nullptr;         // 1188
     QCheckBox* shiftYSwitch = nullptr;         // 1189
     QCheckBox* rotationSwitch = nullptr;       // 1190
@@ -158,6 +159,8 @@ private:
     RegImage2D* ShownGreyImage();
     // The colour scale, "Inverse", the scheme list and the histogram for the shown image.
     void ShowContrast(RegImage2D& image);
+    // The list's "[Min...Max]" column: each loaded image's display window.
+    void ShowWindowRanges();
     void ResetPose();
     void ShowCurrent();
     void SetFrameTitleFromState();

@@ -42,6 +42,7 @@ void C2DRegDlg::ShowContrast(RegImage2D& image) {
         if (image.windowLow >= image.windowHigh) {
             image.windowLow = 0;
             image.windowHigh = wide ? 65535 : 255;
+            ShowWindowRanges();
         }
         histogram->curveSet.SetFixedRange(1, 0, wide ? 65535.0f : 255.0f, 0, 65535.0f);
         histogram->SetSelection(1, float(image.windowLow), float(image.windowHigh), 0);

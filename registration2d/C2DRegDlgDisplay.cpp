@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cmath>
 #include <cstring>
@@ -138,20 +139,18 @@ void C2DRegDlg::UpdateControls(int mode) {
 void C2DRegDlg::UpdateList(int mode) {
     const QSignalBlocker quiet(list);
     list->clear();
-    auto row = [](const char* name, bool loaded, const std::string& path, const RegImage2D& image,
-                  const char* empty) {
+    auto row = [](const char* name, const std::string& path, const char* empty) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::fromUtf8(name));
-        item->setText(1, loaded ? QStringLiteral("[%1, %2]").arg(image.windowLow).arg(image.windowHigh)
-                                : QStringLiteral("---"));
         item->setText(2, path.size() < 4 ? QString::fromUtf8(empty)
                                          : QString::fromStdString(GetFileName(path)));
         return item;
     };
-    list->addTopLevelItem(row("Reference", bReferenceLoaded, strReferencePath, reference,
-                              "Double-click here to browse for reference image"));
-    list->addTopLevelItem(row("Target", bTargetLoaded, strTargetPath, target,
-                              "Double-click here to browse for target image"));
+    list->addTopLevelItem(
+        row("Reference", strReferencePath, "Double-click here to browse for reference image"));
+    list->addTopLevelItem(
+        row("Target", strTargetPath, "Double-click here to browse for target image"));
+    ShowWindowRanges();
     auto* fusion = new QTreeWidgetItem;
     fusion->setText(0, QStringLiteral("Fusion(%1)").arg(iBlendMode ? "i" : "a"));
     fusion->setText(1, QStringLiteral("---"));
@@ -162,6 +161,16 @@ void C2DRegDlg::UpdateList(int mode) {
     if (mode >= 0 && mode <= 3) iShownImage = mode;
     std::string ignored;
     DisplayImage(ignored, 4, 1, 1);
+}
+
+void C2DRegDlg::ShowWindowRanges() {
+    auto range = [](bool loaded, const RegImage2D& image) {
+        return loaded ? QStringLiteral("[%1, %2]").arg(image.windowLow).arg(image.windowHigh)
+                      : QStringLiteral("---");
+    };
+    if (QTreeWidgetItem* row = list->topLevelItem(0))
+        row->setText(1, range(bReferenceLoaded, reference));
+    if (QTreeWidgetItem* row = list->topLevelItem(1)) row->setText(1, range(bTargetLoaded, target));
 }
 
 void C2DRegDlg::UpdateViewRoi(int redraw) {
@@ -189,7 +198,7 @@ void C2DRegDlg::GetDisplayRangeText(std::string& low, std::string& high, std::st
         low = FormatC("%d", image.windowLow * image.lowerMarker / 255);
         high = FormatC("%d", image.upperMarker * image.windowHigh / 255);
     } else {
-        low = "0";
+        low = '0';  // a one-character literal trips a false -Wrestrict of GCC 12 at -O3
         high = FormatC("%d", image.windowHigh);
     }
 }

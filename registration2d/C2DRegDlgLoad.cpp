@@ -209,6 +209,8 @@ void C2DRegDlg::OnLoad() {
                                                   log.c_str())),
                    QStringLiteral("Attention!"), MB_OK);
     }
+    // The images read, or cleared by a failed read, show their windows in the list.
+    ShowWindowRanges();
     saveButton->setEnabled(bReady != 0);
     SetFrameTitleFromState();
 }

@@ -15,9 +15,7 @@ int ChooseRegistrationFile(QWidget* owner, std::string& path, const std::string&
         !title.empty() ? title : folder ? "Select a directory" : "Select a file");
     request.path = QString::fromStdString(path);
     request.overwritePrompt = true;
-    if (folder) {
-        request.filters = {QStringLiteral("All Files (*.*)")};
-    } else {
+    if (!folder) {
         for (const std::string& type : types) {
             const QString ext = QString::fromStdString(type);
             request.filters.append(ext.toUpper() + QStringLiteral(" format (*.") + ext +
@@ -33,10 +31,13 @@ int ChooseRegistrationFile(QWidget* owner, std::string& path, const std::string&
             if (key == types[k]) request.filterIndex = int(k);
     }
     for (;;) {
-        const QString answer = save ? ChooseSaveFile(request) : ChooseOpenFile(request);
+        // A folder is chosen as a folder, not as the folder of a made-up file name in it.
+        const QString answer =
+            folder ? ChooseFolder(owner, request.caption, QString::fromStdString(GetFolder(path, false)))
+            : save ? ChooseSaveFile(request)
+                   : ChooseOpenFile(request);
         if (answer.isEmpty()) return 0;
-        std::string result = answer.toStdString();
-        if (folder) result = GetFolder(result, false);
+        const std::string result = answer.toStdString();
         if (result.size() > 3) {
             path = result;
             return 1;

@@ -1,5 +1,6 @@
 #pragma once
-// The registration panels' chooser of an image file, or of a folder through any file in it.
+// The registration panels' chooser of an image file, or of a folder (`folder`: the folder of
+// `path` is where the chooser starts, and the chosen folder replaces `path`).
 #include <string>
 #include <vector>
 

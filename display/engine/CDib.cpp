@@ -93,14 +93,25 @@ void CDib::UpdateColorCount(int32_t bitCount) {
 void CDib::Create(SIZE size, int32_t bitCount, ColorScheme scheme, int32_t windowLow,
                   int32_t windowHigh, int32_t contrastLow, int32_t contrastHigh,
                   int32_t gammaPercent, int32_t linear, const uint8_t* custom) {
+    // A bitmap of the same byte size keeps its pixel block: fresh pages cost a fault each, which
+    // for a display-sized bitmap redrawn at every step is milliseconds.
+    std::vector<uint8_t> kept;
+    const uint64_t imageBytes =
+        size.cx < 1 || size.cy < 1 || bitCount < 1
+            ? 0
+            : PaddedRowBytes(size.cx, bitCount) * static_cast<uint64_t>(size.cy);
+    if (imageBytes > 0 && bits.size() == imageBytes) kept.swap(bits);
     Free();
-    if (size.cx < 1 || size.cy < 1 || bitCount < 1) return;
-    const uint64_t imageBytes = PaddedRowBytes(size.cx, bitCount) * static_cast<uint64_t>(size.cy);
-    if (imageBytes > UINT32_MAX) return;
+    if (imageBytes == 0 || imageBytes > UINT32_MAX) return;
     UpdateColorCount(bitCount);
     try {
         header.assign(kHeaderSize + sizeof(RGBQUAD) * nColors, 0);
-        bits.assign(imageBytes, 0);
+        if (kept.empty()) {
+            bits.assign(imageBytes, 0);
+        } else {
+            std::fill(kept.begin(), kept.end(), uint8_t(0));
+            bits.swap(kept);
+        }
     } catch (const std::bad_alloc&) {
         Free();
         return;

@@ -192,4 +192,9 @@ private:
     void ClearCaptions();
     int ComposeSingle(const ChannelSet& set, int channel, int mode, uint8_t gamma);
     int ComposeBlend(float* scale, int type, uint8_t gamma);
+    // The blend of one grey target and one grey reference channel covering the bitmap at a known
+    // brightness, in one pass: 1 done, 0 failed, -1 not such a pair (the general road blends).
+    int ComposeBlendTwoGrey(float total, float brightness, int type, uint8_t gamma,
+                            bool sameScheme);
+    void FinishBlend(float brightness, int type);
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <vector>
 
+#include "core/band_pool.h"
+#include "core/rigid_rows.h"
 #include "display/engine/ImageWindowModel.h"
 #include "display/engine/color_schemes.h"
 #include "display/engine/display_window_table.h"
@@ -44,6 +47,76 @@ struct ChannelBytes {
         if (mapped) BuildWindowTable8(table.data(), w.iDataLow, w.iDataHigh);
     }
 };
+
+// The colour table a grey channel is blended with: two fixed tables for blend type 1, the custom
+// colour of each channel when all share one scheme, else the channel's own scheme; grey with
+// colour channels involved.
+ColorScheme BlendScheme(const ChannelWindow& cw, bool isTarget, int type, bool colourInvolved,
+                        bool sameScheme) {
+    if (colourInvolved) return 0;
+    if (type == kBlendTwoTables) return isTarget ? 0 : 1;
+    return sameScheme ? 18 : cw.iScheme;
+}
+
+// The channel's colours under its display window times its share; false when no colour table
+// can be made.
+bool FillChannelShares(ShareTable& out, const ChannelWindow& cw, ColorScheme scheme, float share) {
+    CDib tableDib;
+    uint8_t custom[4];
+    std::memcpy(custom, &cw.iExtra, sizeof custom);
+    tableDib.Create({16, 16}, 8, scheme, cw.iDispLow, cw.iDispHigh, -1, -1, 50, 1,
+                    scheme == 18 ? custom : nullptr);
+    if (!tableDib.GetColorTable() || tableDib.GetPaletteSize() < 256) return false;
+    FillShareTable(out, tableDib.GetColorTable(), share);
+    return true;
+}
+
+// A grey channel seen as pixels of three floats, its share of each colour, as SampleRigidRow
+// reads its source.
+template <class Sample>
+struct SharedColourPixels {
+    const Sample* const* rows;
+    const ShareTable& shares;
+    const uint8_t* table;  // data window lookup, or null when the samples are display bytes
+
+    const float* At(int32_t ix, int32_t iy) const {
+        const unsigned v = rows[iy][ix];
+        return shares.colour[table ? table[v] : v];
+    }
+};
+
+// One grey target channel and one grey reference channel, both covering the w x h bitmap, blended
+// at the brightness v in one pass over the output rows, bands of rows on the shared pool: the
+// target's colours are sampled under the pose (`plan`, null for none) straight from its channel,
+// so no float copy of the picture is made or turned. The bytes equal those of the general road,
+// which accumulates the target into a float picture, turns it and adds the reference.
+template <class TargetSample, class ReferenceSample>
+void BlendTwoGreyRows(const SharedColourPixels<TargetSample>& target,
+                      const SharedColourPixels<ReferenceSample>& reference, const RigidRows* plan,
+                      bool bilinear, float v, uint8_t* bits, size_t rowBytes, int32_t w,
+                      int32_t h) {
+    const size_t elements = static_cast<size_t>(w) * 3;
+    BandPool::Shared().Run(h, 16, [&](int first, int last) {
+        // Both rows' colours side by side first, so that the sum and its conversion run over
+        // contiguous floats.
+        std::vector<float> moved(elements), under(elements);
+        float* t = moved.data();
+        float* r = under.data();
+        for (int32_t y = first; y < last; ++y) {
+            if (plan)
+                SampleRigidRow<3>(target, t, w, h, plan->Row(y), bilinear, false);
+            else
+                for (int32_t x = 0; x < w; ++x)
+                    std::memcpy(t + 3 * x, target.At(x, y), 3 * sizeof(float));
+            for (int32_t x = 0; x < w; ++x)
+                std::memcpy(r + 3 * x, reference.At(x, y), 3 * sizeof(float));
+            uint8_t* out = bits + static_cast<size_t>(y) * rowBytes;
+            for (size_t i = 0; i < elements; ++i)
+                out[i] =
+                    static_cast<uint8_t>(std::min(255, static_cast<int>(v * (t[i] + r[i]) + 0.5f)));
+        }
+    });
+}
 
 }  // namespace
 
@@ -196,6 +269,14 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
         setTarget.Kind() == kChannelColour || setReference.Kind() == kChannelColour;
 
     const int32_t w = size.cx, h = size.cy;
+    if (type != kBlendColourMap && !colourInvolved && scale && *scale >= 1e-6f) {
+        const int fused = ComposeBlendTwoGrey(total, *scale, type, gamma, sameScheme);
+        if (fused >= 0) {
+            if (fused == 0) return 0;
+            FinishBlend(*scale, type);
+            return 1;
+        }
+    }
     // Zero-filled blocks of huge pages: a fresh buffer costs no clearing and few page faults.
     const bool colourMap = type == kBlendColourMap;
     CImg<float, float> accumulator(colourMap ? 0 : w * 3, h, 4);
@@ -242,20 +323,9 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
                 }
                 continue;
             }
-            CDib tableDib;
-            uint8_t custom[4];
-            std::memcpy(custom, &cw.iExtra, sizeof custom);
-            ColorScheme scheme = cw.iScheme;
-            if (colourInvolved)
-                scheme = 0;
-            else if (type == kBlendTwoTables)
-                scheme = isTarget ? 0 : 1;
-            else if (sameScheme)
-                scheme = 18;
-            tableDib.Create({16, 16}, 8, scheme, cw.iDispLow, cw.iDispHigh, -1, -1, 50, 1,
-                            scheme == 18 ? custom : nullptr);
-            if (!tableDib.GetColorTable() || tableDib.GetPaletteSize() < 256) return 0;
-            FillShareTable(shares, tableDib.GetColorTable(), share);
+            if (!FillChannelShares(
+                    shares, cw, BlendScheme(cw, isTarget, type, colourInvolved, sameScheme), share))
+                return 0;
             for (int32_t y = 0; y < rows; ++y) {
                 float* acc = accumulator.rows[y];
                 if (set.iDataType == kChannel16Bit) {
@@ -319,10 +389,77 @@ int ImageWindowModel::ComposeBlend(float* scale, int type, uint8_t gamma) {
                 out[i] = static_cast<uint8_t>(std::min(255, static_cast<int>(v * acc[i] + 0.5f)));
         }
     }
+    FinishBlend(brightness, type);
+    return 1;
+}
+
+void ImageWindowModel::FinishBlend(float brightness, int type) {
     fBlendScale = brightness;
     iBlendType = type;
     fPixelSize[0] = setReference.fPixelSizeX;
     fPixelSize[1] = setReference.fPixelSizeY;
     fPixelSize[2] = setReference.fPixelSizeX;
+}
+
+int ImageWindowModel::ComposeBlendTwoGrey(float total, float brightness, int type, uint8_t gamma,
+                                          bool sameScheme) {
+    const SIZE size = dib.GetDimensions(false);
+    const int32_t w = size.cx, h = size.cy;
+    const ChannelSet* sets[2] = {&setTarget, &setReference};
+    for (const ChannelSet* s : sets)
+        if (s->nChannels != 1 || s->iDataType == kChannelColour || s->iWeight[0] <= 0 ||
+            s->nWidth < w || s->nHeight < h)
+            return -1;
+    ShareTable shares[2];
+    ChannelBytes bytes[2];
+    for (int which = 0; which < 2; ++which) {
+        const ChannelSet& set = *sets[which];
+        const ChannelWindow& cw = set.win[0];
+        if (set.iDataType == kChannel16Bit)
+            bytes[which].Prepare16(cw, gamma);
+        else
+            bytes[which].Prepare8(cw);
+        if (!FillChannelShares(shares[which], cw,
+                               BlendScheme(cw, which == 0, type, false, sameScheme),
+                               static_cast<float>(set.iWeight[0]) / total))
+            return 0;
+    }
+    RigidRows plan;
+    const float centre[2] = {static_cast<float>(w - 1) / 2 + xfCentre.x,
+                             static_cast<float>(h - 1) / 2 + xfCentre.y};
+    const bool moved =
+        !OverlayIsIdentity() &&
+        plan.Prepare(xfOverlay[kAngle], xfOverlay[kShiftX], xfOverlay[kShiftY], xfOverlay[kScaleX],
+                     xfOverlay[kScaleY], 1.0f, centre[0], centre[1], nullptr, w * 3, h);
+    const float v = sameScheme && type == 0 ? 2 : brightness;
+    const bool bilinear = bBilinear > 0;
+    const RigidRows* pose = moved ? &plan : nullptr;
+    uint8_t* bits = dib.GetBits();
+    const size_t rowBytes = dib.GetBytesPerLine();
+    auto pixels = [&](int which, auto sample) {
+        using Sample = decltype(sample);
+        const ChannelSet& set = *sets[which];
+        const Sample* const* rows;
+        if constexpr (std::is_same_v<Sample, uint16_t>)
+            rows = set.img16[0].rows;
+        else
+            rows = set.img8[0].rows;
+        return SharedColourPixels<Sample>{
+            rows, shares[which], bytes[which].mapped ? bytes[which].table.data() : nullptr};
+    };
+    const bool wideTarget = setTarget.iDataType == kChannel16Bit;
+    const bool wideReference = setReference.iDataType == kChannel16Bit;
+    if (wideTarget && wideReference)
+        BlendTwoGreyRows(pixels(0, uint16_t{}), pixels(1, uint16_t{}), pose, bilinear, v, bits,
+                         rowBytes, w, h);
+    else if (wideTarget)
+        BlendTwoGreyRows(pixels(0, uint16_t{}), pixels(1, uint8_t{}), pose, bilinear, v, bits,
+                         rowBytes, w, h);
+    else if (wideReference)
+        BlendTwoGreyRows(pixels(0, uint8_t{}), pixels(1, uint16_t{}), pose, bilinear, v, bits,
+                         rowBytes, w, h);
+    else
+        BlendTwoGreyRows(pixels(0, uint8_t{}), pixels(1, uint8_t{}), pose, bilinear, v, bits,
+                         rowBytes, w, h);
     return 1;
 }

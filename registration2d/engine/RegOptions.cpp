@@ -43,8 +43,10 @@ std::string ValidateRegOptions(RegOptions& o, const RegOptionTexts& t) {
         o.fRotationStep = v;
     else
         failed += "\nrotation-step ";
+    // Per cent to a fraction in double precision, so that the "%.1f" the dialog shows reads
+    // back as the same step (10 % stays 0.1, not the float product 0.099999994).
     if (ReadFloat(t.scalingStep, v) && v > 0.1f)
-        o.fScalingStep = v * 0.01f;
+        o.fScalingStep = float(double(v) * 0.01);
     else
         failed += "\nscaling-step ";
     // A range near 0 freezes its parameters.

@@ -259,4 +259,51 @@ TEST(ChannelDisplay, OverlayMovesOnlyTheTargetInTheBlend) {
         EXPECT_EQ(Pixel(win, i % kW, i / kW)[1], table1[ch.r[i]].rgbGreen);
 }
 
+TEST(ChannelDisplay, OneGreyChannelEachBlendsToTheGeneralRoadsBytes) {
+    // One channel a side takes the one-pass road when the brightness is given; with the
+    // brightness found from the picture (scale 0) the general road runs. At that same brightness
+    // both must give the same bytes, under any pose, sample widths and windows.
+    Channels ch;
+    std::vector<uint8_t> eight(kW * kH);
+    for (int i = 0; i < kW * kH; ++i) eight[i] = static_cast<uint8_t>(255 - i * 7);
+    struct Case {
+        const char* what;
+        bool wideTarget;
+        int window8Low;  // an 8-bit data window narrower than 0..255 is looked up
+        int bilinear;
+        float pose[5];
+    } cases[] = {
+        {"16-bit target, still", true, 0, 1, {0, 0, 0, 1, 1}},
+        {"16-bit target, turned", true, 0, 1, {2.5f, -1.25f, 7.3f, 1.1f, 1.1f}},
+        {"8-bit windowed target, turned", false, 40, 1, {-3.0f, 2.0f, -20.0f, 0.8f, 0.8f}},
+        {"nearest, turned", true, 0, 0, {1.5f, 0.5f, 33.0f, 1.0f, 1.0f}},
+        {"shift beyond the picture", false, 0, 1, {100.0f, 0, 5.0f, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        ImageWindowModel win;
+        win.Reset(false, false);
+        win.dib.Create({kW, kH}, 24, 0, 0, 255, -1, -1, 50, 0, nullptr);
+        win.bRgb = 1;
+        win.bBilinear = c.bilinear;
+        const void* target[] = {c.wideTarget ? static_cast<const void*>(ch.a.data())
+                                             : eight.data()};
+        const void* reference[] = {ch.r.data()};
+        ASSERT_TRUE(win.LoadChannels(1, kW, kH, c.wideTarget ? 2 : 1, target, nullptr, 0, 0));
+        ASSERT_TRUE(win.LoadChannels(1, kW, kH, 1, reference, nullptr, 1, 0));
+        if (c.wideTarget)
+            win.SetChannelWindow(3000, 50000, 10, 240, 1, 50, 0, nullptr);
+        else
+            win.SetChannelWindow(c.window8Low, 200, 0, 255, 1, 50, 0, nullptr);
+        win.SetChannelWeight(70, 1, 1);
+        std::memcpy(win.xfOverlay, c.pose, sizeof c.pose);
+        float found = 0;
+        ASSERT_EQ(win.ComposeDisplay(2, 0, &found, 1, 0, 0, 50, nullptr, nullptr), 1) << c.what;
+        const auto general = Bits(win);
+        float given = found;
+        ASSERT_EQ(win.ComposeDisplay(2, 0, &given, 1, 0, 0, 50, nullptr, nullptr), 1) << c.what;
+        EXPECT_EQ(Bits(win), general) << c.what;
+        EXPECT_EQ(win.fBlendScale, found) << c.what;
+    }
+}
+
 }  // namespace

@@ -75,9 +75,10 @@ protected:
     // A TIFF without a resolution, written by PIL.
     std::string WritePlainPng(const std::string& name) {
         const std::string path = folder.file(name);
-        tq::test::RunPython("import sys\nfrom PIL import Image\n"
-                            "Image.frombytes('L', (24, 20), bytes(range(240)) * 2).save(sys.argv[1])\n",
-                            {path});
+        tq::test::RunPython(
+            "import sys\nfrom PIL import Image\n"
+            "Image.frombytes('L', (24, 20), bytes(range(240)) * 2).save(sys.argv[1])\n",
+            {path});
         return path;
     }
 
@@ -121,8 +122,9 @@ TEST_F(Reg2DPanelTest, ChosenPairLoadsOntoTheGridAndNamesTheTitle) {
     EXPECT_EQ(title, "2D reg: a.tif <> b.bmp");
     EXPECT_EQ(LastTitle(), "SetFrameTitle(Tarvel - 2D reg: a.tif <> b.bmp)");
     EXPECT_FALSE(panel.loadButton->isEnabled());
-    panel.UpdateList(4);
+    // The list names each loaded image's window as soon as the load is done.
     EXPECT_EQ(panel.list->topLevelItem(1)->text(1).toStdString(), "[0, 65535]");
+    EXPECT_EQ(panel.list->topLevelItem(0)->text(1).toStdString(), "[0, 255]");
     EXPECT_EQ(panel.list->topLevelItem(0)->text(2).toStdString(), "b.bmp");
 
     // The same file in another case changes nothing.
@@ -208,7 +210,6 @@ TEST_F(Reg2DPanelTest, AllSwitchesOffRefusesTheRun) {
               "All options are disabled. No matching can be performed.");
 }
 
-
 TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     const std::string a = Write("a.tif", FixtureFormat::Tif16, 40, 30, 10.0f);
     const std::string b = Write("b.bmp", FixtureFormat::Bmp24, 40, 30, 10.0f);
@@ -237,6 +238,14 @@ TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     EXPECT_EQ(low % 256 + high % 256, 0);
     EXPECT_EQ(panel.list->topLevelItem(1)->text(1).toStdString(),
               "[" + std::to_string(low) + ", " + std::to_string(high) + "]");
+    // A selection too narrow to span 256 gives an empty window, which showing the image resets
+    // to the whole range; the list follows.
+    SendRegisteredMessage(&panel, msgCwUpdateMinmax, 10000000, 10000001);
+    EXPECT_EQ(panel.target.windowLow, panel.target.windowHigh);
+    panel.DisplayImage(ignored, 0, 0, 0);
+    EXPECT_EQ(panel.target.windowHigh, 65535);
+    EXPECT_EQ(panel.list->topLevelItem(1)->text(1).toStdString(), "[0, 65535]");
+    SendRegisteredMessage(&panel, msgCwUpdateMinmax, 10000000, 60000000);
     // The colour scale's notice: scheme 3, markers 20..200, gamma 40.
     SendRegisteredMessage(&panel, msgUpdateColorscale, (3 + 2) * 1000 + 20, (40 << 16) | 200);
     EXPECT_EQ(panel.target.colorScheme, 3);
@@ -247,7 +256,8 @@ TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
     user.AnswerPrompt({IDOK, {"30", "300"}, {}});
     user.AnswerPrompt({IDOK, {"30", "90"}, {}});
     SendRegisteredMessage(&panel, msgChangeColorscale, 1, 0);
-    EXPECT_EQ(user.shown()[user.shown().size() - 1].caption, "Adjust manually the display contrast");
+    EXPECT_EQ(user.shown()[user.shown().size() - 1].caption,
+              "Adjust manually the display contrast");
     EXPECT_EQ(panel.target.upperMarker, 90);
     if (const char* out = std::getenv("TARVEL_SCREENSHOTS")) {
         panel.resize(520, 900);
@@ -324,7 +334,6 @@ TEST_F(Reg2DPanelTest, DataInfoShowsThePairAndANewPixelSizeLoadsAgainWithoutTouc
     EXPECT_EQ(std::filesystem::last_write_time(b), before);
 }
 
-
 // The rows of a written picture top-down as PIL reads them, printed as hex lines, with its mode
 // and density.
 constexpr const char* kReadBack = R"(
@@ -336,6 +345,42 @@ for y in range(im.size[1]):
     print(bytes(im.crop((0, y, im.size[0], y + 1)).tobytes()).hex())
 )";
 
+// The window's display bitmap as packed rows, bottom row first, `samples` bytes a pixel.
+std::vector<uint8_t> ShownRows(const CDib& dib, int width, int height, int samples) {
+    std::vector<uint8_t> rows;
+    const size_t stride = dib.GetBytesPerLine();
+    for (int r = 0; r < height; ++r)
+        rows.insert(rows.end(), dib.GetBits() + r * stride,
+                    dib.GetBits() + r * stride + size_t(width) * samples);
+    return rows;
+}
+
+// The file read back by PIL in `mode` shows `expected` (bottom-up packed rows as the bitmap
+// holds them; colour in the bitmap's blue-green-red order): the file's top row is the last.
+void ExpectFileShows(const std::string& path, const char* mode,
+                     const std::vector<uint8_t>& expected, int width, int height) {
+    const int samples = std::string(mode) == "RGB" ? 3 : 1;
+    const std::string out = tq::test::RunPython(kReadBack, {path});
+    std::istringstream lines(out);
+    std::string shownMode;
+    int w = 0, h = 0;
+    lines >> shownMode >> w >> h;
+    ASSERT_EQ(shownMode, mode) << path;
+    ASSERT_EQ(w, width) << path;
+    ASSERT_EQ(h, height) << path;
+    std::string hex;
+    std::getline(lines, hex);
+    for (int y = 0; y < height; ++y) {
+        ASSERT_TRUE(std::getline(lines, hex)) << path;
+        const uint8_t* row = expected.data() + size_t(height - 1 - y) * width * samples;
+        std::string want;
+        for (int x = 0; x < width; ++x)
+            for (int k = samples - 1; k >= 0; --k)  // red first in the file
+                want += QString::asprintf("%02x", row[x * samples + k]).toStdString();
+        EXPECT_EQ(hex, want) << path << " row " << y;
+    }
+}
+
 TEST_F(Reg2DPanelTest, SavedFilesShowTheWindowsPictures) {
     const std::string a = Write("scan.png", FixtureFormat::Png8, 24, 20, 10.0f);
     const std::string b = Write("ref.bmp", FixtureFormat::Bmp8, 24, 20, 10.0f);
@@ -344,46 +389,71 @@ TEST_F(Reg2DPanelTest, SavedFilesShowTheWindowsPictures) {
     panel.OnShiftRight();
     panel.OnShiftRight();
     panel.OnRotateLeft();
-    // The pictures the window shows, bottom row first.
     std::string ignored;
-    auto shown = [&](int mode) {
-        panel.DisplayImage(ignored, mode, 1, 0);
-        std::vector<uint8_t> rows;
-        const size_t stride = window.dib.GetBytesPerLine();
-        for (int r = 0; r < 20; ++r)
-            rows.insert(rows.end(), window.dib.GetBits() + r * stride,
-                        window.dib.GetBits() + r * stride + 24);
-        return rows;
-    };
-    const std::vector<uint8_t> t = shown(0), r = shown(1);
+    panel.DisplayImage(ignored, 0, 1, 0);
+    const std::vector<uint8_t> t = ShownRows(window.dib, 24, 20, 1);
+    panel.DisplayImage(ignored, 1, 1, 0);
+    const std::vector<uint8_t> r = ShownRows(window.dib, 24, 20, 1);
     user.AnswerPrompt({IDOK, {}, {true, true}});
     panel.OnSave();
     EXPECT_EQ(user.pending(), 0u);
-    auto check = [&](const std::string& file, const std::vector<uint8_t>& expected) {
-        const std::string out = tq::test::RunPython(kReadBack, {folder.file(file)});
-        std::istringstream lines(out);
-        std::string mode;
-        int w = 0, h = 0;
-        lines >> mode >> w >> h;
-        ASSERT_EQ(mode, "L") << file;
-        ASSERT_EQ(w, 24);
-        ASSERT_EQ(h, 20);
-        std::string hex;
-        std::getline(lines, hex);
-        for (int y = 0; y < 20; ++y) {
-            ASSERT_TRUE(std::getline(lines, hex)) << file;
-            // The file's top row is the bitmap's last.
-            const uint8_t* row = expected.data() + size_t(19 - y) * 24;
-            std::string want;
-            for (int x = 0; x < 24; ++x) want += QString::asprintf("%02x", row[x]).toStdString();
-            EXPECT_EQ(hex, want) << file << " row " << y;
-        }
-    };
-    check("scan_tar.png", t);
-    check("ref_ref.png", r);
+    ExpectFileShows(folder.file("scan_tar.png"), "L", t, 24, 20);
+    ExpectFileShows(folder.file("ref_ref.png"), "L", r, 24, 20);
     std::vector<uint8_t> d(t.size());
     for (size_t k = 0; k < d.size(); ++k) d[k] = uint8_t(std::clamp(t[k] - r[k] + 128, 0, 255));
-    check("ref_diff.png", d);
+    ExpectFileShows(folder.file("ref_diff.png"), "L", d, 24, 20);
+}
+
+TEST_F(Reg2DPanelTest, AColourTargetIsSavedAsColourBmpsWithoutFormatOrDifference) {
+    const std::string a = Write("scan.bmp", FixtureFormat::Bmp24, 24, 20, 10.0f);
+    const std::string b = Write("ref.png", FixtureFormat::Png8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    ASSERT_EQ(panel.target.bytesPerPixel, 3);
+    panel.OnShiftUp();
+    std::string ignored;
+    panel.DisplayImage(ignored, 0, 1, 0);
+    const std::vector<uint8_t> t = ShownRows(window.dib, 24, 20, 3);
+    panel.DisplayImage(ignored, 1, 1, 0);
+    const std::vector<uint8_t> r = ShownRows(window.dib, 24, 20, 1);
+    user.AnswerPrompt({IDOK, {}, {true}});
+    panel.OnSave();
+    EXPECT_EQ(user.pending(), 0u);
+    ASSERT_FALSE(user.shown().empty());
+    EXPECT_TRUE(user.shown().back().details.isEmpty());  // no format to type
+    // The reference takes the extension first offered, which for a colour target is "bmp".
+    ExpectFileShows(folder.file("scan_tar.bmp"), "RGB", t, 24, 20);
+    ExpectFileShows(folder.file("ref_ref.bmp"), "L", r, 24, 20);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("ref_diff.bmp")));
+}
+
+TEST_F(Reg2DPanelTest, AnOverlongOutputPathAsksForAFolderAndSavesThere) {
+    // The target's folder and base name together reach 252 characters; its parent folder does
+    // not.
+    const std::string deep = folder.file(std::string(30, 'd'));
+    std::filesystem::create_directory(deep);
+    const size_t base = 257 - (deep.size() + 1);
+    const std::string a = deep + "/" + std::string(base, 't') + ".png";
+    const std::vector<uint16_t> p = Picture(24, 20);
+    WriteFixtureImage(a, FixtureFormat::Png8, p.data(), 24, 20, 10.0f, 0, 0);
+    const std::string b = Write("ref.png", FixtureFormat::Png8, 24, 20, 10.0f);
+    ChooseAndLoad(a, b);
+    ASSERT_EQ(panel.bReady, 1);
+    user.AnswerPrompt({IDOK, {}, {}});
+    user.AnswerMessageBox(IDOK);
+    user.AnswerFolder(QString::fromStdString(folder.path().string()));
+    panel.OnSave();
+    EXPECT_EQ(user.pending(), 0u);
+    const auto& shown = user.shown();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2].caption, "Attention!");
+    EXPECT_TRUE(shown[shown.size() - 2].text.startsWith("The output file path would be too long"));
+    // The folder chooser starts in the target's folder.
+    EXPECT_EQ(shown.back().kind, ScriptedUser::Kind::Folder);
+    EXPECT_EQ(shown.back().caption, "Select a folder with shorter path to save results");
+    EXPECT_EQ(shown.back().text.toStdString(), deep);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.file(std::string(base, 't') + "_tar.png")));
+    EXPECT_FALSE(std::filesystem::exists(deep + "/" + std::string(base, 't') + "_tar.png"));
 }
 
 TEST_F(Reg2DPanelTest, AFileThatCannotBeWrittenIsNamedWhileTheOthersAreWritten) {
@@ -403,7 +473,6 @@ TEST_F(Reg2DPanelTest, AFileThatCannotBeWrittenIsNamedWhileTheOthersAreWritten) 
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("ref_ref.png")));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder.file("ref_diff.png")));
 }
-
 
 // A smooth reference and the target made from it by scipy: turned 4 degrees about the centre and
 // shifted (5, -3) pixels, both written by PIL.
@@ -446,7 +515,8 @@ TEST_F(Reg2DPanelTest, RegisterFindsAKnownTurnAndShift) {
         std::vector<int> v;
         const size_t stride = window.dib.GetBytesPerLine();
         for (int row = 24; row < 72; ++row)
-            for (int col = 24; col < 72; ++col) v.push_back(window.dib.GetBits()[row * stride + col]);
+            for (int col = 24; col < 72; ++col)
+                v.push_back(window.dib.GetBits()[row * stride + col]);
         return v;
     };
     const std::vector<int> a = centre(0), b = centre(1);

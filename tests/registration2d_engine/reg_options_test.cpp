@@ -47,8 +47,24 @@ TEST(RegOptions, ValidationTable) {
     t.previewDim = "33";
     EXPECT_EQ(ValidateRegOptions(o, t), "");
     EXPECT_EQ(o.fShiftRange, 0.0f);
-    EXPECT_FLOAT_EQ(o.fScalingStep, 0.002f);
+    EXPECT_EQ(o.fScalingStep, 0.002f);
     EXPECT_EQ(o.iPreviewDim, 33);
+}
+
+TEST(RegOptions, ScalingStepIsStoredAsTheTypedPercent) {
+    // Stored exactly as the single-precision fraction of the typed per cent, so that the dialog's
+    // own text reads back unchanged.
+    const struct {
+        const char* percent;
+        float stored;
+    } cases[] = {{"0.2", 0.002f}, {"0.5", 0.005f}, {"10.0", 0.1f}, {"0.7", 0.007f}};
+    for (const auto& c : cases) {
+        RegOptions o;
+        RegOptionTexts t = Valid();
+        t.scalingStep = c.percent;
+        EXPECT_EQ(ValidateRegOptions(o, t), "") << c.percent;
+        EXPECT_EQ(o.fScalingStep, c.stored) << c.percent;
+    }
 }
 
 TEST(RegOptions, FailuresListInOrderAndPassesAreStored) {
