@@ -92,10 +92,10 @@ std::string CostText(int32_t c, int32_t iteration, int32_t progress) {
 
 ViewRegion ViewRegionFromBox(const RECT& box, int W, int H) {
     ViewRegion r;
-    r.x0 = std::max<int>(0, box.left);
+    r.x0 = std::max(0, int(box.left));
     r.width = std::abs(int(box.right - box.left));
     if (r.x0 + r.width > W) r.width = W - r.x0;
-    r.y0 = std::max<int>(0, H - box.bottom);
+    r.y0 = std::max(0, H - int(box.bottom));
     r.height = std::abs(int(box.bottom - box.top));
     if (r.y0 + r.height > H) r.height = H - r.y0;
     return r;
@@ -103,11 +103,11 @@ ViewRegion ViewRegionFromBox(const RECT& box, int W, int H) {
 
 True3DVoi True3DVoiFromBoxes(const RECT& t, int Ht, const RECT& c, int Hc) {
     True3DVoi v;
-    v.x0 = std::max<int>(0, t.left);
+    v.x0 = std::max(0, int(t.left));
     v.width = std::abs(int(t.right - t.left));
-    v.y0 = std::max<int>(0, Ht - t.bottom);
+    v.y0 = std::max(0, Ht - int(t.bottom));
     v.height = std::abs(int(t.top - t.bottom));
-    v.z0 = std::max<int>(0, Hc - c.bottom);
+    v.z0 = std::max(0, Hc - int(c.bottom));
     v.depth = std::abs(int(c.top - c.bottom));
     return v;
 }
@@ -123,7 +123,8 @@ std::string HiddenVoiText(const int32_t signs[3]) {
 }
 
 bool VoiInsidePictures(const RECT& t, int Wt, int Ht, const RECT& c, int Hc) {
-    const int yb = Ht - t.bottom, zb = Hc - c.bottom;
+    const int yb = Ht - int(t.bottom), zb = Hc - int(c.bottom);
     const int h = std::abs(int(t.top - t.bottom)), d = std::abs(int(c.top - c.bottom));
-    return !(t.left < 0 || yb < 0 || zb < 0 || t.right > Wt || h + yb > Ht || d + zb > Hc);
+    return !(int(t.left) < 0 || yb < 0 || zb < 0 || int(t.right) > Wt || h + yb > Ht ||
+             d + zb > Hc);
 }
