@@ -235,16 +235,8 @@ int C3DRegDlg::RegisterView(int view, float* cost, CSimProgDlg* progress) {
                 log += "\nFailed to Set4XYT() in cRigidReg! ";
                 return 1;
             }
-            const double start[6] = {};
-            uint8_t frozen[6] = {};
-            frozen[0] = frozen[1] = fShiftRange < 0.001f ? 1 : 0;
-            frozen[2] = fRotationRange < 0.001f ? 1 : 0;
-            float ranges[12] = {};
-            ranges[0] = ranges[1] = -fShiftRange;
-            ranges[6] = ranges[7] = fShiftRange;
-            ranges[2] = -fRotationRange;
-            ranges[8] = fRotationRange;
-            if (!reg->InitSearch(start, frozen, ranges)) {
+            const ViewSearch searched = MakeViewSearch(fShiftRange, fRotationRange);
+            if (!reg->InitSearch(searched.start, searched.frozen, searched.ranges)) {
                 log += "\nFailed in InitSearch()! ";
                 return 1;
             }

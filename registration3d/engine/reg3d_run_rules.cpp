@@ -83,6 +83,17 @@ RigidTransParams PoseFromTrue3D(const float result[6], const PreviewRatios& rati
     return pose;
 }
 
+ViewSearch MakeViewSearch(float shiftRange, float rotationRange) {
+    ViewSearch s;
+    s.frozen[0] = s.frozen[1] = shiftRange < 0.001f ? 1 : 0;
+    s.frozen[2] = rotationRange < 0.001f ? 1 : 0;
+    s.ranges[0] = s.ranges[1] = -shiftRange;
+    s.ranges[6] = s.ranges[7] = shiftRange;
+    s.ranges[2] = -rotationRange;
+    s.ranges[8] = rotationRange;
+    return s;
+}
+
 std::string CostText(int32_t c, int32_t iteration, int32_t progress) {
     if (c == INT32_MAX) return ">2147483.647";
     if (c > 0) return FormatC("%.3f", c * 0.001);

@@ -46,6 +46,16 @@ True3DSearch MakeTrue3DSearch(const RigidTransParams& pose, const PreviewRatios&
 // The pose a true-3D result gives: shifts back into common pixels, angles as found.
 RigidTransParams PoseFromTrue3D(const float result[6], const PreviewRatios& ratios);
 
+// The start, frozen flags and ranges of one view's 2D search (shift x, shift y, angle, then the
+// unused scale terms): from no motion, shifts frozen below a range of 0.001 pixel, the angle below
+// 0.001 degree.
+struct ViewSearch {
+    double start[6] = {};
+    uint8_t frozen[6] = {};
+    float ranges[12] = {};  // six minima, then six maxima
+};
+ViewSearch MakeViewSearch(float shiftRange, float rotationRange);
+
 // The progress text's cost, from the cost x 1000 counter.
 std::string CostText(int32_t costTimes1000, int32_t iteration, int32_t progress);
 

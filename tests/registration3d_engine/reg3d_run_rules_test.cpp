@@ -133,6 +133,19 @@ TEST(Reg3DRunRules, TheTrue3DSearchStartsAtThePoseInPreviewVoxels) {
     EXPECT_FLOAT_EQ(found.angle[1], 5);
 }
 
+TEST(Reg3DRunRules, AShiftRangeThatFreezesTrue3DStillSearchesAView) {
+    // 0.05 pixel: below the true-3D threshold of 0.1, above the view run's 0.001.
+    const True3DSearch all = MakeTrue3DSearch(RigidTransParams{}, PreviewRatios{}, 0.05f, 360);
+    EXPECT_EQ(all.frozen[0] + all.frozen[1] + all.frozen[2], 3);
+    const ViewSearch view = MakeViewSearch(0.05f, 45);
+    EXPECT_EQ(view.frozen[0] + view.frozen[1] + view.frozen[2], 0);
+    EXPECT_FLOAT_EQ(view.ranges[0], -0.05f);
+    EXPECT_FLOAT_EQ(view.ranges[6], 0.05f);
+    EXPECT_FLOAT_EQ(view.ranges[8], 45);
+    const ViewSearch still = MakeViewSearch(0.0005f, 0);
+    EXPECT_EQ(still.frozen[0] + still.frozen[1] + still.frozen[2], 3);
+}
+
 TEST(Reg3DRunRules, TheCostText) {
     struct Case {
         int32_t c, iteration, progress;
