@@ -21,6 +21,7 @@
 #include "platform/qt/UserDialogs.h"
 #include "registration2d/C2DRegDlg.h"
 #include "registration2d/engine/RegSearchSet.h"
+#include "registration2d/engine/grey_picture.h"
 #include "registration2d/engine/cRigidReg.h"
 
 namespace {
@@ -40,27 +41,8 @@ void PrepareRun(Run& r, float angleRange, int32_t shiftRange, std::atomic<int32_
 // The display bitmap as one grey byte a pixel, rows in the bitmap's order (bottom row first).
 bool CapturePicture(const CDib& dib, int bits, std::vector<uint8_t>& out, std::string& log) {
     const SIZE size = dib.GetDimensions(false);
-    const size_t stride = dib.GetBytesPerLine();
-    const uint8_t* data = dib.GetBits();
-    if (!data || size.cx <= 0 || size.cy <= 0) return false;
-    out.assign(size_t(size.cx) * size_t(size.cy), 0);
-    for (int r = 0; r < size.cy; ++r) {
-        const uint8_t* row = data + size_t(r) * stride;
-        uint8_t* o = out.data() + size_t(r) * size_t(size.cx);
-        if (bits == 8) {
-            std::copy(row, row + size.cx, o);
-        } else if (bits == 24) {
-            for (int x = 0; x < size.cx; ++x)
-                o[x] = uint8_t((row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3);
-        } else {
-            log += FormatC("\nDisplay image should be either 8-bit or 24-bit (%d bit).", bits);
-            return false;
-        }
-    }
-    return true;
+    return GreyPicture(dib.GetBits(), size.cx, size.cy, dib.GetBytesPerLine(), bits, out, log);
 }
-
-float CentreOf(int n) { return n % 2 == 0 ? float(n / 2) - 0.5f : float(n / 2); }
 
 }  // namespace
 
@@ -180,7 +162,8 @@ void C2DRegDlg::OnRegister() {
             log += "\nFailed to SetActiveRegion in cRigidReg! ";
             return false;
         }
-        if (!engine->Set4XYT(CentreOf(W), CentreOf(H), CentreOf(W), CentreOf(H), 1.0f, 1.0f)) {
+        if (!engine->Set4XYT(SearchCentre(W), SearchCentre(H), SearchCentre(W), SearchCentre(H),
+                             1.0f, 1.0f)) {
             log += "\nFailed to Set4XYT() in cRigidReg! ";
             return false;
         }

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/window_messages.h"
 #include "display/CColorScale.h"
 #include "display/CCurveWin.h"
 #include "document/CTarvelDoc.h"
@@ -113,6 +114,9 @@ void C3DRegDlg::BuildControls() {
     resetRangeButton = Button("Reset range", 1019, display);
     histogram = Named(new CCurveWin(display), 1150);
     histogram->setMinimumHeight(60);
+    histogram->strNoCurve = "Histogram not available";
+    std::fill(std::begin(histogram->margins), std::end(histogram->margins), 6);
+    histogram->bXAxis = 0;
     blendLabel = Named(new QLabel(QStringLiteral("Blending"), display), 1098);
     targetShare = Named(new QLabel(QStringLiteral("  T \n50%"), display), 1099);
     referenceShare = Named(new QLabel(QStringLiteral("  R \n50%"), display), 1104);
@@ -148,20 +152,24 @@ void C3DRegDlg::BuildControls() {
         rl->addWidget(paramLabel[k], k % 3, (k / 3) * 2);
         rl->addWidget(paramEdit[k], k % 3, (k / 3) * 2 + 1);
     }
-    // Six steps per view: shift left, right, up, down, turn left, right.
-    const char* steps[6] = {"<", ">", "^", "v", "L", "R"};
-    const char* views[3] = {"X-Y", "X-Z", "Z-Y"};
+    // Six steps per view group, in the order of their ids: "^", "R2R", "R2L", "V", ">", "<".
+    const char* steps[6] = {"^", "R2R", "R2L", "V", ">", "<"};
+    const char* views[3] = {"X-Z (COR)", "X-Y (TRA)", "Z-Y (SAG)"};
     for (int v = 0; v < 3; ++v) {
         viewLabel[v] = new QLabel(QString::fromLatin1(views[v]), reg);
         rl->addWidget(viewLabel[v], 3 + v, 0);
         for (int s = 0; s < 6; ++s) {
             stepButton[v * 6 + s] = Button(steps[s], 1129 + v * 6 + s, reg);
-            stepButton[v * 6 + s]->setMaximumWidth(28);
+            stepButton[v * 6 + s]->setMaximumWidth(36);
             rl->addWidget(stepButton[v * 6 + s], 3 + v, 1 + s);
         }
-        viewButton[v] = Button("R", 1147 + v, reg);
+    }
+    // "R" of TRA, COR, SAG: 1148, 1147, 1149, each beside its group.
+    const int viewIds[3] = {1148, 1147, 1149}, viewRows[3] = {4, 3, 5};
+    for (int v = 0; v < 3; ++v) {
+        viewButton[v] = Button("R", viewIds[v], reg);
         viewButton[v]->setMaximumWidth(28);
-        rl->addWidget(viewButton[v], 3 + v, 7);
+        rl->addWidget(viewButton[v], viewRows[v], 7);
     }
     registerAllButton = Button("Register all", 1083, reg);
     resetButton = Button("Reset", 1017, reg);
@@ -181,6 +189,10 @@ void C3DRegDlg::BuildControls() {
     layout->addWidget(status);
     layout->addStretch(1);
 
+    ConnectHandlers();
+}
+
+void C3DRegDlg::ConnectHandlers() {
     connect(list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         OnListDblClk(list->indexOfTopLevelItem(item));
     });
@@ -188,12 +200,64 @@ void C3DRegDlg::BuildControls() {
         const QList<QTreeWidgetItem*> chosen = list->selectedItems();
         if (!chosen.isEmpty()) OnListItemChanged(list->indexOfTopLevelItem(chosen.first()));
     });
-    connect(useTargetResolution, &QCheckBox::clicked, this, [this] { ReadControls(); });
+    connect(useTargetResolution, &QCheckBox::clicked, this, [this] { OnUseTargetResolution(); });
     connect(voiCombo, &QComboBox::currentIndexChanged, this, [this](int index) {
         bVoiHidden = index == 1 ? 1 : 0;
         RedrawMainView(1);
     });
+    const std::pair<QPushButton*, void (C3DRegDlg::*)()> buttons[] = {
+        {loadButton, &C3DRegDlg::OnLoad},
+        {registerAllButton, &C3DRegDlg::OnRegisterAll},
+        {resetButton, &C3DRegDlg::OnReset},
+        {reloadButton, &C3DRegDlg::OnReload},
+        {keepButton, &C3DRegDlg::OnKeep},
+        {loadKeptButton, &C3DRegDlg::OnLoadTransform},
+        {optionsButton, &C3DRegDlg::OnOptions},
+        {dataInfoButton, &C3DRegDlg::OnDataInfo},
+        {autoRangeButton, &C3DRegDlg::OnAutoRange},
+        {resetRangeButton, &C3DRegDlg::OnResetRange},
+        {viewButton[0], &C3DRegDlg::OnRegisterTra},
+        {viewButton[1], &C3DRegDlg::OnRegisterCor},
+        {viewButton[2], &C3DRegDlg::OnRegisterSag},
+        // X-Z (COR) 1129-1134, X-Y (TRA) 1135-1140, Z-Y (SAG) 1141-1146.
+        {stepButton[0], &C3DRegDlg::OnShiftZUp},
+        {stepButton[1], &C3DRegDlg::OnRotateRightCor},
+        {stepButton[2], &C3DRegDlg::OnRotateLeftCor},
+        {stepButton[3], &C3DRegDlg::OnShiftZDown},
+        {stepButton[4], &C3DRegDlg::OnShiftXRight},
+        {stepButton[5], &C3DRegDlg::OnShiftXLeft},
+        {stepButton[6], &C3DRegDlg::OnShiftYUp},
+        {stepButton[7], &C3DRegDlg::OnRotateRightTra},
+        {stepButton[8], &C3DRegDlg::OnRotateLeftTra},
+        {stepButton[9], &C3DRegDlg::OnShiftYDown},
+        {stepButton[10], &C3DRegDlg::OnShiftXRight},
+        {stepButton[11], &C3DRegDlg::OnShiftXLeft},
+        {stepButton[12], &C3DRegDlg::OnShiftYUp},
+        {stepButton[13], &C3DRegDlg::OnRotateRightSag},
+        {stepButton[14], &C3DRegDlg::OnRotateLeftSag},
+        {stepButton[15], &C3DRegDlg::OnShiftYDown},
+        {stepButton[16], &C3DRegDlg::OnShiftZUp},
+        {stepButton[17], &C3DRegDlg::OnShiftZDown},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this,
+                [this, handler = handler] { (this->*handler)(); });
+    for (int k = 0; k < 6; ++k)
+        connect(paramEdit[k], &QLineEdit::textChanged, this, [this, k] { OnParameterEdit(k); });
+    connect(blendSlider, &QSlider::valueChanged, this, [this](int p) { OnBlendSlider(p); });
+    connect(schemeCombo, &QComboBox::activated, this, [this] { OnColorSchemeChange(); });
+    connect(inverse, &QCheckBox::clicked, this, [this] { OnColorSchemeChange(); });
+    connect(histogram, &CCurveWin::doubleClicked, this, [this] { OnHistogramDblClk(); });
+    colorScale->pOwner = this;
+    histogram->pOwner = this;
+    messages_.Add(msgUpdateColorscale,
+                  [this](WPARAM w, LPARAM l) { return OnUpdateColorScale(w, l); });
+    messages_.Add(msgChangeColorscale,
+                  [this](WPARAM w, LPARAM l) { return OnChangeColorScale(w, l); });
+    messages_.Add(msgCwUpdateMinmax, [this](WPARAM w, LPARAM l) { return OnHistogramRange(w, l); });
 }
+
+bool C3DRegDlg::event(QEvent* e) { return messages_.Dispatch(e) || QWidget::event(e); }
 
 DocumentView* C3DRegDlg::View() const { return frame_ ? frame_->ActiveView() : nullptr; }
 
@@ -431,8 +495,3 @@ void C3DRegDlg::DatasetRecords(AcqInfo*& targetAcq, RecInfo*& targetRec, AcqInfo
     referenceAcq = &acqReference;
     referenceRec = &recReference;
 }
-
-// The manual steps and the reset belong to the panel's step handlers, which come later; until
-// then the main view's drags and its reset change nothing here.
-void C3DRegDlg::ApplyManualTransform(int, float, float, float) {}
-void C3DRegDlg::OnReset() {}

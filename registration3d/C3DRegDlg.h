@@ -17,11 +17,16 @@
 #include "document/engine/registration_volume.h"
 #include "formats/recon_info.h"
 #include "formats/scan_log.h"
+#include "platform/qt/RegisteredMessageMap.h"
 #include "platform/win_types.h"
 #include "registration3d/engine/RegSaveOptions.h"
+#include "registration3d/engine/reg3d_run_rules.h"
 
 class CColorScale;
 class CColorScale2D;
+class CSimProgDlg;
+class cRigidReg;
+struct RigidReg3DRun;
 class CCurveWin;
 class CTarvelDoc;
 class DocumentFrame;
@@ -113,6 +118,59 @@ public:
     std::string TargetLog() const;
     std::string ReferenceLog() const;
 
+    // Loading the pair and setting up registration (C3DRegDlgLoad.cpp).
+    void OnLoad();
+    int SetupRegistration(std::string& message);
+    int LoadPreviews(std::string& message);
+
+    // The searches (C3DRegDlgRegister.cpp): results as their callers read them.
+    int RegisterTrue3D(CSimProgDlg* progress);
+    int RegisterView(int view, float* cost, CSimProgDlg* progress);
+    int RegisterPseudo3D();
+    static int True3DThreadProc(RigidReg3DRun* run);
+    static int ViewThreadProc(cRigidReg* reg);
+    void OnRegisterAll();
+    void OnRegisterTra() { RegisterOneView(0, "2D registration on X-Y(TRA) view  "); }
+    void OnRegisterCor() { RegisterOneView(1, "2D registration on X-Z(COR) view  "); }
+    void OnRegisterSag() { RegisterOneView(2, "2D registration on Z-Y(SAG) view  "); }
+
+    // The manual transform, the steps and the typed parameters (C3DRegDlgManual.cpp).
+    void OnParameterChanged();
+    void OnRotateLeftCor() { StepRotation(1, 1, "Rotate to the left by %.3fdeg in X-Z(COR) view"); }
+    void OnRotateRightCor() {
+        StepRotation(1, -1, "Rotate to the right by %.3fdeg in X-Z(COR) view");
+    }
+    void OnRotateLeftTra() {
+        StepRotation(2, -1, "Rotate to the left by %.3fdeg in X-Y(TRA) view");
+    }
+    void OnRotateRightTra() {
+        StepRotation(2, 1, "Rotate to the right by %.3fdeg in X-Y(TRA) view");
+    }
+    void OnRotateLeftSag() { StepRotation(0, 1, "Rotate to the LEFT by %.3fdeg in Z-Y(sag) view"); }
+    void OnRotateRightSag() {
+        StepRotation(0, -1, "Rotate to the right by %.3fdeg in Z-Y(sag) view");
+    }
+    // The edit of box k (0-2 shifts x, y, z; 3-5 Alpha, Beta, Gamma) changed.
+    void OnParameterEdit(int k);
+    void OnReload();
+
+    // Display handlers (C3DRegDlgDisplay.cpp).
+    LRESULT OnUpdateColorScale(WPARAM wParam, LPARAM lParam);
+    LRESULT OnHistogramRange(WPARAM wParam, LPARAM lParam);
+    void OnHistogramDblClk();
+    void OnColorSchemeChange();
+    LRESULT OnChangeColorScale(WPARAM wParam, LPARAM lParam);
+    void OnBlendSlider(int position);
+    void OnAutoRange() { AdjustRanges(true); }
+    void OnResetRange() { AdjustRanges(false); }
+
+    // The dialogs and the log (C3DRegDlgDialogs.cpp).
+    void OnKeep();
+    void OnLoadTransform();
+    void OnOptions();
+    void OnDataInfo();
+    void OnUseTargetResolution();
+
     // The views (C3DRegDlgViews.cpp).
     int AllocatePlaneBuffers(int previews);
     int RetrieveViews(std::string& message, const int* position, const RegPose* rotation,
@@ -161,6 +219,7 @@ public:
     std::unique_ptr<Img3DRecord> pImg3D[kRegSlots];
     int nMaxIteration = 3;
     int iViewOrder[4] = {0, 1, 2, 5};
+    int matrixSize[3] = {0, 0, 0};  // the first reference preview's X, Y, Z
     RigidTransParams pose;
     RegPose regPose;
     std::string strTempFolder;
@@ -208,8 +267,19 @@ public:
     DocumentView* View() const;
     CTarvelDoc* Document() const { return doc_; }
 
+protected:
+    bool event(QEvent* e) override;
+
 private:
     void BuildControls();
+    void ConnectHandlers();
+    void RegisterOneView(int view, const char* text);
+    void StepRotation(int axis, int direction, const char* statusFormat);
+    void AdjustRanges(bool automatic);
+    // The preview pixels per common pixel of the first reference channel, per axis.
+    PreviewRatios Ratios() const;
+    // The shown side's preview of the shown channel; null for the fused image or none.
+    Img3DRecord* ShownPreview();
     void ResetPose();
     // The side's digits, names, records and description (side 0 target, 1 reference).
     std::string* Names(int side) { return side == 0 ? strTargetName : strReferenceName; }
@@ -223,4 +293,5 @@ private:
 
     CTarvelDoc* doc_;
     DocumentFrame* frame_;
+    RegisteredMessageMap messages_;
 };

@@ -338,3 +338,29 @@ bool C3DRegDlg::SaveVoi(std::string& message, const std::string& path, int show)
     if (show) MessageBox(this, Q(message), QStringLiteral("Attention!"), MB_OK);
     return false;
 }
+
+void C3DRegDlg::OnReload() {
+    if (!bLoaded || TargetCount() == 0 || !pCommonPixel) return;
+    RigidTransParams logged;
+    int loggedX = 0, loggedY = 0;
+    if (!ReadCoRegistration(logged, loggedX, loggedY, TargetLog(), strReferenceName[0].c_str(),
+                            nullptr, nReferenceDigits)) {
+        SetStatus("No registration parameters found in the  log file.");
+        return;
+    }
+    const std::string differences = FlipDifferences(loggedX, loggedY, bFlipX, bFlipY);
+    // The stored transform belongs to the stored flips; the panel's flips stay as they are.
+    if (!differences.empty() &&
+        MessageBox(this,
+                   Q("Flip option in the log file does not match current setting!" + differences +
+                     "\nDo you still want to load the parameters?"),
+                   QStringLiteral("Attention!"), MB_YESNO) != IDYES)
+        return;
+    pose = ShiftsToPixels(logged, *pCommonPixel);
+    regPose.SetEulerAngles(pose.angle[0], pose.angle[1], pose.angle[2]);
+    bTargetViewsStale = bReferenceViewsStale = 1;
+    std::string ignored;
+    RetrieveViews(ignored, nullptr, nullptr, nullptr, 1);
+    UpdateControls(4, -1, nullptr);
+    SetStatus("Registration parameters loaded from the log file.");
+}

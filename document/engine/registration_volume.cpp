@@ -141,12 +141,14 @@ private:
         x = img3D_.startX;
         y = img3D_.startY;
         if (fill_.keepStart) return;
+        // The offsets are where the output starts, in dataset pixels: the dataset's centre shows
+        // that far past them.
         if (std::fabs(img3D_.width * img3D_.pixelSizeX - global_.width * global_.pixelSizeX) >
             global_.pixelSizeX)
-            x = (img3D_.offsetX + global_.centreX) * global_.pixelSizeX / img3D_.pixelSizeX;
+            x = (global_.centreX - img3D_.offsetX) * global_.pixelSizeX / img3D_.pixelSizeX;
         if (std::fabs(img3D_.height * img3D_.pixelSizeY - global_.height * global_.pixelSizeY) >
             global_.pixelSizeY)
-            y = (img3D_.offsetY + global_.centreY) * global_.pixelSizeY / img3D_.pixelSizeY;
+            y = (global_.centreY - img3D_.offsetY) * global_.pixelSizeY / img3D_.pixelSizeY;
     }
 
     void SampleSlice(int32_t i, int32_t q, int32_t s) {

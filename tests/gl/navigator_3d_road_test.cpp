@@ -15,7 +15,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
-#include "shell/PumpPendingMessages.h"
+#include "platform/qt/PumpPendingMessages.h"
 #include "tests/shell/quiet_program.h"
 #include "tests/shell/planes_of_files.h"
 #include "tests/support/ScriptedUser.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <QLabel>
+
 #include "core/settings.h"
 #include "display/engine/ImageWindowModel.h"
 #include "document/CTarvelDoc.h"
@@ -80,6 +82,14 @@ protected:
         panel.nReferenceChannels += 100;
         panel.bLoaded = 1;
         ASSERT_EQ(panel.AllocatePlaneBuffers(1), 1);
+    }
+
+    // Both sides chosen and loaded through "Load" as the person does it.
+    void LoadByButton(const std::string& target, const std::string& reference) {
+        Choose(1, reference);
+        Choose(0, target);
+        panel.OnLoad();
+        ASSERT_EQ(panel.bLoaded, 1) << panel.status->text().toStdString();
     }
 
     tq::test::TempDir folder;

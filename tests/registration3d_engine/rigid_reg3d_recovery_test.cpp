@@ -7,6 +7,7 @@
 
 #include "core/RegPose.h"
 #include "registration3d/engine/rigid_reg3d.h"
+#include "tests/support/pose_residual.h"
 #include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 
@@ -49,14 +50,6 @@ void Load(VolumeBuffer& v, const std::string& path) {
     for (int z = 0; z < 96; ++z)
         for (int y = 0; y < 96; ++y)
             std::copy_n(bytes.data() + (size_t(z) * 96 + y) * 96, 96, v.Row8(z, y));
-}
-
-// The angle in degrees of the turn that takes pose a to pose b.
-double ResidualDegrees(const RegPose& a, const RegPose& b) {
-    const vec3 ax[3] = {a.axis0, a.axis1, a.axis2}, bx[3] = {b.axis0, b.axis1, b.axis2};
-    double trace = 0;
-    for (int k = 0; k < 3; ++k) trace += vec3::Dot(ax[k], bx[k]);
-    return std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / 3.14159265358979;
 }
 
 }  // namespace
@@ -103,5 +96,5 @@ TEST(RigidReg3DRecovery, FindsAShiftAndTurnOfAnEllipsoidPhantom) {
     // valley; the turn they make together is what is found.
     RegPose found;
     found.SetEulerAngles(result[3], result[4], result[5]);
-    EXPECT_LT(ResidualDegrees(found, truth), 0.3) << log;
+    EXPECT_LT(tq::test::ResidualDegrees(found, truth), 0.3) << log;
 }

@@ -15,7 +15,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
-#include "shell/PumpPendingMessages.h"
+#include "platform/qt/PumpPendingMessages.h"
 #include "shell/engine/startup_rules.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"

@@ -19,7 +19,7 @@
 #include "shell/CMainFrame.h"
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
-#include "shell/PumpPendingMessages.h"
+#include "platform/qt/PumpPendingMessages.h"
 #include "tests/shell/quiet_program.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/run_python.h"

@@ -1,4 +1,4 @@
-#include "shell/PumpPendingMessages.h"
+#include "platform/qt/PumpPendingMessages.h"
 
 #include <QCoreApplication>
 #include <QEvent>
