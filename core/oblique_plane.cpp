@@ -1,6 +1,7 @@
 #include "core/oblique_plane.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -99,19 +100,23 @@ bool GridOf(const VolumeBuffer& vol, const PlaneSteps& steps, int w, int spv, bo
     return true;
 }
 
+// Rows [firstRow, endRow) of the plane (clamped to its height); on all cores when `pooled` and
+// the plane is large, else on this thread.
 template <class T>
 int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const SIZE* size,
                 const float* centreColumn, const float* centreRow, float su, float sv,
-                int interpolate, const vec3* shift) {
+                int interpolate, const vec3* shift, int firstRow, int endRow, bool pooled) {
     if (std::fabs(vec3::Dot(u, v)) > 0.001f) return 0;
     const int w = size ? size->cx : vol->width;
     const int h = size ? size->cy : vol->height;
-    if (w <= 0 || h <= 0) return 1;
+    const int j0 = std::max(firstRow, 0), j1 = std::min(endRow, h);
+    if (w <= 0 || j1 <= j0) return 1;
     const int spv = vol->samplesPerVoxel == 3 ? 3 : 1;
     PlaneGrid g;
     const PlaneSteps steps = StepsOf(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
     if (!GridOf(*vol, steps, w, spv, interpolate != 0, g)) {
-        std::memset(out, 0, sizeof(T) * size_t(w) * size_t(h) * size_t(spv));
+        const size_t row = size_t(w) * size_t(spv);
+        std::memset(out + size_t(j0) * row, 0, sizeof(T) * row * size_t(j1 - j0));
         return 1;
     }
     // Small planes (the registration samples thousands of them) and copies of whole rows (as
@@ -119,11 +124,11 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     // the next band as it is free, so that bands that miss the volume do not leave cores idle.
     constexpr int kBandRows = 16;
     const bool rowCopies = g.axisCopy && g.steps.ux == 1;
-    if (rowCopies || int64_t(w) * h < (int64_t(1) << 18)) {
-        SamplePlaneRows(g, out, 0, h);
+    if (!pooled || rowCopies || int64_t(w) * (j1 - j0) < (int64_t(1) << 18)) {
+        SamplePlaneRows(g, out, j0, j1);
     } else {
-        BandPool::Shared().Run(h, kBandRows,
-                               [&](int j0, int j1) { SamplePlaneRows(g, out, j0, j1); });
+        BandPool::Shared().Run(j1 - j0, kBandRows,
+                               [&](int b0, int b1) { SamplePlaneRows(g, out, j0 + b0, j0 + b1); });
     }
     return 1;
 }
@@ -135,7 +140,7 @@ int SampleObliquePlane8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec
                         const float* centreRow, float stepU, float stepV, int interpolate,
                         const vec3* shift) {
     return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
-                       stepV, interpolate, shift);
+                       stepV, interpolate, shift, 0, INT_MAX, true);
 }
 
 int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
@@ -143,7 +148,7 @@ int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, ve
                          const float* centreRow, float stepU, float stepV, int interpolate,
                          const vec3* shift) {
     return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
-                       stepV, interpolate, shift);
+                       stepV, interpolate, shift, 0, INT_MAX, true);
 }
 
 int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV, uint8_t* out,
@@ -182,4 +187,20 @@ int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 ax
     if (type != 1 && type != 2)
         for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(sum[i] / thickness + 0.5f);
     return 1;
+}
+
+int SampleObliquePlaneRows8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                            uint8_t* out, const SIZE* size, const float* centreColumn,
+                            const float* centreRow, float stepU, float stepV, int interpolate,
+                            const vec3* shift, int firstRow, int endRow) {
+    return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
+                       stepV, interpolate, shift, firstRow, endRow, false);
+}
+
+int SampleObliquePlaneRows16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                             uint16_t* out, const SIZE* size, const float* centreColumn,
+                             const float* centreRow, float stepU, float stepV, int interpolate,
+                             const vec3* shift, int firstRow, int endRow) {
+    return SamplePlane(volume, centre, axisU, axisV, out, size, centreColumn, centreRow, stepU,
+                       stepV, interpolate, shift, firstRow, endRow, false);
 }

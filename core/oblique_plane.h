@@ -24,6 +24,19 @@ int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, ve
                          const float* centreRow, float stepU, float stepV, int interpolate,
                          const vec3* shift);
 
+// Rows [firstRow, endRow) of the same plane, on the calling thread: out is the whole plane's
+// buffer, and the rows hold exactly what the whole plane's sampling puts there. Callers that cut
+// many planes at once sample the same rows of neighbouring planes together, whose voxels then
+// stay in the cache.
+int SampleObliquePlaneRows8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                            uint8_t* out, const SIZE* size, const float* centreColumn,
+                            const float* centreRow, float stepU, float stepV, int interpolate,
+                            const vec3* shift, int firstRow, int endRow);
+int SampleObliquePlaneRows16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
+                             uint16_t* out, const SIZE* size, const float* centreColumn,
+                             const float* centreRow, float stepU, float stepV, int interpolate,
+                             const vec3* shift, int firstRow, int endRow);
+
 // A slab of `thickness` planes one slice apart around centre.z, reduced to their maximum
 // (type 1), minimum (2) or rounded mean (other types). Thickness below 2 samples one plane.
 int GetObliqueSlab8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV, uint8_t* out,

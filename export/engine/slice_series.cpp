@@ -62,23 +62,27 @@ int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std
     }
 }
 
-int SamplePlane(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint8_t* out, const SIZE& size,
-                const float& offsetU, const float& offsetV, const vec3* shift) {
-    return SampleObliquePlane8(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
-                               shift);
+int SampleRows(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint8_t* out, const SIZE& size,
+               const float& offsetU, const float& offsetV, const vec3* shift, int j0, int j1) {
+    return SampleObliquePlaneRows8(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
+                                   shift, j0, j1);
 }
 
-int SamplePlane(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint16_t* out, const SIZE& size,
-                const float& offsetU, const float& offsetV, const vec3* shift) {
-    return SampleObliquePlane16(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
-                                shift);
+int SampleRows(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint16_t* out, const SIZE& size,
+               const float& offsetU, const float& offsetV, const vec3* shift, int j0, int j1) {
+    return SampleObliquePlaneRows16(&volume, p, u, v, out, &size, &offsetU, &offsetV, 1.0f, 1.0f, 1,
+                                    shift, j0, j1);
 }
 
-// Planes sampled at once: enough for every core, few enough to keep their buffers small.
+// Planes sampled at once: enough to share their voxels and to keep every core writing, few
+// enough to keep their buffers small.
 int PlanesAtOnce(size_t planeBytes) {
     constexpr size_t kBudget = size_t(32) << 20;
-    return int(std::clamp<size_t>(kBudget / std::max<size_t>(planeBytes, 1), 1, 8));
+    return int(std::clamp<size_t>(kBudget / std::max<size_t>(planeBytes, 1), 1, 16));
 }
+
+// Rows sampled together across the planes of a batch.
+constexpr int kBandRows = 8;
 
 enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
 
@@ -162,14 +166,22 @@ int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const Vo
             progress->SetText(
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
+        // The same rows of all planes of the batch are sampled together: neighbouring planes
+        // take nearly the same voxels, which are then still in the cache.
+        std::fill(outcome.begin(), outcome.end(), kWritten);
+        const int bands = (plan.height + kBandRows - 1) / kBandRows;
+        BandPool::Shared().Run(bands, 1, [&](int first, int last) {
+            for (int b = first; b < last; ++b)
+                for (int k = 0; k < keep; ++k)
+                    if (SampleRows(volume, at[size_t(k)].centre, u, v,
+                                   planes.data() + size_t(k) * planeSamples, size, offsetU, offsetV,
+                                   shiftPtr, b * kBandRows, (b + 1) * kBandRows) == 0)
+                        outcome[size_t(k)] = kNotSampled;
+        });
         BandPool::Shared().Run(keep, 1, [&](int first, int last) {
             for (int k = first; k < last; ++k) {
+                if (outcome[size_t(k)] == kNotSampled) continue;
                 T* out = planes.data() + size_t(k) * planeSamples;
-                if (SamplePlane(volume, at[size_t(k)].centre, u, v, out, size, offsetU, offsetV,
-                                shiftPtr) == 0) {
-                    outcome[size_t(k)] = kNotSampled;
-                    continue;
-                }
                 if constexpr (sizeof(T) == 1) {
                     if (stretching)
                         for (size_t q = 0; q < planeSamples; ++q) out[q] = stretch[out[q]];
@@ -177,10 +189,8 @@ int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const Vo
                 if ((job.flip & 3) != 0)
                     FlipSlice(reinterpret_cast<uint8_t*>(out), plan.width, plan.height,
                               samples * int(sizeof(T)), job.flip);
-                outcome[size_t(k)] =
-                    WriteSlice(job, plan, FileName(job, ext, at[size_t(k)].number), out, samples)
-                        ? kWritten
-                        : kNotWritten;
+                if (!WriteSlice(job, plan, FileName(job, ext, at[size_t(k)].number), out, samples))
+                    outcome[size_t(k)] = kNotWritten;
             }
         });
         // A failure is reported for the first plane that failed; files of the batch written

@@ -207,6 +207,34 @@ TEST(SampleObliquePlane, LargePlanesSampledOnAllCoresEqualTheirBandsSampledAlone
     EXPECT_LT(differing, big.size() / 1000);  // only rounding at a truncation boundary
 }
 
+// Rows cut on their own are exactly the whole plane's, bands running past the last row included;
+// a volume with nothing to sample zeroes only the rows asked for.
+TEST(SampleObliquePlane, RowsCutOnTheirOwnAreTheWholePlanesRows) {
+    VolumeBuffer v;
+    vec3 u, axisV;
+    ASSERT_TRUE(LargePlaneVolume(v, u, axisV));
+    const vec3 c(48, 40, 32);
+    const SIZE size{130, 90};
+    const float column = 61.25f, row = 47.5f;
+    std::vector<uint16_t> whole(size_t(size.cx) * size.cy), rows(whole.size(), 7);
+    ASSERT_EQ(SampleObliquePlane16(&v, c, u, axisV, whole.data(), &size, &column, &row, 0.7f, 0.9f,
+                                   1, nullptr),
+              1);
+    for (int j0 = 0; j0 < size.cy; j0 += 8)
+        ASSERT_EQ(SampleObliquePlaneRows16(&v, c, u, axisV, rows.data(), &size, &column, &row, 0.7f,
+                                           0.9f, 1, nullptr, j0, j0 + 8),
+                  1);
+    EXPECT_EQ(rows, whole);
+
+    VolumeBuffer empty;
+    std::vector<uint8_t> bytes(size_t(size.cx) * size.cy, 7);
+    ASSERT_EQ(SampleObliquePlaneRows8(&empty, c, u, axisV, bytes.data(), &size, nullptr, nullptr, 1,
+                                      1, 1, nullptr, 10, 20),
+              1);
+    for (int j = 0; j < size.cy; ++j)
+        EXPECT_EQ(bytes[size_t(j) * size.cx], j >= 10 && j < 20 ? 0 : 7) << j;
+}
+
 TEST(SampleObliquePlane, ReadsNothingOutsideTheVolumeWhateverTheGeometry) {
     // A volume of one slice: every voxel lies on the outer layer, which gives the voxel itself.
     VolumeBuffer flat;
