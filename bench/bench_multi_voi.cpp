@@ -67,9 +67,14 @@ struct OpenSeries {
         doc.strSystemFolder = g_folder.string();
         frame = std::make_unique<CMainFrame>(&doc);
         frame->SetSleep([](int) {});
-        if (doc.LoadDataset(Series().front(), 1, 0, 4, 0, 0) != 0 || doc.bImg3DInRam == 0 ||
+        // Held in memory at full resolution, as the panel's save brings it before cutting.
+        std::string reason;
+        if (doc.LoadDataset(Series().front(), 1, 0, 4, 0, 0) != 0 ||
+            !frame->ReloadFor3DInMemory(reason, false) || doc.bImg3DInRam == 0 ||
             doc.nVolSlicesTotal != kSide) {
-            fault = "the series was not loaded whole in memory";
+            fault = "the series was not loaded whole in memory (in memory " +
+                    std::to_string(doc.bImg3DInRam) + ", " + std::to_string(doc.nVolSlicesTotal) +
+                    " slices)";
             return;
         }
         std::string error, info;
