@@ -1,7 +1,7 @@
 // The multi-VOI panel's save of every VOI: 8 VOIs of 128^3 from a 512^3 8-bit volume held in
 // memory (a BMP series opened in 3D through the real frame), each written as a BMP series with its
 // scan log in a sub-folder of its own; beside the plain loop that copies the same boxes row by row
-// and writes each output slice's bytes to a file, in the same run. bench/peers_multi_voi.py times
+// and writes each output slice's bytes to a new file, in the same run. bench/peers_multi_voi.py times
 // numpy slicing of the same boxes written by PIL.
 #include <benchmark/benchmark.h>
 
@@ -67,9 +67,14 @@ struct OpenSeries {
         doc.strSystemFolder = g_folder.string();
         frame = std::make_unique<CMainFrame>(&doc);
         frame->SetSleep([](int) {});
-        if (doc.LoadDataset(Series().front(), 1, 0, 4, 0, 0) != 0 || doc.bImg3DInRam == 0 ||
+        // Held in memory at full resolution, as the panel's save brings it before cutting.
+        std::string reason;
+        if (doc.LoadDataset(Series().front(), 1, 0, 4, 0, 0) != 0 ||
+            !frame->ReloadFor3DInMemory(reason, false) || doc.bImg3DInRam == 0 ||
             doc.nVolSlicesTotal != kSide) {
-            fault = "the series was not loaded whole in memory";
+            fault = "the series was not loaded whole in memory (in memory " +
+                    std::to_string(doc.bImg3DInRam) + ", " + std::to_string(doc.nVolSlicesTotal) +
+                    " slices)";
             return;
         }
         std::string error, info;
@@ -113,7 +118,8 @@ void BM_SaveAllVois(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * int64_t{kVois} * kVoi * kVoi * kVoi);
 }
 
-// Copies each box out of a volume in memory row by row and writes each output slice's bytes.
+// Copies each box out of a volume in memory row by row and writes each output slice's bytes to
+// a new file.
 void BM_PlainCopyWrite(benchmark::State& state) {
     std::vector<uint8_t> volume(size_t(kSide) * kSide * kSide);
     for (size_t i = 0; i < volume.size(); ++i) volume[i] = uint8_t(i * 2654435761u >> 24);
@@ -130,6 +136,9 @@ void BM_PlainCopyWrite(benchmark::State& state) {
                                 &volume[(size_t(z0 + k) * kSide + (y0 + r)) * kSide + x0], kVoi);
                 const std::string name =
                     (out / ("v" + std::to_string(v) + "_" + std::to_string(k) + ".raw")).string();
+                // A fresh file, as the save writes after removing the earlier series: ext4 flushes a
+                // file truncated and rewritten when it is closed.
+                unlink(name.c_str());
                 const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
                 if (fd < 0 || write(fd, slice.data(), slice.size()) < 0)
                     state.SkipWithError("write");

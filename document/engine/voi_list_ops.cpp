@@ -106,10 +106,14 @@ int CopyVoiList(const VoiList& source, VoiList& target) {
         r[2] = float(source.iDownZ) / float(std::max(1, target.iDownZ));
     } else {
         // The sizes in micrometres of one voxel of each volume: a VOI keeps its place in space.
+        // A list that states no voxel size (a list file without one) is in the volume's own
+        // voxels; scaled by nothing, every VOI would shrink to nothing.
         auto ratio = [](int32_t sourceDown, float sourcePixel, int32_t targetDown,
                         float targetPixel) {
             const float to = float(std::max(1, targetDown)) * targetPixel;
-            return to > 0.0f ? float(std::max(1, sourceDown)) * sourcePixel / to : 1.0f;
+            if (!(sourcePixel > 0.0f) || !(to > 0.0f))
+                return float(std::max(1, sourceDown)) / float(std::max(1, targetDown));
+            return float(std::max(1, sourceDown)) * sourcePixel / to;
         };
         r[0] = ratio(source.iDownX, source.fPixelX, target.iDownX, target.fPixelX);
         r[1] = ratio(source.iDownY, source.fPixelY, target.iDownY, target.fPixelY);

@@ -116,6 +116,12 @@ TEST(VoiListOps, CopyConvertsByFactorsOrByVoxelSizes) {
     OwnedList fine(2000, 2000, 1, 5.0f);
     ASSERT_EQ(CopyVoiList(coarse.list, fine.list), 1);
     EXPECT_EQ(At(fine.list, 0), (Box{600, 600, 200, 100, 100, 40}));
+
+    // A list file that states no voxel size: its VOIs are in the volume's voxels, not emptied.
+    OwnedList unsized(1000, 1000, 1, 0.0f, {{300, 300, 100, 50, 50, 20}});
+    OwnedList sized(1000, 1000, 1, 10.0f);
+    ASSERT_EQ(CopyVoiList(unsized.list, sized.list), 1);
+    EXPECT_EQ(At(sized.list, 0), (Box{300, 300, 100, 50, 50, 20}));
 }
 
 TEST(VoiListOps, CopyClipsEachAxisOnItsOwnAndStartsStayNonNegative) {

@@ -4,7 +4,8 @@
 # of its own with a private configuration. The program must end by itself with status 0, each
 # VOI's series in its sub-folder must equal the numpy box of the source (both read by PIL), and
 # with "Multi-VOI Remove Original Files" set the source must be gone while the VOI series stay.
-# On a projection dataset the task must not end the program: it shows why instead.
+# On a projection dataset the task must not end the program: it shows why instead. "/m0" with a
+# list of three fills the panel without saving (the screen is kept to be looked at).
 #   real_program_multivoi.sh TARVEL MAKE_DATASET SCREENSHOT_FOLDER
 set -euo pipefail
 
@@ -138,6 +139,29 @@ xdotool key --clearmodifiers Return
 window_goes "$box" "the box stayed after Return"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the box on projections"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+# 4. "/m0" with a list of three VOIs: the panel is filled and nothing is saved; the screen is kept
+#    to be looked at.
+/usr/bin/python3 - "$work/three.vlf" <<'PY' || fail "configparser could not write the list of three"
+import configparser, sys
+ini = configparser.ConfigParser()
+ini.optionxform = str
+ini['Image Dimension For VOI'] = {'Global Image Width': '64', 'Global Image Height': '48',
+    'Global Image Slices': '16'}
+ini['VOI List'] = {'ROI 0 Dimension': '0 12 10 5 4 6 2', 'ROI 0 Name': 'Bone1',
+    'ROI 1 Dimension': '0 16 8 4 40 20 8', 'ROI 1 Name': 'Bone2',
+    'ROI 2 Dimension': '0 10 10 6 20 30 4', 'ROI 2 Name': 'Bone3', 'Number of VOI': '3'}
+with open(sys.argv[1], 'w') as out:
+    ini.write(out)
+PY
+write_settings 1 0
+start_tarvel '^Tarvel - scan' "$tarvel" "$work/one/scan0000.bmp" "/m0$work/three.vlf"
+sleep 2
+import -window root "$shots/panel_three_vois.png"
+[ -z "$(modal_window)" ] || fail "\"/m0\" showed a box"
+[ ! -d "$work/one/Bone1" ] || fail "\"/m0\" saved the VOIs"
 kill "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
