@@ -194,6 +194,9 @@ TEST_F(Reg2DPanelTest, TruncatedTiffFailsWithTheReadersText) {
     EXPECT_TRUE(box.text.startsWith("Failed load images to main display: \n"))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("Target image is not yet loaded.")) << box.text.toStdString();
+    // The reader's own words come first.
+    EXPECT_TRUE(box.text.contains("Possible reason: invalid or corrupted file"))
+        << box.text.toStdString();
     EXPECT_EQ(box.caption.toStdString(), "Attention!");
 }
 
