@@ -79,7 +79,8 @@ void C2DRegDlg::BuildControls() {
     list->setMinimumHeight(80);
     inputLayout->addWidget(list, 0, 0, 1, 4);
     loadButton = Button("Load", "1094", input);
-    useTargetResolution = Named(new QCheckBox(QStringLiteral(" Use target resolution"), input), "1064");
+    useTargetResolution =
+        Named(new QCheckBox(QStringLiteral(" Use target resolution"), input), "1064");
     flipX = Named(new QCheckBox(QStringLiteral("Flip target in X"), input), "1156");
     flipY = Named(new QCheckBox(QStringLiteral("Flip target in Y"), input), "1157");
     dataInfoButton = Button("Data info", "1095", input);

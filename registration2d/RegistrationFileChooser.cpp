@@ -32,10 +32,10 @@ int ChooseRegistrationFile(QWidget* owner, std::string& path, const std::string&
     }
     for (;;) {
         // A folder is chosen as a folder, not as the folder of a made-up file name in it.
-        const QString answer =
-            folder ? ChooseFolder(owner, request.caption, QString::fromStdString(GetFolder(path, false)))
-            : save ? ChooseSaveFile(request)
-                   : ChooseOpenFile(request);
+        const QString answer = folder ? ChooseFolder(owner, request.caption,
+                                                     QString::fromStdString(GetFolder(path, false)))
+                               : save ? ChooseSaveFile(request)
+                                      : ChooseOpenFile(request);
         if (answer.isEmpty()) return 0;
         const std::string result = answer.toStdString();
         if (result.size() > 3) {

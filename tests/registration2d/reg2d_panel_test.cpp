@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cmath>
@@ -194,6 +195,9 @@ TEST_F(Reg2DPanelTest, TruncatedTiffFailsWithTheReadersText) {
     EXPECT_TRUE(box.text.startsWith("Failed load images to main display: \n"))
         << box.text.toStdString();
     EXPECT_TRUE(box.text.contains("Target image is not yet loaded.")) << box.text.toStdString();
+    // The reader's own words come first.
+    EXPECT_TRUE(box.text.contains("Possible reason: invalid or corrupted file"))
+        << box.text.toStdString();
     EXPECT_EQ(box.caption.toStdString(), "Attention!");
 }
 
@@ -266,6 +270,27 @@ TEST_F(Reg2DPanelTest, ContrastControlsFollowTheShownImage) {
             panel.grab().save(QString("%1/reg2d_panel_mode%2.png").arg(out).arg(mode));
         }
     }
+}
+
+TEST_F(Reg2DPanelTest, StepButtonsShowTheirPictures) {
+    // Each step button carries a picture for rest, one while held down and a grey one while
+    // disabled, all compiled into the program, and takes the picture's size.
+    for (QToolButton* b : {panel.upButton, panel.downButton, panel.leftButton, panel.rightButton,
+                           panel.rotateLeftButton, panel.rotateRightButton, panel.zoomInButton,
+                           panel.zoomOutButton}) {
+        const QString name = b->text();
+        const QImage rest = b->icon().pixmap(32, 32, QIcon::Normal).toImage();
+        const QImage off = b->icon().pixmap(32, 32, QIcon::Disabled).toImage();
+        ASSERT_FALSE(rest.isNull()) << name.toStdString();
+        EXPECT_EQ(b->iconSize(), QSize(32, 32)) << name.toStdString();
+        EXPECT_NE(rest, off) << name.toStdString();
+        emit b->pressed();
+        EXPECT_NE(b->icon().pixmap(32, 32, QIcon::Normal).toImage(), rest) << name.toStdString();
+        emit b->released();
+        EXPECT_EQ(b->icon().pixmap(32, 32, QIcon::Normal).toImage(), rest) << name.toStdString();
+    }
+    EXPECT_EQ(panel.rotateRightButton->objectName(), "1169");
+    EXPECT_EQ(panel.zoomOutButton->objectName(), "1187");
 }
 
 TEST_F(Reg2DPanelTest, OptionsComeFromThePreferencesAndReturnToPanelAndDocument) {

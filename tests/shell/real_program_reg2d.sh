@@ -79,7 +79,7 @@ xdotool getwindowname "$window" | grep -q '2D reg: scan.png <> scan.png' ||
 import -window root "$shots/loaded.png"
 import -window "$panel" "$shots/panel_loaded.png"
 
-click_at 148 708         # Register
+click_at 148 757         # Register
 sleep 2
 for _ in $(seq $((step_wait * 4))); do
     busy || break
@@ -89,7 +89,7 @@ sleep 1
 import -window root "$shots/registered.png"
 
 # "Save ...": the prompt keeps "png"; both options are ticked.
-click_at 457 708         # Save ...
+click_at 457 757         # Save ...
 prompt=
 for _ in $(seq $((step_wait * 4))); do
     prompt=$(modal_window) || true
