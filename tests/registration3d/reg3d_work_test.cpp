@@ -103,7 +103,7 @@ TEST_F(Reg3DWorkTest, PseudoThreeDBringsAShiftedTargetBack) {
     EXPECT_EQ(panel.bBusy.load(), 0);
 }
 
-TEST_F(Reg3DWorkTest, AStoppedTrueThreeDRunFailsWithoutABox) {
+TEST_F(Reg3DWorkTest, StoppedAndFailedTrueThreeDRunsShowNoBox) {
     LoadEqualPair();
     panel.iStrategy = 1;
     // The person has pressed Stop before the search starts.
@@ -114,6 +114,15 @@ TEST_F(Reg3DWorkTest, AStoppedTrueThreeDRunFailsWithoutABox) {
     EXPECT_EQ(user.shown().size(), asked);
     EXPECT_FLOAT_EQ(panel.pose.shift[0], before.shift[0]);
     EXPECT_EQ(doc.bBusy.load(), 0);
+
+    // Nothing to search (every parameter frozen): the run fails, said on the status line only.
+    panel.iStopFlag.exchange(0);
+    panel.SetStatus("True 3D registration: an earlier success. ");
+    panel.fShiftRange = 0.05f;
+    panel.fRotationRange3D = 0;
+    EXPECT_EQ(panel.RegisterTrue3D(nullptr), 1);
+    EXPECT_EQ(user.shown().size(), asked);
+    EXPECT_EQ(panel.status->text().toStdString(), "True 3D registration: failed. ");
 }
 
 TEST_F(Reg3DWorkTest, OneViewRunRegistersTheViewsPicturesAndMovesThePoseInItsPlane) {

@@ -4,7 +4,8 @@
 # two series with scan logs), "3D Registration" reached through the keyboard in the Actions menu,
 # both rows of the panel's list double-clicked and answered in the file chooser, "Load", the
 # options set to "True 3D", "Register all", "Keep" (the target's log read by configparser must
-# hold the transform in micrometres), "Reset" and "Reload".
+# hold the transform in micrometres), "Reset" and "Reload" (kept again, the same transform), then
+# pseudo-3D from no motion.
 #   real_program_reg3d.sh TARVEL MAKE_DATASET SCREENSHOT_FOLDER
 set -euo pipefail
 
@@ -166,6 +167,10 @@ import -window "$panel" "$shots/panel_reset.png"
 click_at 371 743          # Reload
 sleep 2
 import -window "$panel" "$shots/panel_reloaded.png"
+# What "Reload" brought back is kept again and read: the same transform.
+click_at 99 743           # Keep
+dismiss_box keep_reloaded
+check_kept 0.3 || fail "Reload did not bring the registered pose back"
 
 # Pseudo-3D on the same pair from no motion.
 set_strategy Up
