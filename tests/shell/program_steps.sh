@@ -21,7 +21,9 @@ start_tarvel() {
     window=
     for _ in $(seq $((window_wait * 4))); do
         kill -0 "$pid" 2>/dev/null || fail "tarvel ended before its window showed"
-        window=$(xdotool search --onlyvisible --name "$title" 2>/dev/null | head -n 1) || true
+        # This copy's own window: another running copy may carry the same title.
+        window=$(xdotool search --all --onlyvisible --pid "$pid" --name "$title" 2>/dev/null |
+            head -n 1) || true
         [ -n "$window" ] && break
         sleep 0.25
     done
