@@ -8,10 +8,8 @@ Prints times in ms and the ratio.
 usage: peers_multi_voi.py BENCH_MULTI_VOI_PROGRAM
 """
 import glob
-import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
@@ -22,19 +20,6 @@ import peer_timing
 
 SIDE, VOI = 512, 128
 STARTS = [(x, y, z) for z in (64, 320) for y in (64, 320) for x in (64, 320)]
-
-
-def tarvel_ms(program, folder):
-    out = os.path.join(folder, "tarvel.json")
-    run = subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                         check=True, capture_output=True, text=True,
-                         env=dict(os.environ, TARVEL_BENCH_MULTI_VOI_DIR=folder))
-    for line in run.stdout.splitlines():
-        if "plain loop" in line:
-            print(line)
-    with open(out) as f:
-        return {b["run_name"].split("/")[0].removeprefix("BM_"): b["real_time"]
-                for b in json.load(f)["benchmarks"] if b["time_unit"] == "ms"}
 
 
 def pil_save(volume, out):
@@ -51,7 +36,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as folder:
-        ours = tarvel_ms(sys.argv[1], folder)
+        ours = peer_timing.tarvel_ms(sys.argv[1], folder, "TARVEL_BENCH_MULTI_VOI_DIR")
         paths = sorted(p for p in glob.glob(os.path.join(folder, "src", "scan*.bmp"))
                        if re.search(r"scan\d{4}\.bmp$", p))
         volume = np.stack([np.asarray(Image.open(p)) for p in paths])

@@ -7,10 +7,8 @@ and tifffile writes of the same VOI in the same session. Prints times in ms and 
 usage: peers_save_voi.py BENCH_SAVE_VOI_PROGRAM
 """
 import glob
-import json
 import math
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -19,19 +17,6 @@ import tifffile
 from scipy.ndimage import affine_transform
 
 import peer_timing
-
-
-def tarvel_ms(program, folder):
-    out = os.path.join(folder, "tarvel.json")
-    run = subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                         check=True, capture_output=True, text=True,
-                         env=dict(os.environ, TARVEL_BENCH_SAVE_VOI_DIR=folder))
-    for line in run.stdout.splitlines():
-        if "plain loop" in line:
-            print(line)
-    with open(out) as f:
-        return {b["run_name"].split("/")[0].removeprefix("BM_"): b["real_time"]
-                for b in json.load(f)["benchmarks"] if b["time_unit"] == "ms"}
 
 
 def euler_zxz(a, b, c):
@@ -61,7 +46,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as folder:
-        ours = tarvel_ms(sys.argv[1], folder)
+        ours = peer_timing.tarvel_ms(sys.argv[1], folder, "TARVEL_BENCH_SAVE_VOI_DIR")
         paths = sorted(glob.glob(os.path.join(folder, "src", "bench_rec[0-9]*.tif")))
         out = os.path.join(folder, "peer")
         os.makedirs(out, exist_ok=True)

@@ -11,6 +11,7 @@
 #include "platform/qt/CAskValueDlg.h"
 #include "platform/qt/UserDialogs.h"
 #include "registration2d/C2DRegDlg.h"
+#include "registration2d/DisplayContrastPrompt.h"
 #include "registration2d/engine/RegManualAlign.h"
 
 RegImage2D* C2DRegDlg::ShownGreyImage() {
@@ -64,20 +65,8 @@ void C2DRegDlg::OnColorSchemeChange() {
 LRESULT C2DRegDlg::OnChangeColorScale(WPARAM wParam, LPARAM) {
     RegImage2D* image = ShownGreyImage();
     if (wParam != 1 || !image) return 0;
-    CAskValueDlg prompt(this);
-    prompt.titleText = QStringLiteral("Adjust manually the display contrast");
-    prompt.messageText = QStringLiteral("Contrast is defined by [low, high] (value: 0...255)");
-    prompt.valueShown[0] = prompt.valueShown[1] = 1;
-    prompt.labelText[0] = QStringLiteral("Low limit(%d)");
-    prompt.labelText[1] = QStringLiteral("High limit(%d)");
-    prompt.valueText[0] = QString::number(image->lowerMarker);
-    prompt.valueText[1] = QString::number(image->upperMarker);
-    int low = 0, high = 0;
-    do {
-        if (prompt.DoModal() != IDOK) return 0;
-        low = int(StrToDoubleC(prompt.valueText[0].toStdString().c_str()));
-        high = int(StrToDoubleC(prompt.valueText[1].toStdString().c_str()));
-    } while (!(low < high && low >= 0 && high <= 255));
+    int low = image->lowerMarker, high = image->upperMarker;
+    if (!AskDisplayContrast(this, low, high)) return 0;
     image->lowerMarker = low;
     image->upperMarker = high;
     ShowCurrent();

@@ -13,6 +13,7 @@
 #include "platform/c_locale.h"
 #include "platform/qt/CAskValueDlg.h"
 #include "platform/qt/UserDialogs.h"
+#include "registration2d/DisplayContrastPrompt.h"
 #include "registration2d/engine/RegManualAlign.h"
 #include "registration3d/C3DRegDlg.h"
 #include "registration3d/engine/reg3d_step_rules.h"
@@ -76,20 +77,8 @@ LRESULT C3DRegDlg::OnChangeColorScale(WPARAM wParam, LPARAM) {
     if (wParam != 1 || (iShownImage != 0 && iShownImage != 1)) return 0;
     Img3DRecord* r = pImg3D[iShownImage * 8].get();
     if (r == nullptr) return 0;
-    CAskValueDlg prompt(this);
-    prompt.titleText = QStringLiteral("Adjust manually the display contrast");
-    prompt.messageText = QStringLiteral("Contrast is defined by [low, high] (value: 0...255)");
-    prompt.valueShown[0] = prompt.valueShown[1] = 1;
-    prompt.labelText[0] = QStringLiteral("Low limit(%d)");
-    prompt.labelText[1] = QStringLiteral("High limit(%d)");
-    prompt.valueText[0] = QString::number(r->scaleLower);
-    prompt.valueText[1] = QString::number(r->scaleUpper);
-    int low = 0, high = 0;
-    do {
-        if (prompt.DoModal() != IDOK) return 0;
-        low = int(StrToDoubleC(prompt.valueText[0].toStdString().c_str()));
-        high = int(StrToDoubleC(prompt.valueText[1].toStdString().c_str()));
-    } while (!ValidContrast(low, high));
+    int low = r->scaleLower, high = r->scaleUpper;
+    if (!AskDisplayContrast(this, low, high)) return 0;
     r->scaleLower = low;
     r->scaleUpper = high;
     colorScale->SetScale(ColorScheme(r->scheme), low, high, 0, r->gamma);

@@ -40,3 +40,6 @@ struct ColorScaleUpdate {
     int lower = 0, upper = 0, gamma = 0;
 };
 ColorScaleUpdate DecodeColorScaleUpdate(long wParam, long lParam);
+
+// The contrast prompt's pair is taken when 0 <= low < high <= 255.
+inline bool ValidContrast(int low, int high) { return low >= 0 && low < high && high <= 255; }

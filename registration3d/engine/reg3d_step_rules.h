@@ -21,6 +21,3 @@ struct KeepLoadChoice {
 KeepLoadChoice KeepLoadOptions(int option);
 // After the person chose other files (No): 2 for each ticked box, 1 for the other.
 KeepLoadChoice FlexibleChoice(bool transformTicked, bool voiTicked);
-
-// The contrast prompt's pair is taken when 0 <= low < high <= 255.
-inline bool ValidContrast(int low, int high) { return low >= 0 && low < high && high <= 255; }

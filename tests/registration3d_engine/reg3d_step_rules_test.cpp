@@ -1,6 +1,7 @@
 // Typed angles and shifts, the keep/load options and the contrast prompt of the 3D panel.
 #include <gtest/gtest.h>
 
+#include "registration2d/engine/RegManualAlign.h"
 #include "registration3d/engine/reg3d_step_rules.h"
 
 TEST(Reg3DStepRules, TypedAnglesComeIntoOneTurn) {
