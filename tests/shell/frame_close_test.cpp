@@ -137,6 +137,18 @@ TEST(RegistrationClear, CancelKeepsTheSessionAndShowsItsBar) {
     EXPECT_EQ(f.log, (CallLog{"DisplayImage(4, 0, 1)", "UpdateViews(4, -1, 0, 1, 1)"}));
 }
 
+TEST(RegistrationClear, OpenAnsweredCancelOverA2DSessionShowsNoChooser) {
+    FrameFixture f;
+    CMainFrame& frame = f.Make();
+    f.registration2D.loaded = true;
+    ScriptedUser user;
+    user.AnswerMessageBox(IDCANCEL);
+    frame.RunCommand(CMainFrame::ID_FILE_OPEN);
+    ASSERT_EQ(user.shown().size(), 1u);
+    EXPECT_EQ(user.shown()[0].caption, "Attention!");
+    EXPECT_TRUE(frame.IsBarVisible(ControlBar::Registration2D));
+}
+
 TEST(RegistrationClear, ARunThatNeverStopsAsksAndNoKeepsIt) {
     FrameFixture f;
     CMainFrame& frame = f.Make();
