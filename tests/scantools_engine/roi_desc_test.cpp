@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/curve_file.h"
 #include "scantools/engine/curve_files.h"
+#include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -89,6 +91,56 @@ TEST(RoiDescription, FileHeaderRuleAndRoundedColumns) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(ReadRoiDescHeader(path, header));
     }
+}
+
+// Files another program wrote with Python's csv module: both spacing forms, every gate count the
+// panel offers with its divisions or one short of them, and a file of two curves.
+TEST(RoiDescription, FilesWrittenByPython) {
+    const tq::test::TempDir dir;
+    tq::test::RunPython(
+        "import csv, sys\n"
+        "def write(name, comment, curves=3):\n"
+        "    with open(sys.argv[1] + '/' + name, 'w', newline='') as f:\n"
+        "        w = csv.writer(f, lineterminator='\\r\\n')\n"
+        "        w.writerow(['Format', '  CSV'])\n"
+        "        w.writerow(['#Comments', comment])\n"
+        "        w.writerow(['Property of the curves', ' %d 3 1.000000 1.000000 ' % curves])\n"
+        "        w.writerow(['CURVE'] + [' Y%d' % (c + 1) for c in range(curves)])\n"
+        "        for r in range(3):\n"
+        "            w.writerow([str(r)] + [' %d' % (10 * r + c) for c in range(curves)])\n"
+        "        f.write('\\r\\n')\n"
+        "head = 'GatingROI 12x8 IN 64x64 EVERY 45 DEG SHAPE 0 NrGate %d '\n"
+        "for g in range(2, 17):\n"
+        "    cuts = ''.join(' %.6f ' % (100.0 * i / g) for i in range(g))\n"
+        "    write('full%02d.csv' % g, head % g + cuts)\n"
+        "    write('short%02d.csv' % g, head % g + cuts[:cuts.rindex('  ')])\n"
+        "write('pi.csv', 'GatingROI 12x8 IN 64x64 EVERY 1 OVER 4 PI SHAPE 1 NrGate 2  0.0  50.0 "
+        "')\n"
+        "write('two.csv', head % 2 + ' 0.0  50.0 ', curves=2)\n",
+        {dir.path()});
+    RoiDescHeader header;
+    for (int gates = 2; gates <= 16; ++gates) {
+        SCOPED_TRACE(gates);
+        char name[16];
+        std::snprintf(name, sizeof name, "full%02d.csv", gates);
+        ASSERT_TRUE(ReadRoiDescHeader(dir.file(name), header));
+        EXPECT_EQ(header.gates, gates);
+        ASSERT_EQ(header.divisions.size(), size_t(gates));
+        EXPECT_NEAR(header.divisions.back(), 100.0 * (gates - 1) / gates, 1e-4);
+        std::snprintf(name, sizeof name, "short%02d.csv", gates);
+        ASSERT_TRUE(ReadRoiDescHeader(dir.file(name), header));
+        EXPECT_EQ(header.gates, gates);
+        EXPECT_TRUE(header.divisions.empty());
+    }
+    ASSERT_TRUE(ReadRoiDescHeader(dir.file("pi.csv"), header));
+    EXPECT_FLOAT_EQ(header.spacingDeg, 45);
+    EXPECT_EQ(header.shape, 1);
+    EXPECT_EQ(header.rows, 3);
+    std::vector<int32_t> xs, ys, steps;
+    ASSERT_TRUE(ReadRoiDescColumns(dir.file("pi.csv"), header.rows, xs, ys, steps));
+    EXPECT_EQ(xs, (std::vector<int32_t>{0, 10, 20}));
+    EXPECT_EQ(steps, (std::vector<int32_t>{2, 12, 22}));
+    EXPECT_FALSE(ReadRoiDescHeader(dir.file("two.csv"), header));
 }
 
 }  // namespace
