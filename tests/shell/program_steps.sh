@@ -104,3 +104,18 @@ type_answer() {
     xdotool key Return
     window_goes "$id" "$what stayed after typing $text"
 }
+
+# Double-clicks at X Y in window WIN until a new modal window shows, as a person clicks again when
+# a busy machine took the double-click for two single clicks; fails naming WHAT after five tries.
+double_click_for_modal() {
+    local win=$1 x=$2 y=$3 what=$4
+    for _ in 1 2 3 4 5; do
+        xdotool mousemove --window "$win" "$x" "$y" click --repeat 2 --delay 80 1
+        for _ in $(seq 80); do
+            kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
+            [ -n "$(modal_window)" ] && return 0
+            sleep 0.25
+        done
+    done
+    fail "no $what after five double-clicks"
+}

@@ -62,10 +62,9 @@ sleep 1
 
 # The panel's controls, placed from its top edge as its layout keeps them.
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
-double_click_at() { xdotool mousemove --window "$panel" "$1" "$2" click --repeat 2 --delay 80 1; }
-double_click_at 60 84     # the reference row
+double_click_for_modal "$panel" 60 84 "the reference chooser"
 type_answer "$reference" "the reference chooser"
-double_click_at 60 98     # the target row
+double_click_for_modal "$panel" 60 98 "the target chooser"
 type_answer "$target" "the target chooser"
 sleep 1
 import -window root "$shots/chosen.png"

@@ -75,7 +75,6 @@ xdotool windowsize --sync "$panel" 520 1000 2>/dev/null || xdotool windowsize "$
 sleep 1
 
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
-double_click_at() { xdotool mousemove --window "$panel" "$1" "$2" click --repeat 2 --delay 80 1; }
 wait_title() {
     for _ in $(seq $((step_wait * 4))); do
         xdotool getwindowname "$window" 2>/dev/null | grep -q "$1" && return 0
@@ -136,9 +135,9 @@ print('kept', v[:6], 'miss %.3f px, residual %.3f deg' % (miss, turn))
 assert miss < limit and turn < limit, (miss, turn)
 PY
 }
-double_click_at 60 84     # the reference row
+double_click_for_modal "$panel" 60 84 "the reference chooser"
 type_answer "$reference" "the reference chooser"
-double_click_at 60 98     # the target row
+double_click_for_modal "$panel" 60 98 "the target chooser"
 type_answer "$target" "the target chooser"
 sleep 1
 click_at 79 266           # Load
