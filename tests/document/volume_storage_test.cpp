@@ -107,31 +107,16 @@ TEST(VolumeStorage, ALaterBinLoadingShortMakesTheLoadPartial) {
     EXPECT_EQ(doc.nVolSlicesTotal, 5);
 }
 
-// A sparse first file declaring a picture larger than this machine's memory and swap.
-std::string WriteHugeBmp(const TempDir& dir, int count) {
-    const int width = 60000, height = 60000;
-    const auto paths = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, 4, 4, count);
-    std::string bytes = tq::test::ReadFileBytes(paths[0]);
-    std::memcpy(&bytes[18], &width, 4);
-    std::memcpy(&bytes[22], &height, 4);
-    const uint32_t image = uint32_t(width) * height;
-    std::memcpy(&bytes[34], &image, 4);
-    uint32_t offset = 0;
-    std::memcpy(&offset, &bytes[10], 4);
-    const uint32_t fileSize = offset + image;
-    std::memcpy(&bytes[2], &fileSize, 4);
-    tq::test::WriteFileBytes(paths[0], bytes.substr(0, offset));
-    std::filesystem::resize_file(paths[0], fileSize);  // sparse: no disk space taken
-    return paths[0];
-}
-
 TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
     TempDir dir;
-    // 9 x 60000 x 60000 bytes: more than memory and swap here, and the page store reserves it
-    // only for the moment the test holds it.
-    const std::string path = WriteHugeBmp(dir, 9);
+    // The process is told it may have one byte less than the volume, so the question comes
+    // whatever this machine's memory, and the page store takes only the volume's 1 MB of disk.
+    const int width = 400, height = 300, slices = 9;
+    const std::string path = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, width, height,
+                                                       slices)[0];
+    const uint64_t volumeBytes = uint64_t(width) * height * slices;
     const std::string question =
-        "Failed to allocate 30899.05 MB memory.\nDo you want to continue using disk instead as "
+        "Failed to allocate   1.03 MB memory.\nDo you want to continue using disk instead as "
         "buffer?";
     for (bool rotated : {false, true}) {
         for (int answer : {IDCANCEL, IDOK}) {
@@ -140,8 +125,9 @@ TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
             user.AnswerMessageBox(answer);
             if (answer == IDCANCEL) user.AnswerMessageBox(IDOK);
             CTarvelDoc doc;
+            doc.availableMemory = [volumeBytes] { return volumeBytes - 1; };
             tq::test::PrepareLoad(doc, path);
-            // Nothing of the sparse picture is read: the load stops before its first slice.
+            // The load stops before its first slice: the question and the storage are the point.
             doc.beforeLoadSlice = [&doc](int32_t) { doc.bStopWorkers = 1; };
             doc.bKeepInMemory = !rotated;
             if (rotated) doc.poseView.SetEulerAngles(0, 30, 0);
