@@ -61,8 +61,8 @@ protected:
             int error = 0;
             ASSERT_TRUE(WriteTif(path.c_str(),
                                  sixteen ? static_cast<const void*>(pixels.data()) : bytes.data(),
-                                 sixteen ? 2 : 1, width, height, 10, 10, 0, nullptr, block,
-                                 nullptr, &error, nullptr, 0, 0, 0, nullptr));
+                                 sixteen ? 2 : 1, width, height, 10, 10, 0, nullptr, block, nullptr,
+                                 &error, nullptr, 0, 0, 0, nullptr));
         }
         ScriptedUser user;
         ASSERT_EQ(doc.LoadDataset(folder.file("src_rec0001.tif"), -1, 0, 4, 0, 1), 0);
@@ -240,8 +240,9 @@ for k in range(2):
 )",
                                       {folder.file("hu")}, &status);
     ASSERT_EQ(status, 0) << out;
-    const std::string file = "tif 2540 100 3000\npng 2540 HU -896 -890 100000\n"
-                             "bmp 2540 b'Korvane\\x00' -896 -890\n";
+    const std::string perFile =
+        "tif 2540 100 3000\npng 2540 HU -896 -890 100000\n"
+        "bmp 2540 b'Korvane\\x00' -896 -890\n";
     EXPECT_EQ(out, perFile + perFile);
 }
 
