@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -108,6 +109,39 @@ TEST(SaveFrontEnd, TheLoadedDatasetsOwnPrefixIsRefused) {
               "prefix.");
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("Scan%04d.png", i))));
+}
+
+// A refused request removes nothing; a range removes its numbers only; a negative bound takes
+// every number, with the log and the companions when asked.
+TEST(SaveFrontEnd, DeleteDatasetFilesByRangeAndCompanions) {
+    struct Case {
+        int first, last, log, companions, result;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> all = {"scan.log", "scan0003.png", "scan0007.png",
+                                          "scan0012.png", "scan_spr.bmp"};
+    const Case cases[] = {
+        {10, 5, 1, 1, -1, all},
+        {5, 10, 0, 0, 1, {"scan.log", "scan0003.png", "scan0012.png", "scan_spr.bmp"}},
+        {-1, 5, 1, 1, 1, {}},
+        {-1, -1, 1, 0, 1, {"scan_spr.bmp"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& name : all) Touch(dir.file(name));
+        CTarvelDoc doc;
+        EXPECT_EQ(doc.DeleteDatasetFiles(dir.file("scan").c_str(), "png", c.log, c.companions,
+                                         c.first, c.last, 4, nullptr),
+                  c.result)
+            << c.first << ".." << c.last;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.first << ".." << c.last;
+    }
+    CTarvelDoc doc;
+    EXPECT_EQ(doc.DeleteDatasetFiles("scan", nullptr, 1, 1, -1, -1, 4, nullptr), -1);
 }
 
 // Root removes files from a read-only folder; an immutable file refuses even root.
