@@ -348,6 +348,11 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         if (read && channels == 3) SetSlicePositions(-10, -1, -1, -1);
     }
     if (!read) {
+        // A kept image still holds the picture before under whatever the read left: show none
+        // of it, as a new image would.
+        if (bytes == 2)
+            for (int32_t y = 0; y < window.pImg16->height; ++y)
+                std::memset(window.pImg16->rows[y], 0, size_t(window.pImg16->width) * 2);
         report += FormatC("\nFailed reading data from %s. ", file.c_str());
         report += FormatC("\nPossible reason: %s ", FailureReason(error));
         return 0;
