@@ -46,26 +46,43 @@ Window16Result MapToBitmap(const CImg<unsigned short, float>& image, CDib& dib, 
     uint8_t* bits = dib.GetBits();
     const bool full = low == 0.0f && high == 65535.0f;
     const float factor = 255.0f / (high - low);
+    const int32_t width = size.cx;
+    // Mapping, range and histogram are separate passes over a row so that the first two run
+    // without branches on the data: noisy images would mispredict a branch per pixel.
     for (int32_t y = 0; y < size.cy && y < image.height; ++y) {
         const uint16_t* in = image.rows[y];
         uint8_t* out = bits + size_t(y) * rowBytes;
-        for (int32_t x = 0; x < size.cx; ++x) {
-            const uint16_t v = in[x];
-            if (full) {
-                out[x] = static_cast<uint8_t>(v >> 8);
-                if (v >= 2 && v <= 65528) ++histogram[v >> 8];
-                range.smallest = std::min(range.smallest, v);
-                range.largest = std::max(range.largest, v);
-                continue;
+        if (full) {
+            uint16_t smallest = range.smallest, largest = range.largest;
+            for (int32_t x = 0; x < width; ++x) {
+                out[x] = static_cast<uint8_t>(in[x] >> 8);
+                smallest = std::min(smallest, in[x]);
+                largest = std::max(largest, in[x]);
             }
-            const auto value = static_cast<float>(v);
-            out[x] = value <= low    ? 0
-                     : value >= high ? 255
-                                     : static_cast<uint8_t>((value - low) * factor);
-            if (v > 1 && v < 65529) ++histogram[v >> 8];
+            range.smallest = smallest;
+            range.largest = largest;
+        } else {
+            // Both sides of every choice are computed, which lets the compiler vectorise it.
+            for (int32_t x = 0; x < width; ++x) {
+                const auto value = static_cast<float>(in[x]);
+                const float scaled = std::min(std::max((value - low) * factor, 0.0f), 255.0f);
+                const auto level = static_cast<int32_t>(scaled);
+                out[x] = static_cast<uint8_t>(value >= high ? 255 : level);
+            }
         }
+        for (int32_t x = 0; x < width; ++x)
+            if (in[x] > 1 && in[x] < 65529) ++histogram[in[x] >> 8];
     }
     return range;
+}
+
+// The window's image when the next one has its size, for the loader to read over: stepping
+// through a series would otherwise map fresh pages for every image and fault on each of them.
+template <typename Image>
+std::unique_ptr<Image> TakeIfSized(std::unique_ptr<Image>& image, int32_t width, int32_t height) {
+    if (!image || image->notOwned || image->width != width || image->height != height)
+        return nullptr;
+    return std::move(image);
 }
 
 }  // namespace
@@ -258,6 +275,11 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         channels = 1;
     }
 
+    std::unique_ptr<ImageWindowModel::Image16> kept16 =
+        bytes == 2 ? TakeIfSized(window.pImg16, nCurImageWidth, nCurImageHeight) : nullptr;
+    std::unique_ptr<ImageWindowModel::Image8> kept8 =
+        bytes == 1 ? TakeIfSized(window.pImg8, nCurImageWidth * channels, nCurImageHeight)
+                   : nullptr;
     window.Reset(true, true);
     window.bExtended = 1;
     window.bRgb = channels == 3 ? 1 : 0;
@@ -285,7 +307,10 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
 
     int error = 0, read = 0;
     if (bytes == 2) {
-        window.CreateDisplayImage(2);
+        if (kept16)
+            window.pImg16 = std::move(kept16);
+        else
+            window.CreateDisplayImage(2);
         auto& image = *window.pImg16;
         read = ReadImageFile(file, 2, image.rows[0], nCurImageWidth, nCurImageHeight, nullptr,
                              nullptr, nullptr, &error, image.stride, n, nullptr, 1, 0, 0);
@@ -306,7 +331,10 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
                             false);
             }
         }
-        window.CreateDisplayImage(1);
+        if (kept8)
+            window.pImg8 = std::move(kept8);
+        else
+            window.CreateDisplayImage(1);
         if (channels == 1) {
             window.wWindowLow = 0;
             window.wWindowHigh = 255;
@@ -320,6 +348,11 @@ int CTarvelDoc::ShowCurrentImage(int n, const std::string& name, std::string& re
         if (read && channels == 3) SetSlicePositions(-10, -1, -1, -1);
     }
     if (!read) {
+        // A kept image still holds the picture before under whatever the read left: show none
+        // of it, as a new image would.
+        if (bytes == 2)
+            for (int32_t y = 0; y < window.pImg16->height; ++y)
+                std::memset(window.pImg16->rows[y], 0, size_t(window.pImg16->width) * 2);
         report += FormatC("\nFailed reading data from %s. ", file.c_str());
         report += FormatC("\nPossible reason: %s ", FailureReason(error));
         return 0;

@@ -8,9 +8,11 @@
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "formats/bmp_file.h"
+#include "platform/c_locale.h"
 #include "platform/dialog_codes.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dataset_fixture.h"
 
@@ -178,6 +180,68 @@ TEST_F(CurrentImageTest, SixteenBitWindowsMapToTheBitmapAndTheHistogram) {
     ASSERT_TRUE(doc.LoadCurrentImage(0, report, 0, 0, -1, 1)) << report;
     EXPECT_EQ(doc.pImageHistogram[0], uint32_t(kW * kH - 4));
     EXPECT_EQ(doc.pImageHistogram[255], 1u);
+}
+
+// Every 16-bit value through a few windows, against the mapping written out plainly; the
+// full window takes the high byte.
+TEST_F(CurrentImageTest, EverySixteenBitValueMapsAsItsWindowSays) {
+    constexpr int kSide = 256;
+    std::vector<uint16_t> pixels(size_t(kSide) * kSide);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint16_t(i);
+    const std::string path = folder.file("all_rec0000.tif");
+    WriteFixtureImage(path, FixtureFormat::Tif16, pixels.data(), kSide, kSide, 10.0f, 0, 0);
+    doc.strFilePath = path;
+    doc.dsInfo.i3DRefused = 1;
+    doc.bVolumeLoaded = 0;
+    const float windows[][2] = {{1000, 2000}, {0.5f, 65534.5f}, {30000, 30001}, {0, 65535}};
+    for (const auto& w : windows) {
+        doc.fWindowMin = w[0];
+        doc.fWindowMax = w[1];
+        ASSERT_TRUE(doc.LoadCurrentImage(0, report, 0, 0, -1, 1)) << report;
+        const bool full = w[0] == 0 && w[1] == 65535;
+        int wrong = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const uint16_t v = window.pImg16->rows[y][x];
+                const float f = v;
+                const int expected = full        ? v >> 8
+                                     : f <= w[0] ? 0
+                                     : f >= w[1] ? 255
+                                                 : int((f - w[0]) * (255.0f / (w[1] - w[0])));
+                wrong += Bit(x, y) != expected;
+            }
+        EXPECT_EQ(wrong, 0) << w[0] << ".." << w[1];
+    }
+}
+
+// The window keeps its image from one picture to the next of the same size; a read that fails
+// leaves it blank, not holding the picture before. The second file is a deflated TIFF whose
+// header reads but whose data do not inflate.
+TEST_F(CurrentImageTest, AFailedReadLeavesNothingOfThePictureBefore) {
+    int status = 0;
+    const std::string out = tq::test::RunPython(R"(
+import sys, numpy as np, tifffile
+for k in range(2):
+    tifffile.imwrite(sys.argv[1] % k, np.full((9, 13), 1000, np.uint16), compression='zlib')
+page = tifffile.TiffFile(sys.argv[1] % 1).pages[0]
+with open(sys.argv[1] % 1, 'r+b') as f:
+    f.seek(page.dataoffsets[0])
+    f.write(b'\xff' * page.databytecounts[0])
+)",
+                                                {folder.file("f_rec%04d.tif")}, &status);
+    ASSERT_EQ(status, 0) << out;
+    doc.strFilePath = folder.file("f_rec0000.tif");
+    doc.dsInfo.i3DRefused = 1;
+    doc.bVolumeLoaded = 0;
+    ASSERT_TRUE(doc.LoadCurrentImage(0, report, 0, 0, -1, 1)) << report;
+    EXPECT_EQ(window.pImg16->rows[kH - 1][kW - 1], 1000);
+    EXPECT_FALSE(doc.LoadCurrentImage(1, report, 0, 0, -1, 1));
+    EXPECT_NE(report.find("Failed reading data from"), std::string::npos) << report;
+    ASSERT_NE(window.pImg16, nullptr);
+    int left = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) left += window.pImg16->rows[y][x] != 0;
+    EXPECT_EQ(left, 0);
 }
 
 TEST_F(CurrentImageTest, MultiFrameDicomFramesGoToTheFrameInTheDirectionAsked) {

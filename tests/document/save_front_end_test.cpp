@@ -4,6 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,19 +111,67 @@ TEST(SaveFrontEnd, TheLoadedDatasetsOwnPrefixIsRefused) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("Scan%04d.png", i))));
 }
 
-TEST(SaveFrontEnd, AReadOnlyFolderEndsTheSaveWithTheCause) {
-    // The removal's failure itself is shown by the engine's test with a file that turned into
-    // a folder; here the person's road through a folder that refuses removals.
-    if (geteuid() == 0) GTEST_SKIP() << "root removes files from read-only folders";
+// A refused request removes nothing; a range removes its numbers only; a negative bound takes
+// every number, with the log and the companions when asked.
+TEST(SaveFrontEnd, DeleteDatasetFilesByRangeAndCompanions) {
+    struct Case {
+        int first, last, log, companions, result;
+        std::vector<std::string> left;
+    };
+    const std::vector<std::string> all = {"scan.log", "scan0003.png", "scan0007.png",
+                                          "scan0012.png", "scan_spr.bmp"};
+    const Case cases[] = {
+        {10, 5, 1, 1, -1, all},
+        {5, 10, 0, 0, 1, {"scan.log", "scan0003.png", "scan0012.png", "scan_spr.bmp"}},
+        {-1, 5, 1, 1, 1, {}},
+        {-1, -1, 1, 0, 1, {"scan_spr.bmp"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        for (const std::string& name : all) Touch(dir.file(name));
+        CTarvelDoc doc;
+        EXPECT_EQ(doc.DeleteDatasetFiles(dir.file("scan").c_str(), "png", c.log, c.companions,
+                                         c.first, c.last, 4, nullptr),
+                  c.result)
+            << c.first << ".." << c.last;
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            left.push_back(e.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << c.first << ".." << c.last;
+    }
+    CTarvelDoc doc;
+    EXPECT_EQ(doc.DeleteDatasetFiles("scan", nullptr, 1, 1, -1, -1, 4, nullptr), -1);
+}
+
+// Root removes files from a read-only folder; an immutable file refuses even root.
+bool MakeImmutable(const std::string& path, bool on) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return done;
+}
+
+TEST(SaveFrontEnd, AFileThatCannotBeRemovedEndsTheSaveWithTheCause) {
     TempDir dir;
     for (int i = 0; i < 3; ++i) Touch(dir.file(FormatC("old%04d.bmp", i)));
-    chmod(dir.path().c_str(), 0555);
+    const bool root = geteuid() == 0;
+    if (root && !MakeImmutable(dir.file("old0000.bmp"), true))
+        GTEST_SKIP() << "no immutable files here";
+    if (!root) chmod(dir.path().c_str(), 0555);
     CTarvelDoc doc;
     ScriptedUser user;
     user.AnswerSaveFile(Q(dir.file("old.bmp"))).AnswerMessageBox(IDYES).AnswerMessageBox(IDOK);
     std::string path;
     EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFileBmp, 1, 1, 0, 1, 0), 0);
-    chmod(dir.path().c_str(), 0755);
+    if (root)
+        MakeImmutable(dir.file("old0000.bmp"), false);
+    else
+        chmod(dir.path().c_str(), 0755);
     ASSERT_EQ(user.shown().size(), 3u);
     EXPECT_EQ(user.shown()[2].caption, "Error!");
     EXPECT_EQ(user.shown()[2].text, Q("Failed to delete " + dir.file("old0000.bmp") +
@@ -128,22 +180,47 @@ TEST(SaveFrontEnd, AReadOnlyFolderEndsTheSaveWithTheCause) {
         EXPECT_TRUE(std::filesystem::exists(dir.file(FormatC("old%04d.bmp", i))));
 }
 
+// The chosen file's format decides the range note; the gamma note needs a gamma other than 50.
 TEST(SaveFrontEnd, NotesOnTheGreyValuesAskBeforeTheSave) {
-    TempDir dir;
-    CTarvelDoc doc;
-    doc.iViewMode = kView3D;
-    doc.pVolumeHistogram.reset(new uint32_t[256]());
-    doc.fWindowMin = 1000;
-    doc.fWindowMax = 5000;
-    ScriptedUser user;
-    user.AnswerSaveFile(Q(dir.file("out.tif"))).AnswerMessageBox(IDCANCEL);
-    std::string path;
-    EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFileTif, 2, 0, 0, 0, 0), 0);
-    ASSERT_EQ(user.shown().size(), 2u);
-    EXPECT_EQ(user.shown()[1].text,
-              "Data dynamic range will be modified according to the view options: [1000, 5000] "
-              "--> [0, 65535]\n\nContinue to save image(s)?");
-    EXPECT_EQ(user.shown()[1].type & MB_TYPEMASK, MB_OKCANCEL);
+    struct Case {
+        const char* file;
+        int dataKind;
+        float windowMax;
+        int gammaPercent;
+        const char* note;  // empty: no question
+    };
+    const Case cases[] = {
+        {"out.tif", 2, 5000, 50,
+         "Data dynamic range will be modified according to the view options: [1000, 5000] "
+         "--> [0, 65535]\n"},
+        {"out.png", 2, 5000, 50,
+         "Data dynamic range will be modified according to the view options: [1000, 5000] "
+         "--> [0, 255]\n"},
+        {"out.png", 1, 65535, 25, "Non-linear color LUT (gamma,  2.0) will be IGNORED to data."},
+        {"out.png", 1, 65535, 50, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        CTarvelDoc doc;
+        doc.iViewMode = kView3D;
+        if (c.dataKind == 2) doc.pVolumeHistogram.reset(new uint32_t[256]());
+        doc.fWindowMin = c.dataKind == 2 ? 1000 : 0;
+        doc.fWindowMax = c.windowMax;
+        doc.iColorScheme = 20;
+        doc.iGammaPercent = c.gammaPercent;
+        const bool asked = c.note[0] != '\0';
+        ScriptedUser user;
+        user.AnswerSaveFile(Q(dir.file(c.file)));
+        if (asked) user.AnswerMessageBox(IDCANCEL);
+        std::string path;
+        EXPECT_EQ(doc.AskSaveImageFiles("Save as", path, kFilePng, c.dataKind, 0, 0, 0, 0),
+                  asked ? 0 : 1)
+            << c.note;
+        ASSERT_EQ(user.shown().size(), asked ? 2u : 1u) << c.note;
+        if (!asked) continue;
+        EXPECT_EQ(user.shown()[1].text, Q(std::string(c.note) + "\nContinue to save image(s)?"));
+        EXPECT_EQ(user.shown()[1].type & MB_TYPEMASK, MB_OKCANCEL);
+    }
 }
 
 TEST(SaveFrontEnd, ColourDataGetsOneFilterAndNoNotes) {

@@ -9,6 +9,7 @@
 #include "document/engine/file_type_index.h"
 #include "formats/file_names.h"
 #include "formats/recon_info.h"
+#include "platform/c_locale.h"
 #include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
@@ -114,6 +115,28 @@ TEST_F(SaveOrthogonalTest, HistoryNotesTheViewsTurnAboutZ) {
     // The reader drops the trailing blank; a 30 degree turn reads 30.000, not 390.000.
     EXPECT_EQ(text, "...Smoothed(Gauss,3). Rotated around Z by 30.000 deg.");
     EXPECT_TRUE(std::filesystem::exists(MakeSeriesFileName(stem, "png", 5, kNoStamp, 0, 0, 4)));
+}
+
+// Slices thicker than the pixels number the transaxial files q apart: q = trunc(25 / 10) = 2,
+// and with the y pixel the smaller, q = trunc(20 / 8 + 0.5) = 3.
+TEST_F(SaveOrthogonalTest, ThickSlicesNumberTheFilesByTheIndexStep) {
+    Open();
+    struct Case {
+        float x, y, z;
+        int step;
+    };
+    for (const Case& c : {Case{10, 10, 25, 2}, Case{10, 8, 20, 3}}) {
+        doc.fPixelSizeX = c.x;
+        doc.fPixelSizeY = c.y;
+        doc.fPixelSizeZ = c.z;
+        const std::string stem = folder.file(FormatC("q%d_", c.step));
+        ASSERT_EQ(doc.SaveOrthogonalImages(0, stem.c_str(), kFilePng, 0, -1, -1, 1, 0), 1);
+        for (int n = 0; n <= 6 * c.step; ++n)
+            EXPECT_EQ(
+                std::filesystem::exists(MakeSeriesFileName(stem, "png", n, kNoStamp, 0, 0, 4)),
+                n % c.step == 0 && n < 6 * c.step)
+                << c.step << " " << n;
+    }
 }
 
 TEST_F(SaveOrthogonalTest, CoronalNumbersAndRefusedFormats) {

@@ -2,6 +2,10 @@
 // read back by tifffile or PIL.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstring>
 #include <filesystem>
 
 #include "document/CTarvelDoc.h"
@@ -9,6 +13,7 @@
 #include "formats/file_names.h"
 #include "formats/tif_file.h"
 #include "platform/c_locale.h"
+#include "platform/qt/CSimProgDlg.h"
 #include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
@@ -45,7 +50,8 @@ protected:
     void SetUp() override { doc.SetFrame(&frame); }
 
     // `count` 16-bit (or 8-bit) pictures whose bottom row holds `values`, opened in 2D.
-    void Open(const std::vector<uint16_t>& values, int count, bool sixteen, int height = 4) {
+    void Open(const std::vector<uint16_t>& values, int count, bool sixteen, int height = 4,
+              PrivateImageBlock* block = nullptr) {
         const int width = static_cast<int>(values.size());
         for (int k = 0; k < count; ++k) {
             std::vector<uint16_t> pixels(size_t(width) * height, 0);
@@ -55,8 +61,8 @@ protected:
             int error = 0;
             ASSERT_TRUE(WriteTif(path.c_str(),
                                  sixteen ? static_cast<const void*>(pixels.data()) : bytes.data(),
-                                 sixteen ? 2 : 1, width, height, 10, 10, 0, nullptr, nullptr,
-                                 nullptr, &error, nullptr, 0, 0, 0, nullptr));
+                                 sixteen ? 2 : 1, width, height, 10, 10, 0, nullptr, block, nullptr,
+                                 &error, nullptr, 0, 0, 0, nullptr));
         }
         ScriptedUser user;
         ASSERT_EQ(doc.LoadDataset(folder.file("src_rec0001.tif"), -1, 0, 4, 0, 1), 0);
@@ -153,6 +159,91 @@ TEST_F(SaveProcessedTest, UnknownFormatsAreRefusedBeforeTheFirstFile) {
               0);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()) ||
                 !std::filesystem::exists(folder.file("odd.log")));
+}
+
+// A series of five files is saved without a progress window; six show one, whose text a timer
+// reads at every file: the first with a single per-cent sign, then the share of files done.
+// (The navigation image made at the end reads the files under a window of its own.)
+TEST_F(SaveProcessedTest, SixFilesShowTheProgressWindowAndFiveDoNot) {
+    struct Case {
+        int files;
+        std::vector<std::string> seen;
+    };
+    const Case cases[] = {
+        {5, {}},
+        {6,
+         {"Saving images ..... 0% done", "Saving transaxial(X-Y) images ..... 0% done",
+          "Saving transaxial(X-Y) images ..... 16% done",
+          "Saving transaxial(X-Y) images ..... 33% done",
+          "Saving transaxial(X-Y) images ..... 50% done",
+          "Saving transaxial(X-Y) images ..... 66% done"}}};
+    for (const Case& c : cases) {
+        tq::test::TempDir out;
+        Open({10, 20, 30}, c.files, true);
+        std::vector<std::string> seen;
+        QTimer watcher;
+        QObject::connect(&watcher, &QTimer::timeout, [&seen] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* window = qobject_cast<CSimProgDlg*>(widget);
+                    window != nullptr && window->isVisible() &&
+                    window->textEdit->text().startsWith("Saving") &&
+                    (seen.empty() || seen.back() != window->textEdit->text().toStdString()))
+                    seen.push_back(window->textEdit->text().toStdString());
+        });
+        watcher.start(0);
+        std::string message;
+        EXPECT_EQ(doc.SaveProcessedImages(message, out.file("run").c_str(), kFileTif, 0, 9, 0, 0),
+                  1)
+            << message;
+        watcher.stop();
+        EXPECT_EQ(seen, c.seen) << c.files;
+        EXPECT_TRUE(std::filesystem::exists(out.file(FormatC("run%04d.tif", c.files - 1))));
+    }
+}
+
+// A calibrated 16-bit series under a narrow window: the 8-bit files carry the Hounsfield values
+// of the window's ends, the TIFF files the source's block unchanged, all with the 10 um pixel.
+TEST_F(SaveProcessedTest, PixelSizeAndCalibrationBlockReadBackByPython) {
+    PrivateImageBlock source{};
+    std::memcpy(source.tag, kPrivateBlockTag, sizeof source.tag);
+    source.low = 100;
+    source.high = 3000;
+    Open({0, 1000, 2000, 3000}, 2, true, 4, &source);
+    doc.recInfo.huSlope = 0.1f;
+    doc.recInfo.huIntercept = -1000;
+    doc.fWindowMin = 1000;
+    doc.fWindowMax = 3000;
+    for (int format : {kFileTif, kFilePng, kFileBmp}) {
+        std::string message;
+        ASSERT_EQ(doc.SaveProcessedImages(message, folder.file("hu").c_str(), format, 0, 9, 0, 0),
+                  1)
+            << message;
+    }
+    // Ends of [1000, 3000]: trunc(v x 0.1 x 2000 / 65535 + 0.1 x 1000 - 1000).
+    int status = 0;
+    const std::string out = RunPython(R"(
+import struct, subprocess, sys, tifffile
+from PIL import Image
+stem = sys.argv[1]
+for k in range(2):
+    with tifffile.TiffFile(stem + '%04d.tif' % k) as tif:
+        page = tif.pages[0]
+        x = page.tags['XResolution'].value
+        print('tif', round(x[0] / x[1]), page.tags[0xFF00].value, page.tags[0xFF01].value)
+    png = stem + '%04d.png' % k
+    comment = subprocess.run(['exiftool', '-b', '-UserComment', png], capture_output=True).stdout
+    print('png', round(Image.open(png).info['dpi'][0]), comment.rstrip(b'\0').decode())
+    bmp = open(stem + '%04d.bmp' % k, 'rb').read()
+    at = struct.unpack_from('<I', bmp, 10)[0] - 56
+    print('bmp', round(Image.open(stem + '%04d.bmp' % k).info['dpi'][0]), bmp[at:at + 8],
+          *struct.unpack_from('<ii', bmp, at + 8))
+)",
+                                      {folder.file("hu")}, &status);
+    ASSERT_EQ(status, 0) << out;
+    const std::string perFile =
+        "tif 2540 100 3000\npng 2540 HU -896 -890 100000\n"
+        "bmp 2540 b'Korvane\\x00' -896 -890\n";
+    EXPECT_EQ(out, perFile + perFile);
 }
 
 }  // namespace

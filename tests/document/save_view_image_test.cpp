@@ -12,10 +12,19 @@
 #include "tests/document/document_windows.h"
 #include "tests/support/RecordingDocumentFrame.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/run_python.h"
 #include "tests/support/temp_dir.h"
 #include "tools/dataset_fixture.h"
 
 namespace {
+
+// What Python's own readers (tifffile, PIL) print of a written file.
+std::string PythonReads(const std::string& script, const std::string& file) {
+    int status = 0;
+    const std::string out = tq::test::RunPython(script, {file}, &status);
+    EXPECT_EQ(status, 0) << out;
+    return out;
+}
 
 class SaveViewImageTest : public ::testing::Test {
 protected:
@@ -57,9 +66,23 @@ TEST_F(SaveViewImageTest, CoronalOfThickSlicesIsResampledToSquarePixels) {
     Open(12, 8, 6, FixtureFormat::Tif16);
     doc.fPixelSizeX = doc.fPixelSizeY = 10;
     doc.fPixelSizeZ = 20;
+    doc.fWindowMin = 0;
+    doc.fWindowMax = 65535;
+    doc.recInfo.huSlope = 0.1f;
     std::string message;
     ASSERT_EQ(doc.SaveViewImage(message, 1, folder.file("cor").c_str(), kFileTif, -1, -1, 1), 1)
         << message;
+    // Shape, resolution (dots per inch of a 10 um pixel) and the calibration block's range:
+    // the Hounsfield values of 0 and 65535, 0 and trunc(0.1 x 65535).
+    EXPECT_EQ(PythonReads(R"(
+import sys, tifffile
+page = tifffile.TiffFile(sys.argv[1]).pages[0]
+x, y = page.tags['XResolution'].value, page.tags['YResolution'].value
+print(*page.shape, round(x[0] / x[1]), round(y[0] / y[1]), page.tags[0xFF00].value,
+      page.tags[0xFF01].value)
+)",
+                          folder.file("cor.tif")),
+              "12 12 2540 2540 0 6553\n");
     int width = 0, height = 0;
     float px = 0, py = 0;
     ASSERT_TRUE(ReadTifHeader(folder.file("cor.tif").c_str(), 0, &width, &height, &px, &py, nullptr,
@@ -80,6 +103,9 @@ TEST_F(SaveViewImageTest, SagittalRunsAlongYWithTheSlicesAsRows) {
         ReadJpgPngHeader(folder.file("sag.png").c_str(), &header, nullptr, nullptr, nullptr));
     EXPECT_EQ(header.biWidth, 300);
     EXPECT_EQ(header.biHeight, 120);
+    EXPECT_EQ(PythonReads("import sys\nfrom PIL import Image\nprint(*Image.open(sys.argv[1]).size)",
+                          folder.file("sag.png")),
+              "300 120\n");
 }
 
 TEST_F(SaveViewImageTest, InvertedGammaSchemeSavesAnInvertedGreyRamp) {
@@ -99,6 +125,14 @@ TEST_F(SaveViewImageTest, InvertedGammaSchemeSavesAnInvertedGreyRamp) {
         EXPECT_EQ(palette[i].rgbRed, 255 - i) << i;
         EXPECT_EQ(palette[i].rgbBlue, 255 - i) << i;
     }
+    EXPECT_EQ(PythonReads(R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1])
+print(im.mode, im.getpalette()[0:768:3] == list(range(255, -1, -1)))
+)",
+                          folder.file("gam.bmp")),
+              "P True\n");
 }
 
 TEST_F(SaveViewImageTest, RefusalsBeforeAnythingIsWritten) {
