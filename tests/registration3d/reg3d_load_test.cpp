@@ -133,8 +133,10 @@ TEST_F(Reg3DPanelTest, TheMainViewDrawsTheDefaultVoiAsAHollowRectangle) {
             if (shown.pixel(x, y) != hidden.pixel(x, y)) changed |= QRect(x, y, 1, 1);
     ASSERT_FALSE(changed.isEmpty());
     constexpr int handle = 4;  // the corner handles reach a little beyond the outline
-    for (auto [got, want] : {std::pair{changed.left(), box.left()}, {changed.top(), box.top()},
-                             {changed.right(), box.right()}, {changed.bottom(), box.bottom()}})
+    for (auto [got, want] : {std::pair{changed.left(), box.left()},
+                             {changed.top(), box.top()},
+                             {changed.right(), box.right()},
+                             {changed.bottom(), box.bottom()}})
         EXPECT_NEAR(got, want, handle);
     // The outline itself, between the handles, and nothing inside.
     const auto differs = [&](QPoint p) { return shown.pixel(p) != hidden.pixel(p); };
