@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "platform/c_locale.h"
 #include "platform/temp_folder.h"
 #include "platform/qt/UserDialogs.h"
+#include "registration2d/StepButtonPictures.h"
 #include "registration3d/CColorScale2D.h"
 #include "registration3d/engine/reg3d_panel_rules.h"
 #include "registration3d/engine/reg3d_volumes.h"
@@ -38,6 +40,16 @@ QPushButton* Button(const char* text, int id, QWidget* parent) {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setAutoDefault(false);
     b->setObjectName(QString::number(id));
+    return b;
+}
+
+// A step button: its text names it, its pictures show it. The dialog gives each only a picture
+// at rest and one held down, so a disabled button keeps the one at rest.
+QToolButton* StepButton(const char* text, int id, int normal, int pressed, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(QString::fromUtf8(text));
+    b->setObjectName(QString::number(id));
+    SetStepButtonPictures(b, normal, pressed, normal);
     return b;
 }
 
@@ -152,25 +164,34 @@ void C3DRegDlg::BuildControls() {
         rl->addWidget(paramLabel[k], k % 3, (k / 3) * 2);
         rl->addWidget(paramEdit[k], k % 3, (k / 3) * 2 + 1);
     }
-    // Six steps per view group, in the order of their ids: "^", "R2R", "R2L", "V", ">", "<".
+    // Six steps per view group, in the order of their ids: "^", "R2R", "R2L", "V", ">", "<",
+    // each with its pictures at rest and held down.
     const char* steps[6] = {"^", "R2R", "R2L", "V", ">", "<"};
+    const int pictures[6][2] = {{158, 161}, {159, 160}, {162, 163},
+                                {164, 165}, {166, 167}, {168, 169}};
     const char* views[3] = {"X-Z (COR)", "X-Y (TRA)", "Z-Y (SAG)"};
+    // The groups keep a grid of their own, so that the pictures sit side by side whatever the
+    // edit boxes above need.
+    auto* groups = new QGridLayout;
     for (int v = 0; v < 3; ++v) {
         viewLabel[v] = new QLabel(QString::fromLatin1(views[v]), reg);
-        rl->addWidget(viewLabel[v], 3 + v, 0);
+        groups->addWidget(viewLabel[v], v, 0);
         for (int s = 0; s < 6; ++s) {
-            stepButton[v * 6 + s] = Button(steps[s], 1129 + v * 6 + s, reg);
-            stepButton[v * 6 + s]->setMaximumWidth(36);
-            rl->addWidget(stepButton[v * 6 + s], 3 + v, 1 + s);
+            stepButton[v * 6 + s] =
+                StepButton(steps[s], 1129 + v * 6 + s, pictures[s][0], pictures[s][1], reg);
+            groups->addWidget(stepButton[v * 6 + s], v, 1 + s);
         }
     }
     // "R" of TRA, COR, SAG: 1148, 1147, 1149, each beside its group.
-    const int viewIds[3] = {1148, 1147, 1149}, viewRows[3] = {4, 3, 5};
+    const int viewIds[3] = {1148, 1147, 1149}, viewRows[3] = {1, 0, 2};
     for (int v = 0; v < 3; ++v) {
         viewButton[v] = Button("R", viewIds[v], reg);
         viewButton[v]->setMaximumWidth(28);
-        rl->addWidget(viewButton[v], viewRows[v], 7);
+        groups->addWidget(viewButton[v], viewRows[v], 7);
     }
+    groups->setColumnStretch(0, 1);
+    groups->setColumnMinimumWidth(7, 40);
+    rl->addLayout(groups, 3, 0, 1, 8);
     registerAllButton = Button("Register all", 1083, reg);
     resetButton = Button("Reset", 1017, reg);
     keepButton = Button("Keep", 1163, reg);
@@ -205,7 +226,7 @@ void C3DRegDlg::ConnectHandlers() {
         bVoiHidden = index == 1 ? 1 : 0;
         RedrawMainView(1);
     });
-    const std::pair<QPushButton*, void (C3DRegDlg::*)()> buttons[] = {
+    const std::pair<QAbstractButton*, void (C3DRegDlg::*)()> buttons[] = {
         {loadButton, &C3DRegDlg::OnLoad},
         {registerAllButton, &C3DRegDlg::OnRegisterAll},
         {resetButton, &C3DRegDlg::OnReset},
@@ -240,7 +261,7 @@ void C3DRegDlg::ConnectHandlers() {
         {stepButton[17], &C3DRegDlg::OnShiftZDown},
     };
     for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this,
+        connect(button, &QAbstractButton::clicked, this,
                 [this, handler = handler] { (this->*handler)(); });
     for (int k = 0; k < 6; ++k)
         connect(paramEdit[k], &QLineEdit::textChanged, this, [this, k] { OnParameterEdit(k); });
@@ -291,7 +312,7 @@ void C3DRegDlg::EnableControls(int busy) {
                            list,          blendSlider};
     for (QWidget* w : controls) w->setEnabled(on);
     for (QPushButton* b : viewButton) b->setEnabled(on);
-    for (QPushButton* b : stepButton) b->setEnabled(on);
+    for (QToolButton* b : stepButton) b->setEnabled(on);
     for (QLineEdit* e : paramEdit) e->setEnabled(on);
     if (on && TargetCount() > 0 && ReferenceCount() > 0 && pTargetDscp && pReferenceDscp) {
         const float a = pTargetDscp->pixelSizeX, b = pReferenceDscp->pixelSizeX;
@@ -336,7 +357,7 @@ void C3DRegDlg::UpdateControls(int kind, int channel, const char* text) {
                        static_cast<QWidget*>(keepButton), static_cast<QWidget*>(saveButton),
                        static_cast<QWidget*>(voiCombo), static_cast<QWidget*>(registerAllButton)})
         w->setVisible(loaded);
-    for (QPushButton* b : stepButton) b->setVisible(loaded);
+    for (QToolButton* b : stepButton) b->setVisible(loaded);
     for (QPushButton* b : viewButton) b->setVisible(loaded);
     for (QLabel* l : viewLabel) l->setVisible(loaded);
     for (int k = 0; k < 6; ++k) {

@@ -37,6 +37,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QToolButton;
 class QTreeWidget;
 
 inline constexpr int kRegSlots = 32;  // 0-7 target, 8-15 reference, 16-31 companions
@@ -245,7 +246,7 @@ public:
     QLineEdit* paramEdit[6] = {};              // 1105, 1106, 1116, 1119, 1123, 1126
     QLabel* paramLabel[6] = {};                // 1109, 1110, 1117, 1120, 1122, 1125
     QPushButton* registerAllButton = nullptr;  // 1083
-    QPushButton* stepButton[18] = {};          // 1129 - 1146
+    QToolButton* stepButton[18] = {};          // 1129 - 1146
     QPushButton* viewButton[3] = {};           // 1147 - 1149 "R"
     QLabel* viewLabel[3] = {};                 // the views' names beside their steps
     QLabel* status = nullptr;                  // 1154

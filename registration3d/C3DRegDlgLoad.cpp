@@ -212,13 +212,15 @@ int C3DRegDlg::SetupRegistration(std::string& message) {
                          referenceName, sizeText[0], sizeText[1]);
     doc_->PrepareAnnotation(0, 1);
 
-    // The default VOI: the reference's planes inset by a tenth on every side.
+    // The default VOI: the reference's planes inset by a tenth on every side, each a hollow
+    // rectangle (the windows' reset left an empty free region, which draws nothing).
     const SIZE planes[3] = {
         {ref.width, ref.height}, {ref.width, ref.depth}, {ref.depth, ref.height}};
     for (int k = 0; k < 3; ++k) {
         if (windows[k] == nullptr) continue;
         const int ix = DefaultVoiInset(planes[k].cx), iy = DefaultVoiInset(planes[k].cy);
         const RECT box{ix, iy, planes[k].cx - ix, planes[k].cy - iy};
+        windows[k]->roi.nShape = 1;
         windows[k]->roi.SetState(bVoiHidden ? -1 : 1, bVoiHidden ? 0 : 1, &box, &planes[k]);
     }
     // One target and one reference channel make the two-dimensional key possible.

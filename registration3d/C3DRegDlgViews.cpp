@@ -3,6 +3,7 @@
 // display's key and the VOI box per view.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "core/vec3.h"
 #include "display/engine/ChannelSet.h"
@@ -14,6 +15,7 @@
 #include "registration3d/C3DRegDlg.h"
 #include "registration3d/CColorScale2D.h"
 #include "registration3d/engine/reg3d_panel_rules.h"
+#include "registration3d/engine/reg3d_volumes.h"
 #include "registration3d/engine/registration_views.h"
 #include "shell/engine/voi_box.h"
 
@@ -315,10 +317,10 @@ void C3DRegDlg::SetFusionColorScale(int mode, float share, float parameter) {
     }
     iFusionScheme = mode;
     colorScale2D->SetMode(mode, share, parameter, true, false);
-    colorScale2D->caption[0] = "0";
-    colorScale2D->caption[1] = ref != nullptr && ref->outputKind == 2 ? "65535" : "255";
-    colorScale2D->caption[2] = "0";
-    colorScale2D->caption[3] = tar != nullptr && tar->outputKind == 2 ? "65535" : "255";
+    // The ends of the reference's axis, then of the target's.
+    const int32_t ends[4] = {0, FullScale(ref != nullptr ? ref->outputKind : 1), 0,
+                             FullScale(tar != nullptr ? tar->outputKind : 1)};
+    for (int k = 0; k < 4; ++k) colorScale2D->caption[k] = std::to_string(ends[k]);
     colorScale2D->caption[4].clear();
     colorScale2D->caption[5].clear();
 }

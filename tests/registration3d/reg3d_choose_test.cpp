@@ -3,6 +3,7 @@
 #include <QSlider>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,31 @@ TEST_F(Reg3DPanelTest, ASeriesWithoutPixelDensityGetsOneMicronAndStaysUnchanged)
     EXPECT_FLOAT_EQ(panel.pReferenceDscp->pixelSizeX, 0.001f);
     EXPECT_EQ(panel.hdrReference.biXPelsPerMeter, 1000000);
     EXPECT_EQ(tq::test::ReadFileBytes(first), before);
+}
+
+TEST_F(Reg3DPanelTest, StepButtonsShowThePicturesOfTheirCaptions) {
+    // Every group shows the same six 32 x 32 pictures, one for each caption, and another one
+    // while a button is held down. The dialog has no disabled pictures: a disabled button keeps
+    // its picture at rest.
+    std::vector<QImage> firstGroup;
+    for (int k = 0; k < 18; ++k) {
+        QToolButton* b = panel.stepButton[k];
+        EXPECT_EQ(b->objectName(), QString::number(1129 + k));
+        EXPECT_EQ(b->iconSize(), QSize(32, 32)) << k;
+        const QImage rest = b->icon().pixmap(32, 32).toImage();
+        ASSERT_FALSE(rest.isNull()) << k;
+        if (k < 6)
+            firstGroup.push_back(rest);
+        else
+            EXPECT_EQ(rest, firstGroup[size_t(k % 6)]) << k;
+        EXPECT_EQ(b->icon().pixmap(32, 32, QIcon::Disabled).toImage(), rest) << k;
+        emit b->pressed();
+        EXPECT_NE(b->icon().pixmap(32, 32).toImage(), rest) << k;
+        emit b->released();
+        EXPECT_EQ(b->icon().pixmap(32, 32).toImage(), rest) << k;
+    }
+    for (size_t a = 0; a < 6; ++a)
+        for (size_t b = a + 1; b < 6; ++b) EXPECT_NE(firstGroup[a], firstGroup[b]) << a << b;
 }
 
 TEST_F(Reg3DPanelTest, ControlsFollowTheShownImageAndTheResolutions) {

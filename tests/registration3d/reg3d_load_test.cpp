@@ -1,10 +1,12 @@
 // "Load" over two 16-bit series written with their scan logs: previews, registration mode, the
 // default VOI, the title, and what a refused or failed load leaves.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 #include <filesystem>
 
+#include "display/CImageWinEx.h"
 #include "tests/registration3d/reg3d_fixture.h"
 
 namespace {
@@ -98,6 +100,50 @@ TEST_F(Reg3DPanelTest, LoadShowsCentredPreviewsOfBothSeriesInRegistrationMode) {
             }
         }
     }
+}
+
+TEST_F(Reg3DPanelTest, TheMainViewDrawsTheDefaultVoiAsAHollowRectangle) {
+    CImageWinEx transaxial;
+    transaxial.resize(240, 240);
+    frame.view.windows[ImageWindowId::Transaxial] = &transaxial;
+    // The document clears its windows once more when the test ends, after this one is gone.
+    struct GiveBack {
+        tq::test::RecordingFrame& frame;
+        ImageWindowModel* window;
+        ~GiveBack() { frame.view.windows[ImageWindowId::Transaxial] = window; }
+    } giveBack{frame, &windows[0]};
+    LoadByButton(Series("tar_rec", 20, 20, 10.0f, FixtureFormat::Tif16),
+                 Series("ref_rec", 20, 20, 10.0f, FixtureFormat::Tif16));
+    EXPECT_EQ(transaxial.roi.nShape, 1);
+    ASSERT_EQ(transaxial.roi.iSign, 1);
+    const QImage shown = transaxial.grab().toImage();
+    panel.voiCombo->setCurrentIndex(1);  // "Hide VOI"
+    ASSERT_EQ(transaxial.roi.iSign, -1);
+    const QImage hidden = transaxial.grab().toImage();
+
+    // What the box adds lies on its outline: 2 of 20 pixels inside every edge of the picture.
+    RECT image;
+    ASSERT_TRUE(transaxial.GetImageRect(&image));
+    const double scale = double(image.right - image.left) / 20;
+    const QRect box(QPoint(image.left + int(2 * scale), image.top + int(2 * scale)),
+                    QPoint(image.left + int(18 * scale), image.top + int(18 * scale)));
+    QRect changed;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != hidden.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty());
+    constexpr int handle = 4;  // the corner handles reach a little beyond the outline
+    for (auto [got, want] : {std::pair{changed.left(), box.left()},
+                             {changed.top(), box.top()},
+                             {changed.right(), box.right()},
+                             {changed.bottom(), box.bottom()}})
+        EXPECT_NEAR(got, want, handle);
+    // The outline itself, between the handles, and nothing inside.
+    const auto differs = [&](QPoint p) { return shown.pixel(p) != hidden.pixel(p); };
+    const int quarter = box.top() + box.height() / 4;
+    EXPECT_TRUE(differs({box.left(), quarter}) || differs({box.left() + 1, quarter}));
+    EXPECT_TRUE(differs({box.right(), quarter}) || differs({box.right() - 1, quarter}));
+    EXPECT_FALSE(differs(box.center() + QPoint(box.width() / 4, box.height() / 4)));
 }
 
 TEST_F(Reg3DPanelTest, TheIdentityQuestionComesOnlyWithEqualDigitCounts) {

@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 #include <cmath>
+#include <filesystem>
 
 #include "core/window_messages.h"
 #include "display/CCurveWin.h"
@@ -14,6 +16,7 @@
 #include "registration2d/CRegOptionDlg.h"
 #include "registration3d/engine/co_registration.h"
 #include "tests/registration3d/reg3d_fixture.h"
+#include "tools/phantom.h"
 
 namespace {
 
@@ -48,6 +51,25 @@ protected:
     void LoadEqualPair() {
         LoadByButton(Series("tar_rec", 32, 32, 10.0f, FixtureFormat::Tif16),
                      Series("ref_rec", 32, 32, 10.0f, FixtureFormat::Tif16));
+    }
+    // A 32-slice 32 x 32 16-bit series of 10 um of the phantom moved `dx` voxels along x, with
+    // its scan log; the first file's path.
+    std::string MovedPhantom(const std::string& prefix, float dx) {
+        constexpr int n = 32;
+        std::vector<PhantomShape> shapes = DefaultPhantom(n, n, n);
+        for (PhantomShape& shape : shapes) shape.x += dx;
+        DatasetFixture f;
+        f.folder = folder.file("data");
+        f.prefix = prefix;
+        f.format = FixtureFormat::Tif16;
+        std::filesystem::create_directories(f.folder);
+        std::vector<uint16_t> picture(size_t(n) * n);
+        for (int z = 0; z < n; ++z) {
+            RenderCrossSection(shapes, n, n, float(z), picture.data());
+            WriteFixtureImage(FixtureImagePath(f, z), f.format, picture.data(), n, n, 10.0f, 0, 0);
+        }
+        WriteFixtureScanLog(f.folder + "/" + prefix + ".log", 1.0f, 10.0f, n, n, false);
+        return FixtureImagePath(f, 0);
     }
 };
 
@@ -149,6 +171,20 @@ TEST_F(Reg3DWorkTest, OneViewRunRegistersTheViewsPicturesAndMovesThePoseInItsPla
     EXPECT_EQ(panel.RegisterView(1, nullptr, nullptr), 1);
     EXPECT_EQ(Text(user.shown().back()), "The registration has failed. ");
     EXPECT_EQ(user.shown().back().caption.toStdString(), "Attention!");
+}
+
+TEST_F(Reg3DWorkTest, AFourChannelTargetIsRegisteredByItsFourthChannel) {
+    // Channels 1 to 3 show the phantom 6 voxels further right than the reference does; channel
+    // 4 shows it where the reference does.
+    for (int bin = 0; bin < 4; ++bin)
+        MovedPhantom("tar~#0" + std::to_string(bin) + "04~", bin < 3 ? 6.0f : 0.0f);
+    LoadByButton(folder.file("data/tar~#0004~0000.tif"), MovedPhantom("ref_rec", 0));
+    ASSERT_EQ(panel.TargetCount(), 4);
+    panel.pose.shift[0] = 2;
+    panel.OnParameterChanged();
+    EXPECT_EQ(panel.RegisterView(0, nullptr, nullptr), 0);
+    EXPECT_NEAR(panel.pose.shift[0], 0, 0.3);
+    EXPECT_NEAR(panel.pose.shift[1], 0, 0.3);
 }
 
 TEST_F(Reg3DWorkTest, DragsAndStepsMoveThePoseInCommonPixelsAboutEachViewsNormal) {

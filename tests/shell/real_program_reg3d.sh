@@ -151,35 +151,35 @@ import -window root "$shots/loaded.png"
 import -window "$panel" "$shots/panel_loaded.png"
 
 set_strategy Down options_true3d
-click_at 99 715           # Register all
+click_at 99 751           # Register all
 wait_search
 sleep 1
 import -window root "$shots/registered_true3d.png"
-click_at 99 743           # Keep
+click_at 99 779           # Keep
 dismiss_box keep_true3d
 [ -f "$work/target/tar_rec.log" ] || fail "Keep wrote no target log"
 check_kept 0.3 || { import -window root "$shots/kept_true3d.png"; fail "true 3D missed the truth"; }
 
-click_at 254 715          # Reset
+click_at 254 751          # Reset
 sleep 2
 import -window "$panel" "$shots/panel_reset.png"
-click_at 371 743          # Reload
+click_at 371 779          # Reload
 sleep 2
 import -window "$panel" "$shots/panel_reloaded.png"
 # What "Reload" brought back is kept again and read: the same transform.
-click_at 99 743           # Keep
+click_at 99 779           # Keep
 dismiss_box keep_reloaded
 check_kept 0.3 || fail "Reload did not bring the registered pose back"
 
 # Pseudo-3D on the same pair from no motion.
 set_strategy Up
-click_at 254 715          # Reset
+click_at 254 751          # Reset
 sleep 2
-click_at 99 715           # Register all
+click_at 99 751           # Register all
 wait_search
 sleep 1
 import -window root "$shots/registered_pseudo3d.png"
-click_at 99 743           # Keep
+click_at 99 779           # Keep
 dismiss_box keep_pseudo3d
 check_kept 0.5 || fail "pseudo-3D missed the truth"
 
