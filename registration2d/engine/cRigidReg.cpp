@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/band_pool.h"
 #include "platform/c_locale.h"
 #include "platform/checked_size.h"
+#include "registration2d/engine/compare_row8.h"
 
 namespace {
 
@@ -87,7 +89,15 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                                 size_t(x0) * size_t(spp);
                 double rowSum = 0.0;
                 int rowCount = 0;
-                for (int k = 0; k < width; ++k, tx += stepX, ty += stepY, rRow += spp) {
+                int k = 0;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (spp == 1) {
+                        const Row8Walk walk{target, tStride, lastX, lastY, rRow,
+                                            width,  tx,      ty,    stepX, stepY};
+                        k = SumRow8Vector(walk, rowSum, rowCount, tx, ty);
+                        rRow += k;
+                    }
+                for (; k < width; ++k, tx += stepX, ty += stepY, rRow += spp) {
                     if (!(tx >= 0.0f && ty > 0.0f)) continue;
                     const int i = static_cast<int>(tx), j = static_cast<int>(ty);
                     if (i > lastX || j > lastY) continue;
