@@ -1,6 +1,7 @@
 // A two-channel micro-XRF dataset opened and laid over an optical primary through the overlay
 // dialog: the "2D" window's bitmap equals a numpy composition of the very files (read back with
-// PIL and tifffile), through a turned, zoomed and shifted transform, in every combination mode.
+// PIL and tifffile), through a turned, zoomed and shifted transform, in every combination mode;
+// the series saved from it holds the same pictures.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,7 +36,8 @@ for n in range(8):
 
 // The composition in numpy, in single precision as the program computes it, in the buffers'
 // bottom-up rows. Arguments: folder, then "name:slice:mode" for each shown bitmap
-// (shown_<name>.raw, blue-green-red rows packed); mode "none" composes without the primary.
+// (shown_<name>.raw, blue-green-red rows packed) or, for names beginning "saved", each file
+// ov<slice>.bmp of the saved series; mode "none" composes without the primary.
 // Prints each name with the count of pixels that differ.
 const char* const kCompose = R"(
 import sys, os, math, numpy as np, tifffile
@@ -137,7 +139,10 @@ for case in sys.argv[2:]:
     p = up(np.asarray(Image.open(os.path.join(root, 'optical%04d.bmp' % n)))).astype(np.int64)
     if mode == 'none': p = np.zeros_like(p)
     expected = blend(p, [resample(k, n) for k in range(2)], mode)
-    shown = np.fromfile(os.path.join(root, 'shown_%s.raw' % name), np.uint8).reshape(H, W, 3)
+    if name.startswith('saved'):  # a BMP file of the saved series, its colours turned to BGR
+        shown = up(np.asarray(Image.open(os.path.join(root, 'ov%04d.bmp' % n)).convert('RGB')))[..., ::-1]
+    else:
+        shown = np.fromfile(os.path.join(root, 'shown_%s.raw' % name), np.uint8).reshape(H, W, 3)
     print(name, int((shown != expected).any(axis=2).sum()))
 )";
 
@@ -281,12 +286,22 @@ TEST_F(OverlayRoadTest, TheShownOverlayEqualsTheNumpyCompositionOfTheFilesInEver
     Keep("alone");
     EXPECT_EQ(report, "");
 
+    // The same overlay saved as a series: slice 2 blends secondary slices 0 and 1.
+    doc.pOverlaySetup->primaryBytes = 1;
+    doc.pOverlaySetup->blendMode = 0;
+    ASSERT_EQ(doc.SaveOverlaidImages(report, *doc.pOverlaySetup, 2, 8,
+                                     folder.file("ov0000.bmp").c_str(), nullptr, 0, 0),
+              1)
+        << report;
+
     int status = 0;
-    const std::string differ =
-        tq::test::RunPython(kCompose,
-                            {folder.path().string(), "opened:3:0", "add:3:1", "lit:3:2",
-                             "regulate:3:3", "last:7:0", "alone:3:none"},
-                            &status);
+    const std::string differ = tq::test::RunPython(
+        kCompose,
+        {folder.path().string(), "opened:3:0", "add:3:1", "lit:3:2", "regulate:3:3", "last:7:0",
+         "alone:3:none", "saved2:2:0", "saved5:5:0", "saved7:7:0"},
+        &status);
     EXPECT_EQ(status, 0) << differ;
-    EXPECT_EQ(differ, "opened 0\nadd 0\nlit 0\nregulate 0\nlast 0\nalone 0\n");
+    EXPECT_EQ(differ,
+              "opened 0\nadd 0\nlit 0\nregulate 0\nlast 0\nalone 0\nsaved2 0\nsaved5 0\n"
+              "saved7 0\n");
 }
