@@ -91,13 +91,16 @@ bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& v
             }
         });
         if (failed) return false;
-        for (int s = 0; s < count; ++s) {
-            const T* cut = planes.data() + size_t(s) * planeSize;
-            uint32_t* frontRow = front.data() + size_t(z0 + s) * X;
-            for (int y = 0; y < Y; ++y)
-                for (int x = 0; x < X; ++x)
-                    frontRow[x] = std::max(frontRow[x], uint32_t(cut[size_t(y) * X + x]));
-        }
+        // The coronal projection's row of each plane, one plane a band.
+        BandPool::Shared().Run(count, 1, [&](int first, int last) {
+            for (int s = first; s < last; ++s) {
+                const T* cut = planes.data() + size_t(s) * planeSize;
+                uint32_t* frontRow = front.data() + size_t(z0 + s) * X;
+                for (int y = 0; y < Y; ++y)
+                    for (int x = 0; x < X; ++x)
+                        frontRow[x] = std::max(frontRow[x], uint32_t(cut[size_t(y) * X + x]));
+            }
+        });
         if (count > 0) std::copy_n(planes.data() + size_t(count - 1) * planeSize, planeSize, plane);
         if (stopped) return false;
     }
