@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/band_pool.h"
 #include "platform/c_locale.h"
 #include "platform/checked_size.h"
+#include "registration2d/engine/compare_rows8.h"
 
 namespace {
 
@@ -76,13 +78,36 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
         const int rows = std::max(0, height);
         std::vector<double> rowSums(size_t(rows), 0.0);
         std::vector<int> rowCounts(size_t(rows), 0);
+        // Where row r's first compared pixel lies in the target.
+        const auto rowStart = [&](int r, float& tx, float& ty) {
+            const float dy = (y0 + r) - rg.centreY;
+            const float dx0 = x0 - rg.centreX;
+            tx = tg.centreX + (dx0 * c + dy * s) / sx - shiftTx;
+            ty = tg.centreY + (-dx0 * s + dy * c) / sy - shiftTy;
+        };
         auto sumRows = [&](int first, int last) {
-            for (int r = first; r < last; ++r) {
+            int r = first;
+            if constexpr (std::is_same_v<T, uint8_t>) {
+                Rows8Walk walk;
+                walk.target = target;
+                walk.targetStride = tStride;
+                walk.lastX = lastX;
+                walk.lastY = lastY;
+                walk.referenceStride = rStride;
+                walk.rowBytesLeft = size_t(std::max(0, rg.width - x0));
+                walk.width = width;
+                walk.stepX = stepX;
+                walk.stepY = stepY;
+                for (; spp == 1 && r + 8 <= last; r += 8) {
+                    walk.reference = reference + size_t(y0 + r) * rStride + size_t(x0);
+                    for (int m = 0; m < 8; ++m) rowStart(r + m, walk.tx[m], walk.ty[m]);
+                    if (!SumRows8Vector(walk, &rowSums[size_t(r)], &rowCounts[size_t(r)])) break;
+                }
+            }
+            for (; r < last; ++r) {
                 const int Y = y0 + r;
-                const float dy = Y - rg.centreY;
-                const float dx0 = x0 - rg.centreX;
-                float tx = tg.centreX + (dx0 * c + dy * s) / sx - shiftTx;
-                float ty = tg.centreY + (-dx0 * s + dy * c) / sy - shiftTy;
+                float tx, ty;
+                rowStart(r, tx, ty);
                 const T* rRow = reinterpret_cast<const T*>(rBytes + size_t(Y) * rStride) +
                                 size_t(x0) * size_t(spp);
                 double rowSum = 0.0;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <new>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/band_pool.h"
@@ -32,23 +31,28 @@ ResliceVolume VolumeOf(const Img3DRecord& r) {
 
 // The sweep of one channel's transformed volume, slice by slice: each transaxial plane raises
 // the three projections (32-bit maxima), which are written out once every slice was taken.
-// Slices are cut side by side in batches, one plane buffer a slot; Stop is asked for every
-// slice of a batch, in order, before the batch is cut, so a stop leaves the plane before it in
-// the channel's transaxial buffer as a slice-by-slice sweep would.
+// Slices are cut in batches through one sampler set up for the sweep, the same band of rows of
+// every plane of a batch together, so that the voxels neighbouring planes share are still in
+// the cache. Stop is asked for every slice of a batch, in order, before the batch is cut, so a
+// stop leaves the plane before it in the channel's transaxial buffer as a slice-by-slice sweep
+// would.
 template <class T>
 bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& view,
                     const RigidTransParams& transform, T* plane, T* coronal, T* sagittal,
                     BlockReadProgress* progress) {
+    ResliceSampler sampler(volume, view, transform);
+    std::string message;
+    if (!sampler.Prepare(message)) return false;
     const int X = volume.width, Y = volume.height, Z = volume.slices;
     const size_t planeSize = size_t(X) * size_t(Y);
-    const int slots = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
-    std::vector<std::vector<T>> planes(static_cast<size_t>(slots), std::vector<T>(planeSize));
-    std::vector<std::vector<uint32_t>> tops(static_cast<size_t>(slots),
-                                            std::vector<uint32_t>(planeSize, 0));
-    std::vector<uint32_t> front(size_t(X) * Z, 0), side(size_t(Y) * Z, 0);
+    constexpr int kBatch = 32, kBandRows = 8;
+    const int batch = std::min(kBatch, Z);
+    std::vector<T> planes(planeSize * size_t(batch));
+    std::vector<vec3> centres(static_cast<size_t>(batch));
+    std::vector<uint32_t> top(planeSize, 0), front(size_t(X) * Z, 0), side(size_t(Y) * Z, 0);
     std::atomic<bool> failed{false};
-    for (int z0 = 0; z0 < Z; z0 += slots) {
-        int end = std::min(Z, z0 + slots);
+    for (int z0 = 0; z0 < Z; z0 += batch) {
+        int end = std::min(Z, z0 + batch);
         bool stopped = false;
         for (int z = z0; z < end && progress != nullptr; ++z) {
             if (progress->Stopped()) {
@@ -60,41 +64,46 @@ bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& v
             progress->SetPos(percent);
             progress->SetText(FormatC("Retrieving views .....%d%% done", percent));
         }
-        BandPool::Shared().Run(end - z0, 1, [&](int first, int last) {
-            std::string message;
-            for (int s = first; s < last; ++s) {
-                const int z = z0 + s;
-                T* cut = planes[size_t(s)].data();
-                if (!ResliceRotated(volume, message, vec3(position.x, position.y, float(z)), view,
-                                    transform, cut, nullptr, nullptr, nullptr, nullptr,
-                                    nullptr)) {
+        const int count = end - z0;
+        for (int s = 0; s < count; ++s)
+            centres[size_t(s)] =
+                sampler.Geometry().PlaneCentre(vec3(position.x, position.y, float(z0 + s)));
+        // Each band owns its rows of the transaxial projection and of every plane's side
+        // projection.
+        BandPool::Shared().Run(count > 0 ? Y : 0, kBandRows, [&](int y0, int y1) {
+            for (int s = 0; s < count; ++s) {
+                T* cut = planes.data() + size_t(s) * planeSize;
+                if (!sampler.CutRows(0, centres[size_t(s)], cut, nullptr, y0, y1)) {
                     failed = true;
-                    continue;
+                    return;
                 }
-                uint32_t* top = tops[size_t(s)].data();
-                uint32_t* frontRow = front.data() + size_t(z) * X;
-                uint32_t* sideRow = side.data() + size_t(z) * Y;
-                for (int y = 0; y < Y; ++y) {
+                uint32_t* sideRow = side.data() + size_t(z0 + s) * Y;
+                for (int y = y0; y < y1; ++y) {
                     const T* row = cut + size_t(y) * X;
-                    uint32_t* topRow = top + size_t(y) * X;
-                    uint32_t rowMax = 0;
+                    uint32_t* topRow = top.data() + size_t(y) * X;
+                    T rowMax = 0;
                     for (int x = 0; x < X; ++x) {
-                        const uint32_t v = row[x];
-                        topRow[x] = std::max(topRow[x], v);
-                        frontRow[x] = std::max(frontRow[x], v);
-                        rowMax = std::max(rowMax, v);
+                        topRow[x] = std::max(topRow[x], uint32_t(row[x]));
+                        rowMax = std::max(rowMax, row[x]);
                     }
                     sideRow[y] = rowMax;
                 }
             }
         });
         if (failed) return false;
-        if (end > z0) std::copy_n(planes[size_t(end - z0 - 1)].data(), planeSize, plane);
+        // The coronal projection's row of each plane, one plane a band.
+        BandPool::Shared().Run(count, 1, [&](int first, int last) {
+            for (int s = first; s < last; ++s) {
+                const T* cut = planes.data() + size_t(s) * planeSize;
+                uint32_t* frontRow = front.data() + size_t(z0 + s) * X;
+                for (int y = 0; y < Y; ++y)
+                    for (int x = 0; x < X; ++x)
+                        frontRow[x] = std::max(frontRow[x], uint32_t(cut[size_t(y) * X + x]));
+            }
+        });
+        if (count > 0) std::copy_n(planes.data() + size_t(count - 1) * planeSize, planeSize, plane);
         if (stopped) return false;
     }
-    std::vector<uint32_t>& top = tops[0];
-    for (int s = 1; s < slots; ++s)
-        for (size_t k = 0; k < planeSize; ++k) top[k] = std::max(top[k], tops[size_t(s)][k]);
     std::copy(top.begin(), top.end(), plane);
     if (coronal != nullptr) std::copy(front.begin(), front.end(), coronal);
     if (sagittal != nullptr) std::copy(side.begin(), side.end(), sagittal);
@@ -137,8 +146,7 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                 first.samples == 2
                     ? ProjectChannel(first, position, view, transform,
                                      static_cast<uint16_t*>(transaxial[only]),
-                                     static_cast<uint16_t*>(c), static_cast<uint16_t*>(s),
-                                     progress)
+                                     static_cast<uint16_t*>(c), static_cast<uint16_t*>(s), progress)
                     : ProjectChannel(first, position, view, transform,
                                      static_cast<uint8_t*>(transaxial[only]),
                                      static_cast<uint8_t*>(c), static_cast<uint8_t*>(s), progress);
@@ -162,7 +170,6 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                                nullptr))
                 ++count;
         }
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     return count;
 }

@@ -63,6 +63,52 @@ TEST(TransformCompare, BilinearWeightsReproduceABilinearImage) {
     EXPECT_NEAR(sum, expected, expected * 1e-6);
 }
 
+// 8-bit pictures are compared eight rows at a time, one a vector lane; the same pictures widened
+// to 16 bits go pixel by pixel. Both give the very same sum and count, whatever part of a row
+// falls outside the target, on packed and on padded target rows, for any count of rows.
+TEST(TransformCompare, EightBitRowsInLanesEqualThePixelByPixelWalk) {
+    constexpr int tw = 61, th = 47, rw = 53, rh = 41;
+    for (int padding : {0, 7}) {
+        const int stride = tw + padding;
+        std::vector<uint8_t> target(size_t(stride) * th), reference(size_t(rw) * rh);
+        uint32_t state = 12345;
+        const auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return uint8_t(state >> 24);
+        };
+        for (uint8_t& v : target) v = next();
+        for (uint8_t& v : reference) v = next();
+        const std::vector<uint16_t> wideTarget(target.begin(), target.end()),
+            wideReference(reference.begin(), reference.end());
+        // Centres that put the unturned pose's first column at tx = 0 and first row at ty = 0.
+        RegImageGeometry tg = Geometry(tw, th, 26.0f, 20.0f), rg = Geometry(rw, rh, 26.0f, 20.0f);
+        tg.stride = stride;
+        RegImageGeometry wideTg = tg;
+        wideTg.stride = stride * 2;
+        const struct {
+            float shiftX, shiftY, angle, scale;
+            int x0, y0, width, height;
+        } poses[] = {{0, 0, 0, 1, 0, 0, rw, rh},
+                     {5.3f, -3.7f, 4, 1, 3, 2, 41, 30},
+                     {-21.5f, 12.25f, -33, 0.93f, 0, 0, rw, rh},
+                     {40, 0, 90, 1.1f, 5, 5, 17, 9},
+                     {0.5f, 0.5f, 179, 1, 1, 1, 8, 16},
+                     {-60, -60, 10, 1, 0, 0, rw, rh}};
+        for (const auto& p : poses) {
+            double sum8 = -1, sum16 = -2;
+            int count8 = -1, count16 = -2;
+            ASSERT_TRUE(cRigidReg::TransformCompare8(sum8, count8, target.data(), reference.data(),
+                                                     tg, rg, p.shiftX, p.shiftY, p.angle, p.scale,
+                                                     p.scale, p.x0, p.y0, p.width, p.height));
+            ASSERT_TRUE(cRigidReg::TransformCompare16(
+                sum16, count16, wideTarget.data(), wideReference.data(), wideTg, rg, p.shiftX,
+                p.shiftY, p.angle, p.scale, p.scale, p.x0, p.y0, p.width, p.height));
+            EXPECT_EQ(sum8, sum16) << p.angle << " padding " << padding;
+            EXPECT_EQ(count8, count16) << p.angle << " padding " << padding;
+        }
+    }
+}
+
 TEST(TransformCompare, RefusesUnequalOrUnsupportedSamplesPerPixel) {
     std::vector<uint16_t> a(4 * 4 * 4), b(4 * 4 * 4);
     double sum;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -139,4 +140,57 @@ TEST(ExtractRegistrationViews, PlanesAreThoseOfTheReslicerForEveryChannel) {
         EXPECT_EQ(planes[k][1], xz) << k;
         EXPECT_EQ(planes[k][2], std::vector<uint8_t>(Y * Z, 0)) << k;  // not asked for
     }
+}
+
+// Through a turned and shifted pose the projections are the maxima of the reslicer's own
+// transaxial planes, slice by slice, in 8 and 16 bits.
+TEST(ExtractRegistrationViews, TurnedProjectionsAreTheMaximaOfTheReslicersPlanes) {
+    RegPose turned;
+    turned.SetEulerAngles(25, -10, 40);
+    const vec3 shift(1.25f, -0.5f, 0.75f), at(8, 5, 3);
+    RigidTransParams transform;
+    transform.shift[0] = shift.x;
+    transform.shift[1] = shift.y;
+    transform.shift[2] = shift.z;
+    const auto check = [&](auto sample) {
+        using T = decltype(sample);
+        std::vector<T> voxels = Pattern<T>(5);
+        const Img3DRecord record = Record(voxels.data(), sizeof(T));
+        std::vector<T> xy(X * Y), xz(X * Z), zy(Y * Z);
+        const Img3DRecord* volumes[8] = {&record};
+        void* t[8] = {xy.data()};
+        void* c[8] = {xz.data()};
+        void* s[8] = {zy.data()};
+        ASSERT_EQ(ExtractRegistrationViews(at, volumes, &turned, t, c, s, &shift, nullptr, 1), 1);
+
+        ResliceVolume v;
+        v.width = X;
+        v.height = Y;
+        v.slices = Z;
+        v.samples = sizeof(T);
+        v.centreX = X * 0.5f;
+        v.centreY = Y * 0.5f;
+        v.pixelX = v.pixelY = v.pixelZ = 10.0f;
+        v.data = voxels.data();
+        std::vector<T> top(X * Y, 0), front(X * Z, 0), side(Y * Z, 0), plane(X * Y);
+        std::string message;
+        for (int z = 0; z < Z; ++z) {
+            ASSERT_EQ(ResliceRotated(v, message, vec3(at.x, at.y, float(z)), turned, transform,
+                                     plane.data(), nullptr, nullptr, nullptr, nullptr, nullptr),
+                      1);
+            for (int y = 0; y < Y; ++y)
+                for (int x = 0; x < X; ++x) {
+                    const T p = plane[size_t(y) * X + x];
+                    top[size_t(y) * X + x] = std::max(top[size_t(y) * X + x], p);
+                    front[size_t(z) * X + x] = std::max(front[size_t(z) * X + x], p);
+                    side[size_t(z) * Y + y] = std::max(side[size_t(z) * Y + y], p);
+                }
+        }
+        EXPECT_EQ(xy, top);
+        EXPECT_EQ(xz, front);
+        EXPECT_EQ(zy, side);
+        EXPECT_NE(top, std::vector<T>(X * Y, 0));
+    };
+    check(uint8_t{});
+    check(uint16_t{});
 }

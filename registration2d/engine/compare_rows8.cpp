@@ -1,0 +1,97 @@
+#include "registration2d/engine/compare_rows8.h"
+
+#include <immintrin.h>
+
+#include <climits>
+#include <cstdint>
+
+namespace {
+
+// The upper gather takes a pixel's two upper target samples as the low bytes of a 32-bit word
+// and the lower gather its two lower samples as the high bytes, so that neither reads before the
+// picture's first byte or after its last; pixels outside the target are masked out of both. The
+// reference sample is the low byte of a word, or the high byte of the word three bytes earlier
+// near a row's end.
+[[gnu::target("avx2")]] void SumRows8Avx2(const Rows8Walk& w, double sums[8], int counts[8]) {
+    const auto* target = reinterpret_cast<const int*>(w.target);
+    const auto* reference = reinterpret_cast<const int*>(w.reference);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    // trunc(t) <= last exactly when t < last + 1, for t >= 0.
+    const __m256 endX = _mm256_set1_ps(float(w.lastX + 1));
+    const __m256 endY = _mm256_set1_ps(float(w.lastY + 1));
+    const __m256 stepX = _mm256_set1_ps(w.stepX), stepY = _mm256_set1_ps(w.stepY);
+    const __m256i stride = _mm256_set1_epi32(int(w.targetStride));
+    const __m256i lowerOffset = _mm256_set1_epi32(int(w.targetStride) - 2);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const __m256i rows = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                            _mm256_set1_epi32(int(w.referenceStride)));
+    __m256 x = _mm256_loadu_ps(w.tx), y = _mm256_loadu_ps(w.ty);
+    __m256d sumLow = _mm256_setzero_pd(), sumHigh = _mm256_setzero_pd();
+    __m256i count = _mm256_setzero_si256();
+    for (int k = 0; k < w.width; ++k, x = _mm256_add_ps(x, stepX), y = _mm256_add_ps(y, stepY)) {
+        const __m256 inside = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, zero, _CMP_GT_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(x, endX, _CMP_LT_OQ), _mm256_cmp_ps(y, endY, _CMP_LT_OQ)));
+        if (_mm256_testz_ps(inside, inside)) continue;
+        const __m256i mask = _mm256_castps_si256(inside);
+        const __m256i i = _mm256_cvttps_epi32(x), j = _mm256_cvttps_epi32(y);
+        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i);
+        const __m256i upper =
+            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), target, at, mask, 1);
+        const __m256i lower = _mm256_mask_i32gather_epi32(
+            _mm256_setzero_si256(), target, _mm256_add_epi32(at, lowerOffset), mask, 1);
+        const __m256 t00 = _mm256_cvtepi32_ps(_mm256_and_si256(upper, byteMask));
+        const __m256 t10 =
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(upper, 8), byteMask));
+        const __m256 t01 =
+            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(lower, 16), byteMask));
+        const __m256 t11 = _mm256_cvtepi32_ps(_mm256_srli_epi32(lower, 24));
+        const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
+        const __m256 fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(j));
+        const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy);
+        __m256 value = _mm256_mul_ps(_mm256_mul_ps(gx, gy), t00);
+        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, gy), t10));
+        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(gx, fy), t01));
+        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, fy), t11));
+        __m256i r;
+        if (size_t(k) + 4 <= w.rowBytesLeft) {
+            r = _mm256_and_si256(
+                _mm256_i32gather_epi32(reference, _mm256_add_epi32(rows, _mm256_set1_epi32(k)), 1),
+                byteMask);
+        } else {
+            r = _mm256_srli_epi32(
+                _mm256_i32gather_epi32(reference, _mm256_add_epi32(rows, _mm256_set1_epi32(k - 3)),
+                                       1),
+                24);
+        }
+        const __m256d dLow = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(r)),
+                                           _mm256_cvtps_pd(_mm256_castps256_ps128(value)));
+        const __m256d dHigh = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1)),
+                                            _mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)));
+        // Pixels outside add +0.0, which leaves a row's sum as it is.
+        const __m256d keepLow =
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)));
+        const __m256d keepHigh =
+            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)));
+        sumLow = _mm256_add_pd(sumLow, _mm256_and_pd(_mm256_mul_pd(dLow, dLow), keepLow));
+        sumHigh = _mm256_add_pd(sumHigh, _mm256_and_pd(_mm256_mul_pd(dHigh, dHigh), keepHigh));
+        count = _mm256_sub_epi32(count, mask);  // a lane inside is -1
+    }
+    _mm256_storeu_pd(sums, sumLow);
+    _mm256_storeu_pd(sums + 4, sumHigh);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(counts), count);
+}
+
+}  // namespace
+
+bool SumRows8Vector(const Rows8Walk& walk, double sums[8], int counts[8]) {
+    // Offsets stay within 32 bits, and every reference sample can be read as part of a word
+    // within its row.
+    if (!__builtin_cpu_supports("avx2") || walk.targetStride < 2 || walk.rowBytesLeft < 8)
+        return false;
+    if (walk.lastY >= 0 && (size_t(walk.lastY) + 2) > size_t(INT_MAX) / walk.targetStride)
+        return false;
+    if (walk.referenceStride > size_t(INT_MAX) / 8 - size_t(walk.width) - 8) return false;
+    SumRows8Avx2(walk, sums, counts);
+    return true;
+}
