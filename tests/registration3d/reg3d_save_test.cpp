@@ -337,16 +337,24 @@ TEST_F(Reg3DSaveTest, OriginalResolutionReslicesFromDiskAndBringsThePreviewsBack
         EXPECT_NE(panel.pImg3D[slot]->memoryOutput, nullptr) << slot;
         EXPECT_EQ(panel.pImg3D[slot]->diskOutput, nullptr) << slot;
     }
+    // The reference spans 640 um: the target's 32 slices of 10 um lie centred in x and y of a
+    // 64-pixel box, from the common z origin on, as its own files.
     const std::string checked = tq::test::RunPython(R"(
-import sys, os, configparser, tifffile
-out = sys.argv[1]
-files = sorted(n for n in os.listdir(out) if n.startswith('tar_rec_Tar') and n.endswith('.tif'))
-assert len(files) > 0
-shape = tifffile.imread(os.path.join(out, files[0])).shape
+import sys, os, configparser, numpy as np, tifffile
+out, data = sys.argv[1:3]
+files = sorted(n for n in os.listdir(out) if n.startswith('tar_rec_Tar') and n.endswith('.tif') and '_spr' not in n)
+assert files == ['tar_rec_Tar%04d.tif' % z for z in range(64)], files
+for z, n in enumerate(files):
+    got = tifffile.imread(os.path.join(out, n))
+    assert got.shape == (64, 64), got.shape
+    want = np.zeros((64, 64), np.uint16)
+    if z < 32:
+        want[16:48, 16:48] = tifffile.imread(os.path.join(data, 'tar_rec%04d.tif' % z))
+    assert np.array_equal(got, want), n
 log = configparser.ConfigParser(strict=False, interpolation=None)
 log.read(os.path.join(out, 'tar_rec_Tar.log'))
-print(shape[1] % 4, log['Image conversion']['conversion description'].split('Transform')[0])
+print(log['Image conversion']['conversion description'].split('Transform')[0])
 )",
-                                                    {Registration()});
-    EXPECT_EQ(checked, "0 As target image(3D reg): no-VOI original-data-range original resolution.\n");
+                                                    {Registration(), folder.file("data")});
+    EXPECT_EQ(checked, "As target image(3D reg): no-VOI original-data-range original resolution.\n");
 }
