@@ -23,7 +23,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-int Bytes(const Img3DRecord* record) { return record != nullptr && record->outputKind == 2 ? 2 : 1; }
+int Bytes(const Img3DRecord* record) {
+    return record != nullptr && record->outputKind == 2 ? 2 : 1;
+}
 
 // The slice grid from the VOI boxes of the transaxial and coronal windows.
 bool VoiFromView(DocumentView* view, RegVoiRegion& voi) {
@@ -194,15 +196,15 @@ void C3DRegDlg::PlanSaveGrid(RegSavePlan& plan) {
 void C3DRegDlg::SaveRegisteredVolumes() {
     SetStatus("");
     while (iViewOption != 0) {
-        if (MessageBox(this,
-                       QStringLiteral(
-                           "The current view type is not the normal 3D orthognal views.  "
-                           "\nSave function is not provided for this type of viewing."
-                           "\nHowever, you can save it as screen images using Actions->Save "
-                           "...-> Screen display ... "
-                           "\nOr,you can change now to the normal view and enable save "
-                           "function. \nSwitch to normal view now?"),
-                       QStringLiteral("Attention"), MB_OKCANCEL) != IDOK)
+        if (MessageBox(
+                this,
+                QStringLiteral("The current view type is not the normal 3D orthognal views.  "
+                               "\nSave function is not provided for this type of viewing."
+                               "\nHowever, you can save it as screen images using Actions->Save "
+                               "...-> Screen display ... "
+                               "\nOr,you can change now to the normal view and enable save "
+                               "function. \nSwitch to normal view now?"),
+                QStringLiteral("Attention"), MB_OKCANCEL) != IDOK)
             return;
         bTargetViewsStale = bReferenceViewsStale = 1;
         iViewOption = 0;
@@ -289,9 +291,10 @@ void C3DRegDlg::SaveAtLoadedResolution(const RegSavePlan& plan) {
     const RegLoadedSaveResult result = SaveRegisteredLoaded(job, relay);
     if (result.stopped) iStopFlag.exchange(2);
     if (!result.aborted) {
-        const std::pair<const std::string*, int> last[] = {{&result.lastTarget, nTargetDigits},
-                                                           {&result.lastReference, nReferenceDigits},
-                                                           {&result.lastDifference, nTargetDigits}};
+        const std::pair<const std::string*, int> last[] = {
+            {&result.lastTarget, nTargetDigits},
+            {&result.lastReference, nReferenceDigits},
+            {&result.lastDifference, nTargetDigits}};
         for (const auto& [file, digits] : last)
             if (file->size() > 4 && FileExists(*file)) doc_->CreateSprFile(*file, nullptr, digits);
     }

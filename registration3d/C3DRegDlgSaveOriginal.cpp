@@ -17,7 +17,9 @@
 
 namespace {
 
-int Bytes(const Img3DRecord* record) { return record != nullptr && record->outputKind == 2 ? 2 : 1; }
+int Bytes(const Img3DRecord* record) {
+    return record != nullptr && record->outputKind == 2 ? 2 : 1;
+}
 
 float Round(float v) { return std::round(v); }
 
@@ -118,9 +120,9 @@ void C3DRegDlg::SaveAtOriginalResolution(const RegSavePlan& plan) {
         OriginalPass& p = passes[side];
         p.size = wholeBox;
         if (plan.voi)
-            VoiBox(plan.grid, *p.first, *p.data,
-                   side == 0 ? t0->offsetX : offX, side == 0 ? t0->offsetY : offY,
-                   (side == 0 ? T.zOrigin : R.zOrigin) - C.zOrigin, p.size, p.origin);
+            VoiBox(plan.grid, *p.first, *p.data, side == 0 ? t0->offsetX : offX,
+                   side == 0 ? t0->offsetY : offY, (side == 0 ? T.zOrigin : R.zOrigin) - C.zOrigin,
+                   p.size, p.origin);
     }
 
     std::string errors;
@@ -152,9 +154,9 @@ void C3DRegDlg::SaveAtOriginalResolution(const RegSavePlan& plan) {
             const std::string& series = (side == 0 ? plan.targetSeries : plan.referenceSeries)[k];
             int first = 0, last = -1, cancelled = 0;
             ok = doc_->SaveVoi3D(source, series, p.code, p.size, p.origin, vec3(1, 1, 1),
-                                 p.rotation, 0, 0, uint16_t(low), uint16_t(high), &p.shift,
-                                 &header, wColorToGray, p.flip, &first, &last, 1, title.c_str(),
-                                 &p.centre, &cancelled, 1) != 0;
+                                 p.rotation, 0, 0, uint16_t(low), uint16_t(high), &p.shift, &header,
+                                 wColorToGray, p.flip, &first, &last, 1, title.c_str(), &p.centre,
+                                 &cancelled, 1) != 0;
             doc_->nIndexLength = digitsBefore;
             if (ok) {
                 const std::string description =
@@ -196,9 +198,9 @@ void C3DRegDlg::SaveAtOriginalResolution(const RegSavePlan& plan) {
         job.targetWindow[1] = t0->displayHigh;
         job.referenceWindow[0] = r0->displayLow;
         job.referenceWindow[1] = r0->displayHigh;
-        job.range = DifferenceGreyRange(originalRange, {t0->huSlope, t0->huIntercept},
-                                        {r0->huSlope, r0->huIntercept},
-                                        RegOutputBytes(plan.differenceExt));
+        job.range =
+            DifferenceGreyRange(originalRange, {t0->huSlope, t0->huIntercept},
+                                {r0->huSlope, r0->huIntercept}, RegOutputBytes(plan.differenceExt));
         const RegLogStamp stamp = RegLogStamp::Now();
         RegDifferenceLimits limits;
         limits.originalRange = originalRange;
@@ -208,11 +210,11 @@ void C3DRegDlg::SaveAtOriginalResolution(const RegSavePlan& plan) {
         limits.referenceMax = R.rangeMax;
         limits.differenceBytes = RegOutputBytes(plan.differenceExt);
         job.atFirstIndex = [&] {
-            if (!WriteRegDifferenceLog(plan.differenceSeries, nTargetDigits,
-                                       RegSourceLogPath(strTargetName[0], nTargetDigits),
-                                       DifferenceConversionDescription(words, bFlipX, bFlipY,
-                                                                       transform),
-                                       limits, stamp))
+            if (!WriteRegDifferenceLog(
+                    plan.differenceSeries, nTargetDigits,
+                    RegSourceLogPath(strTargetName[0], nTargetDigits),
+                    DifferenceConversionDescription(words, bFlipX, bFlipY, transform), limits,
+                    stamp))
                 errors += RegLogFailureText(plan.differenceSeries);
         };
         const std::string title = RegDifferenceTitle(job.last - job.first + 1);
@@ -220,7 +222,8 @@ void C3DRegDlg::SaveAtOriginalResolution(const RegSavePlan& plan) {
         window.Create(CSimProgDlg::IDD, frame_ != nullptr ? frame_->OwnerWindow() : nullptr);
         window.PlaceWindow(0);
         window.show();
-        window.textEdit->setText(QString::fromStdString(FormatC("%s %d%% done. ", title.c_str(), 0)));
+        window.textEdit->setText(
+            QString::fromStdString(FormatC("%s %d%% done. ", title.c_str(), 0)));
         ProgressWindowRelay relay(window);
         const RegDifferenceResult result = RunRegDifference(job, relay, errors);
         if (result.stopped) iStopFlag.exchange(2);

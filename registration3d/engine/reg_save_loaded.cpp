@@ -15,9 +15,8 @@
 
 std::string RegSaveProgressTitle(bool target, bool reference, bool difference) {
     const int kinds = int(target) + int(reference) + int(difference);
-    return FormatC("Save %s%s%simage%s: ", target ? "target " : "",
-                   reference ? "reference " : "", difference ? "difference " : "",
-                   kinds > 1 ? "s" : "");
+    return FormatC("Save %s%s%simage%s: ", target ? "target " : "", reference ? "reference " : "",
+                   difference ? "difference " : "", kinds > 1 ? "s" : "");
 }
 
 namespace {
@@ -30,8 +29,9 @@ struct RegSaveAbort {
 class LoadedSaveRun {
 public:
     LoadedSaveRun(const RegLoadedSaveJob& job, BlockReadProgress& progress)
-        : job_(job), progress_(progress), title_(RegSaveProgressTitle(
-                                              job.target.save, job.reference.save, job.difference)) {
+        : job_(job),
+          progress_(progress),
+          title_(RegSaveProgressTitle(job.target.save, job.reference.save, job.difference)) {
         const RegSaveGrid& g = job.grid;
         pixels_ = size_t(g.sliceWidth) * size_t(g.sliceHeight);
         for (int side = 0; side < 2; ++side) {
@@ -39,9 +39,8 @@ public:
             const size_t bytes = first != nullptr && first->outputKind == 2 ? 2 : 1;
             for (auto& b : buffers_[side]) b.assign(pixels_ * bytes, 0);
         }
-        differenceRange_ = DifferenceGreyRange(
-            job.originalRange, job.targetHu, job.referenceHu,
-            RegOutputBytes(job.differenceExtension));
+        differenceRange_ = DifferenceGreyRange(job.originalRange, job.targetHu, job.referenceHu,
+                                               RegOutputBytes(job.differenceExtension));
     }
 
     RegLoadedSaveResult Run() {
@@ -128,9 +127,9 @@ private:
         }
         if (!s.save && !job_.difference) return;
         const RegSaveGrid& g = job_.grid;
-        if (job_.voi && !CropInPlace(buffer, outBytes, g.sliceWidth, g.sliceHeight,
-                                     g.sliceWidth * outBytes, g.marginX + g.x0,
-                                     g.marginY + g.y0, g.width, g.height)) {
+        if (job_.voi &&
+            !CropInPlace(buffer, outBytes, g.sliceWidth, g.sliceHeight, g.sliceWidth * outBytes,
+                         g.marginX + g.x0, g.marginY + g.y0, g.width, g.height)) {
             Fail(FormatC("\nFailed obtaining %s image at sequence %d. ", SideName(side), number));
             return;
         }
@@ -162,10 +161,10 @@ private:
     }
 
     void Difference(int k, int number) {
-        if (k == 0 &&
-            !WriteRegDifferenceLog(job_.differenceSeries, job_.target.digits,
-                                   RegSourceLogPath(job_.target.datasetFiles[0], job_.target.digits),
-                                   job_.differenceDescription, job_.differenceLimits, job_.stamp))
+        if (k == 0 && !WriteRegDifferenceLog(
+                          job_.differenceSeries, job_.target.digits,
+                          RegSourceLogPath(job_.target.datasetFiles[0], job_.target.digits),
+                          job_.differenceDescription, job_.differenceLimits, job_.stamp))
             Fail(RegLogFailureText(job_.differenceSeries));
         const RegSaveGrid& g = job_.grid;
         uint8_t* t = buffers_[0][0].data();
@@ -176,8 +175,8 @@ private:
                              pixels_);
         else
             FormDifference8(t, r, pixels_);
-        const std::string file = RegSliceFileName(job_.differenceSeries, number,
-                                                  job_.target.digits, job_.differenceExtension);
+        const std::string file = RegSliceFileName(job_.differenceSeries, number, job_.target.digits,
+                                                  job_.differenceExtension);
         if (!WriteRegSlice(file, job_.differenceExtension, t, g.width, g.height, job_.pixelUm[0],
                            job_.pixelUm[1], differenceRange_)) {
             const std::string& ext = job_.differenceExtension;
@@ -201,8 +200,7 @@ private:
 
 }  // namespace
 
-RegLoadedSaveResult SaveRegisteredLoaded(const RegLoadedSaveJob& job,
-                                         BlockReadProgress& progress) {
+RegLoadedSaveResult SaveRegisteredLoaded(const RegLoadedSaveJob& job, BlockReadProgress& progress) {
     if (job.target.volumes[0] == nullptr || job.grid.count <= 0 || job.grid.sliceWidth <= 0 ||
         job.grid.sliceHeight <= 0)
         return {};

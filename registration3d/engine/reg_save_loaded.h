@@ -40,8 +40,8 @@ struct RegLoadedSaveJob {
     RegSaveGrid grid;
     bool voi = false;
     RegSaveNumbering numbering;
-    RegPose rotation;  // the panel's turn of the target
-    vec3 shift;        // the target's shift in loaded target pixels
+    RegPose rotation;           // the panel's turn of the target
+    vec3 shift;                 // the target's shift in loaded target pixels
     float pixelUm[2] = {1, 1};  // the first reference preview's pixel size
     RegLogStamp stamp;
 };

@@ -80,7 +80,8 @@ protected:
             Pick(d, 1057, c.format);
             Pick(d, 1055, c.region);
             Pick(d, 1054, c.resolution);
-            if (!c.folder.empty()) Child<QLineEdit>(d, 1183)->setText(QString::fromStdString(c.folder));
+            if (!c.folder.empty())
+                Child<QLineEdit>(d, 1183)->setText(QString::fromStdString(c.folder));
             QTest::mouseClick(Child<QPushButton>(d, c.button), Qt::LeftButton);
             return d.result();
         });
@@ -356,5 +357,6 @@ log.read(os.path.join(out, 'tar_rec_Tar.log'))
 print(log['Image conversion']['conversion description'].split('Transform')[0])
 )",
                                                     {Registration(), folder.file("data")});
-    EXPECT_EQ(checked, "As target image(3D reg): no-VOI original-data-range original resolution.\n");
+    EXPECT_EQ(checked,
+              "As target image(3D reg): no-VOI original-data-range original resolution.\n");
 }

@@ -176,7 +176,8 @@ TEST_F(RegSaveLoaded, VoiIsCutOutAndWidenedToFour) {
     ASSERT_EQ(result.errors, 0) << result.errorText;
     target.Save(dir.file("target.raw"));
     reference.Save(dir.file("reference.raw"));
-    const std::string checked = RunPython(R"(
+    const std::string checked =
+        RunPython(R"(
 import sys, os, numpy as np, tifffile
 out, traw, rraw = sys.argv[1:4]
 t = np.fromfile(traw, dtype='<u2').reshape(6, 20, 24).astype(np.int64)
@@ -191,8 +192,7 @@ for z in (2, 3, 4):
     assert np.array_equal(diff, np.clip(t[z, 4:10, 3:11] - r[z, 4:10, 3:11] + 32768, 0, 65535))
 print('ok')
 )",
-                                          {dir.file("out"), dir.file("target.raw"),
-                                           dir.file("reference.raw")});
+                  {dir.file("out"), dir.file("target.raw"), dir.file("reference.raw")});
     EXPECT_EQ(checked, "ok\n");
 }
 
