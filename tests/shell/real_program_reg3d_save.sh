@@ -119,8 +119,11 @@ xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key --clearmodifiers Down Tab Tab Down Tab Tab Tab Tab Tab space Tab space
 sleep 0.5
 import -window root "$shots/save_dialog.png"
+# The dialog stays under the question it asks.
+known_ids=$(printf '%s\n%s' "$panel" "$dialog")
 xdotool key --clearmodifiers Return
 answer Return save_question "the 16-bit question"
+known_ids=$panel
 wait_busy "the save"
 sleep 1
 import -window root "$shots/save_done.png"
