@@ -119,13 +119,15 @@ int ResliceRotated(const ResliceVolume& volume, std::string& message, vec3 centr
             message = "Image volume is not initialized properly: no image found. \n";
             return 0;
         }
-        VolumeBuffer wrapped;
+        VolumeBuffer own;
+        VolumeBuffer& wrapped = volume.wrapped != nullptr ? *volume.wrapped : own;
         const int wrappedOk =
-            volume.samples == 2
-                ? wrapped.Wrap16(static_cast<uint16_t*>(volume.data), volume.width, volume.height,
-                                 volume.slices, 1, 1)
-                : wrapped.Wrap8(static_cast<uint8_t*>(volume.data), volume.width, volume.height,
-                                volume.slices, volume.samples == 3 ? 3 : 1, 1);
+            volume.wrapped != nullptr ||
+            (volume.samples == 2
+                 ? own.Wrap16(static_cast<uint16_t*>(volume.data), volume.width, volume.height,
+                              volume.slices, 1, 1)
+                 : own.Wrap8(static_cast<uint8_t*>(volume.data), volume.width, volume.height,
+                             volume.slices, volume.samples == 3 ? 3 : 1, 1));
         if (!wrappedOk) {
             message = "Image volume is not initialized properly: no image found. \n";
             return 0;

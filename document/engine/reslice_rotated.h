@@ -7,6 +7,7 @@
 #include "core/MemManager.h"
 #include "core/RegPose.h"
 #include "core/RigidTransParams.h"
+#include "core/VolumeBuffer.h"
 #include "core/vec3.h"
 
 // The volume as its caller describes it: width x height x slices voxels of `samples` (1 grey,
@@ -24,6 +25,9 @@ struct ResliceVolume {
     float pixelZ = 1;
     void* data = nullptr;
     MemManager* pages = nullptr;
+    // `data` with its row table laid already, for a caller that cuts many planes of it (laying
+    // the table costs more than a plane).
+    VolumeBuffer* wrapped = nullptr;
 };
 
 // Output plane sizes replacing the volume's own: width, height, depth.

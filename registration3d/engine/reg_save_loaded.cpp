@@ -4,6 +4,7 @@
 #include <exception>
 #include <vector>
 
+#include "core/VolumeBuffer.h"
 #include "document/engine/slice_block_reader.h"
 #include "formats/file_names.h"
 #include "platform/c_locale.h"
@@ -38,6 +39,7 @@ public:
             const Img3DRecord* first = Side(side).volumes[0];
             const size_t bytes = first != nullptr && first->outputKind == 2 ? 2 : 1;
             for (auto& b : buffers_[side]) b.assign(pixels_ * bytes, 0);
+            for (int c = 0; c < 8; ++c) Wrap(side, c, first);
         }
         differenceRange_ = DifferenceGreyRange(job.originalRange, job.targetHu, job.referenceHu,
                                                RegOutputBytes(job.differenceExtension));
@@ -59,6 +61,20 @@ public:
 
 private:
     const RegLoadedSide& Side(int side) const { return side == 0 ? job_.target : job_.reference; }
+
+    // Each channel's row table is laid once for the whole run, not once a plane; a channel in
+    // page files is cut from its pages as before.
+    void Wrap(int side, int c, const Img3DRecord* first) {
+        const Img3DRecord* v = Side(side).volumes[c];
+        if (v == nullptr || first == nullptr || v->memoryOutput == nullptr) return;
+        VolumeBuffer& w = wrapped_[side][c];
+        const int ok = first->outputKind == 2
+                           ? w.Wrap16(reinterpret_cast<uint16_t*>(v->memoryOutput), first->width,
+                                      first->height, first->depth, 1, 1)
+                           : w.Wrap8(v->memoryOutput, first->width, first->height, first->depth,
+                                     first->outputKind == 3 ? 3 : 1, 1);
+        if (ok) wrappedTable_[side][c] = &w;
+    }
     const char* SideName(int side) const { return side == 0 ? "target" : "reference"; }
 
     void Fail(const std::string& text) {
@@ -95,7 +111,7 @@ private:
         const ResliceOutputSize size{job_.grid.sliceWidth, job_.grid.sliceHeight, 1};
         const int got = ExtractRegistrationViews(
             position, s.volumes, side == 0 ? &job_.rotation : nullptr, planes, nullptr, nullptr,
-            side == 0 ? &job_.shift : nullptr, nullptr, 0, &size);
+            side == 0 ? &job_.shift : nullptr, nullptr, 0, &size, wrappedTable_[side]);
         if (got < s.count) {
             Fail(FormatC("\n Failed retrieving views for %s dataset!", SideName(side)));
         } else {
@@ -194,6 +210,8 @@ private:
     const std::string title_;
     size_t pixels_ = 0;
     std::vector<uint8_t> buffers_[2][8];
+    VolumeBuffer wrapped_[2][8];
+    VolumeBuffer* wrappedTable_[2][8] = {};
     RegGreyRange differenceRange_;
     RegLoadedSaveResult result_;
 };
