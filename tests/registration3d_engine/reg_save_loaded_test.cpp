@@ -148,16 +148,13 @@ from scipy import ndimage
 out, raw = sys.argv[1], sys.argv[2]
 vol = np.fromfile(raw, dtype='<u2').reshape(6, 20, 24).astype(np.float64)
 got = np.stack([tifffile.imread(out + '/tar_rec_Tar%04d.tif' % z)[::-1] for z in range(6)])
-for sign in (1, -1):
-    want = ndimage.shift(vol, (sign * 1, sign * -1, sign * 2), order=1)
-    if np.array_equal(got[2:-2, 2:-2, 3:-3], want[2:-2, 2:-2, 3:-3].astype(np.uint16)):
-        print('ok', sign)
-        break
-else:
-    print('differs')
+# the shift (x 2, y -1, z 1) moves the target's content by that much, rows counted upwards
+want = ndimage.shift(vol, (1, -1, 2), order=1)
+same = np.array_equal(got[2:-2, 2:-2, 3:-3], want[2:-2, 2:-2, 3:-3].astype(np.uint16))
+print('ok 1' if same else 'differs')
 )",
                                           {dir.file("out"), dir.file("target.raw")});
-    EXPECT_EQ(checked.substr(0, 2), "ok") << checked;
+    EXPECT_EQ(checked, "ok 1\n");
 }
 
 TEST_F(RegSaveLoaded, VoiIsCutOutAndWidenedToFour) {
