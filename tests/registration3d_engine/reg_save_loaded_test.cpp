@@ -151,10 +151,10 @@ got = np.stack([tifffile.imread(out + '/tar_rec_Tar%04d.tif' % z)[::-1] for z in
 # the shift (x 2, y -1, z 1) moves the target's content by that much, rows counted upwards
 want = ndimage.shift(vol, (1, -1, 2), order=1)
 same = np.array_equal(got[2:-2, 2:-2, 3:-3], want[2:-2, 2:-2, 3:-3].astype(np.uint16))
-print('ok 1' if same else 'differs')
+print('ok' if same else 'differs')
 )",
                                           {dir.file("out"), dir.file("target.raw")});
-    EXPECT_EQ(checked, "ok 1\n");
+    EXPECT_EQ(checked, "ok\n");
 }
 
 TEST_F(RegSaveLoaded, VoiIsCutOutAndWidenedToFour) {
