@@ -1,6 +1,9 @@
-// The original-resolution road's difference pass: 256 pairs of 512 x 512 16-bit TIFF saved
-// series read back and their difference written, in one run. bench/peers_reg_save.py times
-// tifffile with numpy over the same files.
+// Saving a registered pair, in one run: the original-resolution road's difference pass (256 pairs
+// of 512 x 512 16-bit TIFF saved series read back and their difference written), and the
+// loaded-resolution road over two 256^3 16-bit previews in memory through a turned pose (target,
+// reference and difference written as TIFF series with their logs). bench/peers_reg_save.py times
+// tifffile with numpy over the same files, and scipy's affine_transform with tifffile writes of
+// the same three series.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "document/engine/slice_block_reader.h"
+#include "registration3d/engine/reg_save_loaded.h"
 #include "registration3d/engine/reg_save_names.h"
 #include "registration3d/engine/reg_save_original.h"
 #include "registration3d/engine/reg_save_slices.h"
@@ -73,9 +77,75 @@ void BM_RegDifferencePass(benchmark::State& state) {
     }
 }
 
+constexpr int kVolume = 256;
+
+// A 256^3 16-bit preview whose voxel (x, y, z) holds (x * 7 + y * 13 + z * 29 + seed) & 0xFFFF,
+// as the peers script makes it.
+struct BenchPreview {
+    std::vector<uint16_t> voxels;
+    Img3DRecord record;
+    explicit BenchPreview(int seed) : voxels(size_t(kVolume) * kVolume * kVolume) {
+        size_t i = 0;
+        for (int z = 0; z < kVolume; ++z)
+            for (int y = 0; y < kVolume; ++y)
+                for (int x = 0; x < kVolume; ++x)
+                    voxels[i++] = uint16_t((x * 7 + y * 13 + z * 29 + seed) & 0xFFFF);
+        record.width = record.height = record.depth = kVolume;
+        record.outputKind = 2;
+        record.stride = kVolume * 2;
+        record.pixelSizeX = record.pixelSizeY = record.pixelSizeZ = 0.01f;
+        record.memoryOutput = reinterpret_cast<uint8_t*>(voxels.data());
+        record.displayHigh = 65535;
+    }
+};
+
+RegLoadedSaveJob LoadedJob(const BenchPreview& target, const BenchPreview& reference) {
+    const std::string out = (g_folder / "loaded").string() + "/";
+    std::filesystem::create_directories(out);
+    RegLoadedSaveJob job;
+    for (int side = 0; side < 2; ++side) {
+        RegLoadedSide& s = side == 0 ? job.target : job.reference;
+        s.volumes[0] = side == 0 ? &target.record : &reference.record;
+        s.count = 1;
+        s.datasetFiles[0] = out + (side == 0 ? "src_tar0000.tif" : "src_ref0000.tif");
+        std::FILE* log = std::fopen(RegSourceLogPath(s.datasetFiles[0], 4).c_str(), "w");
+        if (log != nullptr) {
+            std::fputs("[Reconstruction]\nPixel Size (um)=10\n", log);
+            std::fclose(log);
+        }
+        s.series[0] = RegSeriesName(out, s.datasetFiles[0], 4,
+                                    side == 0 ? kRegTargetSuffix : kRegReferenceSuffix);
+        s.extension = "tif";
+        s.save = true;
+    }
+    job.referencePass = job.originalRange = job.difference = true;
+    job.differenceSeries = RegSeriesName(out, job.target.datasetFiles[0], 4, kRegDifferenceSuffix);
+    job.differenceExtension = "tif";
+    job.grid = WholeVolumeGrid(kVolume, kVolume, kVolume);
+    job.rotation.SetEulerAngles(3.0f, 2.0f, 1.0f);
+    job.shift = vec3(2.5f, -1.5f, 1.0f);
+    job.pixelUm[0] = job.pixelUm[1] = 10.0f;
+    job.stamp = RegLogStamp::Now();
+    return job;
+}
+
+void BM_RegLoadedSave(benchmark::State& state) {
+    static const BenchPreview target(0), reference(11);
+    const RegLoadedSaveJob job = LoadedJob(target, reference);
+    for (auto _ : state) {
+        NoStop progress;
+        const RegLoadedSaveResult result = SaveRegisteredLoaded(job, progress);
+        if (result.errors != 0 || result.lastDifference.empty()) {
+            state.SkipWithError(("save failed: " + result.errorText).c_str());
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RegDifferencePass)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RegLoadedSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

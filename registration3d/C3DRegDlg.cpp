@@ -234,6 +234,7 @@ void C3DRegDlg::ConnectHandlers() {
         {keepButton, &C3DRegDlg::OnKeep},
         {loadKeptButton, &C3DRegDlg::OnLoadTransform},
         {optionsButton, &C3DRegDlg::OnOptions},
+        {saveButton, &C3DRegDlg::SaveRegisteredVolumes},
         {dataInfoButton, &C3DRegDlg::OnDataInfo},
         {autoRangeButton, &C3DRegDlg::OnAutoRange},
         {resetRangeButton, &C3DRegDlg::OnResetRange},

@@ -19,10 +19,12 @@
 #include "formats/scan_log.h"
 #include "platform/qt/RegisteredMessageMap.h"
 #include "platform/win_types.h"
-#include "registration3d/engine/RegSaveOptions.h"
+#include "registration3d/engine/reg_save_logs.h"
+#include "registration3d/engine/reg_save_options.h"
 #include "registration3d/engine/reg3d_run_rules.h"
 
 class CColorScale;
+struct RegSavePlan;
 class CColorScale2D;
 class CSimProgDlg;
 class cRigidReg;
@@ -172,6 +174,10 @@ public:
     void OnDataInfo();
     void OnUseTargetResolution();
 
+    // "Save ...": the registered pair as new series (C3DRegDlgSave.cpp; from the datasets on
+    // disk C3DRegDlgSaveOriginal.cpp).
+    void SaveRegisteredVolumes();
+
     // The views (C3DRegDlgViews.cpp).
     int AllocatePlaneBuffers(int previews);
     int RetrieveViews(std::string& message, const int* position, const RegPose* rotation,
@@ -289,6 +295,15 @@ private:
     void NewDatasetChosen();
     // The pose's shifts in preview voxels of the reference.
     RigidTransParams PoseInPreviewVoxels() const;
+    // The steps of "Save ...": the dialog until its choices can be written (false: nothing to
+    // do), the older series replaced after the person agreed, the slice grid, the two roads.
+    bool AskSaveOptions(RegSavePlan& plan);
+    bool ReplaceOlderSeries(const RegSavePlan& plan);
+    void PlanSaveGrid(RegSavePlan& plan);
+    void SaveAtLoadedResolution(const RegSavePlan& plan);
+    void SaveAtOriginalResolution(const RegSavePlan& plan);
+    // The pose as the logs of saved series quote it (micrometres and degrees).
+    RegLogTransform SaveTransformText() const;
     // Takes a read transform (micrometres) as the pose, re-extracts and reports where from.
     void TakeLoggedTransform(const RigidTransParams& micrometres, const std::string& file);
 

@@ -245,9 +245,7 @@ void C3DRegDlg::NewDatasetChosen() {
     flipY->setEnabled(both);
     ResetPose();
     strSaveFolder.clear();
-    saveOptions = RegSaveOptions{};
-    if (doc_ != nullptr)
-        for (int k = 0; k < 6; ++k) saveOptions.option[k] = doc_->iRegSaveOption[k];
+    saveOptions = doc_ != nullptr ? RegSaveOptions::FromArray(doc_->iRegSaveOption) : RegSaveOptions{};
     if (frame_ != nullptr) frame_->SetFrameTitle("Tarvel - 3D registration");
 }
 

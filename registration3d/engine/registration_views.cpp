@@ -115,7 +115,8 @@ bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& v
 int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                              const RegPose* rotation, void* const transaxial[],
                              void* const coronal[], void* const sagittal[], const vec3* shift,
-                             BlockReadProgress* progress, int mode) {
+                             BlockReadProgress* progress, int mode,
+                             const ResliceOutputSize* planeSize, VolumeBuffer* const wrapped[]) {
     int active = 0, only = -1;
     for (int k = 0; k < kRegistrationChannels; ++k)
         if (volumes[k] != nullptr && transaxial[k] != nullptr) {
@@ -164,10 +165,11 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
             volume.height = first.height;
             volume.slices = first.slices;
             volume.samples = first.samples;
+            if (wrapped != nullptr) volume.wrapped = wrapped[k];
             if (ResliceRotated(volume, message, position, view, transform, transaxial[k],
                                coronal != nullptr ? coronal[k] : nullptr,
                                sagittal != nullptr ? sagittal[k] : nullptr, nullptr, nullptr,
-                               nullptr))
+                               planeSize))
                 ++count;
         }
     } catch (const std::bad_alloc&) {}

@@ -4,6 +4,7 @@
 #include "core/RegPose.h"
 #include "core/vec3.h"
 #include "document/engine/registration_volume.h"
+#include "document/engine/reslice_rotated.h"
 #include "document/engine/slice_block_reader.h"
 
 inline constexpr int kRegistrationChannels = 8;
@@ -15,8 +16,12 @@ inline constexpr int kRegistrationChannels = 8;
 // channel only (the transaxial buffer is the plane of each slice as it is swept). The rotation
 // and the shift (preview voxels) turn and move the volume as ResliceRotated does. Progress and
 // Stop go through `progress` when given; Stop ends a projection sweep, which then does not
-// count. Returns the number of channels produced.
+// count. Returns the number of channels produced. Mode 0 only: `planeSize` replaces the planes'
+// own sizes, each plane then centred on `position` as before; `wrapped` gives each channel's
+// voxels with their row table laid once, for a caller cutting plane after plane.
 int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                              const RegPose* rotation, void* const transaxial[],
                              void* const coronal[], void* const sagittal[], const vec3* shift,
-                             BlockReadProgress* progress, int mode);
+                             BlockReadProgress* progress, int mode,
+                             const ResliceOutputSize* planeSize = nullptr,
+                             VolumeBuffer* const wrapped[] = nullptr);

@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# The registered pair saved through the real program as a person does it: a phantom series and
+# its copy shifted by (3, -2, 1) voxels (numpy and tifffile over two series with scan logs), "3D
+# Registration" through the keyboard in the Actions menu, both rows double-clicked and answered
+# in the file chooser, "Load", "Register all", then "Save ..." with the VOI at the original data
+# range chosen by the keyboard in "Save images after registration". The series in
+# <target folder>/Registration are read by tifffile (the reference's VOI as the reference's own
+# files, the target close to it once registered, the difference exact), their logs by
+# configparser, and a second run opens the saved target series.
+#   real_program_reg3d_save.sh TARVEL MAKE_DATASET SCREENSHOT_FOLDER
+set -euo pipefail
+
+[ $# -eq 3 ] || { echo "usage: $0 TARVEL MAKE_DATASET SCREENSHOT_FOLDER" >&2; exit 2; }
+tarvel=$1 make_dataset=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+readonly window_wait=120 step_wait=300
+busy_titles='Please wait|busy'
+
+source "$here/own_display.sh" tarvel-reg3d-save
+source "$here/program_steps.sh"
+
+mkdir -p "$work/reference" "$work/target" "$shots"
+"$make_dataset" "$work/reference" --prefix ref_rec --format tif16 --size 64x64 --count 64 --log \
+    >/dev/null || fail "the reference series was not written"
+"$make_dataset" "$work/target" --prefix tar_rec --format tif16 --size 64x64 --count 64 --log \
+    >/dev/null || fail "the target series was not written"
+/usr/bin/python3 - "$work/reference" "$work/target" <<'PY' || fail "numpy could not write the pair"
+# The reference phantom and the target in which reference voxel p shows at p - t; the volume's
+# row 0 is the picture's bottom.
+import sys, glob, numpy as np, tifffile
+from scipy import ndimage
+n = 64
+z, y, x = np.mgrid[0:n, 0:n, 0:n].astype(np.float64)
+img = np.full((n, n, n), 20.0)
+for cx, cy, cz, a, b, c, v in [(32, 32, 32, 23, 17, 13, 90), (25, 35, 29, 7, 9, 5, 200),
+                               (40, 27, 36, 5, 4, 8, 160), (33, 41, 27, 4, 4, 4, 250),
+                               (29, 24, 37, 8, 3, 5, 130)]:
+    img[((x - cx) / a) ** 2 + ((y - cy) / b) ** 2 + ((z - cz) / c) ** 2 <= 1] = v
+ref = ndimage.gaussian_filter(img, 1.2)
+tar = ndimage.shift(ref, (-1.0, 2.0, -3.0), order=1, mode='constant', cval=20.0)
+for folder, vol in ((sys.argv[1], ref), (sys.argv[2], tar)):
+    files = sorted(glob.glob(folder + '/*.tif'))
+    assert len(files) == n, (folder, len(files))
+    for k, path in enumerate(files):
+        picture = (np.clip(np.rint(vol[k]), 0, 255) * 200).astype(np.uint16)[::-1]
+        # 10 micrometre pixels: 1000 pixels a centimetre.
+        tifffile.imwrite(path, picture, resolution=(1000.0, 1000.0), resolutionunit='CENTIMETER')
+PY
+reference="$work/reference/ref_rec0000.tif" target="$work/target/tar_rec0000.tif"
+
+start_tarvel 'Tarvel$' "$tarvel"
+
+# The Actions menu without a dataset: Up from its first entry wraps to Exit, then passes
+# "Save ..." to "3D Registration".
+xdotool windowfocus --sync "$window"
+xdotool key --clearmodifiers alt+a
+sleep 0.5
+xdotool key Up Up Up
+sleep 0.5
+xdotool key Return
+panel=
+for _ in $(seq $((step_wait * 4))); do
+    panel=$(xdotool search --onlyvisible --name '^3D registration' 2>/dev/null | head -n 1) || true
+    [ -n "$panel" ] && break
+    sleep 0.25
+done
+[ -n "$panel" ] || fail "the command showed no \"3D registration\" panel"
+known_ids=$panel
+xdotool windowsize --sync "$panel" 520 1000 2>/dev/null || xdotool windowsize "$panel" 520 1000
+sleep 1
+import -window "$panel" "$shots/panel_empty.png"
+
+click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
+double_click_at() { xdotool mousemove --window "$panel" "$1" "$2" click --repeat 2 --delay 80 1; }
+wait_title() {
+    for _ in $(seq $((step_wait * 4))); do
+        xdotool getwindowname "$window" 2>/dev/null | grep -q "$1" && return 0
+        sleep 0.25
+    done
+    return 1
+}
+# Waits for a progress window to come and go.
+wait_busy() {
+    sleep 2
+    for _ in $(seq $((step_wait * 4))); do
+        busy || return 0
+        sleep 0.25
+    done
+    fail "$1 did not end within ${step_wait}s"
+}
+
+double_click_at 60 84     # the reference row
+type_answer "$reference" "the reference chooser"
+sleep 1
+import -window "$panel" "$shots/panel_preloaded.png"
+double_click_at 60 98     # the target row
+type_answer "$target" "the target chooser"
+sleep 1
+click_at 79 266           # Load
+wait_title '3D reg: tar_rec <> ref_rec' ||
+    fail "Load did not name the pair in the title: $(xdotool getwindowname "$window")"
+sleep 2
+xdotool windowmove "$panel" 760 0
+sleep 1
+import -window root "$shots/save_loaded.png"
+import -window "$panel" "$shots/save_panel_loaded.png"
+
+click_at 99 715           # Register all (pseudo-3D)
+wait_busy "the registration"
+sleep 1
+import -window root "$shots/save_registered.png"
+
+# "Save ...": the region list has the focus; Down picks "VOI", two Tabs reach the range and
+# Down picks "Original"; Tabs pass the format, folder, "...", "Target image" to "Reference
+# image" and "Diff image", ticked by space; Return is OK, and again OK to the 16-bit question.
+click_at 470 743          # Save ...
+dialog=$(next_modal "the save dialog") || exit 1
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key --clearmodifiers Down Tab Tab Down Tab Tab Tab Tab Tab space Tab space
+sleep 0.5
+import -window root "$shots/save_dialog.png"
+# The dialog stays under the question it asks.
+known_ids=$(printf '%s\n%s' "$panel" "$dialog")
+xdotool key --clearmodifiers Return
+answer Return save_question "the 16-bit question"
+known_ids=$panel
+wait_busy "the save"
+sleep 1
+import -window root "$shots/save_done.png"
+import -window "$panel" "$shots/save_panel_done.png"
+
+out="$work/target/Registration"
+[ -d "$out" ] || fail "no Registration folder beside the target"
+/usr/bin/python3 - "$out" "$work/reference" "$work/target" <<'PY' || fail "the saved series differ"
+import sys, os, glob, configparser, numpy as np, tifffile
+out, refdir, tardir = sys.argv[1:4]
+def series(kind):
+    return sorted(f for f in glob.glob(os.path.join(out, kind + '[0-9][0-9][0-9][0-9].tif')))
+tar, ref, diff = series('tar_rec_Tar'), series('ref_rec_Ref'), series('tar_rec_Diff')
+assert len(tar) == len(ref) == len(diff) > 0, (len(tar), len(ref), len(diff))
+numbers = [int(f[-8:-4]) for f in ref]
+shape = tifffile.imread(ref[0]).shape
+# The default VOI: a tenth inside every edge.
+inset = (64 - shape[0]) // 2
+assert inset == 6 and shape == (52, 52) and numbers == list(range(6, 58)), (shape, numbers[:3])
+moved = same = 0.0
+for z, (t, r, d) in enumerate(zip(tar, ref, diff)):
+    zi = numbers[z]
+    rv, tv, dv = (tifffile.imread(f).astype(np.int64) for f in (r, t, d))
+    src = tifffile.imread(os.path.join(refdir, 'ref_rec%04d.tif' % zi)).astype(np.int64)
+    assert np.array_equal(rv, src[6:58, 6:58]), r
+    assert np.array_equal(dv, np.clip(tv - rv + 32768, 0, 65535)), d
+    before = tifffile.imread(os.path.join(tardir, 'tar_rec%04d.tif' % zi)).astype(np.int64)
+    moved += np.abs(before[6:58, 6:58] - rv)[8:-8, 8:-8].mean()
+    same += np.abs(tv - rv)[8:-8, 8:-8].mean()
+print('mean |target - reference| in the VOI: %.1f before, %.1f saved' % (moved / len(ref), same / len(ref)))
+assert same < 0.25 * moved, (same, moved)
+with tifffile.TiffFile(tar[0]) as f:
+    xr = f.pages[0].tags['XResolution'].value
+    per_um = {2: 25400.0, 3: 10000.0}[int(f.pages[0].tags['ResolutionUnit'].value)]
+    assert abs(per_um / (xr[0] / xr[1]) - 10.0) < 0.01, xr
+for kind, words in (('tar_rec_Tar', 'As target image(3D reg): VOI original-data-range loaded-resolution.'),
+                    ('ref_rec_Ref', 'Saved as reference image(3D reg).'),
+                    ('tar_rec_Diff', 'Saved as diff image(3D reg): VOI original-data-range loaded-resolution.')):
+    log = configparser.ConfigParser(strict=False, interpolation=None)
+    log.optionxform = str
+    assert log.read(os.path.join(out, kind + '.log')), kind
+    assert log['File name convention']['Filename Prefix'] == kind
+    assert log['Image conversion']['Converted by'].startswith('Tarvel (Version: ')
+    assert log['Image conversion']['Conversion description'].startswith(words), \
+        log['Image conversion']['Conversion description']
+print('series and logs as expected')
+PY
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+# A second run opens the saved target series: recognised, it names the window.
+start_tarvel '^Tarvel - tar_rec_Tar' "$tarvel" "$out/tar_rec_Tar0006.tif"
+sleep 2
+import -window root "$shots/save_reopened.png"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+echo "the registered pair was saved, read back and opened again; screenshots in $shots"
