@@ -216,7 +216,7 @@ TEST_F(SliceViewGl, TexturesArePowersOfTwoAndAFailedBitmapKeepsThePlane) {
         EXPECT_EQ(error, kTextureOk);
         EXPECT_EQ(image->width, std::min(c.textureWidth, maxTexture)) << c.width;
         EXPECT_EQ(image->height, std::min(c.textureHeight, maxTexture)) << c.height;
-        const size_t middle = (static_cast<size_t>(image->height / 2) * image->width + 3) * 3;
+        const size_t middle = (static_cast<size_t>(image->height / 2) * image->width + 3) * 4;
         EXPECT_EQ(image->data[middle], 10);
         EXPECT_EQ(image->data[middle + 2], 30);
     }
