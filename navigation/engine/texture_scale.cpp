@@ -5,10 +5,6 @@
 #include <cstddef>
 #include <cstring>
 
-// The vector helpers are always inlined into their clones, so the vector calling convention of
-// a target without AVX never applies to them.
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace {
 
 constexpr int kWeightBits = 16;
