@@ -271,18 +271,21 @@ int CImgGLwin::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* z
             if (recreate) RenewTextures();
             GLint maxTexture = 0;
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-            // The three pictures are copied and resized together on the band pool, their rows
-            // taken as one run; only the uploads need the context.
+            // The three pictures are made together, their rows taken as one run: on the band
+            // pool when one is resized, else on this thread. Only the uploads need the context.
             const CDib* bitmaps[3] = {xy, xz, zy};
             std::optional<TextureMaker> makers[3];
             int rows = 0;
+            bool resizing = false;
             for (int i = 0; i < 3; ++i)
                 if (bitmaps[i] != nullptr) {
                     makers[i].emplace(bitmaps[i], 1024, maxTexture, 1,
                                       std::move(spareImages[i]));
                     rows += makers[i]->Rows();
+                    resizing |= makers[i]->Resizes();
                 }
-            BandPool::Shared().Run(rows, TextureMaker::kBandRows, [&makers](int first, int last) {
+            const int band = resizing ? TextureMaker::kBandRows : rows;
+            BandPool::Shared().Run(rows, band, [&makers](int first, int last) {
                 int start = 0;
                 for (const std::optional<TextureMaker>& maker : makers) {
                     if (!maker) continue;

@@ -14,7 +14,7 @@ std::unique_ptr<TextureImage> LoadTextureImage(const CDib* bitmap, int largestSi
     GLint maxTexture = 0;
     if (rescale) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     TextureMaker maker(bitmap, largestSide, maxTexture, rescale);
-    BandPool::Shared().Run(maker.Rows(), TextureMaker::kBandRows,
+    BandPool::Shared().Run(maker.Rows(), maker.Resizes() ? TextureMaker::kBandRows : maker.Rows(),
                            [&maker](int first, int last) { maker.FillRows(first, last); });
     return maker.Take(error);
 }

@@ -43,6 +43,9 @@ public:
 
     // The texture's rows, 0 when there is nothing to fill.
     int Rows() const { return image_ ? image_->height : 0; }
+    // Only the rows of a resized picture are worth sharing among threads: a plain copy is bound
+    // by memory, and waiting for workers a busy machine has set aside costs more than they save.
+    bool Resizes() const { return scale_ != nullptr; }
     // Texture rows [first, last); bands may run at once.
     void FillRows(int first, int last) const;
     // The filled texture, or null with the reason in `error`.
