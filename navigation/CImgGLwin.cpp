@@ -6,9 +6,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
-#include <future>
+#include <optional>
 
+#include "core/band_pool.h"
 #include "core/message_params.h"
 #include "core/window_messages.h"
 #include "navigation/TextureImage.h"
@@ -269,19 +271,34 @@ int CImgGLwin::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* z
             if (recreate) RenewTextures();
             GLint maxTexture = 0;
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-            // The three pictures are copied and resized side by side while the first ones
-            // ready are uploaded; only the uploads need the context.
+            // The three pictures are made together, their rows taken as one run: on the band
+            // pool when one is resized, else on this thread. Only the uploads need the context.
             const CDib* bitmaps[3] = {xy, xz, zy};
-            auto make = [&bitmaps, maxTexture](int i) {
-                return bitmaps[i] != nullptr ? MakeTextureImage(bitmaps[i], 1024, maxTexture, 1,
-                                                                nullptr)
-                                             : nullptr;
-            };
-            std::future<std::unique_ptr<TextureImage>> images[3] = {
-                std::async(std::launch::async, make, 0), std::async(std::launch::async, make, 1),
-                std::async(std::launch::async, make, 2)};
+            std::optional<TextureMaker> makers[3];
+            int rows = 0;
+            bool resizing = false;
+            for (int i = 0; i < 3; ++i)
+                if (bitmaps[i] != nullptr) {
+                    makers[i].emplace(bitmaps[i], 1024, maxTexture, 1,
+                                      std::move(spareImages[i]));
+                    rows += makers[i]->Rows();
+                    resizing |= makers[i]->Resizes();
+                }
+            const int band = resizing ? TextureMaker::kBandRows : rows;
+            BandPool::Shared().Run(rows, band, [&makers](int first, int last) {
+                int start = 0;
+                for (const std::optional<TextureMaker>& maker : makers) {
+                    if (!maker) continue;
+                    const int end = start + maker->Rows();
+                    if (first < end && last > start)
+                        maker->FillRows(std::max(first, start) - start,
+                                        std::min(last, end) - start);
+                    start = end;
+                }
+            });
             for (int i = 0; i < 3; ++i) {
-                const std::unique_ptr<TextureImage> image = images[i].get();
+                std::unique_ptr<TextureImage> image =
+                    makers[i] ? makers[i]->Take(nullptr) : nullptr;
                 if (!image) continue;
                 if (!glIsTexture(textures[i])) {
                     glGenTextures(1, &textures[i]);
@@ -289,16 +306,17 @@ int CImgGLwin::SetTexturesFromDibs(const CDib* xy, const CDib* xz, const CDib* z
                 }
                 glBindTexture(GL_TEXTURE_2D, textures[i]);
                 if (textureSize[i][0] == image->width && textureSize[i][1] == image->height) {
-                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width, image->height, GL_RGB,
+                    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image->width, image->height, GL_RGBA,
                                     GL_UNSIGNED_BYTE, image->data.get());
                 } else {
-                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, image->width, image->height, 0, GL_RGB,
-                                 GL_UNSIGNED_BYTE, image->data.get());
+                    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0,
+                                 GL_RGBA, GL_UNSIGNED_BYTE, image->data.get());
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
                     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                     textureSize[i][0] = image->width;
                     textureSize[i][1] = image->height;
                 }
+                spareImages[i] = std::move(image);
             }
             glBindTexture(GL_TEXTURE_2D, 0);
             doneCurrent();

@@ -6,12 +6,15 @@
 // document's SliceView3D. OpenGL 1.1 in a compatibility-profile context.
 #include <QOpenGLWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "document/DocumentPanels.h"
 #include "navigation/GlContext.h"
 #include "navigation/engine/CBallController.h"
 #include "navigation/engine/slice_view_geometry.h"
+
+struct TextureImage;
 
 class CImgGLwin : public QOpenGLWidget, public SliceView3D {
 public:
@@ -90,4 +93,7 @@ private:
     void OnLButtonDown(int x, int y, Qt::MouseButtons buttons);
     void OnLButtonUp();
     void RedrawNow();
+
+    // The pictures last uploaded; the next ones of the same size are made in their bytes.
+    std::unique_ptr<TextureImage> spareImages[3];
 };

@@ -1,8 +1,12 @@
 #pragma once
-// A slice bitmap as the 3D view uploads it: red, green, blue bytes, rows back to back in the
-// bitmap's stored (bottom-up) order, which is OpenGL's order of texture rows.
+// A slice bitmap as the 3D view uploads it: red, green, blue and an opaque alpha byte a pixel,
+// rows back to back in the bitmap's stored (bottom-up) order, which is OpenGL's order of texture
+// rows. Four bytes, not three: the driver keeps a texel in four, and copies a picture already in
+// that layout as it stands instead of spreading every pixel out.
 #include <cstdint>
 #include <memory>
+
+#include "navigation/engine/texture_scale.h"
 
 class CDib;
 
@@ -12,7 +16,11 @@ struct TextureImage {
     std::unique_ptr<uint8_t[]> data;
 };
 
-enum TextureImageError : uint8_t { kTextureOk = 0, kTextureNoPixels = 1, kTextureRescaleFailed = 2 };
+enum TextureImageError : uint8_t {
+    kTextureOk = 0,
+    kTextureNoPixels = 1,
+    kTextureRescaleFailed = 2
+};
 
 // The bitmap's pixels; with `rescale` resized to powers of two of at most
 // min(largestSide, GL_MAX_TEXTURE_SIZE) a side (a side already a power of two is kept as it is).
@@ -21,7 +29,32 @@ enum TextureImageError : uint8_t { kTextureOk = 0, kTextureNoPixels = 1, kTextur
 std::unique_ptr<TextureImage> LoadTextureImage(const CDib* bitmap, int largestSide, int rescale,
                                                uint8_t* error = nullptr);
 
-// The same with the driver's largest texture side given, so that it needs no OpenGL context and
-// can run on any thread.
-std::unique_ptr<TextureImage> MakeTextureImage(const CDib* bitmap, int largestSide,
-                                               int maxTexture, int rescale, uint8_t* error);
+// The same in steps, with the driver's largest texture side given: the size is settled at once,
+// the pixels are filled a band of rows at a time on any thread (no OpenGL context needed), so
+// the three slices of a drag step are made together on the band pool. The bitmap must outlive
+// the maker. A `recycled` texture of the same byte count lends its block, which spares the
+// page faults of a fresh one on every thread that fills it.
+class TextureMaker {
+public:
+    static constexpr int kBandRows = 64;
+
+    TextureMaker(const CDib* bitmap, int largestSide, int maxTexture, int rescale,
+                 std::unique_ptr<TextureImage> recycled = nullptr);
+
+    // The texture's rows, 0 when there is nothing to fill.
+    int Rows() const { return image_ ? image_->height : 0; }
+    // Only the rows of a resized picture are worth sharing among threads: a plain copy is bound
+    // by memory, and waiting for workers a busy machine has set aside costs more than they save.
+    bool Resizes() const { return scale_ != nullptr; }
+    // Texture rows [first, last); bands may run at once.
+    void FillRows(int first, int last) const;
+    // The filled texture, or null with the reason in `error`.
+    std::unique_ptr<TextureImage> Take(uint8_t* error);
+
+private:
+    const CDib* bitmap_;
+    RgbaRows source_{};
+    uint8_t error_ = kTextureOk;
+    std::unique_ptr<TextureImage> image_;
+    std::unique_ptr<TextureScale> scale_;  // none when the bitmap's size is kept
+};

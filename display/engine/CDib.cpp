@@ -208,39 +208,83 @@ void CDib::SetResolution(float pixelWidthMm, float pixelHeightMm) {
     if (pixelHeightMm > 0) h->biYPelsPerMeter = PixelsPerMetre(pixelHeightMm);
 }
 
+int32_t CDib::RgbRowWidth() const {
+    const BITMAPINFOHEADER* h = GetHeader();
+    if (!h || bits.empty() || (h->biBitCount != 8 && h->biBitCount != 24)) return 0;
+    if (h->biBitCount == 8)
+        return GetColorTable() != nullptr ? static_cast<int32_t>(GetBytesPerLine()) : 0;
+    return (h->biWidth + 3) / 4 * 4;
+}
+
+namespace {
+
+template <int BytesPerPixel>
+void BgrRowToRgb(const uint8_t* src, int32_t width, int32_t outWidth, uint8_t* out) {
+    int32_t x = 0;
+    if constexpr (BytesPerPixel == 4) {
+        // A whole word a pixel, each but the last read with the next pixel's blue byte.
+        for (; x + 1 < width; ++x, src += 3, out += 4) {
+            uint32_t bgr;
+            std::memcpy(&bgr, src, 4);
+            const uint32_t rgba = ((bgr >> 16) & 0xFFu) | (bgr & 0xFF00u) |
+                                  ((bgr & 0xFFu) << 16) | 0xFF000000u;
+            std::memcpy(out, &rgba, 4);
+        }
+    }
+    for (; x < width; ++x, src += 3, out += BytesPerPixel) {
+        out[0] = src[2];
+        out[1] = src[1];
+        out[2] = src[0];
+        if constexpr (BytesPerPixel == 4) out[3] = 255;
+    }
+    for (int32_t x = width; x < outWidth; ++x, out += BytesPerPixel) {
+        out[0] = out[1] = out[2] = 0;
+        if constexpr (BytesPerPixel == 4) out[3] = 255;
+    }
+}
+
+template <int BytesPerPixel>
+void IndexRowToRgb(const uint8_t* src, const RGBQUAD* table, int32_t colours, int32_t outWidth,
+                   uint8_t* out) {
+    for (int32_t x = 0; x < outWidth; ++x, out += BytesPerPixel) {
+        const RGBQUAD& q = table[std::min<int32_t>(src[x], colours - 1)];
+        out[0] = q.rgbRed;
+        out[1] = q.rgbGreen;
+        out[2] = q.rgbBlue;
+        if constexpr (BytesPerPixel == 4) out[3] = 255;
+    }
+}
+
+}  // namespace
+
+void CDib::CopyRowRgb(int32_t row, uint8_t* out, int bytesPerPixel) const {
+    const BITMAPINFOHEADER* h = GetHeader();
+    const uint8_t* src = bits.data() + static_cast<size_t>(row) * GetBytesPerLine();
+    const int32_t outWidth = RgbRowWidth();
+    if (h->biBitCount == 24) {
+        if (bytesPerPixel == 4)
+            BgrRowToRgb<4>(src, h->biWidth, outWidth, out);
+        else
+            BgrRowToRgb<3>(src, h->biWidth, outWidth, out);
+    } else if (bytesPerPixel == 4) {
+        IndexRowToRgb<4>(src, GetColorTable(), nColors, outWidth, out);
+    } else {
+        IndexRowToRgb<3>(src, GetColorTable(), nColors, outWidth, out);
+    }
+}
+
 std::unique_ptr<uint8_t[]> CDib::CopyBitsRgb(SIZE* outSize) const {
     const BITMAPINFOHEADER* h = GetHeader();
     if (!h) return nullptr;
     if (outSize) *outSize = {h->biWidth, h->biHeight};
-    if (bits.empty() || (h->biBitCount != 8 && h->biBitCount != 24)) return nullptr;
-    const RGBQUAD* table = GetColorTable();
-    if (h->biBitCount == 8 && !table) return nullptr;
-    const uint32_t stride = GetBytesPerLine();
-    const int32_t height = h->biHeight;
-    const int32_t outWidth =
-        h->biBitCount == 8 ? static_cast<int32_t>(stride) : (h->biWidth + 3) / 4 * 4;
+    const int32_t outWidth = RgbRowWidth();
+    if (outWidth == 0) return nullptr;
     const size_t outRow = static_cast<size_t>(outWidth) * 3;
-    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[outRow * height]());
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[outRow * h->biHeight]);
     if (!out) return nullptr;
     if (outSize) outSize->cx = outWidth;
-    for (int32_t r = 0; r < height; ++r) {
-        const uint8_t* src = bits.data() + static_cast<size_t>(r) * stride;
-        uint8_t* dst = out.get() + static_cast<size_t>(r) * outRow;
-        if (h->biBitCount == 24) {
-            for (int32_t x = 0; x < h->biWidth; ++x, src += 3, dst += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
-        } else {
-            for (int32_t x = 0; x < outWidth; ++x, dst += 3) {
-                const RGBQUAD& q = table[std::min<int32_t>(src[x], nColors - 1)];
-                dst[0] = q.rgbRed;
-                dst[1] = q.rgbGreen;
-                dst[2] = q.rgbBlue;
-            }
-        }
-    }
+    for (int32_t r = 0; r < h->biHeight; ++r)
+        CopyRowRgb(r, out.get() + static_cast<size_t>(r) * outRow);
     return out;
 }
 

@@ -50,6 +50,11 @@ public:
     // null for other depths or an 8-bit bitmap without a colour table. outSize gets the width of a
     // returned row in pixels (padded) and the height.
     std::unique_ptr<uint8_t[]> CopyBitsRgb(SIZE* outSize) const;
+    // The width in pixels of CopyBitsRgb's rows, 0 where it gives none; with CopyRowRgb, the same
+    // copy a row at a time (`out` takes RgbRowWidth() pixels), so that a caller resizing the
+    // picture never holds the whole copy. With 4 bytes a pixel each gets an opaque alpha byte.
+    int32_t RgbRowWidth() const;
+    void CopyRowRgb(int32_t row, uint8_t* out, int bytesPerPixel = 3) const;
 
     // Image files. Types: 1 BMP, 2 JPG, 3 PNG, 4 TIFF, 5 raw image stack, 6 DICOM, 0 or 7 by the
     // name's extension. The loaders that may show a message box are defined with the drawing;

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <future>
-#include <memory>
-#include <vector>
+#include <cstring>
 
 namespace {
 
@@ -42,7 +40,8 @@ void AxisTaps(int in, int out, bool boxIsConv, std::vector<int>& first, std::vec
             ++xint;
             x = static_cast<float>(xint);
         }
-        // Fixed-point shares that add up to exactly one.
+        // Fixed-point shares that add up to exactly one (modulo 2^32, which is all the sums
+        // below need).
         uint32_t given = 0;
         for (size_t k = 0; k < shares.size(); ++k) {
             const uint32_t w = static_cast<uint32_t>(shares[k] / total * kWeightOne + 0.5f);
@@ -54,121 +53,148 @@ void AxisTaps(int in, int out, bool boxIsConv, std::vector<int>& first, std::vec
     }
 }
 
-// One source row to the new width; Taps is the tap count when fixed, else 0 and `taps` counts.
+using U16x4 = uint16_t __attribute__((vector_size(8)));
+using U32x4 = uint32_t __attribute__((vector_size(16)));
+
+// One source row, widened to a 32-bit entry a byte, to the new width a pixel (four lanes) at a
+// time. Each lane is a weighted sum of at most 255 * 65536 and keeps 8 bits of fraction; an
+// opaque alpha stays opaque, as the shares add up to one.
 template <size_t Taps>
-void ScaleRow(const uint8_t* row, uint16_t* out, const uint32_t* offset, const uint32_t* share,
-              int newWidth, size_t taps) {
+[[gnu::always_inline]] inline void Across(const uint32_t* __restrict wide, uint16_t* __restrict out,
+                                          const uint32_t* __restrict offset,
+                                          const uint32_t* __restrict share, int newWidth,
+                                          size_t taps) {
     const size_t count = Taps != 0 ? Taps : taps;
-    if constexpr (Taps == 2) {
-        // Two shares add up to one: a single product per channel.
-        for (int j = 0; j < newWidth; ++j, offset += 2, share += 2, out += 3) {
-            const uint8_t* p = row + offset[0];
-            const uint8_t* q = row + offset[1];
-            const int32_t w = static_cast<int32_t>(share[0]);
-            for (int c = 0; c < 3; ++c)
-                out[c] = static_cast<uint16_t>(
-                    (static_cast<int32_t>(q[c]) * 65536 + (p[c] - q[c]) * w + 128) >> 8);
-        }
-        return;
-    }
-    for (int j = 0; j < newWidth; ++j, offset += count, share += count, out += 3) {
-        uint32_t r = 0, g = 0, b = 0;
+    for (int j = 0; j < newWidth; ++j, offset += count, share += count, out += 4) {
+        U32x4 sum = {0, 0, 0, 0};
         for (size_t k = 0; k < count; ++k) {
-            const uint8_t* p = row + offset[k];
-            r += p[0] * share[k];
-            g += p[1] * share[k];
-            b += p[2] * share[k];
+            U32x4 p;
+            std::memcpy(&p, wide + offset[k], sizeof p);
+            sum += p * share[k];
         }
-        out[0] = static_cast<uint16_t>((r + 128) >> 8);
-        out[1] = static_cast<uint16_t>((g + 128) >> 8);
-        out[2] = static_cast<uint16_t>((b + 128) >> 8);
+        const U16x4 value = __builtin_convertvector((sum + 128) >> 8, U16x4);
+        std::memcpy(out, &value, sizeof value);
     }
 }
 
 }  // namespace
 
-void ScaleRgbImage(const uint8_t* source, int width, int height, uint8_t* destination,
-                   int newWidth, int newHeight) {
-    std::vector<int> columnFirst, rowFirst;
+// Compiled for AVX2 and for the baseline, picked at load time: the baseline has no 32-bit
+// vector multiply nor byte widening.
+namespace texture_scale_kernels {
+
+[[gnu::target_clones("avx2", "default")]] void Widen(const uint8_t* __restrict row,
+                                                     uint32_t* __restrict wide, size_t count) {
+    for (size_t c = 0; c < count; ++c) wide[c] = row[c];
+}
+
+[[gnu::target_clones("avx2", "default")]] void ScaleAcross(const uint32_t* wide, uint16_t* out,
+                                                           const uint32_t* offset,
+                                                           const uint32_t* share, int newWidth,
+                                                           size_t taps) {
+    // Growing or shrinking by less than half gives two or three taps: fixed counts unroll.
+    if (taps == 2)
+        Across<2>(wide, out, offset, share, newWidth, taps);
+    else if (taps == 3)
+        Across<3>(wide, out, offset, share, newWidth, taps);
+    else
+        Across<0>(wide, out, offset, share, newWidth, taps);
+}
+
+// An across row times its share (of 65536): at most 65280 * 65536, and the shares of an output
+// row add up to one, so the sums fit 32 bits.
+[[gnu::target_clones("avx2", "default")]] void WeighRow(const uint16_t* __restrict row,
+                                                        uint32_t share, uint32_t* __restrict sum,
+                                                        size_t count) {
+    for (size_t c = 0; c < count; ++c) sum[c] = row[c] * share;
+}
+
+[[gnu::target_clones("avx2", "default")]] void AddWeighedRow(const uint16_t* __restrict row,
+                                                             uint32_t share,
+                                                             uint32_t* __restrict sum,
+                                                             size_t count) {
+    for (size_t c = 0; c < count; ++c) sum[c] += row[c] * share;
+}
+
+// The library works on 16-bit copies (v * 257) and keeps their high byte; v * 257 / 256 of the
+// average does the same here. (sum >> 8) * 257 fits 32 bits and stays below 256 << 24.
+[[gnu::target_clones("avx2", "default")]] void RowBytes(const uint32_t* __restrict sum,
+                                                        uint8_t* __restrict out, size_t count) {
+    for (size_t c = 0; c < count; ++c) out[c] = static_cast<uint8_t>(((sum[c] >> 8) * 257) >> 24);
+}
+
+}  // namespace texture_scale_kernels
+
+TextureScale::TextureScale(int width, int height, int newWidth, int newHeight)
+    : width_(width), newWidth_(newWidth) {
+    std::vector<int> columnFirst;
     std::vector<Tap> columnTaps, rowTaps;
     AxisTaps(width, newWidth, width > newWidth, columnFirst, columnTaps);
-    AxisTaps(height, newHeight, height > newHeight, rowFirst, rowTaps);
+    AxisTaps(height, newHeight, height > newHeight, rowFirst_, rowTaps);
 
-    // Every column gets the same number of taps (zero shares fill the short ones), byte offsets
-    // and shares apart, so the loop across a row runs without branches.
-    size_t taps = 1;
     for (int j = 0; j < newWidth; ++j)
-        taps = std::max(taps, static_cast<size_t>(columnFirst[static_cast<size_t>(j) + 1] -
-                                                  columnFirst[static_cast<size_t>(j)]));
-    std::vector<uint32_t> offset(static_cast<size_t>(newWidth) * taps, 0);
-    std::vector<uint32_t> share(offset.size(), 0);
+        columnTaps_ =
+            std::max(columnTaps_, static_cast<size_t>(columnFirst[static_cast<size_t>(j) + 1] -
+                                                      columnFirst[static_cast<size_t>(j)]));
+    columnOffset_.assign(static_cast<size_t>(newWidth) * columnTaps_, 0);
+    columnShare_.assign(columnOffset_.size(), 0);
     for (int j = 0; j < newWidth; ++j)
-        for (int k = columnFirst[static_cast<size_t>(j)]; k < columnFirst[static_cast<size_t>(j) + 1];
-             ++k) {
-            const size_t slot = static_cast<size_t>(j) * taps +
+        for (int k = columnFirst[static_cast<size_t>(j)];
+             k < columnFirst[static_cast<size_t>(j) + 1]; ++k) {
+            const size_t slot = static_cast<size_t>(j) * columnTaps_ +
                                 static_cast<size_t>(k - columnFirst[static_cast<size_t>(j)]);
-            offset[slot] = static_cast<uint32_t>(columnTaps[static_cast<size_t>(k)].index) * 3;
-            share[slot] = columnTaps[static_cast<size_t>(k)].weight;
+            columnOffset_[slot] =
+                static_cast<uint32_t>(columnTaps[static_cast<size_t>(k)].index) * 4;
+            columnShare_[slot] = columnTaps[static_cast<size_t>(k)].weight;
         }
 
-    // Across, row by row as the rows down need them: the few most recent ones are kept (a box
-    // spans at most `rowTapsMost` rows, plus a wrapped one at either end), so the work stays in
-    // the cache and nothing as large as the picture is allocated.
-    const size_t across = static_cast<size_t>(newWidth) * 3;
-    int rowTapsMost = 1;
-    for (int i = 0; i < newHeight; ++i)
-        rowTapsMost = std::max(rowTapsMost, rowFirst[static_cast<size_t>(i) + 1] -
-                                                rowFirst[static_cast<size_t>(i)]);
-    const size_t kept = static_cast<size_t>(rowTapsMost) + 2;
-
-    // Down: each new row from the rows under it. An average of at most 255 * 256 weighted by
-    // shares adding up to 65536 fits 32 bits. The library works on 16-bit copies (v * 257) and
-    // keeps their high byte; v * 257 / 256 of the average does the same here, and
-    // (sum >> 8) * 257 still fits 32 bits.
-    auto scaleRows = [&](int begin, int end) {
-        std::unique_ptr<uint16_t[]> rows(new uint16_t[kept * across]);
-        std::vector<int> keptRow(kept, -1);
-        size_t next = 0;
-        auto acrossRow = [&](int y) -> const uint16_t* {
-            for (size_t slot = 0; slot < kept; ++slot)
-                if (keptRow[slot] == y) return rows.get() + slot * across;
-            const size_t slot = next;
-            next = (next + 1) % kept;
-            keptRow[slot] = y;
-            const uint8_t* row = source + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-            uint16_t* out = rows.get() + slot * across;
-            // Growing or shrinking by less than half gives two or three taps: fixed counts
-            // unroll.
-            if (taps == 2)
-                ScaleRow<2>(row, out, offset.data(), share.data(), newWidth, taps);
-            else if (taps == 3)
-                ScaleRow<3>(row, out, offset.data(), share.data(), newWidth, taps);
-            else
-                ScaleRow<0>(row, out, offset.data(), share.data(), newWidth, taps);
-            return out;
-        };
-        std::vector<uint32_t> sum(across);
-        for (int i = begin; i < end; ++i) {
-            std::fill(sum.begin(), sum.end(), 0u);
-            for (int k = rowFirst[static_cast<size_t>(i)];
-                 k < rowFirst[static_cast<size_t>(i) + 1]; ++k) {
-                const uint32_t w = rowTaps[static_cast<size_t>(k)].weight;
-                const uint16_t* row = acrossRow(rowTaps[static_cast<size_t>(k)].index);
-                for (size_t c = 0; c < across; ++c) sum[c] += row[c] * w;
-            }
-            uint8_t* out = destination + static_cast<size_t>(i) * across;
-            for (size_t c = 0; c < across; ++c) {
-                const uint32_t scaled = ((sum[c] >> 8) * 257) >> 24;
-                out[c] = static_cast<uint8_t>(scaled > 255 ? 255 : scaled);
-            }
-        }
-    };
-    // A large picture is done in two halves at once.
-    if (static_cast<int64_t>(newWidth) * newHeight < (int64_t{1} << 18)) {
-        scaleRows(0, newHeight);
-        return;
+    for (const Tap& tap : rowTaps) {
+        rowIndex_.push_back(tap.index);
+        rowShare_.push_back(tap.weight);
     }
-    std::future<void> upper = std::async(std::launch::async, scaleRows, 0, newHeight / 2);
-    scaleRows(newHeight / 2, newHeight);
-    upper.get();
+    for (int i = 0; i < newHeight; ++i)
+        rowTapsMost_ = std::max(rowTapsMost_, rowFirst_[static_cast<size_t>(i) + 1] -
+                                                  rowFirst_[static_cast<size_t>(i)]);
+}
+
+void TextureScale::ScaleRows(const RgbaRows& source, uint8_t* destination, int first,
+                             int last) const {
+    using namespace texture_scale_kernels;
+    // Across, row by row as the rows down need them: the few most recent ones are kept (a box
+    // spans at most `rowTapsMost_` rows, plus a wrapped one at either end), so the work stays in
+    // the cache.
+    const size_t across = static_cast<size_t>(newWidth_) * 4;
+    const size_t kept = static_cast<size_t>(rowTapsMost_) + 2;
+    const size_t sourceBytes = static_cast<size_t>(width_) * 4;
+    std::vector<uint8_t> sourceRow(sourceBytes);
+    std::vector<uint32_t> wide(sourceBytes);
+    std::vector<uint16_t> rows(kept * across);
+    std::vector<int> keptRow(kept, -1);
+    std::vector<uint32_t> sum(across);
+    size_t next = 0;
+    auto acrossRow = [&](int y) -> const uint16_t* {
+        for (size_t slot = 0; slot < kept; ++slot)
+            if (keptRow[slot] == y) return rows.data() + slot * across;
+        const size_t slot = next;
+        next = (next + 1) % kept;
+        keptRow[slot] = y;
+        source.fetch(source.context, y, sourceRow.data());
+        Widen(sourceRow.data(), wide.data(), sourceBytes);
+        uint16_t* out = rows.data() + slot * across;
+        ScaleAcross(wide.data(), out, columnOffset_.data(), columnShare_.data(), newWidth_,
+                    columnTaps_);
+        return out;
+    };
+    for (int i = first; i < last; ++i) {
+        const int begin = rowFirst_[static_cast<size_t>(i)];
+        const int end = rowFirst_[static_cast<size_t>(i) + 1];
+        for (int k = begin; k < end; ++k) {
+            const uint16_t* row = acrossRow(rowIndex_[static_cast<size_t>(k)]);
+            if (k == begin)
+                WeighRow(row, rowShare_[static_cast<size_t>(k)], sum.data(), across);
+            else
+                AddWeighedRow(row, rowShare_[static_cast<size_t>(k)], sum.data(), across);
+        }
+        RowBytes(sum.data(), destination + static_cast<size_t>(i) * across, across);
+    }
 }

@@ -199,6 +199,22 @@ TEST_F(SliceViewGl, ClickSelectsThePlaneDrawnNearestAndDragSendsTheSlice) {
     EXPECT_EQ(view.selectedPlane, 0);
 }
 
+// Each drag step hands over new bitmaps: at the size before (the previous step's bytes and
+// texture are reused) and at a new one.
+TEST_F(SliceViewGl, NextStepsBitmapsReplaceThePlanesPicture) {
+    struct Step {
+        int width, height;
+        QRgb colour;
+    };
+    Orient(0, {1, 0, 0});
+    for (const Step& step : {Step{40, 30, qRgb(10, 220, 90)}, Step{40, 30, qRgb(240, 30, 160)},
+                             Step{80, 60, qRgb(30, 60, 250)}}) {
+        FillDib(dibs[0], step.width, step.height, step.colour);
+        ASSERT_EQ(view.SetTexturesFromDibs(&dibs[0], &dibs[1], &dibs[2], 0, 1), 1);
+        EXPECT_TRUE(Near(view.grabFramebuffer().pixel(240, 180), step.colour)) << step.width;
+    }
+}
+
 TEST_F(SliceViewGl, TexturesArePowersOfTwoAndAFailedBitmapKeepsThePlane) {
     view.makeCurrent();
     GLint maxTexture = 0;
@@ -216,7 +232,7 @@ TEST_F(SliceViewGl, TexturesArePowersOfTwoAndAFailedBitmapKeepsThePlane) {
         EXPECT_EQ(error, kTextureOk);
         EXPECT_EQ(image->width, std::min(c.textureWidth, maxTexture)) << c.width;
         EXPECT_EQ(image->height, std::min(c.textureHeight, maxTexture)) << c.height;
-        const size_t middle = (static_cast<size_t>(image->height / 2) * image->width + 3) * 3;
+        const size_t middle = (static_cast<size_t>(image->height / 2) * image->width + 3) * 4;
         EXPECT_EQ(image->data[middle], 10);
         EXPECT_EQ(image->data[middle + 2], 30);
     }

@@ -1,5 +1,7 @@
-// The texture resizing against the GL utility library's own gluScaleImage on busy pictures:
-// growing, shrinking across and both, within one level everywhere, edges included.
+// Slice bitmaps made into textures against the GL utility library's own gluScaleImage of the
+// bitmap's red, green, blue copy: growing, shrinking across and both, 24-bit and indexed
+// bitmaps with padded rows, a size kept as it is, within one level everywhere, edges included,
+// alpha opaque.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,8 +11,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "display/engine/CDib.h"
 #include "navigation/CImgGLwin.h"
-#include "navigation/engine/texture_scale.h"
+#include "navigation/TextureImage.h"
 
 namespace {
 
@@ -24,30 +27,46 @@ TEST(TextureScale, StaysWithinOneLevelOfTheLibrarysScaling) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     struct Case {
-        int width, height, newWidth, newHeight;
+        int width, height, bits, largest, newWidth, newHeight;
     };
-    for (const Case& c : {Case{1000, 600, 1024, 1024}, Case{1500, 300, 1024, 512},
-                          Case{1000, 600, 256, 256}, Case{37, 23, 64, 32}}) {
-        std::vector<uint8_t> source(size_t(c.width) * c.height * 3);
+    // 37 and 1001 wide: rows padded to 40 and 1004 pixels, as CopyBitsRgb gives them.
+    for (const Case& c : {Case{1000, 600, 24, 1024, 1024, 1024},
+                          Case{1500, 300, 24, 1024, 1024, 512}, Case{1000, 600, 24, 256, 256, 256},
+                          Case{37, 23, 24, 1024, 64, 32}, Case{1001, 300, 8, 1024, 1024, 512},
+                          Case{700, 900, 8, 256, 256, 256}, Case{512, 256, 8, 1024, 512, 256}}) {
+        CDib dib;
+        dib.Create({c.width, c.height}, c.bits, c.bits == 8 ? 12 : 0, 0, 255, -1, -1, 50, 0,
+                   nullptr);
+        const size_t stride = dib.GetBytesPerLine();
         std::srand(7);
-        for (size_t i = 0; i < source.size(); ++i)
-            source[i] = uint8_t((i / 3 % size_t(c.width)) * 5 + size_t(std::rand() % 40));
-        std::vector<uint8_t> ours(size_t(c.newWidth) * c.newHeight * 3);
-        std::vector<uint8_t> theirs(ours.size());
-        ScaleRgbImage(source.data(), c.width, c.height, ours.data(), c.newWidth, c.newHeight);
-        ASSERT_EQ(gluScaleImage(GL_RGB, c.width, c.height, GL_UNSIGNED_BYTE, source.data(),
-                                c.newWidth, c.newHeight, GL_UNSIGNED_BYTE, theirs.data()),
+        for (size_t i = 0; i < stride * size_t(c.height); ++i)
+            dib.GetBits()[i] = uint8_t((i % stride) * 5 / 3 + size_t(std::rand() % 40));
+        SIZE size{};
+        const std::unique_ptr<uint8_t[]> rgb = dib.CopyBitsRgb(&size);
+        ASSERT_TRUE(rgb);
+        std::vector<uint8_t> theirs(size_t(c.newWidth) * c.newHeight * 3);
+        ASSERT_EQ(gluScaleImage(GL_RGB, size.cx, size.cy, GL_UNSIGNED_BYTE, rgb.get(), c.newWidth,
+                                c.newHeight, GL_UNSIGNED_BYTE, theirs.data()),
                   0);
-        int worst = 0;
+        uint8_t error = 9;
+        const std::unique_ptr<TextureImage> ours = LoadTextureImage(&dib, c.largest, 1, &error);
+        ASSERT_NE(ours, nullptr);
+        EXPECT_EQ(error, kTextureOk);
+        ASSERT_EQ(ours->width, c.newWidth);
+        ASSERT_EQ(ours->height, c.newHeight);
+        int worst = 0, opaque = 1;
         size_t at = 0;
-        for (size_t i = 0; i < ours.size(); ++i)
-            if (std::abs(int(ours[i]) - int(theirs[i])) > worst) {
-                worst = std::abs(int(ours[i]) - int(theirs[i]));
-                at = i;
+        for (size_t p = 0; p < size_t(c.newWidth) * c.newHeight; ++p) {
+            for (size_t k = 0; k < 3; ++k) {
+                const int gap = std::abs(int(ours->data[p * 4 + k]) - int(theirs[p * 3 + k]));
+                if (gap > worst) worst = gap, at = p;
             }
+            opaque &= ours->data[p * 4 + 3] == 255;
+        }
         EXPECT_LE(worst, 1) << c.width << "x" << c.height << " -> " << c.newWidth << "x"
-                            << c.newHeight << " at pixel " << at / 3 % size_t(c.newWidth) << ","
-                            << at / 3 / size_t(c.newWidth);
+                            << c.newHeight << " at pixel " << at % size_t(c.newWidth) << ","
+                            << at / size_t(c.newWidth);
+        EXPECT_EQ(opaque, 1) << c.width << "x" << c.height;
     }
     view.doneCurrent();
 }
