@@ -2,10 +2,10 @@
 // Lets an engine loop drive a progress window: each check handles the window's pending events,
 // so the Stop button is seen between two steps.
 //
-// A paced relay handles the events and paints the bar and the text at most once per `paintEvery`:
-// a step of a fast loop can take less time than one repaint of the window, and a person sees no
-// more than a few changes a second. A Stop already raised is still answered at the next check,
-// and what was last set is shown when the relay goes.
+// A paced relay handles the events and paints the bar and the text once per `paintEvery`, the
+// first time that long after it began: a step of a fast loop can take less time than one repaint
+// of the window, and a person sees no more than a few changes a second. A Stop already raised is
+// still answered at the next check, and what was last set is shown when the relay goes.
 #include <QLineEdit>
 #include <QString>
 #include <chrono>
@@ -21,7 +21,7 @@ public:
     static constexpr Clock::duration kPaintEvery = std::chrono::milliseconds(30);
 
     explicit ProgressWindowRelay(CSimProgDlg& window, Clock::duration paintEvery = {})
-        : window_(window), paintEvery_(paintEvery) {}
+        : window_(window), paintEvery_(paintEvery), lastPaint_(Clock::now()) {}
     ~ProgressWindowRelay() override { ShowPending(); }
     ProgressWindowRelay(const ProgressWindowRelay&) = delete;
     ProgressWindowRelay& operator=(const ProgressWindowRelay&) = delete;
@@ -30,8 +30,7 @@ public:
         if (Paced()) {
             if (window_.cancelled.load() != 0) return true;
             const Clock::time_point now = Clock::now();
-            if (painted_ && now - lastPaint_ < paintEvery_) return false;
-            painted_ = true;
+            if (now - lastPaint_ < paintEvery_) return false;
             lastPaint_ = now;
             ShowPending();
         }
@@ -61,7 +60,6 @@ private:
 
     CSimProgDlg& window_;
     const Clock::duration paintEvery_;
-    bool painted_ = false;
     Clock::time_point lastPaint_;
     bool posPending_ = false, textPending_ = false;
     int pendingPos_ = 0;

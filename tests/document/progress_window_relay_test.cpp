@@ -22,7 +22,6 @@ TEST(ProgressWindowRelay, PacedRelayPaintsOncePerIntervalAndShowsTheLastStepAtTh
     const QString textBefore = window.textEdit->text();
     {
         ProgressWindowRelay relay(window, 1h);
-        EXPECT_FALSE(relay.Stopped());  // the first check paints
         for (int step = 1; step <= 50; ++step) {
             relay.SetPos(step * 2);
             relay.SetText("step " + std::to_string(step));
@@ -39,7 +38,6 @@ TEST(ProgressWindowRelay, PacedRelayPaintsOncePerIntervalAndShowsTheLastStepAtTh
     CSimProgDlg quick;
     ASSERT_TRUE(quick.Create(CSimProgDlg::IDD, nullptr));
     ProgressWindowRelay paced(quick, 1ms);
-    EXPECT_FALSE(paced.Stopped());
     paced.SetPos(40);
     paced.SetText("later");
     std::this_thread::sleep_for(5ms);
