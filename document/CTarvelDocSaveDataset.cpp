@@ -54,8 +54,10 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
         window = own.get();
     }
     if (window != nullptr && size.z > 1) window->show();
+    // Slices are written faster than the window can be repainted for each.
     std::unique_ptr<ProgressWindowRelay> relay;
-    if (window != nullptr && size.z > 1) relay = std::make_unique<ProgressWindowRelay>(*window);
+    if (window != nullptr && size.z > 1)
+        relay = std::make_unique<ProgressWindowRelay>(*window, ProgressWindowRelay::kPaintEvery);
 
     SliceSeriesResult result;
     const int ok = WriteSliceSeries(job, relay.get(), result, message);

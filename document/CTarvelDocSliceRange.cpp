@@ -25,8 +25,9 @@ int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileNa
     request.resolution = resolution;
     request.rgbToGrey = rgbToGrey;
     request.digits = nIndexLength;
+    // Slices are read faster than the window can be repainted for each.
     std::optional<ProgressWindowRelay> relay;
-    if (progress != nullptr) relay.emplace(*progress);
+    if (progress != nullptr) relay.emplace(*progress, ProgressWindowRelay::kPaintEvery);
     const int result = ReadSliceBlock(request, ReadContext(), relay ? &*relay : nullptr, message);
     ShowIdleStatus();
     return result;

@@ -395,7 +395,7 @@ int WriteBmp(const char* fileName, const void* pixels, const BITMAPINFOHEADER* i
     }
 
     ReplacingFile file;
-    int cause = file.Create(fileName);
+    int cause = file.Create(fileName, ReplacingFile::NewFile::kUnderItsName);
     if (cause == 0) cause = file.Write(&fileHeader, sizeof fileHeader);
     if (cause == 0) cause = file.Write(headerAndPalette, kInfoBytes + size_t{4} * entries);
     if (cause == 0 && withBlock) cause = file.Write(block, sizeof *block);

@@ -195,7 +195,7 @@ int EncodeJpegFile(const char* fileName, const uint8_t* const* rows, int width, 
     int code = state.failed ? kErrorJpeg : 0;
     if (code == 0) {
         ReplacingFile out;
-        code = out.Create(fileName);
+        code = out.Create(fileName, ReplacingFile::NewFile::kUnderItsName);
         if (code == 0) code = out.Write(state.output, state.outputBytes);
         if (code == 0) code = out.Commit(false);
     }

@@ -171,7 +171,8 @@ int DecodePng(const std::vector<uint8_t>& file, bool withPixels, DecodedPicture&
 int EncodeGreyPng(const char* fileName, const uint8_t* const* rows, int width, int height,
                   bool fallingRamp, double dpiX, double dpiY, const PictureItem& item) {
     ReplacingFile file;
-    if (const int cause = file.Create(fileName)) return cause;
+    if (const int cause = file.Create(fileName, ReplacingFile::NewFile::kUnderItsName))
+        return cause;
     std::vector<uint8_t> exif = BuildExifUserComment(item);
     EncodeState state{};
     state.file = &file;

@@ -158,7 +158,7 @@ int WriteTif(const char* fileName, const void* pixels, int bytesPerPixel, int wi
     const uint32_t noNextDirectory = 0;
 
     ReplacingFile file;
-    int cause = file.Create(fileName);
+    int cause = file.Create(fileName, ReplacingFile::NewFile::kUnderItsName);
     if (cause == 0) cause = file.Write(header, sizeof header);
     if (cause == 0) cause = file.Write(rows.data(), rows.size());
     if (cause == 0 && withMap) cause = file.Write(colourMap.data(), colourMap.size() * 2);

@@ -37,10 +37,27 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
-int ReplacingFile::Create(const char* path) {
-    path_ = ReplacedFilePath(path);
+int ReplacingFile::Create(const char* path, NewFile newFile) {
+    underItsName_ = false;
     struct stat replaced;
+    // Nothing at all under the name, not even a link: nothing to resolve or replace. O_EXCL: a
+    // file that appears meanwhile is replaced through a temporary name instead, and nothing but
+    // the file made here is ever removed.
+    if (newFile == NewFile::kUnderItsName && lstat(path, &replaced) != 0 && errno == ENOENT) {
+        fd_ = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            path_ = temporary_ = path;
+            underItsName_ = true;
+            return 0;
+        }
+        if (errno != EEXIST) return FileErrorCause(errno);
+    }
+    path_ = ReplacedFilePath(path);
     const bool exists = stat(path_.c_str(), &replaced) == 0;
+    return CreateTemporary(exists, replaced);
+}
+
+int ReplacingFile::CreateTemporary(bool exists, const struct stat& replaced) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = TemporaryName(path_);
         // A new file gets the usual permissions less the umask, as a file written in place would.
@@ -90,6 +107,7 @@ int ReplacingFile::Commit(bool flush) {
         unlink(temporary_.c_str());
         return cause;
     }
+    if (underItsName_) return 0;
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int cause = FileErrorCause(errno);
         unlink(temporary_.c_str());

@@ -6,6 +6,7 @@
 // Every failure is returned as the cause code of the file layer (1 to 13).
 #include <cstddef>
 #include <string>
+#include <sys/stat.h>
 #include <sys/uio.h>
 
 // The file that replacing `path` writes: the path with its links resolved, else `path` itself
@@ -20,8 +21,14 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
+    // How a destination that does not exist yet is written: through a temporary name, as a
+    // replacement always is, or under its own name from the start. The second suits the files of
+    // a new image series, where a rename per file costs about as much as writing it. Either way
+    // a write that fails or is not committed leaves no file behind.
+    enum class NewFile { kThroughTemporary, kUnderItsName };
+
     // 0 on success, else the cause code of the failed create.
-    int Create(const char* path);
+    int Create(const char* path, NewFile newFile = NewFile::kThroughTemporary);
     int Write(const void* data, size_t bytes);
     // Writes several pieces one after another, in as few system calls as the kernel allows.
     int Write(const iovec* pieces, size_t count);
@@ -29,7 +36,10 @@ public:
     int Commit(bool flush);
 
 private:
+    int CreateTemporary(bool exists, const struct stat& replaced);
+
     int fd_ = -1;
     std::string path_;
-    std::string temporary_;
+    std::string temporary_;  // the file written, removed unless committed
+    bool underItsName_ = false;
 };

@@ -17,3 +17,21 @@ bool WriteWholeFile(const std::string& path, const std::string& contents);
 // it returns false when nothing needs writing. A missing file is created only when `edit`
 // changes something. Returns false when the file cannot be locked, read or replaced.
 bool EditFileLocked(const std::string& path, const std::function<bool(std::string&)>& edit);
+
+// Holds one of the program's own scratch files in memory while the object lives: ReadWholeFile,
+// WriteWholeFile and EditFileLocked given exactly `path` read and change the held text instead
+// of the disk, which is left as it was. A text built by many small edits through writers that
+// take a path (a log written key by key) then costs no disk work per edit; on ext4 each
+// replacement of a file costs a flush and, on a disk mounted with discard, a synchronous discard.
+// Other processes do not see the held text, so it is only for files no one else reads.
+class HeldScratchFile {
+public:
+    // Starts from the file's contents, empty when it cannot be read.
+    explicit HeldScratchFile(std::string path);
+    ~HeldScratchFile();
+    HeldScratchFile(const HeldScratchFile&) = delete;
+    HeldScratchFile& operator=(const HeldScratchFile&) = delete;
+
+private:
+    std::string path_;
+};

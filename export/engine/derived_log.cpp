@@ -107,6 +107,9 @@ int WriteDerivedLog(const DerivedLogRequest& r, std::string& report) {
     StagingFile staging("log");
     if (staging.path().empty()) return conversionFailed(FileErrorCause(errno));
     const std::string& scratch = staging.path();
+    // The log is built by a dozen edits of whole keys and sections; on disk each would replace
+    // the scratch file.
+    const HeldScratchFile held(scratch);
 
     CopySourceLog(r, scratch, newLog, report);
     if (r.acqInfo && AcquisitionPresent(*r.acqInfo)) RestoreAcquisition(r, scratch, newLog, report);

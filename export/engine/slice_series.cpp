@@ -42,6 +42,8 @@ bool FormatAllowed(const SliceSeriesJob& job, std::string& message) {
     return true;
 }
 
+bool Compressed(int format) { return format == 2 || format == 3; }
+
 int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std::string& name,
                const void* pixels, int samples) {
     const float f = plan.pixelSize;
@@ -178,7 +180,7 @@ int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const Vo
                                    shiftPtr, b * kBandRows, (b + 1) * kBandRows) == 0)
                         outcome[size_t(k)] = kNotSampled;
         });
-        BandPool::Shared().Run(keep, 1, [&](int first, int last) {
+        const auto write = [&](int first, int last) {
             for (int k = first; k < last; ++k) {
                 if (outcome[size_t(k)] == kNotSampled) continue;
                 T* out = planes.data() + size_t(k) * planeSamples;
@@ -192,7 +194,14 @@ int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const Vo
                 if (!WriteSlice(job, plan, FileName(job, ext, at[size_t(k)].number), out, samples))
                     outcome[size_t(k)] = kNotWritten;
             }
-        });
+        };
+        // Compressed files are encoded on all cores. Plain ones take a few system calls each, all
+        // of which lock the one folder: parallel writers only queue there and lose more time to
+        // the queue than they gain.
+        if (Compressed(job.format))
+            BandPool::Shared().Run(keep, 1, write);
+        else
+            write(0, keep);
         // A failure is reported for the first plane that failed; files of the batch written
         // after it stay, as files before a failure do.
         for (int k = 0; k < keep; ++k) {

@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include "platform/InputFile.h"
 #include "platform/file_replace.h"
+#include "platform/profile_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -74,6 +77,68 @@ TEST(ReplacingFile, UncommittedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+size_t FilesIn(const std::filesystem::path& folder) {
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+// A new image goes under its own name from the start; one that replaces a file still goes
+// through a temporary name, so that the old file stays whole until the new one is.
+TEST(ReplacingFile, NewFileUnderItsNameIsGoneUnlessCommittedAndAReplacementStaysAside) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("scan0000.bmp");
+    for (const bool commit : {false, true}) {
+        ReplacingFile out;
+        ASSERT_EQ(out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName), 0);
+        ASSERT_EQ(out.Write("new", 3), 0);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(FilesIn(dir.path()), 1u);
+        if (commit) {
+            ASSERT_EQ(out.Commit(false), 0);
+        }
+    }
+    EXPECT_EQ(Contents(path), "new");
+
+    std::ofstream(path, std::ios::trunc) << "an older and longer file";
+    for (const bool commit : {false, true}) {
+        ReplacingFile out;
+        ASSERT_EQ(out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName), 0);
+        ASSERT_EQ(out.Write("newer", 5), 0);
+        EXPECT_EQ(Contents(path), "an older and longer file");
+        EXPECT_EQ(FilesIn(dir.path()), 2u);
+        if (commit) {
+            ASSERT_EQ(out.Commit(false), 0);
+        }
+    }
+    EXPECT_EQ(Contents(path), "newer");
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
+// A write that fails part way (here past the file size limit, as on a full disk) leaves nothing
+// under the name: no half image is taken for a saved one.
+TEST(ReplacingFile, FailedWriteOfANewFileLeavesNoFile) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("scan0001.bmp");
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string image(10000, 'x');
+    int cause = 0;
+    {
+        ReplacingFile out;
+        cause = out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName);
+        if (cause == 0) cause = out.Write(image.data(), image.size());
+        if (cause == 0) cause = out.Commit(false);
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(cause, 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(FilesIn(dir.path()), 0u);
+}
+
 // Every writer of a file that replaces another goes through one helper, directly or under the
 // lock of a read-modify-write.
 using Writer = bool (*)(const std::string& path, const std::string& contents);
@@ -83,6 +148,12 @@ const std::pair<const char*, Writer> kWriters[] = {
          ReplacingFile out;
          return out.Create(path.c_str()) == 0 && out.Write(contents.data(), contents.size()) == 0 &&
                 out.Commit(false) == 0;
+     }},
+    {"ReplacingFile, a new file under its name",
+     [](const std::string& path, const std::string& contents) {
+         ReplacingFile out;
+         return out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName) == 0 &&
+                out.Write(contents.data(), contents.size()) == 0 && out.Commit(false) == 0;
      }},
     {"EditFileLocked",
      [](const std::string& path, const std::string& contents) {
@@ -137,6 +208,34 @@ TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "real"), {}), 1);
     }
+}
+
+// A scratch file held in memory takes every read, replacement and edit of its path while held;
+// the disk and every other path are left alone, and afterwards the disk answers again.
+TEST(HeldScratchFile, EditsGoToTheHeldTextAndLeaveTheDiskAsItWas) {
+    tq::test::TempDir dir;
+    const std::string scratch = dir.file("log123456"), other = dir.file("other.ini");
+    std::ofstream(scratch) << "[A]\r\nk=1\r\n";
+    {
+        const HeldScratchFile held(scratch);
+        EXPECT_EQ(GetPrivateProfileIntA("A", "k", -1, scratch.c_str()), 1);
+        ASSERT_EQ(WritePrivateProfileStringA("A", "k", "2", scratch.c_str()), 1);
+        ASSERT_EQ(WritePrivateProfileStringA("B", "j", "3", scratch.c_str()), 1);
+        ASSERT_EQ(WritePrivateProfileStringA("A", "gone", nullptr, scratch.c_str()), 1);
+        ASSERT_EQ(WritePrivateProfileStringA("C", "o", "4", other.c_str()), 1);
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(scratch, text));
+        EXPECT_EQ(text, "[A]\r\nk=2\r\n[B]\r\nj=3\r\n");
+        EXPECT_EQ(Contents(scratch), "[A]\r\nk=1\r\n");
+        EXPECT_EQ(Contents(other), "[C]\r\no=4\r\n");
+        ASSERT_TRUE(WriteWholeFile(scratch, "replaced"));
+        ASSERT_TRUE(ReadWholeFile(scratch, text));
+        EXPECT_EQ(text, "replaced");
+        EXPECT_EQ(FilesIn(dir.path()), 2u);
+    }
+    EXPECT_EQ(GetPrivateProfileIntA("A", "k", -1, scratch.c_str()), 1);
+    ASSERT_EQ(WritePrivateProfileStringA("A", "k", "5", scratch.c_str()), 1);
+    EXPECT_EQ(Contents(scratch), "[A]\r\nk=5\r\n");
 }
 
 TEST(InputFile, OpenFailuresGiveTheirCause) {

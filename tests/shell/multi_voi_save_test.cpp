@@ -273,6 +273,28 @@ print(len(files), np.array_equal(np.stack([np.array(Image.open(p)) for p in file
               "5 True\n");
 }
 
+// An empty list saves nothing and says so in the summary's own words; even with "Remove
+// original" on, the source stays, since no VOI's series is on disk to replace it.
+TEST(MultiVoiSave, AnEmptyListSavesNothingAndKeepsTheSource) {
+    MultiVoiFixture f(FixtureFormat::Bmp8, false, 64, 48, 16);
+    f.Open();
+    ASSERT_TRUE(f.frame->RunCommand(CMainFrame::ID_MULTIPLE_VOI));
+    f.SetVois({});
+    f.Panel().options.bRemoveOriginals = 1;
+    const std::vector<std::string> before = TopLevelFiles(f.dataset.folder);
+    const int entries = Entries(f.dataset.folder);
+    std::string message;
+    bool cancelled = false;
+    EXPECT_TRUE(f.Panel().SaveAllVois(message, cancelled, false)) << message;
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(message,
+              "In total, 0 VOI's are saved. The last VOI can be found here: \n . \nOther VOI's "
+              "can be found in similar locations.");
+    EXPECT_EQ(TopLevelFiles(f.dataset.folder), before);
+    EXPECT_EQ(Entries(f.dataset.folder), entries);
+    EXPECT_FALSE(f.doc.strFilePath.empty());
+}
+
 // A save the person stops, or a low-memory question declined (which the save reports as a
 // stop), removes nothing: the source and what was saved before stay, the result is a stop.
 TEST(MultiVoiSave, AStopOrADeclinedMemoryQuestionRemovesNothing) {
