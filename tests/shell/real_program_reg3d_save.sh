@@ -71,7 +71,6 @@ sleep 1
 import -window "$panel" "$shots/panel_empty.png"
 
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
-double_click_at() { xdotool mousemove --window "$panel" "$1" "$2" click --repeat 2 --delay 80 1; }
 wait_title() {
     for _ in $(seq $((step_wait * 4))); do
         xdotool getwindowname "$window" 2>/dev/null | grep -q "$1" && return 0
@@ -89,11 +88,11 @@ wait_busy() {
     fail "$1 did not end within ${step_wait}s"
 }
 
-double_click_at 60 84     # the reference row
+double_click_for_modal "$panel" 60 84 "the reference chooser"
 type_answer "$reference" "the reference chooser"
 sleep 1
 import -window "$panel" "$shots/panel_preloaded.png"
-double_click_at 60 98     # the target row
+double_click_for_modal "$panel" 60 98 "the target chooser"
 type_answer "$target" "the target chooser"
 sleep 1
 click_at 79 266           # Load
@@ -105,7 +104,7 @@ sleep 1
 import -window root "$shots/save_loaded.png"
 import -window "$panel" "$shots/save_panel_loaded.png"
 
-click_at 99 715           # Register all (pseudo-3D)
+click_at 99 751           # Register all (pseudo-3D)
 wait_busy "the registration"
 sleep 1
 import -window root "$shots/save_registered.png"
@@ -113,7 +112,7 @@ import -window root "$shots/save_registered.png"
 # "Save ...": the region list has the focus; Down picks "VOI", two Tabs reach the range and
 # Down picks "Original"; Tabs pass the format, folder, "...", "Target image" to "Reference
 # image" and "Diff image", ticked by space; Return is OK, and again OK to the 16-bit question.
-click_at 470 743          # Save ...
+click_at 470 779          # Save ...
 dialog=$(next_modal "the save dialog") || exit 1
 xdotool windowfocus --sync "$dialog" 2>/dev/null || true
 xdotool key --clearmodifiers Down Tab Tab Down Tab Tab Tab Tab Tab space Tab space
