@@ -160,6 +160,10 @@ void PanelGetCurve(benchmark::State& state) {
         frame.gatingPanel = &panel;
         panel.AttachRoiTrack(&track.t);
         panel.SetState(1);
+        // The program has shown its windows before the person presses "Get Curve": the fonts
+        // and styles that a process's first window loads are not the panel's cost.
+        std::string warmUp;
+        panel.RetrieveIntensityCurve(warmUp, true, true, true);
         for (auto _ : state) {
             std::string message;
             if (panel.RetrieveIntensityCurve(message, true, true, true) != 0)

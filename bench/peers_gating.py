@@ -92,6 +92,8 @@ def main():
     print("times in ms; ratio = peer time / Tarvel time")
     for key, name, label in pairs:
         print(f"{name:32s} {ours[name]:10.1f}   {label}: {peers[key]:10.1f}   ratio {peers[key] / ours[name]:.2f}")
+    panel, engine = ours["curve/panel_get_curve"], ours["curve/retrieve_and_process"]
+    print(f"{'curve/panel_get_curve':32s} {panel:10.1f}   panel / engine alone: {panel / engine:.2f}")
     base = ours["baseline/pread_and_sum"]
     print(f"{'baseline/pread_and_sum':32s} {base:10.1f}   curve / plain loop: {base / ours['curve/retrieve_and_process']:.2f} of its speed")
 

@@ -25,6 +25,11 @@ public:
     ~ProgressWindowRelay() override { ShowPending(); }
     ProgressWindowRelay(const ProgressWindowRelay&) = delete;
     ProgressWindowRelay& operator=(const ProgressWindowRelay&) = delete;
+    // Paces a relay made unpaced, from now on (a window that owns its relay).
+    void PaceEvery(Clock::duration every) {
+        paintEvery_ = every;
+        lastPaint_ = Clock::now();
+    }
 
     bool Stopped() override {
         if (Paced()) {
@@ -59,7 +64,7 @@ private:
     }
 
     CSimProgDlg& window_;
-    const Clock::duration paintEvery_;
+    Clock::duration paintEvery_;
     Clock::time_point lastPaint_;
     bool posPending_ = false, textPending_ = false;
     int pendingPos_ = 0;

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +19,21 @@ constexpr std::string_view kDescription = "Property of the curves,";
 constexpr std::string_view kCommentTag = "#Comments,";
 constexpr const char* kEnd = "\r\n";
 
+// The numbers as printf writes them in the C locale ("%d", "%lld", "%.*f"), without its cost
+// per number: a curve file holds thousands of them.
+template <typename Integer>
+void AppendNumber(std::string& text, Integer value) {
+    char number[24];
+    text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+}
+
+void AppendNumber(std::string& text, double value, int places) {
+    char number[400];  // the widest double, 309 digits, with its places
+    text.append(
+        number,
+        std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, places).ptr);
+}
+
 template <typename T>
 std::vector<const T*> GivenCurves(std::initializer_list<const T*> curves) {
     std::vector<const T*> given;
@@ -27,14 +42,15 @@ std::vector<const T*> GivenCurves(std::initializer_list<const T*> curves) {
     return given;
 }
 
-// Appends one block (or, with `newFile`, replaces the file by it). `xText` gives a row's X
-// number, `valueText` a curve's number in a row.
+// Appends one block (or, with `newFile`, replaces the file by it). `xText(r, text)` appends a
+// row's X number to `text`, `valueText(c, r, text)` a curve's number in a row.
+template <typename XText, typename ValueText>
 int WriteBlock(const char* path, int newFile, int rows, uint8_t csv, const char* comment,
-               int curves, const std::function<std::string(int)>& xText,
-               const std::function<std::string(int, int)>& valueText) {
+               int curves, const XText& xText, const ValueText& valueText) {
     if (rows < 1) return 1;
     if (!path) return 0;
     std::string block;
+    block.reserve(static_cast<size_t>(rows) * (static_cast<size_t>(curves) + 1) * 16 + 256);
     if (csv) {
         if (newFile) block += std::string(kFormatLine) + kEnd;
         if (comment) block += std::string(kCommentTag) + comment + kEnd;
@@ -43,8 +59,11 @@ int WriteBlock(const char* path, int newFile, int rows, uint8_t csv, const char*
         for (int c = 1; c <= curves; ++c) block += FormatC(", Y%d", c);
         block += kEnd;
         for (int r = 0; r < rows; ++r) {
-            block += xText(r);
-            for (int c = 0; c < curves; ++c) block += ", " + valueText(c, r);
+            xText(r, block);
+            for (int c = 0; c < curves; ++c) {
+                block += ", ";
+                valueText(c, r, block);
+            }
             block += kEnd;
         }
         block += kEnd;
@@ -53,8 +72,12 @@ int WriteBlock(const char* path, int newFile, int rows, uint8_t csv, const char*
         if (newFile) block += std::string(kLegend) + kEnd;
         block += FormatC("CURVE\tXP\tY\t%d\t%d", curves, rows) + kEnd;
         for (int r = 0; r < rows; ++r) {
-            block += xText(r) + "\t";
-            for (int c = 0; c < curves; ++c) block += valueText(c, r) + "\t";
+            xText(r, block);
+            block += "\t";
+            for (int c = 0; c < curves; ++c) {
+                valueText(c, r, block);
+                block += "\t";
+            }
             block += kEnd;
         }
     }
@@ -232,8 +255,10 @@ int WriteCurveFile(const char* path, int newFile, int rows, const int32_t* x, co
     const std::vector<const int32_t*> curves = GivenCurves({y1, y2, y3, y4, y5, y6, y7, y8});
     return WriteBlock(
         path, newFile, rows, csv, comment, static_cast<int>(curves.size()),
-        [&](int r) { return FormatC("%d", x ? x[r] : r); },
-        [&](int c, int r) { return FormatC("%d", curves[static_cast<size_t>(c)][r]); });
+        [&](int r, std::string& text) { AppendNumber(text, x ? x[r] : r); },
+        [&](int c, int r, std::string& text) {
+            AppendNumber(text, curves[static_cast<size_t>(c)][r]);
+        });
 }
 
 int WriteCurveFileF(const char* path, int newFile, int rows, const float* x, const float* y1,
@@ -241,15 +266,21 @@ int WriteCurveFileF(const char* path, int newFile, int rows, const float* x, con
                     const float* y6, const float* y7, const float* y8, const char* comment,
                     uint8_t csv, const int* decimals) {
     const std::vector<const float*> curves = GivenCurves({y1, y2, y3, y4, y5, y6, y7, y8});
-    const auto xText = [&](int r) {
-        if (x) return FormatC("%.6f", static_cast<double>(x[r]));
-        return csv ? FormatC("%d", r) : FormatC("%.6f", static_cast<double>(r));
+    const auto xText = [&](int r, std::string& text) {
+        if (x)
+            AppendNumber(text, static_cast<double>(x[r]), 6);
+        else if (csv)
+            AppendNumber(text, r);
+        else
+            AppendNumber(text, static_cast<double>(r), 6);
     };
-    const auto valueText = [&](int c, int r) {
+    const auto valueText = [&](int c, int r, std::string& text) {
         const double v = curves[static_cast<size_t>(c)][r];
         const int places = csv && decimals ? decimals[c] : 6;
-        if (places == 0) return FormatC("%lld", std::llround(v));
-        return FormatC("%.*f", places >= 1 && places <= 5 ? places : 6, v);
+        if (places == 0)
+            AppendNumber(text, std::llround(v));
+        else
+            AppendNumber(text, v, places >= 1 && places <= 5 ? places : 6);
     };
     return WriteBlock(path, newFile, rows, csv, comment, static_cast<int>(curves.size()), xText,
                       valueText);

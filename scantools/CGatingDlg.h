@@ -154,6 +154,9 @@ private:
     std::string ScanPrefix() const;
     std::string SettingsBackupFile() const;
     bool Engineering() const;
+    // A constraint that the checked "Constrain" box asks for but that is missing: the person
+    // loads one or goes on without; false when they cancel the curve.
+    bool AskForMissingConstraint();
     int32_t RetrieveRaw(std::string& message, class BlockReadProgress* progress);
     int32_t ProcessCurve(std::string& message, class BlockReadProgress* progress);
     void ShowSortReport(int32_t result, int32_t bins, int32_t emptyBins,

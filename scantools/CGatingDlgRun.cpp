@@ -3,6 +3,7 @@
 // gates by the document's worker), with the files and the output folder they use.
 #include <QCheckBox>
 #include <QComboBox>
+#include <chrono>
 #include <memory>
 
 #include "document/CTarvelDoc.h"
@@ -54,16 +55,40 @@ int32_t CGatingDlg::RetrieveIntensityCurve(std::string& message, bool retrieve, 
         return 1;
     }
     retrieve = retrieve || pRawCurve.empty() || pNormCurve.empty() || pRawCurve[0] < 1;
+    if (interactive && !AskForMissingConstraint()) {
+        message += "\nUser cancel. ";
+        return kCurveCancelled;
+    }
     std::unique_ptr<FrameProgressWindow> progress;
-    if (interactive)
+    if (interactive) {
         progress = std::make_unique<FrameProgressWindow>(
             doc_->Frame(), "Retrieve and process intensity curve. Please wait ... ");
+        // A step of cached frames takes well under a millisecond: painting the window at every
+        // step's check would cost more than the reading.
+        progress->relay.PaceEvery(std::chrono::milliseconds(40));
+    }
     BlockReadProgress* relay = progress ? &progress->relay : nullptr;
     ClearPlot();
     int32_t result = 0;
     if (retrieve) result = RetrieveRaw(message, relay);
     if (result == 0 && process) result = ProcessCurve(message, relay);
     return result;
+}
+
+bool CGatingDlg::AskForMissingConstraint() {
+    if (constrainCheck_->isHidden() || !constrainCheck_->isChecked() || !pConstraintMask.empty())
+        return true;
+    const int answer = MessageBox(
+        this,
+        QStringLiteral("Constraint is required, but not defined.\nDo you want to load an LST file "
+                       "as constraints? \nOtherwise no constraint will be applied. \n"),
+        QStringLiteral("Attention"), MB_YESNOCANCEL);
+    if (answer == IDCANCEL) return false;
+    if (answer == IDNO) return true;
+    std::string reason;
+    if (LoadConstraintFile(reason) == 0 && !pConstraintMask.empty()) return true;
+    return MessageBox(this, QStringLiteral("Failed to define constraints. Continue anyway? "),
+                      QStringLiteral("Attention"), MB_OKCANCEL) == IDOK;
 }
 
 int32_t CGatingDlg::RetrieveRaw(std::string& message, BlockReadProgress* progress) {

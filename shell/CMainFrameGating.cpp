@@ -106,7 +106,12 @@ void CMainFrame::OnImageBasedSorting() {
     const float width = doc.fGatingRoiWidthMm > 1 ? doc.fGatingRoiWidthMm : 20;
     const float height = doc.fGatingRoiHeightMm > 1 ? doc.fGatingRoiHeightMm : width;
     int32_t interrupted = 0;
+    // The search handles the window's events under its progress window: the panel's commands
+    // wait for the track it places (a curve taken meanwhile would come from a half-placed
+    // track, and the search's end would send the panel back to the ROI step).
+    const int32_t wasBusy = panel.bBusy.exchange(1);
     doc.ConfigureGatingRoi(nullptr, spacing, width, height, true, &interrupted);
+    panel.bBusy.store(wasBusy);
     gates();
     track.iRoiShape = doc.iGatingRoiShape;
     panel.UpdateStepDisplay(1, true, true);

@@ -424,9 +424,14 @@ int ReadImageData(const std::string& fileName, std::string& report, int bytesPer
                          method, &error, nullptr, nullptr, cropOrigin);
     }
     if (Is(ext, "tif") || Is(ext, "iif")) {
+        // A crop is read at the caller's size whatever the picture's: the header has nothing to
+        // refuse unless a series size is asked, and reading it would open each file twice (a
+        // series of cropped reads, as the gating curve's, spends its time opening files).
+        const bool headerDecides = cropSize == nullptr || context.seriesWidth > 0;
         int pictureWidth = 0, pictureHeight = 0;
-        return TifFitsRows(name, bytesPerSample, cropSize, header->biWidth, header->biHeight, pitch,
-                           context, &error, pictureWidth, pictureHeight) &&
+        return (!headerDecides ||
+                TifFitsRows(name, bytesPerSample, cropSize, header->biWidth, header->biHeight,
+                            pitch, context, &error, pictureWidth, pictureHeight)) &&
                ReadTif(name, out, bytesPerSample, header->biWidth, header->biHeight, palette,
                        cropOrigin, cropSize, nullptr, &error, passOn, 0, nullptr, 0, nullptr);
     }

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
+#include "scantools/engine/curve_retrieval.h"
 #include "scantools/engine/gating_panel_rules.h"
 #include "scantools/engine/sort_record.h"
 #include "tests/scantools/gating_panel_fixture.h"
@@ -199,9 +201,9 @@ TEST(GatingPanel, GatesDraggedTypedAndCounted) {
     EXPECT_FALSE(p.CurveMode());
 }
 
-TEST(GatingPanel, SortRecordLoadedAsConstraint) {
-    GatingPanelFixture f;
-    ASSERT_EQ(f.loaded, 0);
+// The record of an earlier sort of the fixture's scan into 4 bins, frame k at level 5 k: by
+// default frames 10 to 19 (bins 2 and 3) are left out.
+std::string WriteEarlierSortRecord(const GatingPanelFixture& f) {
     std::vector<float> levels(20);
     for (size_t k = 0; k < levels.size(); ++k) levels[k] = static_cast<float>(k) * 5;
     SortRecordLayout layout;
@@ -211,7 +213,14 @@ TEST(GatingPanel, SortRecordLoadedAsConstraint) {
     layout.steps = 5;
     const float lower[4] = {0, 25, 50, 75};
     const std::string record = f.scan.fixture.folder + "/earlier_ImageBased_SortRecord.lst";
-    ASSERT_TRUE(WriteSortRecordFile(record, layout, lower, levels.data()));
+    EXPECT_TRUE(WriteSortRecordFile(record, layout, lower, levels.data()));
+    return record;
+}
+
+TEST(GatingPanel, SortRecordLoadedAsConstraint) {
+    GatingPanelFixture f;
+    ASSERT_EQ(f.loaded, 0);
+    const std::string record = WriteEarlierSortRecord(f);
     CGatingDlg& p = *f.panel;
     p.SetRoiType(1, false, true);
     auto* constrain = f.Control<QAbstractButton>(1256);
@@ -256,6 +265,81 @@ TEST(GatingPanel, SortRecordLoadedAsConstraint) {
     Click(f, 1229);
     ASSERT_EQ(p.iCurveState, 3);
     EXPECT_FLOAT_EQ(p.pNormCurve[5], -0.1f);
+}
+
+// The curve asked for with "Constrain" checked but no constraint (the panel's own buttons
+// refresh the box to the constraint first; a caller of RetrieveIntensityCurve may not): Cancel
+// ends the curve, No goes on without, Yes loads one or, when none comes, asks whether to go on.
+TEST(GatingPanel, MissingConstraintIsAskedForBeforeTheCurve) {
+    GatingPanelFixture f;
+    ASSERT_EQ(f.loaded, 0);
+    const QString record = QString::fromStdString(WriteEarlierSortRecord(f));
+    CGatingDlg& p = *f.panel;
+    p.SetRoiType(1, false, true);
+    auto* constrain = f.Control<QAbstractButton>(1256);
+    ASSERT_FALSE(constrain->isHidden());
+    std::string message;
+    const auto curveWithTheBoxChecked = [&] {
+        p.ResetCurves(true, false, true);
+        constrain->setChecked(true);
+        return p.RetrieveIntensityCurve(message, true, true, true);
+    };
+    const auto excludedFrames = [&] {
+        return std::count(p.pNormCurve.begin(), p.pNormCurve.end(), -0.1f);
+    };
+    const QString question =
+        "Constraint is required, but not defined.\nDo you want to load an LST file as "
+        "constraints? \nOtherwise no constraint will be applied. \n";
+    const QString goOn = "Failed to define constraints. Continue anyway? ";
+    struct Case {
+        const char* name;
+        std::vector<int> boxes;  // the answers to the message boxes, in order
+        QString chosen;          // the chooser's answer after Yes; empty: Cancel
+        bool cancelled;
+        long excluded;
+        std::vector<QString> asked;  // the two questions shown, in order
+    };
+    const std::vector<Case> cases = {
+        {"Cancel", {IDCANCEL}, {}, true, 0, {question}},
+        {"No", {IDNO}, {}, false, 0, {question}},
+        {"Yes, loaded", {IDYES, IDNO, IDOK}, record, false, 10, {question}},
+        {"Yes, none, go on", {IDYES, IDOK}, QString(), false, 0, {question, goOn}},
+        {"Yes, none, cancel", {IDYES, IDCANCEL}, QString(), true, 0, {question, goOn}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUser user;
+        user.AnswerMessageBox(c.boxes[0]);
+        if (c.boxes[0] == IDYES) user.AnswerOpenFile(c.chosen);
+        for (size_t i = 1; i < c.boxes.size(); ++i) user.AnswerMessageBox(c.boxes[i]);
+        const int32_t result = curveWithTheBoxChecked();
+        EXPECT_EQ(result >= kCurveCancelled, c.cancelled) << result;
+        EXPECT_EQ(p.iCurveState, c.cancelled ? 1 : 3);
+        EXPECT_EQ(excludedFrames(), c.excluded);
+        if (c.boxes[0] == IDCANCEL) {
+            EXPECT_EQ(message, "\nUser cancel. ");
+        }
+        std::vector<QString> asked;
+        for (const ScriptedUser::Shown& shown : user.shown())
+            if (shown.text == question || shown.text == goOn) {
+                asked.push_back(shown.text);
+                EXPECT_EQ(shown.caption, "Attention");
+                EXPECT_EQ(
+                    shown.type & 0xF,
+                    static_cast<uint32_t>(shown.text == question ? MB_YESNOCANCEL : MB_OKCANCEL));
+            }
+        EXPECT_EQ(asked, c.asked);
+    }
+
+    // With the constraint in place the question is not asked again.
+    ScriptedUser user;
+    user.AnswerMessageBox(IDYES).AnswerOpenFile(record).AnswerMessageBox(IDNO).AnswerMessageBox(
+        IDOK);
+    ASSERT_EQ(curveWithTheBoxChecked(), 0);
+    ASSERT_TRUE(constrain->isChecked());
+    EXPECT_EQ(p.RetrieveIntensityCurve(message, true, true, true), 0);
+    EXPECT_EQ(user.shown().size(), 4u);
+    EXPECT_EQ(excludedFrames(), 10);
 }
 
 }  // namespace

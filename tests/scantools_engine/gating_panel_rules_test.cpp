@@ -183,6 +183,8 @@ TEST(GatingPanelRules, GateStatisticsAndLabels) {
               "0.0-50.0. Mean: 2.00frm, missing: 0.00%");
     EXPECT_EQ(GatingGateLabel(1, 2, divisions, true, missing[1], mean[1], 2, 2),
               "50.0-100.0. Mean: 1.00frm, missing: 50.00%. Excluded: 2");
+    EXPECT_EQ(GatingGateLabel(1, 2, divisions, true, missing[1], mean[1], 2, 0),
+              "50.0-100.0. Mean: 1.00frm, missing: 50.00%");
     EXPECT_EQ(GatingGateLabel(1, 2, divisions, false, 0, 0, 2, 0), "100.0");
 }
 

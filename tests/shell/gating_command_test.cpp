@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
 #include <QLineEdit>
+#include <filesystem>
 
 #include "display/engine/ImageWindowModel.h"
 #include "platform/dialog_codes.h"
 #include "document/DocumentPanels.h"
+#include "platform/qt/CSimProgDlg.h"
 #include "scantools/CGatingDlg.h"
 #include "scantools/engine/curve_files.h"
 #include "tests/scantools_engine/listmode_scan.h"
@@ -101,6 +105,45 @@ TEST(GatingCommand, TakesTheRoiDescriptionBesideTheScan) {
     EXPECT_EQ(t.nRoiWidth, 12);
     EXPECT_EQ(panel->iRoiType, 1);
     EXPECT_EQ(panel->pGateDivision, (std::vector<float>{0, 20, 60}));
+}
+
+// The automatic ROI search of the command runs under its progress window, which handles the
+// window's events: "Get Curve" pressed meanwhile waits for the search (a curve from a track still
+// being placed, and the panel sent back to the ROI step when the search ends).
+TEST(GatingCommand, PanelWaitsForTheRoiSearch) {
+    const ListmodeScan scan(5, 4);
+    FrameFixture f;
+    ImageWindowModel twoD;
+    f.view.windows[ImageWindowId::TwoD] = &twoD;
+    CMainFrame& frame = f.Make();
+    ASSERT_EQ(f.doc.LoadDataset(scan.Frame(0, 0), -1, 0, 4, 0, 0), 0);
+    f.doc.fGatingRoiWidthMm = 1.6f;
+    auto* panel = dynamic_cast<CGatingDlg*>(frame.Gating());
+    auto* getCurve = panel->findChild<QAbstractButton*>("1229");
+    int pressed = 0, enabled = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CSimProgDlg*>(w) != nullptr && w->isVisible() &&
+                f.doc.gatingRoiTrack.nBenchmarks > 0) {
+                ++pressed;
+                enabled += getCurve->isEnabled() ? 1 : 0;
+                getCurve->click();
+                return;
+            }
+    });
+    person.start(0);
+    ASSERT_TRUE(frame.RunCommand(CMainFrame::ID_IMAGE_BASED_SORTING));
+    person.stop();
+    ASSERT_GT(pressed, 0);
+    EXPECT_EQ(enabled, 0);
+    EXPECT_EQ(panel->iCurveState, 1);
+    EXPECT_FALSE(std::filesystem::exists(scan.fixture.folder + "/lungROI_NormalizedCurve.csv"));
+    EXPECT_EQ(panel->bBusy.load(), 0);
+    EXPECT_TRUE(getCurve->isEnabled());
+    getCurve->click();
+    EXPECT_EQ(panel->iCurveState, 3);
+    EXPECT_TRUE(panel->CurveMode());
 }
 
 }  // namespace

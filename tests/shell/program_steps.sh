@@ -47,11 +47,12 @@ busy() {
 # A window of the program that was not there at the start, not a busy one and not one of
 # $known_ids (windows the test placed itself); empty when there is none.
 modal_window() {
-    local id
+    local id name
     for id in $(comm -13 <(echo "$base_ids") <(visible_ids)); do
         echo "${known_ids:-}" | grep -qx "$id" && continue
-        [ -n "$busy_titles" ] && xdotool getwindowname "$id" 2>/dev/null |
-            grep -Eq "$busy_titles" && continue
+        # A window that went between the listing and now (a closed progress window) is no box.
+        name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+        [ -n "$busy_titles" ] && echo "$name" | grep -Eq "$busy_titles" && continue
         echo "$id"
         return 0
     done

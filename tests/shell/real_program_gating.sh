@@ -61,10 +61,16 @@ eval "$(xdotool getwindowgeometry --shell "$panel")"
 press() {
     xdotool mousemove --window "$panel" "$1" "$2" click 1
 }
-press $((WIDTH - 56)) 156   # Get Curve
+# The command places the ROI under its progress window, and the panel takes no command until it
+# has: Get Curve is pressed again while neither its progress window nor its curve file shows.
 curve="$work/data/scanROI_NormalizedCurve.csv"
-for _ in $(seq $((step_wait * 4))); do
+pressed=-20
+for tick in $(seq $((step_wait * 4))); do
     [ -f "$curve" ] && ! busy && break
+    if [ ! -f "$curve" ] && ((tick - pressed >= 20)) && ! busy; then
+        press $((WIDTH - 56)) 156   # Get Curve
+        pressed=$tick
+    fi
     sleep 0.25
 done
 [ -f "$curve" ] || fail "Get Curve wrote no $curve"
