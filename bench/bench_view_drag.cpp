@@ -34,6 +34,8 @@ struct ViewBench {
     CTarvelDoc doc;
     CTarvelView view;
     bool ready = false;
+    double fillMs = 0;  // the pages written, as a load writes them
+    double copyMs = 0;  // their column copy made
 
     ViewBench(int side, int source) {
         frame.activeView = &view;
@@ -54,6 +56,7 @@ struct ViewBench {
             }
             doc.bImg3DInRam = 1;
         } else {
+            const auto start = std::chrono::steady_clock::now();
             if (!doc.memMgr.Create(side, SIZE{side, side}, 1, 1, nullptr)) return;
             std::vector<uint8_t> page(doc.memMgr.pageSize);
             for (int z = 0; z < side; ++z) {
@@ -61,7 +64,12 @@ struct ViewBench {
                     std::memset(&page[size_t(y) * doc.memMgr.stride], VoxelAt(y, z), size_t(side));
                 if (!doc.memMgr.TransferPage(z, 0, 0, page.data(), 1, nullptr)) return;
             }
+            const auto filled = std::chrono::steady_clock::now();
             if (source == kPagesWithColumns && !doc.memMgr.BuildColumns(1)) return;
+            fillMs = std::chrono::duration<double, std::milli>(filled - start).count();
+            copyMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - filled)
+                    .count();
         }
         doc.nVolWidth = doc.nVolHeight = side;
         doc.nVolSlices = doc.nVolSlicesTotal = side;
@@ -140,6 +148,10 @@ void BM_DragMoveToRepaint(benchmark::State& state) {
     if (std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + side / 512)
         state.SkipWithError("the drag did not navigate");
     times.Report(state);
+    if (bench.fillMs > 0) {
+        state.counters["fill_ms"] = bench.fillMs;
+        state.counters["copy_ms"] = bench.copyMs;
+    }
 }
 BENCHMARK(BM_DragMoveToRepaint)
     ->ArgNames({"side", "source"})

@@ -85,13 +85,18 @@ def main():
         print("load average:", " ".join(f.read().split()[:3]))
     print(f"drag step in the transaxial window, {SIDE}^3 8-bit, three windows repainted:")
     show(results, "", lambda s: 1 if s == 0 else 2)
+    for b in results:
+        if b["name"].startswith("BM_DragMoveToRepaint/") and "copy_ms" in b and b["copy_ms"] > 0:
+            print(f"  (1024^3 pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms)")
     print("the same step by the volume's side (flat is the target):")
     for b in results:
         if b["name"].startswith("BM_DragStepBySide/"):
             side = b["name"].split("side:")[1].split("/")[0]
             source = int(b["name"].split("source:")[1].split("/")[0])
+            made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
+                    if "fill_ms" in b else "")
             print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
-                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames")
+                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{made}")
     for b in results:
         if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/")):
             print(f"  {b['name']}: {b['real_time']:.1f} {b['time_unit']}")

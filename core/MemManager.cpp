@@ -142,11 +142,11 @@ int MemManager::TransferBytes(int32_t page, uint64_t offset, size_t length, void
     return TransferRange(page, start + off_t(offset), length, buffer, toFile != 0, errorText);
 }
 
-int MemManager::BuildColumns(uint32_t elementBytes) {
+int MemManager::BuildColumns(uint32_t elementBytes, const char* folder) {
     columnsAt_ = UINT64_MAX;
     const uint64_t before = writes_.load();
     if (!columns_) columns_ = std::make_unique<ColumnPages>();
-    if (!columns_->Build(*this, elementBytes)) return 0;
+    if (!columns_->Build(*this, elementBytes, folder)) return 0;
     columnsAt_ = before;
     return 1;
 }

@@ -64,10 +64,10 @@ public:
     int TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer, int toFile,
                       char* errorText);
 
-    // Makes the x-ordered copy of the pages as they are now (core/column_pages.h), a voxel being
-    // `elementBytes` bytes of a row. Any later write to the pages retires the copy. 0, and no
-    // copy, when its file cannot be had.
-    int BuildColumns(uint32_t elementBytes);
+    // Makes the x-ordered copy of the pages as they are now (core/column_pages.h) in `folder`
+    // (as Create takes it), a voxel being `elementBytes` bytes of a row. Any later write to the
+    // pages retires the copy. 0, and no copy, when its file cannot be had.
+    int BuildColumns(uint32_t elementBytes, const char* folder = nullptr);
     // Slices first ... first + count - 1 of column x of the copy (count x height voxels of
     // `elementBytes`) into buffer. 0 when no copy of such voxels is current: the caller cuts the
     // column from the pages.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <sys/statvfs.h>
 #include <thread>
 
 #include "core/band_pool.h"
@@ -65,7 +66,7 @@ struct BlockSpace {
 
 }  // namespace
 
-int ColumnPages::Build(MemManager& pages, uint32_t elementBytes) {
+int ColumnPages::Build(MemManager& pages, uint32_t elementBytes, const char* folder) {
     elementBytes_ = 0;
     if (elementBytes == 0 || elementBytes > 6 || pages.hMapping < 0 || pages.pageCount < 1 ||
         pages.height < 1)
@@ -76,7 +77,14 @@ int ColumnPages::Build(MemManager& pages, uint32_t elementBytes) {
     const uint64_t columnBytes = uint64_t(g.slices) * uint64_t(g.height) * elementBytes;
     if (g.columns < 1 || columnBytes > UINT32_MAX - kPageGranularity) return 0;
     if (file_.hMapping < 0 || file_.pageCount != g.columns || file_.pageSize < columnBytes) {
-        if (!file_.CreateBacking(g.columns, uint32_t(columnBytes), nullptr)) return 0;
+        if (!file_.CreateBacking(g.columns, uint32_t(columnBytes), folder)) return 0;
+        // The copy is a convenience: it must not take the room that saving needs.
+        struct statvfs disk;
+        if (fstatvfs(file_.hMapping, &disk) != 0 ||
+            uint64_t(disk.f_bavail) * disk.f_frsize < uint64_t(file_.pageSize) * g.columns) {
+            file_.Close();
+            return 0;
+        }
     }
     const int32_t blockSlices = int32_t(std::clamp<size_t>(
         kBlockBytes / g.pageSize, 1, size_t(std::min(kMaxBlockSlices, g.slices))));

@@ -8,9 +8,10 @@
 
 class ColumnPages {
 public:
-    // Fills the copy from every page of `pages`, a voxel being `elementBytes` bytes of a row. 0
-    // when the copy's file cannot be had or a page cannot be read.
-    int Build(MemManager& pages, uint32_t elementBytes);
+    // Fills the copy from every page of `pages`, a voxel being `elementBytes` bytes of a row, in
+    // a file in `folder` (the temporary folder when it is none). 0 when the copy's file cannot be
+    // had, would leave less free on its disk than its own size, or a page cannot be read.
+    int Build(MemManager& pages, uint32_t elementBytes, const char* folder);
     // Slices first ... first + count - 1 of column x (count x height voxels) into buffer. 0 for a
     // column or slices outside the copy, or a failed read.
     int Read(int32_t x, int32_t first, int32_t count, void* buffer);

@@ -21,10 +21,10 @@ constexpr int kMaxLoadSlices = 65535;
 // store, made here once its pages are filled; a store without room for the copy is cut from its
 // pages as before.
 void BuildColumnCopies(MemManager& store, MemManager* binStores, int binCount,
-                       uint32_t elementBytes) {
-    store.BuildColumns(elementBytes);
+                       uint32_t elementBytes, const char* folder) {
+    store.BuildColumns(elementBytes, folder);
     for (int bin = 1; binStores != nullptr && bin < binCount; ++bin)
-        binStores[bin - 1].BuildColumns(elementBytes);
+        binStores[bin - 1].BuildColumns(elementBytes, folder);
 }
 
 // The bit counts a file type may have for 3D viewing, its row alignment and the refusal.
@@ -202,7 +202,8 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
 
     if (!bImg3DInRam && result > 0)
         BuildColumnCopies(memMgr, pMemMgrBins.get(), nBins,
-                          uint32_t(colour ? 3 * bytesPerPixel : bytesPerPixel));
+                          uint32_t(colour ? 3 * bytesPerPixel : bytesPerPixel),
+                          strTempDir.c_str());
     nVolSlices = result;
     fPixelSizeX = sizeX;
     fPixelSizeY = sizeY;
