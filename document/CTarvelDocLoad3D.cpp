@@ -17,16 +17,6 @@ namespace {
 // The status word counts handled slices in 16 bits.
 constexpr int kMaxLoadSlices = 65535;
 
-// Sagittal planes of a volume kept in the page store come from an x-ordered copy of each bin's
-// store, made here once its pages are filled; a store without room for the copy is cut from its
-// pages as before.
-void BuildColumnCopies(MemManager& store, MemManager* binStores, int binCount,
-                       uint32_t elementBytes, const char* folder) {
-    store.BuildColumns(elementBytes, folder);
-    for (int bin = 1; binStores != nullptr && bin < binCount; ++bin)
-        binStores[bin - 1].BuildColumns(elementBytes, folder);
-}
-
 // The bit counts a file type may have for 3D viewing, its row alignment and the refusal.
 struct TypeRule {
     bool accepted;
@@ -200,10 +190,6 @@ int CTarvelDoc::LoadVolume(std::string& message, int& reducedWidth, int& reduced
         result = ReadVolumeThreaded(0, last, 1, 255);
     }
 
-    if (!bImg3DInRam && result > 0)
-        BuildColumnCopies(memMgr, pMemMgrBins.get(), nBins,
-                          uint32_t(colour ? 3 * bytesPerPixel : bytesPerPixel),
-                          strTempDir.c_str());
     nVolSlices = result;
     fPixelSizeX = sizeX;
     fPixelSizeY = sizeY;
