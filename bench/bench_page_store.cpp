@@ -1,6 +1,7 @@
 // The page store beside the plain file calls it stands on, in one run: creating a store (its
 // space reserved) beside growing a sparse file of the same size, and passes through its pages by
-// views beside reading or writing the same pages with pread and pwrite into one buffer.
+// views beside reading or writing the same pages with pread and pwrite into one buffer; the
+// column copy a load makes beside a pread and pwrite of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -100,5 +101,29 @@ void BM_WritePassPreadPwriteBaseline(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
 }
 BENCHMARK(BM_WritePassPreadPwriteBaseline)->Unit(benchmark::kMillisecond);
+
+// The x-ordered copy of the store's pages (a second file of the same size).
+void BM_BuildColumns(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    for (auto _ : state)
+        if (!store.BuildColumns(1)) state.SkipWithError("the column copy failed");
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_BuildColumns)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Baseline: every page read and written once more, in place, on one thread.
+void BM_CopyPassPreadPwriteBaseline(benchmark::State& state) {
+    MemManager& store = FilledStore();
+    std::vector<uint8_t> buffer(store.pageSize);
+    for (auto _ : state) {
+        for (int p = 0; p < kPages; ++p) {
+            const off_t at = off_t(p) * store.pageSize;
+            benchmark::DoNotOptimize(pread(store.hMapping, buffer.data(), store.pageSize, at));
+            benchmark::DoNotOptimize(pwrite(store.hMapping, buffer.data(), store.pageSize, at));
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
+}
+BENCHMARK(BM_CopyPassPreadPwriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

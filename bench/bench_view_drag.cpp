@@ -1,8 +1,13 @@
 // One mouse move of a left drag in the main view's transaxial window, from the window's notice to
-// the three windows repainted, on the 1024^3 8-bit volume in memory; beside NavigateTo alone
-// (no redraw) and the three planes copied by plain loops, in the same run.
+// the three windows repainted, on a side^3 8-bit volume in memory or in the page store (with and
+// without the column copy a load makes); beside NavigateTo alone (no redraw) and the three planes
+// copied by plain loops, in the same run. Each step is timed on its own: p50 and p95 in ms and
+// p95 in 60 Hz frames are the counters. bench/peers_view_drag.py runs the page-store steps again
+// inside a memory-capped control group.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -17,23 +22,57 @@
 
 namespace {
 
-// The real view over a document that wraps the shared volume, refreshed as after a load.
+enum Source { kMemory, kPages, kPagesWithColumns };
+
+// The byte of voxel (x, y, z): each slice a different pattern, as bench/volume_1024.h has it.
+uint8_t VoxelAt(int y, int z) { return uint8_t((z * 3 + y) & 255); }
+
+// The real view over a document holding a side^3 volume as a load leaves it, refreshed as after
+// the load.
 struct ViewBench {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
     CTarvelView view;
+    bool ready = false;
+    double fillMs = 0;  // the pages written, as a load writes them
+    double copyMs = 0;  // their column copy made
 
-    ViewBench() {
+    ViewBench(int side, int source) {
         frame.activeView = &view;
         doc.SetFrame(&frame);
         view.SetDocument(&doc);
         view.resize(1200, 1000);
         view.show();
-        doc.pImg3D = std::make_unique<VolumeBuffer>();
-        doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), kBig, kBig, kBig, 1, 1);
-        doc.bImg3DInRam = 1;
-        doc.nVolWidth = doc.nVolHeight = kBig;
-        doc.nVolSlices = doc.nVolSlicesTotal = kBig;
+        if (source == kMemory) {
+            doc.pImg3D = std::make_unique<VolumeBuffer>();
+            if (side == kBig) {
+                doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), kBig, kBig, kBig, 1, 1);
+            } else {
+                if (!AllocateVolume8(doc.pImg3D.get(), side, side, side, 1, 0, 0, 0, 0, 0, 0, 1))
+                    return;
+                for (int z = 0; z < side; ++z)
+                    for (int y = 0; y < side; ++y)
+                        std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(side));
+            }
+            doc.bImg3DInRam = 1;
+        } else {
+            const auto start = std::chrono::steady_clock::now();
+            if (!doc.memMgr.Create(side, SIZE{side, side}, 1, 1, nullptr)) return;
+            std::vector<uint8_t> page(doc.memMgr.pageSize);
+            for (int z = 0; z < side; ++z) {
+                for (int y = 0; y < side; ++y)
+                    std::memset(&page[size_t(y) * doc.memMgr.stride], VoxelAt(y, z), size_t(side));
+                if (!doc.memMgr.TransferPage(z, 0, 0, page.data(), 1, nullptr)) return;
+            }
+            const auto filled = std::chrono::steady_clock::now();
+            if (source == kPagesWithColumns && !doc.memMgr.BuildColumns(1)) return;
+            fillMs = std::chrono::duration<double, std::milli>(filled - start).count();
+            copyMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - filled)
+                    .count();
+        }
+        doc.nVolWidth = doc.nVolHeight = side;
+        doc.nVolSlices = doc.nVolSlicesTotal = side;
         doc.fPixelSizeX = doc.fPixelSizeY = doc.fPixelSizeZ = 10;
         doc.bVolumeLoaded = 1;
         doc.bOrthoViews = 1;
@@ -42,7 +81,7 @@ struct ViewBench {
         doc.bFitToScreen = 1;
         view.RefreshAll();
         doc.iUpdateMask = 7;
-        doc.NavigateTo(kBig / 2, kBig / 2, kBig / 2, 1, 255, 0);
+        ready = doc.NavigateTo(side / 2, side / 2, side / 2, 1, 255, 0) != 0;
     }
     // The view goes first: the document's own clearing on destruction must not reach it.
     ~ViewBench() {
@@ -63,25 +102,78 @@ struct ViewBench {
     }
 };
 
+// Steps timed one by one, with their median and 95th percentile as counters.
+class StepTimes {
+public:
+    void Add(std::chrono::steady_clock::duration taken) {
+        times_.push_back(std::chrono::duration<double, std::milli>(taken).count());
+    }
+    void Report(benchmark::State& state) {
+        if (times_.empty()) return;
+        std::sort(times_.begin(), times_.end());
+        const double p95 = times_[std::min(times_.size() - 1, times_.size() * 95 / 100)];
+        state.counters["p50_ms"] = times_[times_.size() / 2];
+        state.counters["p95_ms"] = p95;
+        state.counters["p95_frames"] = p95 * 60 / 1000;
+    }
+
+private:
+    std::vector<double> times_;
+};
+
+// Args: the volume's side and its source.
 void BM_DragMoveToRepaint(benchmark::State& state) {
-    ViewBench bench;
+    const int side = int(state.range(0));
+    ViewBench bench(side, int(state.range(1)));
+    if (!bench.ready) {
+        state.SkipWithError("the volume could not be made");
+        return;
+    }
     CImageWinEx& t = *bench.view.Window(kWinTransaxial);
-    const POINT points[2] = {bench.ClientOf(400, 300), bench.ClientOf(600, 700)};
+    const int xs[2] = {side * 2 / 5, side * 3 / 5}, ys[2] = {side * 3 / 10, side * 7 / 10};
+    const POINT points[2] = {bench.ClientOf(xs[0], ys[0]), bench.ClientOf(xs[1], ys[1])};
     t.OnLButtonDown(MK_LBUTTON, points[0]);
+    StepTimes times;
     int step = 0;
     for (auto _ : state) {
         bench.frame.log.clear();
+        const auto start = std::chrono::steady_clock::now();
         t.OnMouseMove(MK_LBUTTON, points[++step & 1]);
+        const auto taken = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(std::chrono::duration<double>(taken).count());
+        times.Add(taken);
     }
     t.OnLButtonUp(0, points[step & 1]);
     // The window is zoomed below 100%: a client point lands near, not on, the image point.
-    if (std::abs(bench.doc.iCurX - (step & 1 ? 600 : 400)) > 2)
+    if (std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + side / 512)
         state.SkipWithError("the drag did not navigate");
+    times.Report(state);
+    if (bench.fillMs > 0) {
+        state.counters["fill_ms"] = bench.fillMs;
+        state.counters["copy_ms"] = bench.copyMs;
+    }
 }
-BENCHMARK(BM_DragMoveToRepaint)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_DragMoveToRepaint)
+    ->ArgNames({"side", "source"})
+    ->Args({kBig, kMemory})
+    ->Args({kBig, kPages})
+    ->Args({kBig, kPagesWithColumns})
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The same step over volumes from 256^3 to 1536^3, in memory and from the page store with its
+// column copy: the step should stay flat as the volume grows.
+BENCHMARK(BM_DragMoveToRepaint)
+    ->Name("BM_DragStepBySide")
+    ->ArgNames({"side", "source"})
+    ->ArgsProduct({{256, 512, 1536}, {kMemory, kPagesWithColumns}})
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_NavigateToAlone(benchmark::State& state) {
-    ViewBench bench;
+    ViewBench bench(kBig, kMemory);
     int step = 0;
     for (auto _ : state) {
         ++step;

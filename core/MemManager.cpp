@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/column_pages.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -38,6 +39,9 @@ int OpenPageFile(const char* folder, char (&fileName)[260]) {
 }
 
 }  // namespace
+
+MemManager::MemManager() = default;
+MemManager::~MemManager() { Release(); }
 
 int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignment,
                        uint32_t pixelBytes, const char* folder) {
@@ -125,9 +129,42 @@ int MemManager::ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* bu
     return TransferRange(page, offset + off_t(row) * stride, bytes, buffer, false, errorText);
 }
 
+int MemManager::TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer,
+                              int toFile, char* errorText) {
+    off_t start = 0;
+    size_t pageBytes = 0;
+    if (!LocatePage(page, 0, 0, start, pageBytes, errorText)) return 0;
+    if (offset > pageBytes || length > pageBytes - offset) {
+        if (errorText)
+            std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, EINVAL);
+        return 0;
+    }
+    return TransferRange(page, start + off_t(offset), length, buffer, toFile != 0, errorText);
+}
+
+int MemManager::BuildColumns(uint32_t elementBytes, const char* folder) {
+    columnsAt_ = UINT64_MAX;
+    const uint64_t before = writes_.load();
+    if (!columns_) columns_ = std::make_unique<ColumnPages>();
+    if (!columns_->Build(*this, elementBytes, folder)) return 0;
+    columnsAt_ = before;
+    return 1;
+}
+
+int MemManager::ReadColumns(int32_t x, uint32_t elementBytes, int32_t first, int32_t count,
+                            void* buffer) {
+    const uint64_t at = columnsAt_.load();
+    if (!columns_ || at != writes_.load() || columns_->ElementBytes() != elementBytes) return 0;
+    if (!columns_->Read(x, first, count, buffer)) return 0;
+    // A write that began meanwhile may have been missed by the copy.
+    return columnsAt_.load() == at && writes_.load() == at;
+}
+
 int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
                               char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
+    // Counted before the bytes change, so that a reader of the column copy sees it either way.
+    if (toFile) ++writes_;
     while (length > 0) {
         const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)
                                     : pread(hMapping, bytes, length, offset);
@@ -156,6 +193,8 @@ int MemManager::Close() {
         attached_.clear();
     }
     FreeSharedPages();
+    columns_.reset();
+    columnsAt_ = UINT64_MAX;
     if (hMapping >= 0) {
         close(hMapping);
         hMapping = -1;

@@ -4,11 +4,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <sys/types.h>
 #include <vector>
 
 #include "platform/win_types.h"
+
+class ColumnPages;
 
 // The bytes of one page while views are attached to it. Every view of the page sees this one
 // buffer, so a reader attached during a write sees the writer's bytes and two writers of one page
@@ -37,10 +40,10 @@ public:
     uint32_t bytesPerPixel = 0;
     uint32_t stride = 0;
 
-    MemManager() = default;
+    MemManager();
     MemManager(const MemManager&) = delete;
     MemManager& operator=(const MemManager&) = delete;
-    ~MemManager() { Release(); }
+    ~MemManager();
 
     // The file's space is reserved here: a store that does not fit on its disk fails (0) at once
     // rather than losing pages when they are written.
@@ -56,6 +59,19 @@ public:
     // the file as TransferPage reads, for a caller that needs one row of many pages. 1 on
     // success; errorText, when given, holds 512 characters.
     int ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer, char* errorText);
+    // `length` bytes from byte `offset` of a page to or from buffer (into the file when toFile
+    // is set). 1 on success; 0 (with the message) for a range beyond the page.
+    int TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer, int toFile,
+                      char* errorText);
+
+    // Makes the x-ordered copy of the pages as they are now (core/column_pages.h) in `folder`
+    // (as Create takes it), a voxel being `elementBytes` bytes of a row. Any later write to the
+    // pages retires the copy. 0, and no copy, when its file cannot be had.
+    int BuildColumns(uint32_t elementBytes, const char* folder = nullptr);
+    // Slices first ... first + count - 1 of column x of the copy (count x height voxels of
+    // `elementBytes`) into buffer. 0 when no copy of such voxels is current: the caller cuts the
+    // column from the pages.
+    int ReadColumns(int32_t x, uint32_t elementBytes, int32_t first, int32_t count, void* buffer);
     int Close();
     void Release() { Close(); }
 
@@ -95,6 +111,12 @@ private:
     std::mutex pagesLock_;               // attached_ and spare_, and every SharedPage::views
     std::vector<SharedPage*> attached_;  // pages with views
     std::vector<SharedPage*> spare_;     // detached pages whose buffers are kept for reuse
+
+    std::unique_ptr<ColumnPages> columns_;  // made once, kept until Close
+    // Writes to the pages so far, and their count when the copy was last made: the copy is
+    // current while the two agree.
+    std::atomic<uint64_t> writes_{0};
+    std::atomic<uint64_t> columnsAt_{UINT64_MAX};
 };
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.

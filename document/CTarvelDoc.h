@@ -274,6 +274,9 @@ public:
     // The worker bodies: nonzero on success; they report through workerStatus and strWorkerMsg.
     int LoadSlices(int worker, uint32_t* histogram);
     int LoadOverlaidSlices(int worker);
+    // The x-ordered copy of a filled page store (core/column_pages.h) that sagittal planes are
+    // read from; `samples` a voxel.
+    void BuildColumnCopy(MemManager& store, uint32_t samples);
     // The overlaid picture of the primary sequence numbers [first, last) (CTarvelDocOverlaySeries.cpp):
     // written to `fileName`'s series as 24-bit BMPs when it is given, the last one left packed
     // (width x height x 3 bytes, bottom row first) in `rgbTarget` when that is given, and with

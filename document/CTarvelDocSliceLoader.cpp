@@ -201,8 +201,19 @@ int CTarvelDoc::LoadSlices(int worker, uint32_t* histogram) {
     job.windowMax = fWindowMax;
     job.readers = nLoadReaders;
     job.beforeSlice = beforeLoadSlice;
-    return LoadSliceRange(
+    const int result = LoadSliceRange(
         job, SliceLoadReport{&bStopWorkers, &workerStatus[worker], &strWorkerMsg[worker]});
+    if (!voiView && d.store != nullptr && !bStopWorkers &&
+        WorkerStatus::State(workerStatus[worker].load()) ==
+            WorkerStatus::kRunning + WorkerStatus::kEndFinished)
+        BuildColumnCopy(*d.store, uint32_t(s.samples));
+    return result;
+}
+
+void CTarvelDoc::BuildColumnCopy(MemManager& store, uint32_t samples) {
+    // Made on the loader's thread, so the progress window stays up and answers meanwhile; a
+    // store without room for it is cut from its pages as before.
+    store.BuildColumns(samples * store.bytesPerPixel, strTempDir.c_str());
 }
 
 int CTarvelDoc::LoadOverlaidSlices(int worker) {
@@ -254,6 +265,7 @@ int CTarvelDoc::LoadOverlaidSlices(int worker) {
         code = WorkerStatus::kEndException;
         message = "Unspecified error caught. ";
     }
+    if (!inMemory && code == WorkerStatus::kEndFinished) BuildColumnCopy(memMgr, 3);
     status = WorkerStatus::Ended(code, d);
     return code == WorkerStatus::kEndFinished || code == WorkerStatus::kEndStopped;
 }

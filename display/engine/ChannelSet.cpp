@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "display/engine/pixel_transpose.h"
+#include "core/pixel_transpose.h"
 #include "formats/grey_ramp.h"
 
 namespace {

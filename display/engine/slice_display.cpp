@@ -7,7 +7,7 @@
 
 #include "display/engine/ImageWindowModel.h"
 #include "display/engine/display_window_table.h"
-#include "display/engine/pixel_transpose.h"
+#include "core/pixel_transpose.h"
 
 namespace {
 

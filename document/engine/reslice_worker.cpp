@@ -244,6 +244,18 @@ int TurnTransaxial(const ResliceRequest& request, const Source& source, float an
     return kFinished;
 }
 
+// The unturned sagittal rows of slices [first, last) read whole from the page store's column
+// copy; false when there is none (or the slab needs the pages): the rows are cut from the pages.
+bool ReadSagittalColumns(const ResliceRequest& request, const Source& source, int32_t first,
+                         int32_t last) {
+    if (source.pages == nullptr || request.slabThickness >= 2) return false;
+    last = std::min(last, source.slices);
+    if (first >= last) return true;
+    const size_t run = size_t(source.height) * size_t(source.samples) * size_t(source.bytes);
+    return source.pages->ReadColumns(request.x, uint32_t(source.samples * source.bytes), first,
+                                     last - first, request.planeZY + size_t(first) * run) != 0;
+}
+
 // A pose turned about z alone: slice by slice, from memory or from the pages.
 int CutAboutZ(const ResliceRequest& request, const Source& source, int worker, int32_t first,
               int32_t last, float degrees, uint32_t& done) {
@@ -259,7 +271,11 @@ int CutAboutZ(const ResliceRequest& request, const Source& source, int worker, i
         ++done;
     }
     const bool coronal = (request.planes & kPlaneCoronal) && request.planeXZ != nullptr;
-    const bool sagittal = (request.planes & kPlaneSagittal) && request.planeZY != nullptr;
+    bool sagittal = (request.planes & kPlaneSagittal) && request.planeZY != nullptr;
+    if (sagittal && angle == 0.0f && ReadSagittalColumns(request, source, first, last)) {
+        sagittal = false;
+        done += uint32_t(std::max(0, std::min(last, source.slices) - first));
+    }
     if (!coronal && !sagittal) return kFinished;
     ResliceRequest profiles = request;
     profiles.planes = (coronal ? kPlaneCoronal : 0) | (sagittal ? kPlaneSagittal : 0);

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "core/axis_rotation.h"
 #include "document/CTarvelDoc.h"
@@ -51,6 +52,18 @@ TEST(VolumeStorage, KeepInMemoryDecidesAndDiskKeepsTheSourceFormat) {
             EXPECT_EQ(doc.memMgr.pageCount, 3);
             EXPECT_EQ(doc.memMgr.width, c.storeWidth);
             EXPECT_EQ(doc.memMgr.bytesPerPixel, static_cast<uint32_t>(c.storeBytes));
+            // Sagittal planes come from the column copy the load makes: column 5 of every page.
+            const auto voxel = static_cast<uint32_t>(c.storeBytes * c.storeWidth / 6);
+            std::vector<uint8_t> column(3 * 4 * voxel), page(doc.memMgr.pageSize);
+            ASSERT_EQ(doc.memMgr.ReadColumns(5, voxel, 0, 3, column.data()), 1);
+            for (int z = 0; z < 3; ++z) {
+                ASSERT_TRUE(doc.memMgr.TransferPage(z, 0, 0, page.data(), 0, nullptr));
+                for (int y = 0; y < 4; ++y)
+                    EXPECT_EQ(std::memcmp(&column[size_t(z * 4 + y) * voxel],
+                                          &page[y * doc.memMgr.stride + 5 * voxel], voxel),
+                              0)
+                        << z << "," << y;
+            }
         }
         EXPECT_EQ(bool(doc.pVolumeHistogram), c.histogram);
     }
@@ -79,6 +92,10 @@ TEST(VolumeStorage, MultiBinKeepShowsTheNoticeAndMakesOneStorePerBin) {
             EXPECT_EQ(doc.memMgr.pageCount, 3);
             EXPECT_EQ(doc.pMemMgrBins[0].pageCount, 3);
             EXPECT_EQ(doc.pMemMgrBins[1].pageCount, 3);
+            uint8_t column[12];
+            EXPECT_EQ(doc.memMgr.ReadColumns(2, 1, 0, 3, column), 1);
+            EXPECT_EQ(doc.pMemMgrBins[0].ReadColumns(2, 1, 0, 3, column), 1);
+            EXPECT_EQ(doc.pMemMgrBins[1].ReadColumns(2, 1, 0, 3, column), 1);
         } else {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(user.shown()[1].caption, "Error!");

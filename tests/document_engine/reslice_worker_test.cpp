@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/CImg.h"
 #include "core/oblique_plane.h"
 #include "core/point_rotation.h"
@@ -125,6 +127,87 @@ TEST_F(ResliceWorkerTest, CoronalPlaneAloneFromPagesIsRowYOfEveryPage) {
         EXPECT_EQ(d.xy, std::vector<uint8_t>(d.xy.size(), 0xAB));
         EXPECT_EQ(d.zy, std::vector<uint8_t>(d.zy.size(), 0xAB));
     }
+}
+
+// With the column copy a load makes, the straight sagittal plane from the page store is one read
+// of the copy, byte for byte the cut from memory; grey and colour, alone or with the other
+// planes, from either end of the slices. Bytes put into the page file behind the store's back
+// do not show, which is how the test knows the copy was read; a write through the store retires
+// the copy and the plane follows the pages again.
+TEST_F(ResliceWorkerTest, SagittalPlaneFromTheColumnCopyIsTheCutFromMemory) {
+    for (const int samples : {1, 3}) {
+        SCOPED_TRACE(samples);
+        VolumeBuffer memoryVolume;
+        tq::test::FillVolume8(memoryVolume, kW, kH, kS, samples);
+        MemManager pages;
+        ASSERT_TRUE(pages.Create(kS, SIZE{kW * samples, kH}, 4, 1, folder.path().c_str()));
+        std::vector<uint8_t> page(pages.pageSize);
+        for (int z = 0; z < kS; ++z) {
+            for (int y = 0; y < kH; ++y)
+                std::memcpy(&page[size_t(y) * pages.stride], memoryVolume.Row8(z, y),
+                            size_t(kW) * samples);
+            ASSERT_TRUE(pages.TransferPage(z, 0, 0, page.data(), 1, nullptr));
+        }
+        ASSERT_EQ(pages.BuildColumns(uint32_t(samples)), 1);
+        for (const int wanted :
+             {int(kPlaneSagittal), kPlaneTransaxial | kPlaneCoronal | kPlaneSagittal}) {
+            for (const int x : {0, 17, kW - 1}) {
+                SCOPED_TRACE(::testing::Message() << wanted << ", x " << x);
+                ResliceRequest memory;
+                memory.volume = &memoryVolume;
+                memory.samplesPerVoxel = uint8_t(samples);
+                Planes m(kW * samples, 1, samples);
+                ASSERT_EQ(Reslice(memory, m, x, 11, 4, nullptr, wanted).result, 1);
+                ResliceRequest disk;
+                disk.pages = &pages;
+                disk.samplesPerVoxel = uint8_t(samples);
+                Planes d(kW * samples, 1, samples);
+                ASSERT_EQ(Reslice(disk, d, x, 11, 4, nullptr, wanted).result, 1);
+                EXPECT_EQ(d.zy, m.zy);
+                EXPECT_EQ(d.xz, m.xz);
+                EXPECT_EQ(d.xy, m.xy);
+            }
+        }
+        // Slice 5 changed in the file alone: the copy keeps the bytes it was made from.
+        std::vector<uint8_t> behind(pages.pageSize, 0xEE);
+        ASSERT_EQ(pwrite(pages.hMapping, behind.data(), behind.size(), off_t(5) * pages.pageSize),
+                  ssize_t(behind.size()));
+        ResliceRequest memory;
+        memory.volume = &memoryVolume;
+        memory.samplesPerVoxel = uint8_t(samples);
+        Planes m(kW * samples, 1, samples);
+        ASSERT_EQ(Reslice(memory, m, 2, 11, 4, nullptr, kPlaneSagittal).result, 1);
+        {
+            ResliceRequest disk;
+            disk.pages = &pages;
+            disk.samplesPerVoxel = uint8_t(samples);
+            Planes d(kW * samples, 1, samples);
+            ASSERT_EQ(Reslice(disk, d, 2, 11, 4, nullptr, kPlaneSagittal).result, 1);
+            EXPECT_EQ(d.zy, m.zy);
+        }
+        ASSERT_TRUE(pages.TransferPage(6, 0, 0, behind.data(), 1, nullptr));
+        ResliceRequest disk;
+        disk.pages = &pages;
+        disk.samplesPerVoxel = uint8_t(samples);
+        Planes d(kW * samples, 1, samples);
+        ASSERT_EQ(Reslice(disk, d, 2, 11, 4, nullptr, kPlaneSagittal).result, 1);
+        const size_t run = size_t(kH) * samples;
+        EXPECT_EQ(std::vector<uint8_t>(d.zy.begin() + 5 * run, d.zy.begin() + 7 * run),
+                  std::vector<uint8_t>(2 * run, 0xEE));
+    }
+}
+
+// A 16-bit store's copy holds both bytes of every sample in the plane's order.
+TEST_F(ResliceWorkerTest, SixteenBitSagittalPlaneFromTheColumnCopy) {
+    ASSERT_EQ(pages16.BuildColumns(2), 1);
+    ResliceRequest disk;
+    disk.pages = &pages16;
+    Planes d(kW, 2);
+    ASSERT_EQ(Reslice(disk, d, 30, 3, 9, nullptr, kPlaneSagittal).result, 1);
+    const auto* zy16 = reinterpret_cast<const uint16_t*>(d.zy.data());
+    for (int i = 0; i < kS; ++i)
+        for (int y = 0; y < kH; ++y) ASSERT_EQ(zy16[size_t(i) * kH + y], Value16(30, y, i));
+    EXPECT_EQ(d.xz, std::vector<uint8_t>(d.xz.size(), 0xAB));
 }
 
 TEST_F(ResliceWorkerTest, ColourSagittalRowsKeepTheThreeSamplesOfEachPixel) {

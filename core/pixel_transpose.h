@@ -1,7 +1,7 @@
 #pragma once
 // Copies a picture with rows and columns swapped: output row j, column k takes input row k,
-// column j. Tiles keep both sides in cache, and 16-bit grey tiles turn over eight by eight in
-// vector registers, so a large slice goes through at close to memory speed.
+// column j. Tiles keep both sides in cache, and 8-bit and 16-bit grey tiles turn over eight by
+// eight in vector registers, so a large slice goes through at close to memory speed.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +42,25 @@ inline void Transpose8x8(const uint16_t* in, size_t inPitch, uint16_t* out, size
     for (int i = 0; i < 8; ++i)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * outPitch), o[i]);
 }
+
+// The same for 8-bit elements: eight bytes of each input row become output rows of eight bytes.
+inline void Transpose8x8(const uint8_t* in, size_t inPitch, uint8_t* out, size_t outPitch) {
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + i * inPitch));
+    const __m128i t0 = _mm_unpacklo_epi8(r[0], r[1]), t1 = _mm_unpacklo_epi8(r[2], r[3]);
+    const __m128i t2 = _mm_unpacklo_epi8(r[4], r[5]), t3 = _mm_unpacklo_epi8(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+    const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+    // Each holds two output rows: elements 0-3 of both from u0/u2 and so on.
+    const __m128i o[4] = {_mm_unpacklo_epi32(u0, u2), _mm_unpackhi_epi32(u0, u2),
+                          _mm_unpacklo_epi32(u1, u3), _mm_unpackhi_epi32(u1, u3)};
+    for (int i = 0; i < 4; ++i) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * i) * outPitch), o[i]);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (2 * i + 1) * outPitch),
+                         _mm_unpackhi_epi64(o[i], o[i]));
+    }
+}
 #endif
 
 // Output rows j0..j1 - 1, columns k0..k1 - 1, element by element.
@@ -77,10 +96,11 @@ void CopyTransposed(const T* source, size_t sourcePitch, T* target, size_t targe
             const int k1 = std::min(columns, k0 + kTile);
             bool done = false;
 #if defined(__SSE2__)
-            if constexpr (sizeof(T) == 2 && std::is_integral_v<T>) {
+            if constexpr ((sizeof(T) == 1 || sizeof(T) == 2) && std::is_integral_v<T>) {
                 if (s == 1 && j1 - j0 == kTile && k1 - k0 == kTile) {
-                    const auto* in = reinterpret_cast<const uint16_t*>(source);
-                    auto* out = reinterpret_cast<uint16_t*>(target);
+                    using Bits = std::conditional_t<sizeof(T) == 1, uint8_t, uint16_t>;
+                    const auto* in = reinterpret_cast<const Bits*>(source);
+                    auto* out = reinterpret_cast<Bits*>(target);
                     for (int bj = j0; bj < j1; bj += 8)
                         for (int bk = k0; bk < k1; bk += 8)
                             Transpose8x8(

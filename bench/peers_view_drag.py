@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Runs bench_view_drag as it is, then its page-store drags again inside a memory control group
+capped at a third of the 1024^3 volume (made here, and skipped with the reason where none can be
+made), and prints each drag step's p95 in 60 Hz frames beside its target: one frame in memory, two
+from the page store, three under the cap, with nothing killed; and the step from 256^3 to 1536^3.
+
+usage: peers_view_drag.py BENCH_VIEW_DRAG_PROGRAM
+"""
+import json
+import os
+import subprocess
+import sys
+
+SIDE = 1024
+CAP = SIDE ** 3 // 3
+SOURCES = {0: "memory", 1: "page store, pages only", 2: "page store with its column copy"}
+
+
+def run(command):
+    out = subprocess.run(command, capture_output=True, text=True)
+    if out.returncode != 0:
+        return out.returncode, []
+    found = json.loads(out.stdout)["benchmarks"]
+    return 0, [b for b in found if "error_occurred" not in b]
+
+
+def mount_of_memory_v1():
+    with open("/proc/self/mountinfo") as f:
+        for line in f:
+            fields = line.split()
+            dash = fields.index("-")
+            if fields[dash + 1] == "cgroup" and "memory" in fields[dash + 3].split(","):
+                return fields[4]
+    return None
+
+
+def make_group():
+    """A child of this process's memory group capped at CAP without swap, or (None, reason)."""
+    point = mount_of_memory_v1()
+    if point is None:
+        return None, "no cgroup v1 memory hierarchy is mounted"
+    with open("/proc/self/cgroup") as f:
+        own = next((l.strip().split(":")[2] for l in f if ":memory:" in l), None)
+    if own is None:
+        return None, "this process is in no memory group"
+    group = os.path.join(point + own.rstrip("/"), f"tarvel-drag-{os.getpid()}")
+    try:
+        os.mkdir(group)
+        with open(os.path.join(group, "memory.limit_in_bytes"), "w") as f:
+            f.write(str(CAP))
+        swap = os.path.join(group, "memory.memsw.limit_in_bytes")
+        if os.access(swap, os.W_OK):
+            with open(swap, "w") as f:
+                f.write(str(CAP))
+    except OSError as e:
+        return None, f"the group cannot be made ({e})"
+    return group, None
+
+
+def group_record(group):
+    """The group's highest use in bytes and the processes the kernel killed in it."""
+    with open(os.path.join(group, "memory.max_usage_in_bytes")) as f:
+        peak = int(f.read())
+    with open(os.path.join(group, "memory.oom_control")) as f:
+        kills = dict(l.split() for l in f).get("oom_kill", "0")
+    return peak, int(kills)
+
+
+def show(results, label, frames):
+    for b in results:
+        if not b["name"].startswith("BM_DragMoveToRepaint/"):
+            continue
+        source = int(b["name"].split("source:")[1].split("/")[0])
+        p95 = b["p95_frames"]
+        print(f"  {label}{SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms"
+              f" = {p95:.2f} frames (target {frames(source)})")
+
+
+def main():
+    program = sys.argv[1]
+    code, results = run([program, "--benchmark_format=json"])
+    if code:
+        sys.exit(f"bench_view_drag failed with status {code}")
+    with open("/proc/loadavg") as f:
+        print("load average:", " ".join(f.read().split()[:3]))
+    print(f"drag step in the transaxial window, {SIDE}^3 8-bit, three windows repainted:")
+    show(results, "", lambda s: 1 if s == 0 else 2)
+    for b in results:
+        if b["name"].startswith("BM_DragMoveToRepaint/") and "copy_ms" in b and b["copy_ms"] > 0:
+            print(f"  (1024^3 pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms)")
+    print("the same step by the volume's side (flat is the target):")
+    for b in results:
+        if b["name"].startswith("BM_DragStepBySide/"):
+            side = b["name"].split("side:")[1].split("/")[0]
+            source = int(b["name"].split("source:")[1].split("/")[0])
+            made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
+                    if "fill_ms" in b else "")
+            print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
+                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{made}")
+    for b in results:
+        if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/")):
+            print(f"  {b['name']}: {b['real_time']:.1f} {b['time_unit']}")
+
+    group, reason = make_group()
+    if group is None:
+        print(f"capped drag: skipped, {reason}")
+        return
+    try:
+        command = ["sh", "-c", 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"', "sh", group,
+                   program, "--benchmark_format=json", "--benchmark_filter=BM_DragMoveToRepaint/.*source:[12]"]
+        code, capped = run(command)
+        peak, kills = group_record(group)
+        print(f"under a cap of {CAP / 2**20:.0f} MiB (a third of the volume): status {code}, "
+              f"{kills} killed, highest use {peak / 2**20:.0f} MiB")
+        show(capped, "capped, ", lambda s: 3)
+    finally:
+        os.rmdir(group)
+
+
+if __name__ == "__main__":
+    main()
