@@ -134,8 +134,9 @@ void BM_PlainCopyWrite(benchmark::State& state) {
                 for (int r = 0; r < kVoi; ++r)
                     std::memcpy(&slice[size_t(r) * kVoi],
                                 &volume[(size_t(z0 + k) * kSide + (y0 + r)) * kSide + x0], kVoi);
-                const std::string name =
-                    (out / ("v" + std::to_string(v) + "_" + std::to_string(k) + ".raw")).string();
+                char file[32];
+                std::snprintf(file, sizeof file, "v%d_%d.raw", v, k);
+                const std::string name = (out / file).string();
                 // A fresh file, as the save writes after removing the earlier series: ext4 flushes a
                 // file truncated and rewritten when it is closed.
                 unlink(name.c_str());
