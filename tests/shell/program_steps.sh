@@ -120,3 +120,28 @@ double_click_for_modal() {
     done
     fail "no $what after five double-clicks"
 }
+
+# Opens the Actions menu by the keyboard and goes UPS entries up from its first (the menu wraps to
+# Exit), photographs it as SHOT when given, presses Return and waits for the panel whose title
+# starts with TITLE; sets $panel, counts it as a known window and sizes it WIDTH x HEIGHT.
+show_panel_by_actions() {
+    local ups=$1 title=$2 width=$3 height=$4 shot=${5:-}
+    xdotool windowfocus --sync "$window"
+    xdotool key --clearmodifiers alt+a
+    sleep 0.5
+    for _ in $(seq "$ups"); do xdotool key Up; done
+    sleep 0.5
+    [ -z "$shot" ] || import -window root "$shots/$shot.png"
+    xdotool key Return
+    panel=
+    for _ in $(seq $((step_wait * 4))); do
+        panel=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -n 1) || true
+        [ -n "$panel" ] && break
+        sleep 0.25
+    done
+    [ -n "$panel" ] || fail "the command showed no \"$title\" panel"
+    known_ids=$panel
+    xdotool windowsize --sync "$panel" "$width" "$height" 2>/dev/null ||
+        xdotool windowsize "$panel" "$width" "$height"
+    sleep 1
+}

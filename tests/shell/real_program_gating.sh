@@ -36,25 +36,7 @@ start_tarvel '^Tarvel - scan' "$tarvel" "$first"
 
 # The Actions menu: Up from its first entry wraps to Exit, then "Save ...", then passes the
 # multi-VOI command (disabled for a projection scan) to reach the command.
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+a
-sleep 0.5
-xdotool key Up Up Up
-sleep 0.5
-import -window root "$shots/actions_menu.png"
-xdotool key Return
-panel=
-for _ in $(seq $((step_wait * 4))); do
-    panel=$(xdotool search --onlyvisible --name '^Image-based sorting' 2>/dev/null | head -n 1) ||
-        true
-    [ -n "$panel" ] && break
-    sleep 0.25
-done
-[ -n "$panel" ] || fail "the command showed no \"Image-based sorting\" panel"
-known_ids=$panel
-# Tall enough for the curve plot between the gate controls and the frame rulers.
-xdotool windowsize --sync "$panel" 560 820 2>/dev/null || xdotool windowsize "$panel" 560 820
-sleep 1
+show_panel_by_actions 3 "Image-based sorting" 560 820 actions_menu
 
 # The panel's buttons, placed from its right and bottom edges as its layout keeps them.
 eval "$(xdotool getwindowgeometry --shell "$panel")"

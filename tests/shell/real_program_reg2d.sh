@@ -42,23 +42,7 @@ start_tarvel 'Tarvel$' "$tarvel"
 
 # The Actions menu without a dataset: Up from its first entry wraps to Exit, then passes
 # "Save ..." and "3D Registration" (the disabled commands between are skipped).
-xdotool windowfocus --sync "$window"
-xdotool key --clearmodifiers alt+a
-sleep 0.5
-xdotool key Up Up Up Up
-sleep 0.5
-import -window root "$shots/actions_menu.png"
-xdotool key Return
-panel=
-for _ in $(seq $((step_wait * 4))); do
-    panel=$(xdotool search --onlyvisible --name '^2D registration' 2>/dev/null | head -n 1) || true
-    [ -n "$panel" ] && break
-    sleep 0.25
-done
-[ -n "$panel" ] || fail "the command showed no \"2D registration\" panel"
-known_ids=$panel
-xdotool windowsize --sync "$panel" 520 900 2>/dev/null || xdotool windowsize "$panel" 520 900
-sleep 1
+show_panel_by_actions 4 "2D registration" 520 900 actions_menu
 
 # The panel's controls, placed from its top edge as its layout keeps them.
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }

@@ -45,27 +45,8 @@ PY
     reference="$work/reference/ref_rec0000.tif" target="$work/target/tar_rec0000.tif"
 }
 
-# The Actions menu without a dataset: Up from its first entry wraps to Exit, then passes
-# "Save ..." to "3D Registration".
-open_reg3d_panel() {
-    xdotool windowfocus --sync "$window"
-    xdotool key --clearmodifiers alt+a
-    sleep 0.5
-    xdotool key Up Up Up
-    sleep 0.5
-    xdotool key Return
-    panel=
-    for _ in $(seq $((step_wait * 4))); do
-        panel=$(xdotool search --onlyvisible --name '^3D registration' 2>/dev/null | head -n 1) ||
-            true
-        [ -n "$panel" ] && break
-        sleep 0.25
-    done
-    [ -n "$panel" ] || fail "the command showed no \"3D registration\" panel"
-    known_ids=$panel
-    xdotool windowsize --sync "$panel" 520 1000 2>/dev/null || xdotool windowsize "$panel" 520 1000
-    sleep 1
-}
+# The Actions menu without a dataset: Up from Exit passes "Save ..." to "3D Registration".
+open_reg3d_panel() { show_panel_by_actions 3 "3D registration" 520 1000; }
 
 click_at() { xdotool mousemove --window "$panel" "$1" "$2" click "${3:-1}"; }
 
