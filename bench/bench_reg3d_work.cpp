@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/reg_pair_file.h"
 #include "bench/qt_bench_main.h"
 #include "bench/ratio_reporter.h"
 #include "core/VolumeBuffer.h"
@@ -73,16 +74,6 @@ struct LoadedPanel {
 // which ends first.
 
 // --- The 128^3 pair -----------------------------------------------------------------------
-
-std::vector<uint8_t> ReadPairFile(const char* name, size_t bytes) {
-    const char* folder = std::getenv("TARVEL_REG_PAIR");
-    std::vector<uint8_t> data;
-    if (folder == nullptr) return data;
-    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.size() != bytes) data.clear();
-    return data;
-}
 
 // The raw volume as an 8-bit TIFF series with a scan log; its rows go in as the pictures'
 // bottom-up rows, so that the preview holds the volume as it is. The first file, or empty.

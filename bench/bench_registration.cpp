@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/reg_pair_file.h"
 #include "core/RegPose.h"
 #include "document/engine/reslice_rotated.h"
 #include "registration2d/engine/cRigidReg.h"
@@ -19,16 +20,6 @@
 #include "registration3d/engine/rigid_reg3d.h"
 
 namespace {
-
-std::vector<uint8_t> ReadPairFile(const char* name, size_t bytes) {
-    const char* folder = std::getenv("TARVEL_REG_PAIR");
-    std::vector<uint8_t> data;
-    if (folder == nullptr) return data;
-    std::ifstream in(std::string(folder) + "/" + name, std::ios::binary);
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (data.size() != bytes) data.clear();
-    return data;
-}
 
 // The 128^3 pair as volumes; false, with the benchmark skipped, when the script wrote none.
 bool LoadPair128(benchmark::State& state, VolumeBuffer& reference, VolumeBuffer& target) {
