@@ -15,8 +15,6 @@
 #include <QLabel>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
