@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include "core/settings.h"
 #include "platform/qt/DialogUnits.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Template 175 in dialog units: the chooser above, the list below it.
-constexpr int kWidth = 316, kHeight = 183, kChooserHeight = 118;
+constexpr int kWidth = 316, kHeight = 183, kChooserHeight = 118, kMargin = 4;
 
 }  // namespace
 
@@ -40,7 +41,6 @@ COpenTransParamDlg::COpenTransParamDlg(const QString& caption, const QString& fi
         fileDialog_->setDirectory(QFileInfo(fileName).absolutePath());
         fileDialog_->selectFile(fileName);
     }
-    fileDialog_->setGeometry(0, 0, du.X(kWidth), du.Y(kChooserHeight) + du.Y(kHeight) - du.Y(70));
     list_ = new QTreeWidget(this);
     list_->setObjectName("1180");
     list_->setColumnCount(2);
@@ -49,8 +49,20 @@ COpenTransParamDlg::COpenTransParamDlg(const QString& caption, const QString& fi
     list_->setColumnWidth(1, 200);
     list_->setRootIsDecorated(false);
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setGeometry(du.X(4), fileDialog_->geometry().bottom() + 4, du.X(kWidth - 8), du.Y(66));
     ShowParameters(true, true);
+    // The nine values are read at a glance: the list is as high as its rows, never scrolled.
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setFixedHeight(list_->header()->sizeHint().height() +
+                          list_->topLevelItemCount() * list_->sizeHintForRow(0) +
+                          2 * list_->frameWidth());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, du.Y(kMargin));
+    layout->setSpacing(0);
+    layout->addWidget(fileDialog_, 1);
+    auto* below = new QHBoxLayout;
+    below->setContentsMargins(du.X(kMargin), 0, du.X(kMargin), 0);
+    below->addWidget(list_);
+    layout->addLayout(below);
 
     connect(fileDialog_, &QFileDialog::currentChanged, this,
             [this](const QString& path) { ReadSelection(path); });
@@ -89,7 +101,8 @@ void COpenTransParamDlg::ShowParameters(bool clear, bool insertRows) {
 void COpenTransParamDlg::ReadSelection(const QString& path) {
     ClearFields();
     const QFileInfo info(path);
-    if (!path.isEmpty() && info.isFile() && info.suffix().compare("log", Qt::CaseInsensitive) == 0) {
+    if (!path.isEmpty() && info.isFile() &&
+        info.suffix().compare("log", Qt::CaseInsensitive) == 0) {
         RigidTransParams read;
         int fx = 0, fy = 0;
         const std::string log = path.toStdString();
@@ -99,7 +112,8 @@ void COpenTransParamDlg::ReadSelection(const QString& path) {
             params = read;
             flipX = fx;
             flipY = fy;
-            strReference = ReadIniText(log.c_str(), kCoRegistrationSection, "Reference image volume", 255);
+            strReference =
+                ReadIniText(log.c_str(), kCoRegistrationSection, "Reference image volume", 255);
             bParamsValid = 1;
         }
     }

@@ -75,6 +75,11 @@ TEST(COpenTransParamDlg, ClickingALogInTheChooserShowsItsTransform) {
     EXPECT_EQ(dialog.bParamsValid, 1);
     EXPECT_EQ(Values(dialog)[2], "3.000");
     EXPECT_EQ(Values(dialog)[8], "/r/ref0000.bmp");
+    // All nine rows show without scrolling, the list inside the dialog.
+    QTreeWidget* rows = dialog.List();
+    const QRect last = rows->visualItemRect(rows->topLevelItem(8));
+    EXPECT_TRUE(rows->viewport()->rect().contains(last)) << last.bottom();
+    EXPECT_TRUE(dialog.rect().contains(rows->geometry()));
     if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
         dialog.grab().save(QString(out) + "/open_trans_param.png");
 }
