@@ -89,7 +89,8 @@ PY
     read -r -a b <<<"$box"
     local want="first size ${b[0]} ${b[1]} ${b[2]} start ${b[3]} ${b[4]} ${b[5]} of 64 64 64"
     got=$("$read_voi_list" "$file" 10) || fail "the program's reader refused $file"
-    echo "$got" | grep -qx "list 1 64x64x64 at 10x10x10 um" && echo "$got" | grep -qx "$want" ||
+    # Here-strings, not pipes: grep -q leaving early would fail the pipe under pipefail.
+    grep -qx "list 1 64x64x64 at 10x10x10 um" <<<"$got" && grep -qx "$want" <<<"$got" ||
         fail "the program's reader gave \"$got\", not \"$want\""
 }
 
