@@ -31,10 +31,8 @@ bool AnyCrowded(const std::vector<KeyCaption>& captions) {
 
 // The captions where the key's design puts them, the numbers first and the axis names last,
 // so that giving way can go down the list.
-std::vector<KeyCaption> Place(const std::string caption[6], const QRect& square,
-                              const QFontMetrics& fm) {
-    const bool vertical = !caption[2].empty() || !caption[3].empty();
-    const bool horizontal = !caption[0].empty() || !caption[1].empty();
+std::vector<KeyCaption> Place(const std::string caption[6], bool vertical, bool horizontal,
+                              const QRect& square, const QFontMetrics& fm) {
     const int line = fm.height();
     const int x0 = square.left(), y0 = square.top(), side = square.width();
     const int top = y0 + side + 4, textRight = x0 - 2;
@@ -103,7 +101,7 @@ KeyCaptionLayout PlaceKeyCaptions(const std::string caption[6], QSize client) {
     for (int points = kUsualPoints; points >= kSmallestPoints; --points) {
         const QFontMetrics fm(PointFont("Arial", points));
         layout.points = points;
-        layout.captions = Place(caption, layout.square, fm);
+        layout.captions = Place(caption, vertical, horizontal, layout.square, fm);
         if (!AnyCrowded(layout.captions)) return layout;
     }
     layout.captions = GiveWay(layout.captions, QFontMetrics(PointFont("Arial", layout.points)));
