@@ -1,7 +1,8 @@
 // One mouse move of a left drag in the main view's transaxial window, from the window's notice to
 // the three windows repainted, on a side^3 8-bit volume in memory or in the page store (with and
-// without the column copy a load makes); beside NavigateTo alone (no redraw) and the three planes
-// copied by plain loops, in the same run. Each step is timed on its own: p50 and p95 in ms and
+// without the column copy a load makes), on a 2048 x 2048 x 512 volume and on a rotated 1024^3
+// one in memory; beside NavigateTo alone (no redraw) and the three planes copied by plain loops,
+// in the same run. Each drag reports the transaxial window's zoom (zoom_pct). Each step is timed on its own: p50 and p95 in ms and
 // p95 in 60 Hz frames are the counters. bench/peers_view_drag.py runs the page-store steps again
 // inside a memory-capped control group.
 #include <benchmark/benchmark.h>
@@ -27,8 +28,13 @@ enum Source { kMemory, kPages, kPagesWithColumns };
 // The byte of voxel (x, y, z): each slice a different pattern, as bench/volume_1024.h has it.
 uint8_t VoxelAt(int y, int z) { return uint8_t((z * 3 + y) & 255); }
 
-// The real view over a document holding a side^3 volume as a load leaves it, refreshed as after
-// the load.
+// A volume's width, height and slices.
+struct Shape {
+    int width, height, slices;
+};
+
+// The real view over a document holding a volume as a load leaves it, refreshed as after the load;
+// `rotated` turns the view about two axes first, as the rotation commands leave it.
 struct ViewBench {
     tq::test::RecordingFrame frame;
     CTarvelDoc doc;
@@ -37,31 +43,36 @@ struct ViewBench {
     double fillMs = 0;  // the pages written, as a load writes them
     double copyMs = 0;  // their column copy made
 
-    ViewBench(int side, int source) {
+    ViewBench(int side, int source) : ViewBench(Shape{side, side, side}, source, false, 1200) {}
+    // `viewWidth` sets the zoom that fitting gives: the view is 5 / 6 as high.
+    ViewBench(Shape shape, int source, bool rotated, int viewWidth) {
         frame.activeView = &view;
         doc.SetFrame(&frame);
         view.SetDocument(&doc);
-        view.resize(1200, 1000);
+        view.resize(viewWidth, viewWidth * 5 / 6);
         view.show();
         if (source == kMemory) {
             doc.pImg3D = std::make_unique<VolumeBuffer>();
-            if (side == kBig) {
+            if (shape.width == kBig && shape.height == kBig && shape.slices == kBig) {
                 doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), kBig, kBig, kBig, 1, 1);
             } else {
-                if (!AllocateVolume8(doc.pImg3D.get(), side, side, side, 1, 0, 0, 0, 0, 0, 0, 1))
+                if (!AllocateVolume8(doc.pImg3D.get(), shape.slices, shape.width, shape.height, 1,
+                                     0, 0, 0, 0, 0, 0, 1))
                     return;
-                for (int z = 0; z < side; ++z)
-                    for (int y = 0; y < side; ++y)
-                        std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(side));
+                for (int z = 0; z < shape.slices; ++z)
+                    for (int y = 0; y < shape.height; ++y)
+                        std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(shape.width));
             }
             doc.bImg3DInRam = 1;
         } else {
             const auto start = std::chrono::steady_clock::now();
-            if (!doc.memMgr.Create(side, SIZE{side, side}, 1, 1, nullptr)) return;
+            if (!doc.memMgr.Create(shape.slices, SIZE{shape.width, shape.height}, 1, 1, nullptr))
+                return;
             std::vector<uint8_t> page(doc.memMgr.pageSize);
-            for (int z = 0; z < side; ++z) {
-                for (int y = 0; y < side; ++y)
-                    std::memset(&page[size_t(y) * doc.memMgr.stride], VoxelAt(y, z), size_t(side));
+            for (int z = 0; z < shape.slices; ++z) {
+                for (int y = 0; y < shape.height; ++y)
+                    std::memset(&page[size_t(y) * doc.memMgr.stride], VoxelAt(y, z),
+                                size_t(shape.width));
                 if (!doc.memMgr.TransferPage(z, 0, 0, page.data(), 1, nullptr)) return;
             }
             const auto filled = std::chrono::steady_clock::now();
@@ -71,8 +82,9 @@ struct ViewBench {
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - filled)
                     .count();
         }
-        doc.nVolWidth = doc.nVolHeight = side;
-        doc.nVolSlices = doc.nVolSlicesTotal = side;
+        doc.nVolWidth = shape.width;
+        doc.nVolHeight = shape.height;
+        doc.nVolSlices = doc.nVolSlicesTotal = shape.slices;
         doc.fPixelSizeX = doc.fPixelSizeY = doc.fPixelSizeZ = 10;
         doc.bVolumeLoaded = 1;
         doc.bOrthoViews = 1;
@@ -80,8 +92,9 @@ struct ViewBench {
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.bFitToScreen = 1;
         view.RefreshAll();
+        if (rotated) doc.poseView.SetEulerAngles(20, 15, 0);
         doc.iUpdateMask = 7;
-        ready = doc.NavigateTo(side / 2, side / 2, side / 2, 1, 255, 0) != 0;
+        ready = doc.NavigateTo(shape.width / 2, shape.height / 2, shape.slices / 2, 1, 255, 0) != 0;
     }
     // The view goes first: the document's own clearing on destruction must not reach it.
     ~ViewBench() {
@@ -99,6 +112,15 @@ struct ViewBench {
         if (t.GetImageRect(&rect) && t.GetImageSize(&size))
             MatrixToClient(&m, &client, &rect, &size);
         return client;
+    }
+
+    // The transaxial window's zoom in percent: its image rectangle's width over the plane's.
+    double ZoomPercent() {
+        CImageWinEx& t = *view.Window(kWinTransaxial);
+        RECT rect{};
+        SIZE size{};
+        if (!t.GetImageRect(&rect) || !t.GetImageSize(&size) || size.cx <= 0) return 0;
+        return 100.0 * (rect.right - rect.left) / size.cx;
     }
 };
 
@@ -121,20 +143,19 @@ private:
     std::vector<double> times_;
 };
 
-// Args: the volume's side and its source.
-void BM_DragMoveToRepaint(benchmark::State& state) {
-    const int side = int(state.range(0));
-    ViewBench bench(side, int(state.range(1)));
+// Moves the mouse back and forth across the transaxial window of `bench`, each move timed.
+void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape) {
     if (!bench.ready) {
         state.SkipWithError("the volume could not be made");
         return;
     }
     CImageWinEx& t = *bench.view.Window(kWinTransaxial);
-    const int xs[2] = {side * 2 / 5, side * 3 / 5}, ys[2] = {side * 3 / 10, side * 7 / 10};
+    const int xs[2] = {shape.width * 2 / 5, shape.width * 3 / 5},
+              ys[2] = {shape.height * 3 / 10, shape.height * 7 / 10};
     const POINT points[2] = {bench.ClientOf(xs[0], ys[0]), bench.ClientOf(xs[1], ys[1])};
     t.OnLButtonDown(MK_LBUTTON, points[0]);
     StepTimes times;
-    int step = 0;
+    int step = 0, positions[2] = {-1, -1};
     for (auto _ : state) {
         bench.frame.log.clear();
         const auto start = std::chrono::steady_clock::now();
@@ -142,16 +163,28 @@ void BM_DragMoveToRepaint(benchmark::State& state) {
         const auto taken = std::chrono::steady_clock::now() - start;
         state.SetIterationTime(std::chrono::duration<double>(taken).count());
         times.Add(taken);
+        positions[step & 1] = bench.doc.iCurX;
     }
     t.OnLButtonUp(0, points[step & 1]);
-    // The window is zoomed below 100%: a client point lands near, not on, the image point.
-    if (std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + side / 512)
+    // The window is zoomed below 100%: a client point lands near, not on, the image point; a
+    // rotated plane's points are not the volume's, but the two ends of the drag still differ.
+    if (bench.doc.poseView.rotation.w < 1.0f
+            ? positions[0] == positions[1]
+            : std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + shape.width / 512)
         state.SkipWithError("the drag did not navigate");
     times.Report(state);
+    state.counters["zoom_pct"] = bench.ZoomPercent();
     if (bench.fillMs > 0) {
         state.counters["fill_ms"] = bench.fillMs;
         state.counters["copy_ms"] = bench.copyMs;
     }
+}
+
+// Args: the volume's side and its source.
+void BM_DragMoveToRepaint(benchmark::State& state) {
+    const int side = int(state.range(0));
+    ViewBench bench(side, int(state.range(1)));
+    DragSteps(state, bench, Shape{side, side, side});
 }
 BENCHMARK(BM_DragMoveToRepaint)
     ->ArgNames({"side", "source"})
@@ -168,6 +201,24 @@ BENCHMARK(BM_DragMoveToRepaint)
     ->Name("BM_DragStepBySide")
     ->ArgNames({"side", "source"})
     ->ArgsProduct({{256, 512, 1536}, {kMemory, kPagesWithColumns}})
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// Volumes in memory at other zooms, not cubes or not upright: 512^3 in a smaller view, which fits
+// it at about three quarters (a zoom that is no whole fraction), a 2048 x 2048 x 512 volume, and
+// 1024^3 turned about two axes, each of whose steps cuts all three planes from the rotated volume.
+// Args: width, height, slices, rotated, the view's width.
+void BM_DragInMemory(benchmark::State& state) {
+    const Shape shape{int(state.range(0)), int(state.range(1)), int(state.range(2))};
+    ViewBench bench(shape, kMemory, state.range(3) != 0, int(state.range(4)));
+    DragSteps(state, bench, shape);
+}
+BENCHMARK(BM_DragInMemory)
+    ->ArgNames({"width", "height", "slices", "rotated", "view"})
+    ->Args({512, 512, 512, 0, 950})
+    ->Args({2048, 2048, 512, 0, 1200})
+    ->Args({kBig, kBig, kBig, 1, 1200})
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -2,7 +2,9 @@
 """Runs bench_view_drag as it is, then its page-store drags again inside a memory control group
 capped at a third of the 1024^3 volume (made here, and skipped with the reason where none can be
 made), and prints each drag step's p95 in 60 Hz frames beside its target: one frame in memory, two
-from the page store, three under the cap, with nothing killed; and the step from 256^3 to 1536^3.
+from the page store, three under the cap, with nothing killed; the step from 256^3 to 1536^3; and
+in memory a 2048 x 2048 x 512 volume (one frame) and a rotated 1024^3 one (two frames). Each
+drag's p95 is also given over the three plane copies by plain loops in the same run.
 
 usage: peers_view_drag.py BENCH_VIEW_DRAG_PROGRAM
 """
@@ -73,7 +75,7 @@ def show(results, label, frames):
         source = int(b["name"].split("source:")[1].split("/")[0])
         p95 = b["p95_frames"]
         print(f"  {label}{SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms"
-              f" = {p95:.2f} frames (target {frames(source)})")
+              f" = {p95:.2f} frames (target {frames(source)}), zoom {b['zoom_pct']:.0f} %")
 
 
 def main():
@@ -96,10 +98,28 @@ def main():
             made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
                     if "fill_ms" in b else "")
             print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
-                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{made}")
+                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames, zoom {b['zoom_pct']:.0f} %{made}")
+    print("in memory, other shapes:")
     for b in results:
-        if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/")):
+        if b["name"].startswith("BM_DragInMemory/"):
+            args = dict(a.split(":") for a in b["name"].split("/")[1:] if ":" in a)
+            what = f"{args['width']} x {args['height']} x {args['slices']}" + (
+                ", rotated" if args["rotated"] != "0" else "")
+            target = 2 if args["rotated"] != "0" else 1
+            print(f"  {what:28}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms = "
+                  f"{b['p95_frames']:.2f} frames (target {target}), zoom {b['zoom_pct']:.0f} %")
+    loops = next((b for b in results if b["name"].startswith("BM_ThreePlanesByLoops")), None)
+    for b in results:
+        if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/",
+                                     "BM_DragInMemory/")):
             print(f"  {b['name']}: {b['real_time']:.1f} {b['time_unit']}")
+    if loops:
+        # The machine's load moves every figure; over the plain loops of the same run it moves less.
+        per_loop_ms = loops["real_time"] / (1000 if loops["time_unit"] == "us" else 1)
+        print(f"each drag's p95 over the three plane copies by plain loops ({per_loop_ms:.1f} ms):")
+        for b in results:
+            if b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragInMemory/")):
+                print(f"  {b['name'].split('/iterations')[0]:58}: {b['p95_ms'] / per_loop_ms:.2f}")
 
     group, reason = make_group()
     if group is None:

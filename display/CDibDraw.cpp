@@ -77,13 +77,20 @@ int CDib::Draw(QPainter& dc, POINT destPos, SIZE destSize, POINT srcPos, SIZE sr
         std::min(source.width(), std::max(1, static_cast<int>(std::lround(target.width())))),
         std::min(source.height(), std::max(1, static_cast<int>(std::lround(target.height())))));
     QImage picture;
-    if (shrunk == source.size())
+    if (shrunk == source.size()) {
         picture = UprightPicture(*h, bits.data(), stride, colors, source);
-    else if (source.height() <= kShrinkMaxSourceRows)
-        picture = ShrunkPicture(bitCount, bits.data(), stride, colors, source, shrunk);
-    else
+    } else if (source.height() <= kShrinkMaxSourceRows) {
+        // A drag shrinks a plane of one size into one rectangle again and again: the picture of
+        // the last shrink is filled again, as fresh memory costs a page fault every 4 KiB.
+        thread_local QImage lastShrunk;
+        if (lastShrunk.size() != shrunk) lastShrunk = QImage(shrunk, QImage::Format_RGB32);
+        if (lastShrunk.isNull()) return 0;
+        ShrinkInto(bitCount, bits.data(), stride, colors, source, lastShrunk);
+        picture = lastShrunk;
+    } else {
         picture = UprightPicture(*h, bits.data(), stride, colors, source)
                       .scaled(shrunk, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     if (picture.isNull()) return 0;
     if (mirrorX || mirrorY) picture = picture.mirrored(mirrorX, mirrorY);
     dc.save();

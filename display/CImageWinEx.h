@@ -58,6 +58,8 @@ public:
     // Repaints the visible part when it would show other pixels than it last showed (a new
     // picture or moved marks); true when it repainted.
     bool RepaintIfChanged();
+    // How many times the window has scaled its bitmap into the picture it keeps.
+    uint64_t PictureScalings() const { return kept_.scalings; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -109,6 +111,7 @@ private:
     // The scaled picture over the background, for the client area `area`; marks are drawn over
     // a copy at every paint.
     struct KeptPicture {
+        uint64_t scalings = 0;
         uint64_t revision = 0;
         RECT image{};
         QRgb background = 0;
@@ -119,5 +122,6 @@ private:
     // any other paint, whose pixels are not recorded.
     QRect shownArea_;
     QImage shown_;
+    QImage spare_;  // the frame before last, drawn over for the next
     bool paintingShown_ = false;
 };

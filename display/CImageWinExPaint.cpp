@@ -41,6 +41,7 @@ void CImageWinEx::paintEvent(QPaintEvent* event) {
         return;
     }
     shownArea_ = QRect();
+    if (!shown_.isNull()) spare_.swap(shown_);  // its buffer serves the next frame
     shown_ = QImage();
     QImage picture(area.size(), QImage::Format_RGB32);
     bool shown = false;
@@ -62,15 +63,17 @@ bool CImageWinEx::RepaintIfChanged() {
         repaint();
         return true;
     }
-    QImage frame(area.size(), QImage::Format_RGB32);
+    // Rendered into the buffer of the frame before last: fresh memory for every frame would cost
+    // a page fault every 4 KiB.
+    if (spare_.size() != area.size()) spare_ = QImage(area.size(), QImage::Format_RGB32);
     {
-        QPainter dc(&frame);
+        QPainter dc(&spare_);
         dc.translate(-area.topLeft());
         RenderPicture(dc, &area);
     }
-    if (area == shownArea_ && frame == shown_) return false;
+    if (area == shownArea_ && spare_ == shown_) return false;
     shownArea_ = area;
-    shown_ = std::move(frame);
+    std::swap(shown_, spare_);
     paintingShown_ = true;
     repaint(area);
     paintingShown_ = false;
@@ -159,7 +162,9 @@ void CImageWinEx::DrawKeptPicture(QPainter& dc, const QRect& area, const RECT& i
     if (!holds) {
         // The whole visible part, so that exposing or scrolling within it scales nothing again.
         const QRect want = (area | visibleRegion().boundingRect()) & rect();
-        kept_.picture = QImage(want.size(), QImage::Format_RGB32);
+        if (kept_.picture.size() != want.size())
+            kept_.picture = QImage(want.size(), QImage::Format_RGB32);
+        ++kept_.scalings;
         QPainter p(&kept_.picture);
         p.translate(-want.topLeft());
         p.fillRect(want, QColor::fromRgb(background));

@@ -62,6 +62,27 @@ struct Channels {
     }
 };
 
+// Adds N stored rows into the column sums (or starts them, when `fresh`), each row's bytes looked
+// up in its own table of weighed colours: all N rows are summed in a register per column, so the
+// sums are read and written once per N rows and no pixel needs a multiply. Left scalar: vectors
+// would have to gather the table entries one by one and cost more than they save.
+template <int N>
+[[gnu::optimize("no-tree-vectorize")]] void AddRows(uint64_t* __restrict sums, bool fresh,
+                                                    const uint8_t* const* rows,
+                                                    const uint64_t* const* tables, int32_t width) {
+    const uint8_t* __restrict r[N];
+    const uint64_t* __restrict t[N];
+    for (int k = 0; k < N; ++k) {
+        r[k] = rows[k];
+        t[k] = tables[k];
+    }
+    for (int32_t x = 0; x < width; ++x) {
+        uint64_t v = fresh ? 0 : sums[x];
+        for (int k = 0; k < N; ++k) v += t[k][r[k][x]];
+        sums[x] = v;
+    }
+}
+
 // One target row from the column sums of its source rows: each target pixel's columns weighed
 // by their shares, divided by the units of its area.
 void EmitRow(const uint64_t* columns, const AxisSpans& xs, double perArea, QRgb* out) {
@@ -75,30 +96,38 @@ void EmitRow(const uint64_t* columns, const AxisSpans& xs, double perArea, QRgb*
         sum.b += whole * inner.b;
         sum.g += whole * inner.g;
         sum.r += whole * inner.r;
-        out[t] = qRgb(static_cast<int>(static_cast<double>(sum.r) * perArea + 0.5),
-                      static_cast<int>(static_cast<double>(sum.g) * perArea + 0.5),
-                      static_cast<int>(static_cast<double>(sum.b) * perArea + 0.5));
+        // The sums stay below 2^63: taken as signed, each becomes a double in one instruction.
+        const auto average = [perArea](uint64_t channel) {
+            return static_cast<int>(static_cast<double>(static_cast<int64_t>(channel)) * perArea +
+                                    0.5);
+        };
+        out[t] = qRgb(average(sum.r), average(sum.g), average(sum.b));
     }
 }
 
 }  // namespace
 
-QImage ShrunkPicture(int bitCount, const uint8_t* bits, uint32_t stride, const IndexColors& colors,
-                     const QRect& source, QSize size) {
-    QImage picture(size, QImage::Format_RGB32);
-    if (picture.isNull()) return picture;
+void ShrinkInto(int bitCount, const uint8_t* bits, uint32_t stride, const IndexColors& colors,
+                const QRect& source, QImage& picture) {
+    const QSize size = picture.size();
+    // Taken once here: the bands must not detach the picture from their threads.
+    uchar* const out = picture.bits();
+    const qsizetype outStride = picture.bytesPerLine();
     thread_local AxisSpans keptX, keptY;
     const AxisSpans& xs = SpansOf(keptX, source.width(), size.width());
     const AxisSpans& ys = SpansOf(keptY, source.height(), size.height());
-    std::array<uint64_t, 256> spreadColors;
-    for (size_t i = 0; i < spreadColors.size(); ++i) spreadColors[i] = Spread(colors[i]);
+    std::array<uint64_t, 256> spreadColors, wholeTable;
+    for (size_t i = 0; i < spreadColors.size(); ++i) {
+        spreadColors[i] = Spread(colors[i]);
+        wholeTable[i] = static_cast<uint64_t>(ys.target) * spreadColors[i];
+    }
     const int32_t width = source.width(), left = source.left();
     const double perArea = 1.0 / (double(source.width()) * double(source.height()));
 
-    // Bands of target rows, each summing its own source rows into columns of its own. 8-bit rows
-    // go two at a time (one store of the sums for two pixels read).
+    // Bands of target rows, each summing its own source rows into columns of its own.
     const auto band = [&](int firstRow, int endRow) {
         std::vector<uint64_t> columns(static_cast<size_t>(width));
+        std::array<uint64_t, 256> firstTable, lastTable;
         std::vector<QRgb> converted(bitCount == 8 ? 0 : static_cast<size_t>(width));
         uint64_t* __restrict sums = columns.data();
         const uint64_t* __restrict spread = spreadColors.data();
@@ -114,25 +143,36 @@ QImage ShrunkPicture(int bitCount, const uint8_t* bits, uint32_t stride, const I
                 return bits + static_cast<size_t>(source.bottom() - (s.first + k)) * stride;
             };
             if (bitCount == 8) {
-                int32_t k = 0;
-                for (; k + 1 < s.count; k += 2) {
-                    const uint8_t* __restrict a = rowOf(k) + left;
-                    const uint8_t* __restrict b = rowOf(k + 1) + left;
-                    const uint64_t shareA = shareOf(k), shareB = shareOf(k + 1);
-                    if (k == 0)
-                        for (int32_t x = 0; x < width; ++x)
-                            sums[x] = shareA * spread[a[x]] + shareB * spread[b[x]];
-                    else
-                        for (int32_t x = 0; x < width; ++x)
-                            sums[x] += shareA * spread[a[x]] + shareB * spread[b[x]];
-                }
-                if (k < s.count) {
-                    const uint8_t* __restrict a = rowOf(k) + left;
-                    const uint64_t share = shareOf(k);
-                    if (k == 0)
-                        for (int32_t x = 0; x < width; ++x) sums[x] = share * spread[a[x]];
-                    else
-                        for (int32_t x = 0; x < width; ++x) sums[x] += share * spread[a[x]];
+                // The rows a target row covers in full weigh `ys.target` units each; only its
+                // first and last rows need tables of their own.
+                for (size_t i = 0; i < 256; ++i) firstTable[i] = s.firstShare * spread[i];
+                if (s.count > 1)
+                    for (size_t i = 0; i < 256; ++i) lastTable[i] = s.lastShare * spread[i];
+                const uint8_t* rows[4];
+                const uint64_t* tables[4];
+                for (int32_t k = 0; k < s.count;) {
+                    const int32_t n = std::min<int32_t>(4, s.count - k);
+                    for (int32_t j = 0; j < n; ++j, ++k) {
+                        rows[j] = rowOf(k) + left;
+                        tables[j] = k == 0             ? firstTable.data()
+                                    : k == s.count - 1 ? lastTable.data()
+                                                       : wholeTable.data();
+                    }
+                    const bool fresh = k == n;
+                    switch (n) {
+                    case 4:
+                        AddRows<4>(sums, fresh, rows, tables, width);
+                        break;
+                    case 3:
+                        AddRows<3>(sums, fresh, rows, tables, width);
+                        break;
+                    case 2:
+                        AddRows<2>(sums, fresh, rows, tables, width);
+                        break;
+                    default:
+                        AddRows<1>(sums, fresh, rows, tables, width);
+                        break;
+                    }
                 }
             } else {
                 std::fill(columns.begin(), columns.end(), 0);
@@ -142,9 +182,8 @@ QImage ShrunkPicture(int bitCount, const uint8_t* bits, uint32_t stride, const I
                     for (int32_t x = 0; x < width; ++x) sums[x] += share * Spread(converted[x]);
                 }
             }
-            EmitRow(sums, xs, perArea, reinterpret_cast<QRgb*>(picture.scanLine(ty)));
+            EmitRow(sums, xs, perArea, reinterpret_cast<QRgb*>(out + ty * outStride));
         }
     };
     BandPool::Shared().Run(size.height(), 8, band);
-    return picture;
 }
