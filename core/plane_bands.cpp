@@ -81,11 +81,19 @@ void CheckedPixels(const PlaneGrid& g, T* row, int a, int b, double& x, double& 
     }
 }
 
+// The positions of a run are formed from its first one, k steps on by one product and one sum,
+// rather than by an addition a pixel: pixels so formed are independent of each other, so that
+// eight are mixed at once where the processor can, with the same values.
 template <class T>
 void InterpolatedRun(const PlaneGrid& g, T* row, int a, int b, double& x, double& y, double& z) {
+    if (b <= a) return;
     const PlaneSteps& s = g.steps;
-    a += TrilinearLanes(g, row + a, b - a, x, y, z);
-    for (int i = a; i < b; ++i, x += s.ux, y += s.uy, z += s.uz) row[i] = Trilinear<T>(g, x, y, z);
+    const int n = b - a;
+    for (int k = TrilinearLanes(g, row + a, n, x, y, z); k < n; ++k)
+        row[a + k] = Trilinear<T>(g, x + k * s.ux, y + k * s.uy, z + k * s.uz);
+    x += n * s.ux;
+    y += n * s.uy;
+    z += n * s.uz;
 }
 
 template <class T>

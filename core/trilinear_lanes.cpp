@@ -51,8 +51,8 @@ template <class T>
 }
 
 // Truncated grid index and its fraction, as float(p - int(p)), of eight positions.
-[[gnu::target("avx2")]] inline void Split(const double* p, __m256i& index, __m256& fraction) {
-    const __m256d lo = _mm256_loadu_pd(p), hi = _mm256_loadu_pd(p + 4);
+[[gnu::target("avx2")]] inline void Split(__m256d lo, __m256d hi, __m256i& index,
+                                          __m256& fraction) {
     const __m128i ilo = _mm256_cvttpd_epi32(lo), ihi = _mm256_cvttpd_epi32(hi);
     const __m128 flo = _mm256_cvtpd_ps(_mm256_sub_pd(lo, _mm256_cvtepi32_pd(ilo)));
     const __m128 fhi = _mm256_cvtpd_ps(_mm256_sub_pd(hi, _mm256_cvtepi32_pd(ihi)));
@@ -60,9 +60,31 @@ template <class T>
     fraction = _mm256_set_m128(fhi, flo);
 }
 
+// Position p + k u of the eight pixels k, k + 1, ..., k + 7 from the run's first: a product and a
+// sum, each rounded once, as the per-pixel rule forms them.
+[[gnu::target("avx2")]] inline void Positions(double p, double u, __m256d k0, __m256d k1,
+                                              __m256i& index, __m256& fraction) {
+    const __m256d start = _mm256_set1_pd(p), step = _mm256_set1_pd(u);
+    Split(_mm256_add_pd(start, _mm256_mul_pd(k0, step)),
+          _mm256_add_pd(start, _mm256_mul_pd(k1, step)), index, fraction);
+}
+
+// Eight values in [0, 65535.5) truncated into the row.
+[[gnu::target("avx2")]] inline void Store(__m256 value, uint16_t* row) {
+    const __m256i words = _mm256_cvttps_epi32(value);
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(packed));
+}
+
+[[gnu::target("avx2")]] inline void Store(__m256 value, uint8_t* row) {
+    const __m256i words = _mm256_cvttps_epi32(value);
+    const __m128i shorts =
+        _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_packus_epi32(words, words), 0x08));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(shorts, shorts));
+}
+
 template <class T>
-[[gnu::target("avx2")]] int Lanes(const PlaneGrid& g, T* row, int n, double& x, double& y,
-                                  double& z) {
+[[gnu::target("avx2")]] int Lanes(const PlaneGrid& g, T* row, int n, double x, double y, double z) {
     const PlaneSteps& s = g.steps;
     const __m256i sampleBytes = _mm256_set1_epi32(int(sizeof(T)));
     const __m256i stride = _mm256_set1_epi32(int(g.stride));
@@ -71,20 +93,15 @@ template <class T>
                   loZ = _mm256_set1_epi32(g.z.lo);
     const __m256 half = _mm256_set1_ps(0.5f);
     const int filled = n / 8 * 8;
-    alignas(32) double px[8], py[8], pz[8];
-    alignas(32) int values[8];
+    const __m256d four = _mm256_set1_pd(4);
     for (int i = 0; i < filled; i += 8) {
-        // The positions are advanced one addition a pixel, as the per-pixel walk does.
-        for (int k = 0; k < 8; ++k, x += s.ux, y += s.uy, z += s.uz) {
-            px[k] = x;
-            py[k] = y;
-            pz[k] = z;
-        }
+        const __m256d k0 = _mm256_add_pd(_mm256_set1_pd(double(i)), _mm256_setr_pd(0, 1, 2, 3));
+        const __m256d k1 = _mm256_add_pd(k0, four);
         __m256i ix, iy, iz;
         __m256 fx, fy, fz;
-        Split(px, ix, fx);
-        Split(py, iy, fy);
-        Split(pz, iz, fz);
+        Positions(x, s.ux, k0, k1, ix, fx);
+        Positions(y, s.uy, k0, k1, iy, fy);
+        Positions(z, s.uz, k0, k1, iz, fz);
         const __m256i at = _mm256_add_epi32(
             _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(iz, loZ), sliceBytes),
                              _mm256_mullo_epi32(_mm256_sub_epi32(iy, loY), stride)),
@@ -98,25 +115,23 @@ template <class T>
         const __m256 a00 = MixWhole(v00, w00, fx), a01 = MixWhole(v01, w01, fx);
         const __m256 a10 = MixWhole(v10, w10, fx), a11 = MixWhole(v11, w11, fx);
         const __m256 b0 = Mix(a00, a01, fy), b1 = Mix(a10, a11, fy);
-        const __m256 value = _mm256_add_ps(Mix(b0, b1, fz), half);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(values), _mm256_cvttps_epi32(value));
-        for (int k = 0; k < 8; ++k) row[i + k] = static_cast<T>(values[k]);
+        Store(_mm256_add_ps(Mix(b0, b1, fz), half), row + i);
     }
     return filled;
 }
 
 template <class T>
-int LanesIfAvailable(const PlaneGrid& g, T* row, int n, double& x, double& y, double& z) {
+int LanesIfAvailable(const PlaneGrid& g, T* row, int n, double x, double y, double z) {
     if (n < 8 || g.samplesPerVoxel != 1 || !HasAvx2() || !OffsetsFit(g)) return 0;
     return Lanes(g, row, n, x, y, z);
 }
 
 }  // namespace
 
-int TrilinearLanes(const PlaneGrid& g, uint8_t* row, int n, double& x, double& y, double& z) {
+int TrilinearLanes(const PlaneGrid& g, uint8_t* row, int n, double x, double y, double z) {
     return LanesIfAvailable(g, row, n, x, y, z);
 }
 
-int TrilinearLanes(const PlaneGrid& g, uint16_t* row, int n, double& x, double& y, double& z) {
+int TrilinearLanes(const PlaneGrid& g, uint16_t* row, int n, double x, double y, double z) {
     return LanesIfAvailable(g, row, n, x, y, z);
 }

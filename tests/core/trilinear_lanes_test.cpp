@@ -60,20 +60,16 @@ void ExpectLanesEqualThePixelRule(int gridStart, int rowPadding) {
         b.grid.steps = PlaneSteps{0, 0, 0, walk.ux, walk.uy, walk.uz, 0, 0, 0};
         const double start[3] = {walk.x + b.lo, walk.y + b.lo, walk.z + b.lo};
         std::vector<T> lanes(size_t(walk.n), 0), pixels(size_t(walk.n), 0);
-        double x = start[0], y = start[1], z = start[2];
-        const int filled = TrilinearLanes(b.grid, lanes.data(), walk.n, x, y, z);
+        const int filled =
+            TrilinearLanes(b.grid, lanes.data(), walk.n, start[0], start[1], start[2]);
         if (filled == 0) GTEST_SKIP() << "no AVX2 on this processor";
         ASSERT_EQ(filled, walk.n / 8 * 8);
-        double px = start[0], py = start[1], pz = start[2];
-        for (int i = 0; i < filled; ++i, px += walk.ux, py += walk.uy, pz += walk.uz)
-            pixels[size_t(i)] = Trilinear<T>(b.grid, px, py, pz);
-        for (int i = 0; i < filled; ++i)
-            ASSERT_EQ(lanes[size_t(i)], pixels[size_t(i)])
-                << "walk from " << walk.x << "," << walk.y << "," << walk.z << " pixel " << i;
-        // The per-pixel walk goes on from exactly where the lanes stopped.
-        EXPECT_EQ(x, px);
-        EXPECT_EQ(y, py);
-        EXPECT_EQ(z, pz);
+        for (int k = 0; k < filled; ++k)
+            pixels[size_t(k)] = Trilinear<T>(b.grid, start[0] + k * walk.ux, start[1] + k * walk.uy,
+                                             start[2] + k * walk.uz);
+        for (int k = 0; k < filled; ++k)
+            ASSERT_EQ(lanes[size_t(k)], pixels[size_t(k)])
+                << "walk from " << walk.x << "," << walk.y << "," << walk.z << " pixel " << k;
     }
 }
 
