@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "core/band_pool.h"
@@ -141,9 +139,9 @@ public:
     }
 
     int Run(SliceSeriesResult& result, std::string& message) {
-        // Plain files are written on a thread of their own while the next batch is sampled: their
-        // few system calls each lock the one folder, so the writing takes one core however many
-        // wait for it. Compressed files are encoded on all cores, batch after batch.
+        // Plain files are written by one thread of the pool while the others sample the next
+        // batch: their few system calls each lock the one folder, so the writing takes one core
+        // however many wait for it. Compressed files are encoded on all cores, batch after batch.
         const bool overlapped = !Compressed(job_.format);
         PlaneBatch<T> batches[2];
         const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), overlapped ? 2 : 1);
@@ -164,7 +162,7 @@ public:
             PlaneBatch<T>* following = overlapped ? &batches[current == batches ? 1 : 0] : current;
             const bool more = !current->stopped && next_ <= plan_.last;
             if (overlapped && more) {
-                WriteWhilePreparing(*current, *following);
+                WriteWhileSampling(*current, *following);
             } else {
                 Write(*current);
             }
@@ -177,9 +175,8 @@ public:
     }
 
 private:
-    // Takes the next planes of the plan into `b`, asks for Stop and shows the progress for each,
-    // and samples those kept.
-    void Prepare(PlaneBatch<T>& b) {
+    // Takes the next planes of the plan into `b`, asks for Stop and shows the progress for each.
+    void Take(PlaneBatch<T>& b) {
         int n = 0;
         const int batch = int(b.at.size());
         for (; n < batch && next_ <= plan_.last; ++next_, s_ += plan_.advance) {
@@ -215,32 +212,42 @@ private:
             progress_->SetText(
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
-        // The same rows of all planes of the batch are sampled together: neighbouring planes
-        // take nearly the same voxels, which are then still in the cache.
         std::fill(b.outcome.begin(), b.outcome.end(), kWritten);
-        const int bands = (plan_.height + kBandRows - 1) / kBandRows;
-        BandPool::Shared().Run(bands, 1, [&](int first, int last) {
-            for (int band = first; band < last; ++band)
-                for (int k = 0; k < b.keep; ++k)
-                    if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
-                                   b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_,
-                                   offsetV_, shiftPtr_, band * kBandRows,
-                                   (band + 1) * kBandRows) == 0)
-                        b.outcome[size_t(k)] = kNotSampled;
+    }
+
+    void Prepare(PlaneBatch<T>& b) {
+        Take(b);
+        BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
+            for (int band = first; band < last; ++band) SampleBand(b, band);
         });
     }
 
-    // Writes `b` on a thread of its own while `following` is prepared here; without a thread,
-    // one after the other.
-    void WriteWhilePreparing(PlaneBatch<T>& b, PlaneBatch<T>& following) {
-        std::thread writer;
-        try {
-            writer = std::thread([this, &b] { Write(b); });
-        } catch (const std::system_error&) {
-            Write(b);
-        }
-        Prepare(following);
-        if (writer.joinable()) writer.join();
+    int Bands(const PlaneBatch<T>& b) const {
+        return b.keep > 0 ? (plan_.height + kBandRows - 1) / kBandRows : 0;
+    }
+
+    // The same rows of all planes of the batch are sampled together: neighbouring planes take
+    // nearly the same voxels, which are then still in the cache.
+    void SampleBand(PlaneBatch<T>& b, int band) {
+        for (int k = 0; k < b.keep; ++k)
+            if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
+                           b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
+                           shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
+                b.outcome[size_t(k)] = kNotSampled;
+    }
+
+    // Writes `b` as the first item of one job on the pool whose other items sample the bands of
+    // the next batch, taken here first; without workers, one after the other.
+    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
+        Take(following);
+        BandPool::Shared().Run(1 + Bands(following), 1, [&](int first, int last) {
+            for (int item = first; item < last; ++item) {
+                if (item == 0)
+                    Write(b);
+                else
+                    SampleBand(following, item - 1);
+            }
+        });
     }
 
     void Write(PlaneBatch<T>& b) {
