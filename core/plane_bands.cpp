@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/sample_run.h"
+#include "core/trilinear_lanes.h"
+#include "core/trilinear_pixel.h"
 
 namespace {
 
@@ -16,31 +18,6 @@ constexpr double kMargin = 1e-6;
 int TruncateOrOutside(double p) { return p > -2147483648.0 && p < 2147483648.0 ? int(p) : INT_MIN; }
 
 bool Within(int i, int lo, int hi) { return lo <= i && i <= hi; }
-
-template <class T>
-[[gnu::always_inline]] inline const T* VoxelAt(const PlaneGrid& g, int ix, int iy, int iz) {
-    return reinterpret_cast<const T*>(g.base + size_t(iz - g.z.lo) * g.sliceBytes +
-                                      size_t(iy - g.y.lo) * g.stride) +
-           size_t(ix - g.x.lo) * size_t(g.samplesPerVoxel);
-}
-
-// The eight voxels around (x, y, z) mixed by the position's fractions (truncated toward zero),
-// rounded half up; the voxel row iy + 1 lies one stride after row iy.
-template <class T>
-[[gnu::always_inline]] inline T Trilinear(const PlaneGrid& g, double x, double y, double z) {
-    const int ix = int(x), iy = int(y), iz = int(z);
-    const float fx = float(x - ix), fy = float(y - iy), fz = float(z - iz);
-    const size_t rowStep = g.stride / sizeof(T);
-    const T* p0 = VoxelAt<T>(g, ix, iy, iz);
-    const T* p1 = reinterpret_cast<const T*>(reinterpret_cast<const uint8_t*>(p0) + g.sliceBytes);
-    const float a00 = p0[0] + fx * (p0[1] - p0[0]);
-    const float a01 = p0[rowStep] + fx * (p0[rowStep + 1] - p0[rowStep]);
-    const float a10 = p1[0] + fx * (p1[1] - p1[0]);
-    const float a11 = p1[rowStep] + fx * (p1[rowStep + 1] - p1[rowStep]);
-    const float b0 = a00 + fy * (a01 - a00);
-    const float b1 = a10 + fy * (a11 - a10);
-    return static_cast<T>(b0 + fz * (b1 - b0) + 0.5f);
-}
 
 // The rule for one interpolated pixel: strictly inside the buffer trilinear, on its outer layer
 // the voxel itself, elsewhere 0.
@@ -104,10 +81,19 @@ void CheckedPixels(const PlaneGrid& g, T* row, int a, int b, double& x, double& 
     }
 }
 
+// The positions of a run are formed from its first one, k steps on by one product and one sum,
+// rather than by an addition a pixel: pixels so formed are independent of each other, so that
+// eight are mixed at once where the processor can, with the same values.
 template <class T>
 void InterpolatedRun(const PlaneGrid& g, T* row, int a, int b, double& x, double& y, double& z) {
+    if (b <= a) return;
     const PlaneSteps& s = g.steps;
-    for (int i = a; i < b; ++i, x += s.ux, y += s.uy, z += s.uz) row[i] = Trilinear<T>(g, x, y, z);
+    const int n = b - a;
+    for (int k = TrilinearLanes(g, row + a, n, x, y, z); k < n; ++k)
+        row[a + k] = Trilinear<T>(g, x + k * s.ux, y + k * s.uy, z + k * s.uz);
+    x += n * s.ux;
+    y += n * s.uy;
+    z += n * s.uz;
 }
 
 template <class T>

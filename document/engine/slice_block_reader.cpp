@@ -61,7 +61,12 @@ public:
 
     void Run() {
         if (volume_ == nullptr || volume_->rows == nullptr) return;
-        ZeroVolume();
+        // However the reading ends, every voxel it did not fill reads 0.
+        filled_.assign(size_t(volume_->slices), 0);
+        struct ZeroUnfilledAtEnd {
+            BlockReader& reader;
+            ~ZeroUnfilledAtEnd() { reader.ZeroUnfilled(); }
+        } zeroAtEnd{*this};
         BITMAPINFOHEADER header{};
         int32_t count = 0, first = 0, step = 0;
         std::string report;
@@ -80,6 +85,8 @@ public:
                        ? 3
                        : 1;
         colourUnread_ = header.biBitCount == 24 && samples_ != 3;
+        readsIntoVolume_ = !g_.averaging && !g_.window && !colourUnread_ && file16_ == !to8_ &&
+                           g_.w == g_.outWidth && g_.h == g_.outHeight && RowsFollowEachOther();
         const int32_t slices =
             std::min(request_.maxSlices, volume_->slices - std::max(request_.firstSlice, 0));
         if (request_.firstSlice < 0 || slices < 1 || g_.outWidth < 1 || g_.outHeight < 1) return;
@@ -92,7 +99,7 @@ public:
         const size_t sumCount = g_.averaging ? size_t(g_.outWidth) * size_t(g_.outHeight) : 0;
         std::vector<SliceWork> work(size_t(SlicesAtOnce(regionBytes + sumCount * 8)));
         for (SliceWork& w : work) {
-            w.region.assign(regionBytes, 0);
+            if (!readsIntoVolume_) w.region.assign(regionBytes, 0);
             w.sums.assign(sumCount, 0);
         }
         std::vector<int64_t> starts(work.size());
@@ -117,6 +124,8 @@ public:
                     w.failure.clear();
                     if (g_.averaging)
                         AverageGroup(starts[size_t(k)], slice + k, w);
+                    else if (readsIntoVolume_)
+                        ReadIntoVolume(starts[size_t(k)], slice + k, w);
                     else if (Read(starts[size_t(k)], w))
                         StoreRegion(slice + k, w);
                 }
@@ -135,12 +144,42 @@ public:
     }
 
 private:
-    void ZeroVolume() {
+    // Slices no file filled (missing, failed, not reached) whole; those that were are already
+    // zero around the region.
+    void ZeroUnfilled() {
         const size_t bytes = size_t(volume_->stride) * size_t(volume_->height);
         BandPool::Shared().Run(volume_->slices, 8, [&](int first, int last) {
             for (int32_t z = first; z < last; ++z)
-                std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
+                if (filled_[size_t(z)] == 0)
+                    std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
         });
+    }
+
+    // Zeroes what the region leaves of a slice (the columns right of it, the rows above it) and
+    // counts the slice filled. Zeroing only that, rather than the whole volume before reading,
+    // spares a pass over memory the reading overwrites anyway.
+    void FinishSlice(int32_t slice) {
+        const size_t used = size_t(g_.outWidth) * samples_ * (to8_ ? 1 : 2);
+        const size_t stride = size_t(volume_->stride);
+        for (int32_t r = 0; r < volume_->height; ++r) {
+            auto* row = static_cast<uint8_t*>(
+                volume_->rows[size_t(slice) * size_t(volume_->height) + size_t(r)]);
+            const size_t from = r < g_.outHeight ? used : 0;
+            if (from < stride) std::memset(row + from, 0, stride - from);
+        }
+        filled_[size_t(slice)] = 1;
+    }
+
+    // True when each slice's rows lie one stride after another, so that a file's region can be
+    // read straight into them.
+    bool RowsFollowEachOther() const {
+        const size_t rows = size_t(volume_->slices) * size_t(volume_->height);
+        const auto* first = static_cast<const uint8_t*>(volume_->rows[0]);
+        for (size_t k = 1; k < rows; ++k)
+            if (static_cast<const uint8_t*>(volume_->rows[k]) !=
+                first + k * size_t(volume_->stride))
+                return false;
+        return true;
     }
 
     // False when Stop was pressed before sequence number s.
@@ -152,23 +191,34 @@ private:
         return true;
     }
 
-    // Reads the region of sequence number s into the work's region; false when the file does not
-    // exist or cannot be read (then with the work's failure).
-    bool Read(int64_t s, SliceWork& w) {
+    // Reads the region of sequence number s into `rows` (`stride` bytes apart); false when the
+    // file does not exist or cannot be read (then with the work's failure).
+    bool Read(int64_t s, void* rows, int stride, SliceWork& w) {
         const std::string name = FindSeriesFile(request_.fileName, int(s), int8_t(request_.digits));
         if (!FileExists(name)) return false;
         int error = kErrorCorruptFile;
         const POINT origin{g_.x0, g_.y0};
         const SIZE size{g_.w, g_.h};
         const int bytes = file16_ ? 2 : samples_;
-        if (colourUnread_ || !ReadImageFile(name, bytes, w.region.data(), g_.w, g_.h, nullptr,
-                                            &origin, &size, &error, g_.w * bytes, int(s), nullptr,
-                                            1, request_.passOn, request_.rgbToGrey, context_)) {
+        if (colourUnread_ ||
+            !ReadImageFile(name, bytes, rows, g_.w, g_.h, nullptr, &origin, &size, &error, stride,
+                           int(s), nullptr, 1, request_.passOn, request_.rgbToGrey, context_)) {
             w.failure = FormatC("\nFailed reading %s.\nPossible reason: %s.", name.c_str(),
                                 FailureReason(error));
             return false;
         }
         return true;
+    }
+
+    bool Read(int64_t s, SliceWork& w) {
+        return Read(s, w.region.data(), g_.w * int(file16_ ? 2 : samples_), w);
+    }
+
+    // Its region is the slice's own (see readsIntoVolume_): read straight into it. A slice
+    // whose reading failed stays unfilled.
+    void ReadIntoVolume(int64_t s, int32_t slice, SliceWork& w) {
+        if (Read(s, volume_->rows[size_t(slice) * size_t(volume_->height)], volume_->stride, w))
+            FinishSlice(slice);
     }
 
     template <class T>
@@ -200,6 +250,7 @@ private:
                 }
             }
         }
+        FinishSlice(slice);
     }
 
     void AverageGroup(int64_t start, int32_t slice, SliceWork& w) {
@@ -244,6 +295,7 @@ private:
                     dst[c] = static_cast<uint8_t>((v - low) * 255 / (high - low) + 0.5);
             }
         }
+        FinishSlice(slice);
     }
 
     const SliceBlockRequest& request_;
@@ -259,6 +311,10 @@ private:
     int64_t s0_ = 0, last_ = 0;
     SliceBlockGeometry g_;
     std::vector<uint8_t> table_;
+    // A file's region lies in a slice as it is read (one pixel a voxel, the volume's samples,
+    // no grey window): it is read into the slice without a copy.
+    bool readsIntoVolume_ = false;
+    std::vector<uint8_t> filled_;  // per volume slice: 1 once a file filled it
 };
 
 }  // namespace

@@ -76,11 +76,12 @@ int SampleRows(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint16_t* out
                                     shift, j0, j1);
 }
 
-// Planes sampled at once: enough to share their voxels and to keep every core writing, few
-// enough to keep their buffers small.
-int PlanesAtOnce(size_t planeBytes) {
+// Planes sampled at once into each of `buffers` batch buffers: enough to share their voxels and
+// to keep every core writing, few enough to keep the buffers small together.
+int PlanesAtOnce(size_t planeBytes, int buffers) {
     constexpr size_t kBudget = size_t(32) << 20;
-    return int(std::clamp<size_t>(kBudget / std::max<size_t>(planeBytes, 1), 1, 16));
+    return int(
+        std::clamp<size_t>(kBudget / size_t(buffers) / std::max<size_t>(planeBytes, 1), 1, 16));
 }
 
 // Rows sampled together across the planes of a batch.
@@ -100,131 +101,222 @@ struct PlaneAt {
     vec3 centre;
 };
 
-// The planes are sampled and written a batch at a time on all cores; the progress is shown and
+template <class T>
+struct PlaneBatch {
+    std::vector<T> planes;
+    std::vector<PlaneAt> at;
+    std::vector<PlaneOutcome> outcome;
+    int keep = 0;  // planes to sample and write
+    bool stopped = false;
+};
+
+// The planes are sampled a batch at a time on all cores and written; the progress is shown and
 // Stop asked for in plane order, so that Stop leaves exactly the files before it, as a
 // plane-by-plane loop would.
 template <class T>
-int WritePlanes(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const VolumeBuffer& volume,
-                BlockReadProgress* progress, SliceSeriesResult& result, std::string& message) {
-    const int samples = job.volume8 != nullptr ? volume.samplesPerVoxel : 1;
-    const size_t planeSamples = size_t(plan.width) * size_t(plan.height) * size_t(samples);
-    const int batch = PlanesAtOnce(planeSamples * sizeof(T));
-    std::vector<T> planes;
-    try {
-        planes.resize(planeSamples * size_t(batch));
-    } catch (const std::bad_alloc&) {
-        message = "Out of memory. ";
-        return 0;
+class PlaneWriter {
+public:
+    PlaneWriter(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const VolumeBuffer& volume,
+                BlockReadProgress* progress)
+        : job_(job),
+          plan_(plan),
+          volume_(volume),
+          progress_(progress),
+          samples_(job.volume8 != nullptr ? volume.samplesPerVoxel : 1),
+          planeSamples_(size_t(plan.width) * size_t(plan.height) * size_t(samples_)),
+          stretch_(ContrastStretchTable(job.lowClip, job.highClip)),
+          stretching_(job.volume8 != nullptr && job.lowClip < job.highClip),
+          c_(volume.centreX, volume.centreY, volume.centreZ),
+          u_(PoseAxis(job.pose, plan.uAxis)),
+          v_(PoseAxis(job.pose, plan.vAxis)),
+          ext_(kExtensions[job.format]),
+          size_{plan.width, plan.height},
+          next_(plan.first) {
+        if (job.orientation == 0 && job.rotationCentre != nullptr) {
+            shift_ = PoseOf(job.pose, *job.rotationCentre);
+            shiftPtr_ = &shift_;
+        }
     }
-    std::vector<PlaneAt> at(static_cast<size_t>(batch));
-    std::vector<PlaneOutcome> outcome(static_cast<size_t>(batch));
-    const std::array<uint8_t, 256> stretch = ContrastStretchTable(job.lowClip, job.highClip);
-    const bool stretching = job.volume8 != nullptr && job.lowClip < job.highClip;
-    const bool runs = job.runIndex >= 0 && job.runCount > 0;
 
-    const vec3 c(volume.centreX, volume.centreY, volume.centreZ);
-    const vec3 u = PoseAxis(job.pose, plan.uAxis), v = PoseAxis(job.pose, plan.vAxis);
-    const float zRatio = volume.scaleZ;
-    const std::string ext = kExtensions[job.format];
-    const SIZE size{plan.width, plan.height};
-    vec3 shift;
-    const vec3* shiftPtr = nullptr;
-    if (job.orientation == 0 && job.rotationCentre != nullptr) {
-        shift = PoseOf(job.pose, *job.rotationCentre);
-        shiftPtr = &shift;
+    int Run(SliceSeriesResult& result, std::string& message) {
+        // Plain files are written by one thread of the pool while the others sample the next
+        // batch: their few system calls each lock the one folder, so the writing takes one core
+        // however many wait for it. Compressed files are encoded on all cores, batch after batch.
+        const bool overlapped = !Compressed(job_.format);
+        PlaneBatch<T> batches[2];
+        const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), overlapped ? 2 : 1);
+        try {
+            for (int k = 0; k < (overlapped ? 2 : 1); ++k) {
+                batches[k].planes.resize(planeSamples_ * size_t(batch));
+                batches[k].at.resize(size_t(batch));
+                batches[k].outcome.resize(size_t(batch));
+            }
+        } catch (const std::bad_alloc&) {
+            message = "Out of memory. ";
+            return 0;
+        }
+        if (next_ > plan_.last) return 1;
+        PlaneBatch<T>* current = &batches[0];
+        Prepare(*current);
+        for (;;) {
+            PlaneBatch<T>* following = overlapped ? &batches[current == batches ? 1 : 0] : current;
+            const bool more = !current->stopped && next_ <= plan_.last;
+            if (overlapped && more) {
+                WriteWhileSampling(*current, *following);
+            } else {
+                Write(*current);
+            }
+            const int outcome = Outcome(*current, result, message);
+            if (outcome >= 0) return outcome;
+            if (!more) return 1;
+            if (!overlapped) Prepare(*following);
+            current = following;
+        }
     }
-    float offsetU = 0, offsetV = 0, s = 0;
-    int i = plan.first;
-    while (i <= plan.last) {
+
+private:
+    // Takes the next planes of the plan into `b`, asks for Stop and shows the progress for each.
+    void Take(PlaneBatch<T>& b) {
         int n = 0;
-        for (; n < batch && i <= plan.last; ++i, s += plan.advance) {
-            const int number = plan.FileNumber(i);
-            vec3 d = job.origin - c;
-            (job.orientation == 0 ? d.z : job.orientation == 1 ? d.y : d.x) += s;
-            vec3 p = c + PoseOf(job.pose, d);
-            if (i == plan.first) {
-                offsetU = vec3::Dot(c - p, u);
-                offsetV = vec3::Dot(c - p, v);
-                if (job.orientation != 0) offsetV *= zRatio;
+        const int batch = int(b.at.size());
+        for (; n < batch && next_ <= plan_.last; ++next_, s_ += plan_.advance) {
+            const int number = plan_.FileNumber(next_);
+            vec3 d = job_.origin - c_;
+            (job_.orientation == 0 ? d.z : job_.orientation == 1 ? d.y : d.x) += s_;
+            vec3 p = c_ + PoseOf(job_.pose, d);
+            if (next_ == plan_.first) {
+                offsetU_ = vec3::Dot(c_ - p, u_);
+                offsetV_ = vec3::Dot(c_ - p, v_);
+                if (job_.orientation != 0) offsetV_ *= volume_.scaleZ;
             }
             if (number < 0) continue;
-            if (shiftPtr != nullptr) p = c + PoseOf(job.pose, vec3(0, 0, job.origin.z + s - c.z));
-            at[size_t(n++)] = PlaneAt{i, number, p};
+            if (shiftPtr_ != nullptr)
+                p = c_ + PoseOf(job_.pose, vec3(0, 0, job_.origin.z + s_ - c_.z));
+            b.at[size_t(n++)] = PlaneAt{next_, number, p};
         }
         // The Stop checks that follow each file of the batch are made before it is written: a
         // Stop after file k leaves the batch's later files unwritten.
-        int keep = n;
-        bool stopped = false;
-        for (int k = 0; progress != nullptr && k < n; ++k) {
-            if (progress->Stopped()) {
-                keep = k + 1;
-                stopped = true;
+        b.keep = n;
+        b.stopped = false;
+        const bool runs = job_.runIndex >= 0 && job_.runCount > 0;
+        for (int k = 0; progress_ != nullptr && k < n; ++k) {
+            if (progress_->Stopped()) {
+                b.keep = k + 1;
+                b.stopped = true;
                 break;
             }
             const int percent =
-                (at[size_t(k)].plane - plan.first) * 100 / (plan.last - plan.first + 1);
-            const int run = runs ? job.runIndex : 0, count = runs ? job.runCount : 1;
-            progress->SetPos((run * 100 + percent) / count);
-            progress->SetText(
+                (b.at[size_t(k)].plane - plan_.first) * 100 / (plan_.last - plan_.first + 1);
+            const int run = runs ? job_.runIndex : 0, count = runs ? job_.runCount : 1;
+            progress_->SetPos((run * 100 + percent) / count);
+            progress_->SetText(
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
-        // The same rows of all planes of the batch are sampled together: neighbouring planes
-        // take nearly the same voxels, which are then still in the cache.
-        std::fill(outcome.begin(), outcome.end(), kWritten);
-        const int bands = (plan.height + kBandRows - 1) / kBandRows;
-        BandPool::Shared().Run(bands, 1, [&](int first, int last) {
-            for (int b = first; b < last; ++b)
-                for (int k = 0; k < keep; ++k)
-                    if (SampleRows(volume, at[size_t(k)].centre, u, v,
-                                   planes.data() + size_t(k) * planeSamples, size, offsetU, offsetV,
-                                   shiftPtr, b * kBandRows, (b + 1) * kBandRows) == 0)
-                        outcome[size_t(k)] = kNotSampled;
+        std::fill(b.outcome.begin(), b.outcome.end(), kWritten);
+    }
+
+    void Prepare(PlaneBatch<T>& b) {
+        Take(b);
+        BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
+            for (int band = first; band < last; ++band) SampleBand(b, band);
         });
+    }
+
+    int Bands(const PlaneBatch<T>& b) const {
+        return b.keep > 0 ? (plan_.height + kBandRows - 1) / kBandRows : 0;
+    }
+
+    // The same rows of all planes of the batch are sampled together: neighbouring planes take
+    // nearly the same voxels, which are then still in the cache.
+    void SampleBand(PlaneBatch<T>& b, int band) {
+        for (int k = 0; k < b.keep; ++k)
+            if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
+                           b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
+                           shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
+                b.outcome[size_t(k)] = kNotSampled;
+    }
+
+    // Writes `b` as the first item of one job on the pool whose other items sample the bands of
+    // the next batch, taken here first; without workers, one after the other.
+    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
+        Take(following);
+        BandPool::Shared().Run(1 + Bands(following), 1, [&](int first, int last) {
+            for (int item = first; item < last; ++item) {
+                if (item == 0)
+                    Write(b);
+                else
+                    SampleBand(following, item - 1);
+            }
+        });
+    }
+
+    void Write(PlaneBatch<T>& b) {
         const auto write = [&](int first, int last) {
             for (int k = first; k < last; ++k) {
-                if (outcome[size_t(k)] == kNotSampled) continue;
-                T* out = planes.data() + size_t(k) * planeSamples;
+                if (b.outcome[size_t(k)] == kNotSampled) continue;
+                T* out = b.planes.data() + size_t(k) * planeSamples_;
                 if constexpr (sizeof(T) == 1) {
-                    if (stretching)
-                        for (size_t q = 0; q < planeSamples; ++q) out[q] = stretch[out[q]];
+                    if (stretching_)
+                        for (size_t q = 0; q < planeSamples_; ++q) out[q] = stretch_[out[q]];
                 }
-                if ((job.flip & 3) != 0)
-                    FlipSlice(reinterpret_cast<uint8_t*>(out), plan.width, plan.height,
-                              samples * int(sizeof(T)), job.flip);
-                if (!WriteSlice(job, plan, FileName(job, ext, at[size_t(k)].number), out, samples))
-                    outcome[size_t(k)] = kNotWritten;
+                if ((job_.flip & 3) != 0)
+                    FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
+                              samples_ * int(sizeof(T)), job_.flip);
+                bool written = false;
+                try {
+                    written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number),
+                                         out, samples_) != 0;
+                } catch (const std::bad_alloc&) {}
+                if (!written) b.outcome[size_t(k)] = kNotWritten;
             }
         };
-        // Compressed files are encoded on all cores. Plain ones take a few system calls each, all
-        // of which lock the one folder: parallel writers only queue there and lose more time to
-        // the queue than they gain.
-        if (Compressed(job.format))
-            BandPool::Shared().Run(keep, 1, write);
+        if (Compressed(job_.format))
+            BandPool::Shared().Run(b.keep, 1, write);
         else
-            write(0, keep);
-        // A failure is reported for the first plane that failed; files of the batch written
-        // after it stay, as files before a failure do.
-        for (int k = 0; k < keep; ++k) {
-            const PlaneAt& plane = at[size_t(k)];
-            if (outcome[size_t(k)] == kNotSampled) {
+            write(0, b.keep);
+    }
+
+    // -1 when the series goes on; else what WriteSliceSeries returns. A failure is reported for
+    // the first plane that failed; files of the batch written after it stay, as files before a
+    // failure do.
+    int Outcome(const PlaneBatch<T>& b, SliceSeriesResult& result, std::string& message) const {
+        for (int k = 0; k < b.keep; ++k) {
+            const PlaneAt& plane = b.at[size_t(k)];
+            if (b.outcome[size_t(k)] == kNotSampled) {
                 message = FormatC("Failed to retrieve slice %d of [%d, %d] from the image volume. ",
-                                  plane.plane, plan.first, plan.last);
+                                  plane.plane, plan_.first, plan_.last);
                 return 0;
             }
-            if (outcome[size_t(k)] == kNotWritten) {
+            if (b.outcome[size_t(k)] == kNotWritten) {
                 message =
-                    FormatC("Failed writing to %s ", FileName(job, ext, plane.number).c_str());
+                    FormatC("Failed writing to %s ", FileName(job_, ext_, plane.number).c_str());
                 return 0;
             }
             result.lastIndex = plane.number;
         }
-        if (stopped) {
+        if (b.stopped) {
             result.stopped = true;
             return 1;
         }
+        return -1;
     }
-    return 1;
-}
+
+    const SliceSeriesJob& job_;
+    const SliceSeriesPlan& plan_;
+    const VolumeBuffer& volume_;
+    BlockReadProgress* progress_;
+    const int samples_;
+    const size_t planeSamples_;
+    const std::array<uint8_t, 256> stretch_;
+    const bool stretching_;
+    const vec3 c_, u_, v_;
+    const std::string ext_;
+    const SIZE size_;
+    vec3 shift_;
+    const vec3* shiftPtr_ = nullptr;
+    float offsetU_ = 0, offsetV_ = 0, s_ = 0;
+    int next_;  // the next plane of the plan
+};
 
 }  // namespace
 
@@ -337,6 +429,6 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
         progress->SetPos(0);
     }
     return job.volume8 != nullptr
-               ? WritePlanes<uint8_t>(job, plan, volume, progress, result, message)
-               : WritePlanes<uint16_t>(job, plan, volume, progress, result, message);
+               ? PlaneWriter<uint8_t>(job, plan, volume, progress).Run(result, message)
+               : PlaneWriter<uint16_t>(job, plan, volume, progress).Run(result, message);
 }

@@ -29,6 +29,25 @@ ResliceVolume VolumeOf(const Img3DRecord& r) {
     return v;
 }
 
+// Each 32-bit maximum raised by its sample of a row. Cloned for AVX2, which compares eight 32-bit
+// values in one instruction; the baseline has no unsigned 32-bit maximum.
+[[gnu::target_clones("avx2", "default")]] void RaiseMaxima(uint32_t* __restrict maxima,
+                                                           const uint8_t* __restrict row, int n) {
+    for (int x = 0; x < n; ++x) maxima[x] = std::max(maxima[x], uint32_t(row[x]));
+}
+
+[[gnu::target_clones("avx2", "default")]] void RaiseMaxima(uint32_t* __restrict maxima,
+                                                           const uint16_t* __restrict row, int n) {
+    for (int x = 0; x < n; ++x) maxima[x] = std::max(maxima[x], uint32_t(row[x]));
+}
+
+template <class T>
+T RowMaximum(const T* row, int n) {
+    T m = 0;
+    for (int x = 0; x < n; ++x) m = std::max(m, row[x]);
+    return m;
+}
+
 // The sweep of one channel's transformed volume, slice by slice: each transaxial plane raises
 // the three projections (32-bit maxima), which are written out once every slice was taken.
 // Slices are cut in batches through one sampler set up for the sweep, the same band of rows of
@@ -80,13 +99,8 @@ bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& v
                 uint32_t* sideRow = side.data() + size_t(z0 + s) * Y;
                 for (int y = y0; y < y1; ++y) {
                     const T* row = cut + size_t(y) * X;
-                    uint32_t* topRow = top.data() + size_t(y) * X;
-                    T rowMax = 0;
-                    for (int x = 0; x < X; ++x) {
-                        topRow[x] = std::max(topRow[x], uint32_t(row[x]));
-                        rowMax = std::max(rowMax, row[x]);
-                    }
-                    sideRow[y] = rowMax;
+                    RaiseMaxima(top.data() + size_t(y) * X, row, X);
+                    sideRow[y] = RowMaximum(row, X);
                 }
             }
         });
@@ -96,9 +110,7 @@ bool ProjectChannel(const ResliceVolume& volume, vec3 position, const RegPose& v
             for (int s = first; s < last; ++s) {
                 const T* cut = planes.data() + size_t(s) * planeSize;
                 uint32_t* frontRow = front.data() + size_t(z0 + s) * X;
-                for (int y = 0; y < Y; ++y)
-                    for (int x = 0; x < X; ++x)
-                        frontRow[x] = std::max(frontRow[x], uint32_t(cut[size_t(y) * X + x]));
+                for (int y = 0; y < Y; ++y) RaiseMaxima(frontRow, cut + size_t(y) * X, X);
             }
         });
         if (count > 0) std::copy_n(planes.data() + size_t(count - 1) * planeSize, planeSize, plane);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "document/engine/slice_block_reader.h"
@@ -229,6 +230,30 @@ using tq::test::StopAfter;
 
 // Missing files leave zero slices and count; a file that cannot be read fails with its name;
 // Stop fails with the interruption text. Slices filled before stay.
+// A volume larger than the files, holding what an earlier read left there: the files' region
+// is read into it, and everything else of every slice, and the whole slice of a missing file,
+// reads 0 afterwards.
+TEST_F(SliceBlockReaderTest, WhatTheFilesDoNotCoverIsZeroInAReusedVolume) {
+    std::filesystem::remove(bmp_[2]);
+    std::filesystem::remove(tif_[2]);
+    for (const bool sixteen : {false, true}) {
+        VolumeBuffer volume;
+        Shape(volume, 8, 21, 15, sixteen, 1, 1);
+        std::memset(volume.data, 0xA5, size_t(volume.totalBytes));
+        auto request =
+            sixteen ? Request(tif_[3], nullptr, &volume) : Request(bmp_[3], &volume, nullptr);
+        ASSERT_EQ(Read(request), 1) << message_;
+        for (int z = 0; z < 8; ++z)
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 21; ++x) {
+                    const bool covered = z != 2 && x < 16 && y < 12;
+                    const int expected = !covered ? 0 : sixteen ? Grey16(x, y, z) : Grey8(x, y, z);
+                    const int got = sixteen ? volume.Row16(z, y)[x] : volume.Row8(z, y)[x];
+                    ASSERT_EQ(got, expected) << sixteen << " " << x << "," << y << "," << z;
+                }
+    }
+}
+
 TEST_F(SliceBlockReaderTest, GapsFailuresAndStop) {
     std::filesystem::remove(bmp_[2]);
     VolumeBuffer volume;
