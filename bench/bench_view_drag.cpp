@@ -37,7 +37,9 @@ struct ViewBench {
     double fillMs = 0;  // the pages written, as a load writes them
     double copyMs = 0;  // their column copy made
 
-    ViewBench(int side, int source) {
+    // `degrees`: the view turned about z by so much before the first navigation; `fresh`: a
+    // volume in memory of its own even at 1024^3, its filling timed.
+    ViewBench(int side, int source, float degrees = 0, bool fresh = false) {
         frame.activeView = &view;
         doc.SetFrame(&frame);
         view.SetDocument(&doc);
@@ -45,14 +47,18 @@ struct ViewBench {
         view.show();
         if (source == kMemory) {
             doc.pImg3D = std::make_unique<VolumeBuffer>();
-            if (side == kBig) {
+            if (side == kBig && !fresh) {
                 doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), kBig, kBig, kBig, 1, 1);
             } else {
+                const auto start = std::chrono::steady_clock::now();
                 if (!AllocateVolume8(doc.pImg3D.get(), side, side, side, 1, 0, 0, 0, 0, 0, 0, 1))
                     return;
                 for (int z = 0; z < side; ++z)
                     for (int y = 0; y < side; ++y)
                         std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(side));
+                fillMs = std::chrono::duration<double, std::milli>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
             }
             doc.bImg3DInRam = 1;
         } else {
@@ -79,6 +85,7 @@ struct ViewBench {
         doc.iViewMode = kView3D;
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.bFitToScreen = 1;
+        if (degrees != 0) doc.poseView.SetEulerAngles(degrees, 0, 0);
         view.RefreshAll();
         doc.iUpdateMask = 7;
         ready = doc.NavigateTo(side / 2, side / 2, side / 2, 1, 255, 0) != 0;
@@ -121,10 +128,9 @@ private:
     std::vector<double> times_;
 };
 
-// Args: the volume's side and its source.
-void BM_DragMoveToRepaint(benchmark::State& state) {
-    const int side = int(state.range(0));
-    ViewBench bench(side, int(state.range(1)));
+// Drag steps over a side^3 volume from `source`, the view turned about z by `degrees`.
+void TimeDragSteps(benchmark::State& state, int side, int source, int degrees, bool fresh = false) {
+    ViewBench bench(side, source, float(degrees), fresh);
     if (!bench.ready) {
         state.SkipWithError("the volume could not be made");
         return;
@@ -135,6 +141,7 @@ void BM_DragMoveToRepaint(benchmark::State& state) {
     t.OnLButtonDown(MK_LBUTTON, points[0]);
     StepTimes times;
     int step = 0;
+    const uint64_t readBefore = bench.doc.memMgr.BytesRead();
     for (auto _ : state) {
         bench.frame.log.clear();
         const auto start = std::chrono::steady_clock::now();
@@ -144,14 +151,22 @@ void BM_DragMoveToRepaint(benchmark::State& state) {
         times.Add(taken);
     }
     t.OnLButtonUp(0, points[step & 1]);
-    // The window is zoomed below 100%: a client point lands near, not on, the image point.
-    if (std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + side / 512)
+    // The window is zoomed below 100%: a client point lands near, not on, the image point (in
+    // the turned slice, another point still).
+    if (degrees == 0 && std::abs(bench.doc.iCurX - xs[step & 1]) > 2 + side / 512)
         state.SkipWithError("the drag did not navigate");
     times.Report(state);
+    if (source != kMemory && step > 0)
+        state.counters["MiB_read_per_step"] =
+            double(bench.doc.memMgr.BytesRead() - readBefore) / double(step) / (1 << 20);
     if (bench.fillMs > 0) {
         state.counters["fill_ms"] = bench.fillMs;
-        state.counters["copy_ms"] = bench.copyMs;
+        if (source != kMemory) state.counters["copy_ms"] = bench.copyMs;
     }
+}
+// Args: the volume's side and its source.
+void BM_DragMoveToRepaint(benchmark::State& state) {
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), 0);
 }
 BENCHMARK(BM_DragMoveToRepaint)
     ->ArgNames({"side", "source"})
@@ -164,10 +179,24 @@ BENCHMARK(BM_DragMoveToRepaint)
 
 // The same step over volumes from 256^3 to 1536^3, in memory and from the page store with its
 // column copy: the step should stay flat as the volume grows.
-BENCHMARK(BM_DragMoveToRepaint)
-    ->Name("BM_DragStepBySide")
+void BM_DragStepBySide(benchmark::State& state) {
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), 0, true);
+}
+BENCHMARK(BM_DragStepBySide)
     ->ArgNames({"side", "source"})
-    ->ArgsProduct({{256, 512, 1536}, {kMemory, kPagesWithColumns}})
+    ->ArgsProduct({{256, 512, 1024, 1536}, {kMemory, kPagesWithColumns}})
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The same step with the view turned about z: from the page store, only the rows (and, with the
+// column copy, the columns) the turned planes cross are read. Args: side, source, degrees.
+void BM_TurnedDragStep(benchmark::State& state) {
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), int(state.range(2)));
+}
+BENCHMARK(BM_TurnedDragStep)
+    ->ArgNames({"side", "source", "degrees"})
+    ->ArgsProduct({{kBig}, {kMemory, kPages, kPagesWithColumns}, {10, 40}})
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -72,8 +72,9 @@ def show(results, label, frames):
             continue
         source = int(b["name"].split("source:")[1].split("/")[0])
         p95 = b["p95_frames"]
+        read = f", {b['MiB_read_per_step']:.0f} MiB read a step" if "MiB_read_per_step" in b else ""
         print(f"  {label}{SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms"
-              f" = {p95:.2f} frames (target {frames(source)})")
+              f" = {p95:.2f} frames (target {frames(source)}){read}")
 
 
 def main():
@@ -94,11 +95,22 @@ def main():
             side = b["name"].split("side:")[1].split("/")[0]
             source = int(b["name"].split("source:")[1].split("/")[0])
             made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
-                    if "fill_ms" in b else "")
+                    if "copy_ms" in b else
+                    f"; volume made and filled {b['fill_ms']:.0f} ms" if "fill_ms" in b else "")
             print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
                   f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{made}")
+    print("the same step with the view turned about z (two frames from the page store):")
     for b in results:
-        if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/")):
+        if b["name"].startswith("BM_TurnedDragStep/"):
+            source = int(b["name"].split("source:")[1].split("/")[0])
+            degrees = b["name"].split("degrees:")[1].split("/")[0]
+            read = (f", {b['MiB_read_per_step']:.0f} MiB read a step"
+                    if "MiB_read_per_step" in b else "")
+            print(f"  {degrees:>3} deg {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
+                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{read}")
+    for b in results:
+        if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/",
+                                     "BM_TurnedDragStep/")):
             print(f"  {b['name']}: {b['real_time']:.1f} {b['time_unit']}")
 
     group, reason = make_group()
