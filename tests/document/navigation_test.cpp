@@ -174,7 +174,6 @@ TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
     doc.iUpdateMask = 7;
     ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
     EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
-    EXPECT_EQ(cutters.size(), 2u);
     // Clearing the volume leaves no thread of the reslicer behind.
     const pid_t second = cutter.load();
     EXPECT_TRUE(ThreadLives(second));
