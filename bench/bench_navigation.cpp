@@ -62,12 +62,15 @@ MemManager& PagesWithColumns() {
     return pages;
 }
 
-enum Pose { kStraight, kAboutZ, kGeneral };
+// kSmallTurn: a view turned by a few degrees, as a drag on a turned volume mostly has it.
+enum Pose { kStraight, kAboutZ, kGeneral, kSmallTurn };
 
 RegPose PoseOf(int pose) {
     RegPose result;
     if (pose == kAboutZ)
         result.SetEulerAngles(30, 0, 0);
+    else if (pose == kSmallTurn)
+        result.SetEulerAngles(10, 0, 0);
     else if (pose == kGeneral)
         result.SetEulerAngles(20, 35, 10);
     return result;
@@ -121,6 +124,8 @@ BENCHMARK(BM_ResliceEngine)
     ->Args({2, kStraight, 1})
     ->Args({6, kAboutZ, 1})
     ->Args({6, kAboutZ, 2})
+    ->Args({6, kSmallTurn, 1})
+    ->Args({6, kSmallTurn, 2})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -146,11 +151,11 @@ BENCHMARK(BM_CoronalFromWholePages)->Unit(benchmark::kMicrosecond)->UseRealTime(
 
 // The turned coronal and sagittal rows of the paged volume as they were cut before only the
 // rows and columns the turned lines cross were read: every page read whole, on the band pool
-// (the baseline of planes:6/pose:1/paged:1 and paged:2 above).
+// (the baseline of planes:6 paged:1 and paged:2 above). Args: the pose, the store (1 or 2).
 void BM_TurnedFromWholePages(benchmark::State& state) {
-    MemManager& pages = Pages();
+    MemManager& pages = state.range(1) == 2 ? PagesWithColumns() : Pages();
     float degrees = 0;
-    GetRotationAngleZ(PoseOf(kAboutZ), &degrees);
+    GetRotationAngleZ(PoseOf(int(state.range(0))), &degrees);
     const float angle = -degrees;
     std::vector<uint16_t> xz(size_t(kPaged) * kPaged), zy(xz.size());
     int step = 0;
@@ -177,7 +182,11 @@ void BM_TurnedFromWholePages(benchmark::State& state) {
         benchmark::DoNotOptimize(zy.data());
     }
 }
-BENCHMARK(BM_TurnedFromWholePages)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_TurnedFromWholePages)
+    ->ArgNames({"pose", "paged"})
+    ->ArgsProduct({{kAboutZ, kSmallTurn}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The bytes of one 1024 x 1024 8-bit plane copied whole.
 void BM_PlaneMemcpy8(benchmark::State& state) {

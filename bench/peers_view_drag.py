@@ -119,12 +119,19 @@ def main():
         return
     try:
         command = ["sh", "-c", 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"', "sh", group,
-                   program, "--benchmark_format=json", "--benchmark_filter=BM_DragMoveToRepaint/.*source:[12]"]
+                   program, "--benchmark_format=json", "--benchmark_filter=(BM_DragMoveToRepaint|BM_TurnedDragStep)/.*source:[12]"]
         code, capped = run(command)
         peak, kills = group_record(group)
         print(f"under a cap of {CAP / 2**20:.0f} MiB (a third of the volume): status {code}, "
               f"{kills} killed, highest use {peak / 2**20:.0f} MiB")
         show(capped, "capped, ", lambda s: 3)
+        for b in capped:
+            if b["name"].startswith("BM_TurnedDragStep/"):
+                source = int(b["name"].split("source:")[1].split("/")[0])
+                degrees = b["name"].split("degrees:")[1].split("/")[0]
+                print(f"  capped, turned {degrees:>2} deg, {SOURCES[source]:32}: p50 "
+                      f"{b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} "
+                      f"frames, {b['MiB_read_per_step']:.0f} MiB read a step")
     finally:
         os.rmdir(group)
 

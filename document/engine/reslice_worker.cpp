@@ -23,7 +23,7 @@ constexpr int kStopped = WorkerStatus::kEndStopped;
 constexpr int kFailed = 1;
 // Slices a band of the pool cuts: enough to outweigh taking a band, few enough to spread.
 constexpr int kSlicesPerBand = 8;
-constexpr int kCrossedSlicesPerBand = 32;
+constexpr int kCrossedSlicesPerBand = 16;
 
 // The source as the cutting loops see it: rows of rowSamples samples of `bytes` bytes.
 struct Source {
