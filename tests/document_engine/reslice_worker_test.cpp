@@ -299,7 +299,7 @@ TEST_F(ResliceWorkerTest, TurnedRowsFromPagesReadOnlyWhatTheTurnedLinesCross) {
         {false, 5, kPlaneCoronal, 0.15},   {false, 5, kBoth, 1.0},
         {false, 95, kPlaneSagittal, 0.15}, {true, 5, kBoth, 0.3},
         {true, -85, kBoth, 0.3},           {true, 185, kBoth, 0.3},
-        {true, 30, kPlaneSagittal, 0.65},  {true, 45, kBoth, 0.9},
+        {true, 20, kPlaneSagittal, 0.45},  {true, 45, kBoth, 0.9},
         {true, 120, kBoth, 1.0},           {true, 60, kBoth, 1.0},
     };
     for (const auto& c : cases) {
