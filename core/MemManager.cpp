@@ -1,6 +1,5 @@
 #include "core/MemManager.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,19 +36,6 @@ int OpenPageFile(const char* folder, char (&fileName)[260]) {
     // Without a file the pages live in anonymous shared memory, as a store backed by the
     // system's paging file would.
     return memfd_create("Kor", MFD_CLOEXEC);
-}
-
-// Written pages are started on their way to the disk a window at a time, as soon as a write
-// passes the window's end, so that a large load drains while it is read: left to the kernel, the
-// dirty pages pile up to its limit and every writer then stalls until they are out.
-constexpr off_t kDrainWindow = off_t(64) << 20;
-
-void StartDrain(int descriptor, off_t from, off_t to) {
-    const off_t end = to / kDrainWindow * kDrainWindow;
-    if (end <= from) return;
-    const off_t start = std::max<off_t>(0, (from / kDrainWindow) * kDrainWindow);
-    // Only a hint: a file that cannot take it (a memory file) is written back as ever.
-    (void)sync_file_range(descriptor, start, end - start, SYNC_FILE_RANGE_WRITE);
 }
 
 }  // namespace
@@ -181,7 +167,6 @@ uint64_t MemManager::BytesRead() const {
 int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
                               char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
-    const off_t start = offset;
     // Counted before the bytes change, so that a reader of the column copy sees it either way.
     if (toFile)
         ++writes_;
@@ -203,7 +188,6 @@ int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* b
         offset += done;
         length -= size_t(done);
     }
-    if (toFile) StartDrain(hMapping, start, offset);
     return 1;
 }
 
