@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <algorithm>
-#include <chrono>
 #include <thread>
 
 #include "core/window_messages.h"
@@ -19,16 +18,6 @@ ResliceWait::~ResliceWait() {
 
 void ResliceWait::Run() {
     QCoreApplication* application = QCoreApplication::instance();
-    // Most cuts end within a fraction of a millisecond: watched for that long, the end is seen
-    // without this thread going to sleep and waiting to be scheduled again. A longer cut goes
-    // on with the events dispatched.
-    const auto watchUntil = std::chrono::steady_clock::now() + kWatch;
-    while (!finished_.load(std::memory_order_acquire) &&
-           std::chrono::steady_clock::now() < watchUntil) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
     if (application == nullptr || finished_.load()) return;
     application->installEventFilter(this);
     loop_.exec();

@@ -2,12 +2,10 @@
 // The user-interface thread's wait for the reslicing worker. Events keep being dispatched so the
 // windows repaint, except "Update_Image_View", which would start a navigation inside this one; a
 // right-button release or double-click on a watched window raises the stop word. The wait ends
-// as soon as the worker says it is done, from whatever thread; a cut that ends within half a
-// millisecond is waited for without entering the loop.
+// as soon as the worker says it is done, from whatever thread.
 #include <QEventLoop>
 #include <QObject>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -25,8 +23,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static constexpr std::chrono::microseconds kWatch{500};
-
     std::atomic<int32_t>& stop_;
     std::vector<QObject*> watched_;
     QEventLoop loop_;
