@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -15,7 +16,10 @@
 #include "bench/volume_1024.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
+#include "core/band_pool.h"
+#include "core/point_rotation.h"
 #include "document/engine/reslice_request.h"
+#include "document/engine/slice_rows.h"
 #include "platform/temp_folder.h"
 #include "tests/support/RecordingDocumentFrame.h"
 
@@ -40,26 +44,48 @@ MemManager& Pages() {
     return pages;
 }
 
-enum Pose { kStraight, kAboutZ, kGeneral };
+// The same volume in a second store that also holds its column copy.
+MemManager& PagesWithColumns() {
+    static MemManager pages;
+    static const bool made = [] {
+        MemManager& source = Pages();
+        if (!pages.Create(kPaged, SIZE{kPaged, kPaged}, 4, 2, TarvelTempFolder().c_str()))
+            return false;
+        std::vector<uint8_t> page(source.pageSize);
+        for (int z = 0; z < kPaged; ++z) {
+            source.TransferPage(z, 0, 0, page.data(), 0, nullptr);
+            pages.TransferPage(z, 0, 0, page.data(), 1, nullptr);
+        }
+        return pages.BuildColumns(2) != 0;
+    }();
+    (void)made;
+    return pages;
+}
+
+// kSmallTurn: a view turned by a few degrees, as a drag on a turned volume mostly has it.
+enum Pose { kStraight, kAboutZ, kGeneral, kSmallTurn };
 
 RegPose PoseOf(int pose) {
     RegPose result;
     if (pose == kAboutZ)
         result.SetEulerAngles(30, 0, 0);
+    else if (pose == kSmallTurn)
+        result.SetEulerAngles(10, 0, 0);
     else if (pose == kGeneral)
         result.SetEulerAngles(20, 35, 10);
     return result;
 }
 
-// Engine alone: args plane mask, pose, source (0 memory, 1 pages).
+// Engine alone: args plane mask, pose, source (0 memory, 1 pages, 2 pages with the column copy).
 void BM_ResliceEngine(benchmark::State& state) {
     const bool paged = state.range(2) != 0;
+    MemManager* store = state.range(2) == 2 ? &PagesWithColumns() : paged ? &Pages() : nullptr;
     const int n = paged ? kPaged : kBig, bytes = paged ? 2 : 1;
     std::vector<uint8_t> xy(size_t(n) * n * bytes), xz(xy.size()), zy(xy.size());
     std::atomic<int32_t> status{0}, stop{0};
     ResliceRequest request;
     if (paged)
-        request.pages = &Pages();
+        request.pages = store;
     else
         request.volume = &Volume();
     request.slicesLoaded = n;
@@ -72,6 +98,7 @@ void BM_ResliceEngine(benchmark::State& state) {
     request.stop = &stop;
     request.status = &status;
     int step = 0;
+    const uint64_t readBefore = paged ? store->BytesRead() : 0;
     for (auto _ : state) {
         // A drag: the position moves every time.
         ++step;
@@ -81,6 +108,8 @@ void BM_ResliceEngine(benchmark::State& state) {
         if (!ResliceRotatedPart(request, 0)) state.SkipWithError("reslicing failed");
         benchmark::DoNotOptimize(zy.data());
     }
+    if (paged && step > 0)
+        state.counters["MiB_read"] = double(store->BytesRead() - readBefore) / step / (1 << 20);
 }
 BENCHMARK(BM_ResliceEngine)
     ->ArgNames({"planes", "pose", "paged"})
@@ -93,6 +122,10 @@ BENCHMARK(BM_ResliceEngine)
     ->Args({7, kStraight, 1})
     ->Args({7, kAboutZ, 1})
     ->Args({2, kStraight, 1})
+    ->Args({6, kAboutZ, 1})
+    ->Args({6, kAboutZ, 2})
+    ->Args({6, kSmallTurn, 1})
+    ->Args({6, kSmallTurn, 2})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
@@ -115,6 +148,45 @@ void BM_CoronalFromWholePages(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CoronalFromWholePages)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The turned coronal and sagittal rows of the paged volume as they were cut before only the
+// rows and columns the turned lines cross were read: every page read whole, on the band pool
+// (the baseline of planes:6 paged:1 and paged:2 above). Args: the pose, the store (1 or 2).
+void BM_TurnedFromWholePages(benchmark::State& state) {
+    MemManager& pages = state.range(1) == 2 ? PagesWithColumns() : Pages();
+    float degrees = 0;
+    GetRotationAngleZ(PoseOf(int(state.range(0))), &degrees);
+    const float angle = -degrees;
+    std::vector<uint16_t> xz(size_t(kPaged) * kPaged), zy(xz.size());
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        int x = 0, y = 0;
+        RotatePointInImage(&x, &y, kPaged / 2 + step % 7, kPaged / 2 - step % 5, angle, kPaged,
+                           kPaged);
+        std::atomic<bool> failed{false};
+        BandPool::Shared().Run(kPaged, 8, [&](int z0, int z1) {
+            SliceRows slices(nullptr, &pages, kPaged);
+            for (int z = z0; z < z1; ++z) {
+                uint8_t** rows = slices.Load(z);
+                if (rows == nullptr) {
+                    failed = true;
+                    return;
+                }
+                const BorrowedImage<uint16_t> slice(rows, kPaged, kPaged);
+                slice.image.GetRotatedRowColumn(angle, x, y, &xz[size_t(z) * kPaged],
+                                                &zy[size_t(z) * kPaged], 1, 1, false);
+            }
+        });
+        if (failed) state.SkipWithError("reading failed");
+        benchmark::DoNotOptimize(zy.data());
+    }
+}
+BENCHMARK(BM_TurnedFromWholePages)
+    ->ArgNames({"pose", "paged"})
+    ->ArgsProduct({{kAboutZ, kSmallTurn}, {1, 2}})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The bytes of one 1024 x 1024 8-bit plane copied whole.
 void BM_PlaneMemcpy8(benchmark::State& state) {

@@ -126,4 +126,55 @@ void BM_CopyPassPreadPwriteBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPassPreadPwriteBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A side^3 8-bit volume written into a fresh store a page at a time, as a load writes it,
+// beside the same pages pwritten into a plain unlinked file of the same reserved size: where a
+// load into the store spends its time as the volume grows. Arg: the side.
+void FillBySide(benchmark::State& state, bool store) {
+    const int side = int(state.range(0));
+    std::vector<uint8_t> page(size_t(side) * size_t(side), 7);
+    for (auto _ : state) {
+        MemManager pages;
+        if (!pages.Create(side, SIZE{side, side}, 1, 1, nullptr)) {
+            state.SkipWithError("the store could not be made");
+            return;
+        }
+        std::string name = TarvelTempFolder() + "/KorXXXXXX";
+        const int fd = store ? -1 : mkstemp(name.data());
+        if (!store) {
+            unlink(name.c_str());
+            if (fd < 0 || fallocate(fd, 0, 0, off_t(pages.pageSize) * side) != 0)
+                state.SkipWithError("the plain file could not be made");
+        }
+        for (int z = 0; z < side; ++z) {
+            if (store)
+                pages.TransferPage(z, 0, 0, page.data(), 1, nullptr);
+            else
+                benchmark::DoNotOptimize(
+                    pwrite(fd, page.data(), pages.pageSize, off_t(z) * pages.pageSize));
+        }
+        if (fd >= 0) close(fd);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * side * side * int64_t(side));
+}
+void BM_FillStoreBySide(benchmark::State& state) { FillBySide(state, true); }
+void BM_FillPlainFileBySide(benchmark::State& state) { FillBySide(state, false); }
+BENCHMARK(BM_FillStoreBySide)
+    ->ArgName("side")
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(1536)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FillPlainFileBySide)
+    ->ArgName("side")
+    ->Arg(256)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Arg(1536)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 }  // namespace

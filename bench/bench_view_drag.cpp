@@ -43,9 +43,13 @@ struct ViewBench {
     double fillMs = 0;  // the pages written, as a load writes them
     double copyMs = 0;  // their column copy made
 
-    ViewBench(int side, int source) : ViewBench(Shape{side, side, side}, source, false, 1200) {}
+    // `degrees`: the view turned about z by so much before the first navigation; `fresh`: a
+    // volume in memory of its own even at 1024^3, its filling timed.
+    ViewBench(int side, int source, float degrees = 0, bool fresh = false)
+        : ViewBench(Shape{side, side, side}, source, false, 1200, degrees, fresh) {}
     // `viewWidth` sets the zoom that fitting gives: the view is 5 / 6 as high.
-    ViewBench(Shape shape, int source, bool rotated, int viewWidth) {
+    ViewBench(Shape shape, int source, bool rotated, int viewWidth, float degrees = 0,
+              bool fresh = false) {
         frame.activeView = &view;
         doc.SetFrame(&frame);
         view.SetDocument(&doc);
@@ -53,15 +57,19 @@ struct ViewBench {
         view.show();
         if (source == kMemory) {
             doc.pImg3D = std::make_unique<VolumeBuffer>();
-            if (shape.width == kBig && shape.height == kBig && shape.slices == kBig) {
+            if (shape.width == kBig && shape.height == kBig && shape.slices == kBig && !fresh) {
                 doc.pImg3D->Wrap8(static_cast<uint8_t*>(Volume().data), kBig, kBig, kBig, 1, 1);
             } else {
+                const auto start = std::chrono::steady_clock::now();
                 if (!AllocateVolume8(doc.pImg3D.get(), shape.slices, shape.width, shape.height, 1,
                                      0, 0, 0, 0, 0, 0, 1))
                     return;
                 for (int z = 0; z < shape.slices; ++z)
                     for (int y = 0; y < shape.height; ++y)
                         std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(shape.width));
+                fillMs = std::chrono::duration<double, std::milli>(
+                             std::chrono::steady_clock::now() - start)
+                             .count();
             }
             doc.bImg3DInRam = 1;
         } else {
@@ -91,6 +99,7 @@ struct ViewBench {
         doc.iViewMode = kView3D;
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.bFitToScreen = 1;
+        if (degrees != 0) doc.poseView.SetEulerAngles(degrees, 0, 0);
         view.RefreshAll();
         if (rotated) doc.poseView.SetEulerAngles(20, 15, 0);
         doc.iUpdateMask = 7;
@@ -144,7 +153,7 @@ private:
 };
 
 // Moves the mouse back and forth across the transaxial window of `bench`, each move timed.
-void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape) {
+void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape, int source) {
     if (!bench.ready) {
         state.SkipWithError("the volume could not be made");
         return;
@@ -156,6 +165,7 @@ void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape) {
     t.OnLButtonDown(MK_LBUTTON, points[0]);
     StepTimes times;
     int step = 0, positions[2] = {-1, -1};
+    const uint64_t readBefore = bench.doc.memMgr.BytesRead();
     for (auto _ : state) {
         bench.frame.log.clear();
         const auto start = std::chrono::steady_clock::now();
@@ -174,17 +184,24 @@ void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape) {
         state.SkipWithError("the drag did not navigate");
     times.Report(state);
     state.counters["zoom_pct"] = bench.ZoomPercent();
+    if (source != kMemory && step > 0)
+        state.counters["MiB_read_per_step"] =
+            double(bench.doc.memMgr.BytesRead() - readBefore) / double(step) / (1 << 20);
     if (bench.fillMs > 0) {
         state.counters["fill_ms"] = bench.fillMs;
-        state.counters["copy_ms"] = bench.copyMs;
+        if (source != kMemory) state.counters["copy_ms"] = bench.copyMs;
     }
+}
+
+// Drag steps over a side^3 volume from `source`, the view turned about z by `degrees`.
+void TimeDragSteps(benchmark::State& state, int side, int source, int degrees, bool fresh = false) {
+    ViewBench bench(side, source, float(degrees), fresh);
+    DragSteps(state, bench, Shape{side, side, side}, source);
 }
 
 // Args: the volume's side and its source.
 void BM_DragMoveToRepaint(benchmark::State& state) {
-    const int side = int(state.range(0));
-    ViewBench bench(side, int(state.range(1)));
-    DragSteps(state, bench, Shape{side, side, side});
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), 0);
 }
 BENCHMARK(BM_DragMoveToRepaint)
     ->ArgNames({"side", "source"})
@@ -197,10 +214,24 @@ BENCHMARK(BM_DragMoveToRepaint)
 
 // The same step over volumes from 256^3 to 1536^3, in memory and from the page store with its
 // column copy: the step should stay flat as the volume grows.
-BENCHMARK(BM_DragMoveToRepaint)
-    ->Name("BM_DragStepBySide")
+void BM_DragStepBySide(benchmark::State& state) {
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), 0, true);
+}
+BENCHMARK(BM_DragStepBySide)
     ->ArgNames({"side", "source"})
-    ->ArgsProduct({{256, 512, 1536}, {kMemory, kPagesWithColumns}})
+    ->ArgsProduct({{256, 512, 1024, 1536}, {kMemory, kPagesWithColumns}})
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// The same step with the view turned about z: from the page store, only the rows (and, with the
+// column copy, the columns) the turned planes cross are read. Args: side, source, degrees.
+void BM_TurnedDragStep(benchmark::State& state) {
+    TimeDragSteps(state, int(state.range(0)), int(state.range(1)), int(state.range(2)));
+}
+BENCHMARK(BM_TurnedDragStep)
+    ->ArgNames({"side", "source", "degrees"})
+    ->ArgsProduct({{kBig}, {kMemory, kPages, kPagesWithColumns}, {10, 40}})
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
@@ -212,7 +243,7 @@ BENCHMARK(BM_DragMoveToRepaint)
 void BM_DragInMemory(benchmark::State& state) {
     const Shape shape{int(state.range(0)), int(state.range(1)), int(state.range(2))};
     ViewBench bench(shape, kMemory, state.range(3) != 0, int(state.range(4)));
-    DragSteps(state, bench, shape);
+    DragSteps(state, bench, shape, kMemory);
 }
 BENCHMARK(BM_DragInMemory)
     ->ArgNames({"width", "height", "slices", "rotated", "view"})

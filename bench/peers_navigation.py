@@ -97,6 +97,16 @@ def main():
         print(f"  {name:8}: engine {e:.0f} us, NavigateTo {n:.0f} us = {n / FRAME_US:.2f} frames of 60 Hz")
     print(f"  general pose: scipy map_coordinates(order=1) of the three planes {scipy_us:.0f} us, "
           f"scipy / engine {scipy_us / engine(7, 2, 0):.1f}")
+    for pose, degrees in ((3, 10), (1, 30)):
+        print(f"turned coronal and sagittal rows, 512^3 16-bit in the page store, {degrees} deg "
+              f"about z, beside every page read whole (the road before) from the same store:")
+        for paged, name in ((1, "crossed rows"), (2, "crossed rows or copy columns")):
+            whole = ours[f"BM_TurnedFromWholePages/pose:{pose}/paged:{paged}/real_time"]
+            key = f"BM_ResliceEngine/planes:6/pose:{pose}/paged:{paged}/real_time"
+            b = next(r for r in results if r["name"] == key)
+            print(f"  {name:30}: {ours[key]:.0f} us, whole pages {whole:.0f} us "
+                  f"({whole / ours[key]:.1f} x faster), "
+                  f"{b['MiB_read']:.0f} MiB read of {512 ** 3 * 2 / 2 ** 20:.0f}")
     print(f"three planes, 512^3 16-bit in the page store: pread pass {pread:.0f} us")
     for pose, name in ((0, "straight"), (1, "about z")):
         e, n = engine(7, pose, 1), navigate(pose, 1)

@@ -74,8 +74,9 @@ def show(results, label, frames):
             continue
         source = int(b["name"].split("source:")[1].split("/")[0])
         p95 = b["p95_frames"]
+        read = f", {b['MiB_read_per_step']:.0f} MiB read a step" if "MiB_read_per_step" in b else ""
         print(f"  {label}{SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms"
-              f" = {p95:.2f} frames (target {frames(source)}), zoom {b['zoom_pct']:.0f} %")
+              f" = {p95:.2f} frames (target {frames(source)}), zoom {b['zoom_pct']:.0f} %{read}")
 
 
 def main():
@@ -96,7 +97,8 @@ def main():
             side = b["name"].split("side:")[1].split("/")[0]
             source = int(b["name"].split("source:")[1].split("/")[0])
             made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
-                    if "fill_ms" in b else "")
+                    if "copy_ms" in b else
+                    f"; volume made and filled {b['fill_ms']:.0f} ms" if "fill_ms" in b else "")
             print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
                   f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames, zoom {b['zoom_pct']:.0f} %{made}")
     print("in memory, other shapes:")
@@ -108,10 +110,19 @@ def main():
             target = 2 if args["rotated"] != "0" else 1
             print(f"  {what:28}: p50 {b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms = "
                   f"{b['p95_frames']:.2f} frames (target {target}), zoom {b['zoom_pct']:.0f} %")
+    print("the same step with the view turned about z (two frames from the page store):")
+    for b in results:
+        if b["name"].startswith("BM_TurnedDragStep/"):
+            source = int(b["name"].split("source:")[1].split("/")[0])
+            degrees = b["name"].split("degrees:")[1].split("/")[0]
+            read = (f", {b['MiB_read_per_step']:.0f} MiB read a step"
+                    if "MiB_read_per_step" in b else "")
+            print(f"  {degrees:>3} deg {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
+                  f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames{read}")
     loops = next((b for b in results if b["name"].startswith("BM_ThreePlanesByLoops")), None)
     for b in results:
         if not b["name"].startswith(("BM_DragMoveToRepaint/", "BM_DragStepBySide/",
-                                     "BM_DragInMemory/")):
+                                     "BM_DragInMemory/", "BM_TurnedDragStep/")):
             print(f"  {b['name']}: {b['real_time']:.1f} {b['time_unit']}")
     if loops:
         # The machine's load moves every figure; over the plain loops of the same run it moves less.
@@ -127,12 +138,19 @@ def main():
         return
     try:
         command = ["sh", "-c", 'echo $$ >"$1/cgroup.procs" && shift && exec "$@"', "sh", group,
-                   program, "--benchmark_format=json", "--benchmark_filter=BM_DragMoveToRepaint/.*source:[12]"]
+                   program, "--benchmark_format=json", "--benchmark_filter=(BM_DragMoveToRepaint|BM_TurnedDragStep)/.*source:[12]"]
         code, capped = run(command)
         peak, kills = group_record(group)
         print(f"under a cap of {CAP / 2**20:.0f} MiB (a third of the volume): status {code}, "
               f"{kills} killed, highest use {peak / 2**20:.0f} MiB")
         show(capped, "capped, ", lambda s: 3)
+        for b in capped:
+            if b["name"].startswith("BM_TurnedDragStep/"):
+                source = int(b["name"].split("source:")[1].split("/")[0])
+                degrees = b["name"].split("degrees:")[1].split("/")[0]
+                print(f"  capped, turned {degrees:>2} deg, {SOURCES[source]:32}: p50 "
+                      f"{b['p50_ms']:6.1f} ms, p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} "
+                      f"frames, {b['MiB_read_per_step']:.0f} MiB read a step")
     finally:
         os.rmdir(group)
 

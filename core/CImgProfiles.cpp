@@ -15,6 +15,7 @@
 #include "core/CImg.h"
 #include "core/angles.h"
 #include "core/image_rotation_conventions.h"
+#include "core/turned_line_reach.h"
 
 namespace {
 
@@ -136,6 +137,19 @@ void RotatedRowColumn(const CImg<T, U>& image, double angle, int x, int y, T* ro
         sampler.Sample(TurnedLine(angle + 270.0, x, y, cx, cy, cy, h), columnOut, interpolate);
 }
 
+// The pixels within `margin` of positions first ... last, inside [0, limit).
+PixelSpan SpanOf(float first, float last, int32_t limit) {
+    // Two for the running sums' rounding, one for the interpolation's second neighbour.
+    constexpr float kMargin = 3.0f;
+    const float low = std::min(first, last) - kMargin, high = std::max(first, last) + kMargin;
+    PixelSpan span;
+    if (high < 0.0f || low > static_cast<float>(limit)) return span;
+    span.first = std::max(0, static_cast<int32_t>(std::max(low, 0.0f)));
+    span.last =
+        std::min(limit - 1, static_cast<int32_t>(std::min(high, static_cast<float>(limit))));
+    return span;
+}
+
 // The band [start, end) of `width` lines centred on `centre` within [0, limit).
 std::pair<int, int> Band(int centre, int width, int limit) {
     int start = centre - width / 2, end = start + width;
@@ -188,6 +202,27 @@ private:
 };
 
 }  // namespace
+
+TurnedLineReach RotatedLineReach(double angle, int x, int y, int32_t pixels, int32_t height,
+                                 bool column) {
+    angle = NormalizeDegrees(angle);
+    TurnedLineReach reach;
+    if (pixels <= 0 || height <= 0) return reach;
+    if (angle < 0.001 || angle > 360.0 - 0.001) {
+        // Read as it lies (see RotatedRowColumn).
+        reach.rows = column ? PixelSpan{0, height - 1} : PixelSpan{y, y};
+        reach.columns = column ? PixelSpan{x, x} : PixelSpan{0, pixels - 1};
+        return reach;
+    }
+    const float cx = ImageCentre(pixels), cy = ImageCentre(height);
+    const int32_t count = column ? height : pixels;
+    const Line line = column ? TurnedLine(angle + 270.0, x, y, cx, cy, cy, count)
+                             : TurnedLine(angle, x, y, cx, cy, cx, count);
+    const auto steps = static_cast<float>(count - 1);
+    reach.columns = SpanOf(line.x, line.x + steps * line.stepX, pixels);
+    reach.rows = SpanOf(line.y, line.y + steps * line.stepY, height);
+    return reach;
+}
 
 template <class T, class U>
 int CImg<T, U>::GetLineProfile(const POINT* first, const POINT* second, float* out,

@@ -160,11 +160,18 @@ int MemManager::ReadColumns(int32_t x, uint32_t elementBytes, int32_t first, int
     return columnsAt_.load() == at && writes_.load() == at;
 }
 
+uint64_t MemManager::BytesRead() const {
+    return bytesRead_.load() + (columns_ ? columns_->BytesRead() : 0);
+}
+
 int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
                               char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
     // Counted before the bytes change, so that a reader of the column copy sees it either way.
-    if (toFile) ++writes_;
+    if (toFile)
+        ++writes_;
+    else
+        bytesRead_.fetch_add(length, std::memory_order_relaxed);
     while (length > 0) {
         const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)
                                     : pread(hMapping, bytes, length, offset);

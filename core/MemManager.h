@@ -74,6 +74,9 @@ public:
     int ReadColumns(int32_t x, uint32_t elementBytes, int32_t first, int32_t count, void* buffer);
     int Close();
     void Release() { Close(); }
+    // Bytes read from the page file and its column copy since the store was made: what a cut
+    // cost in reads, for the caller that weighs one road against another.
+    uint64_t BytesRead() const;
 
     // The bytes of a whole page, or of blockCount granularity blocks from firstBlock (both 0 for
     // the whole page), shared with every other view of the page: read from the file as needed
@@ -117,6 +120,7 @@ private:
     // current while the two agree.
     std::atomic<uint64_t> writes_{0};
     std::atomic<uint64_t> columnsAt_{UINT64_MAX};
+    std::atomic<uint64_t> bytesRead_{0};
 };
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.

@@ -16,6 +16,7 @@ public:
     // column or slices outside the copy, or a failed read.
     int Read(int32_t x, int32_t first, int32_t count, void* buffer);
     uint32_t ElementBytes() const { return elementBytes_; }
+    uint64_t BytesRead() const { return file_.BytesRead(); }
 
 private:
     MemManager file_;

@@ -10,6 +10,8 @@
 #include "core/band_pool.h"
 #include "core/oblique_plane.h"
 #include "core/point_rotation.h"
+#include "core/turned_line_reach.h"
+#include "document/engine/crossed_slice_rows.h"
 #include "document/engine/reslice_request.h"
 #include "document/engine/slice_rows.h"
 #include "document/engine/worker_status.h"
@@ -21,6 +23,7 @@ constexpr int kStopped = WorkerStatus::kEndStopped;
 constexpr int kFailed = 1;
 // Slices a band of the pool cuts: enough to outweigh taking a band, few enough to spread.
 constexpr int kSlicesPerBand = 8;
+constexpr int kCrossedSlicesPerBand = 16;
 
 // The source as the cutting loops see it: rows of rowSamples samples of `bytes` bytes.
 struct Source {
@@ -108,12 +111,37 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
     // Straight from the page store, a coronal plane alone needs one row of each page, not pages.
     const bool rowsOnly = source.pages != nullptr && angle == 0.0f && request.slabThickness < 2 &&
                           !(request.planes & kPlaneSagittal);
-    // Rows copied whole cost less than waking the pool: they stay on this thread.
-    const int band =
-        inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first) : kSlicesPerBand;
+    // Turned, from the page store: only what the turned row and column cross is read.
+    const bool crossed = source.pages != nullptr && angle != 0.0f && request.slabThickness < 2 &&
+                         source.samples == 1;
+    TurnedLineReach rowReach, columnReach;
+    if (crossed) {
+        int x = request.x, y = request.y;
+        RotatePointInImage(&x, &y, request.x, request.y, angle, request.sliceWidth,
+                           request.sliceHeight);
+        // Outside the slice the sampler cuts nothing, so nothing is read.
+        if (x >= 0 && y >= 0 && y < source.height && x < source.rowSamples) {
+            if (request.planes & kPlaneCoronal)
+                rowReach = RotatedLineReach(angle, x, y, source.rowSamples, source.height, false);
+            if (request.planes & kPlaneSagittal)
+                columnReach = RotatedLineReach(angle, x, y, source.rowSamples, source.height, true);
+        }
+    }
+    // Rows copied whole cost less than waking the pool: they stay on this thread. Crossed
+    // columns come from the copy for a band of slices in one read each.
+    const int band = inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first)
+                     : crossed                                     ? kCrossedSlicesPerBand
+                                                                   : kSlicesPerBand;
     BandPool::Shared().Run(last - first, band, [&](int b0, int b1) {
         std::optional<SliceRows> slices;
-        if (!inPlace && !rowsOnly) slices.emplace(source.volume, source.pages, source.height);
+        std::optional<CrossedSliceRows> crossedRows;
+        if (crossed) {
+            crossedRows.emplace(*source.pages, source.height, uint32_t(source.bytes), rowReach,
+                                columnReach);
+            crossedRows->BeginSlices(first + b0, first + b1);
+        } else if (!inPlace && !rowsOnly) {
+            slices.emplace(source.volume, source.pages, source.height);
+        }
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {
                 code.store(kStopped);
@@ -140,7 +168,7 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
                 }
                 continue;
             }
-            uint8_t** rows = slices->Load(i);
+            uint8_t** rows = crossed ? crossedRows->Load(i) : slices->Load(i);
             if (rows == nullptr) {
                 code.store(kFailed);
                 return;

@@ -5,6 +5,7 @@
 
 #include "core/CImg.h"
 #include "core/point_rotation.h"
+#include "core/turned_line_reach.h"
 #include "tests/core/test_images.h"
 
 using tq::test::MakeImage;
@@ -342,4 +343,36 @@ TEST(RotatePointInImage, TurnsBackByTheAngle) {
     EXPECT_EQ(RotatePointInImage(&x, &y, 0, 0, 270.0f, 5, 3), 0);
     EXPECT_EQ(x, 3);
     EXPECT_EQ(y, -1);
+}
+
+// Every pixel outside a turned line's reach poisoned: the line comes out the same, so the
+// sampler reads nothing beyond the reach; and at a small turn the reach is a narrow band.
+TEST(RotatedLineReach, CoversEveryPixelTheTurnedRowOrColumnReadsAndNoMore) {
+    constexpr int kW = 61, kH = 47;
+    const Img16 image = MakeImage<unsigned short>(kW, kH, tq::test::Scrambled);
+    const double angles[] = {0.0005, 3, 30, 45, 89.9, 90, 137, 180, 200, 270, 333, 359.9995};
+    const int points[][2] = {{0, 0}, {30, 23}, {kW - 1, kH - 1}, {5, 40}};
+    for (const double angle : angles)
+        for (const auto& p : points)
+            for (const bool column : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << angle << " (" << p[0] << "," << p[1] << ") " << column);
+                const TurnedLineReach reach = RotatedLineReach(angle, p[0], p[1], kW, kH, column);
+                Img16 poisoned = MakeImage<unsigned short>(kW, kH, tq::test::Scrambled);
+                for (int r = 0; r < kH; ++r)
+                    for (int c = 0; c < kW; ++c)
+                        if (r < reach.rows.first || r > reach.rows.last ||
+                            c < reach.columns.first || c > reach.columns.last)
+                            poisoned.rows[r][c] = 65535;
+                for (const int interpolate : {0, 1}) {
+                    const Lines clean = RowColumn(image, angle, p[0], p[1], interpolate);
+                    const Lines seen = RowColumn(poisoned, angle, p[0], p[1], interpolate);
+                    EXPECT_EQ(column ? seen.column : seen.row, column ? clean.column : clean.row);
+                }
+            }
+    const TurnedLineReach narrow = RotatedLineReach(3, 30, 23, kW, kH, false);
+    EXPECT_LE(narrow.rows.Count(), int(kW * std::sin(3 * kPi / 180)) + 8);
+    EXPECT_EQ(narrow.columns.Count(), kW);
+    const TurnedLineReach steep = RotatedLineReach(3, 30, 23, kW, kH, true);
+    EXPECT_LE(steep.columns.Count(), int(kH * std::sin(3 * kPi / 180)) + 8);
 }

@@ -1,9 +1,14 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <set>
+#include <string>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 #include "display/engine/ImageWindowModel.h"
 #include "document/engine/worker_status.h"
@@ -146,18 +151,34 @@ TEST_F(NavigationTest, DeleteContentsJoinsTheWorker) {
     EXPECT_EQ(stateAfter, 91);
 }
 
+// Whether the kernel still lists thread `tid` of this process.
+bool ThreadLives(pid_t tid) {
+    return std::filesystem::exists("/proc/self/task/" + std::to_string(tid));
+}
+
 TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
     LoadInMemory();
     std::set<std::thread::id> cutters;
-    doc.beforeReslice = [&cutters] { cutters.insert(std::this_thread::get_id()); };
+    std::atomic<pid_t> cutter{0};
+    doc.beforeReslice = [&cutters, &cutter] {
+        cutters.insert(std::this_thread::get_id());
+        cutter.store(pid_t(syscall(SYS_gettid)));
+    };
     for (int z = 1; z <= 4; ++z) ASSERT_EQ(doc.NavigateTo(3, 4, z, 0, 255, 0), 1);
     EXPECT_EQ(cutters.size(), 1u);
     EXPECT_EQ(cutters.count(std::this_thread::get_id()), 0u);
+    EXPECT_TRUE(ThreadLives(cutter.load())) << "kept between navigations";
     // Freeing the plane buffers ends the worker; the next navigation has one again.
     doc.FreePlaneBuffers(1, 1, 1);
+    EXPECT_FALSE(ThreadLives(cutter.load())) << "joined with the buffers it cut into";
     doc.iUpdateMask = 7;
     ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
     EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
+    // Clearing the volume leaves no thread of the reslicer behind.
+    const pid_t second = cutter.load();
+    EXPECT_TRUE(ThreadLives(second));
+    doc.ClearDocument(1, 1, 0);
+    EXPECT_FALSE(ThreadLives(second));
 }
 
 TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -272,6 +273,73 @@ TEST_F(ResliceWorkerTest, TurnAboutZFromMemoryAndPagesIsTheTurnedSliceAndItsTurn
     ASSERT_EQ(Reslice(disk, d, 16, 17, 19).result, 1);
     ASSERT_EQ(GetRotationAngleZ(disk.pose, &degrees), 0);
     ExpectTurnedPlanes<uint16_t>(d, degrees, 16, 17, 19, Value16);
+    // Nearly a quarter turn, the turned row's few columns come from the column copy.
+    ASSERT_EQ(pages16.BuildColumns(2), 1);
+    disk.pose = TurnAboutZ(-85);
+    Planes c(kW, 2);
+    ASSERT_EQ(Reslice(disk, c, 16, 17, 19).result, 1);
+    ASSERT_EQ(GetRotationAngleZ(disk.pose, &degrees), 0);
+    ExpectTurnedPlanes<uint16_t>(c, degrees, 16, 17, 19, Value16);
+}
+
+// Turned about z, a page store's coronal and sagittal rows come from the rows (and, with the
+// column copy, the columns) the turned lines cross: the planes are the cut from memory, and the
+// bytes read are a band around the cursor at small turns and never more than every slice.
+TEST_F(ResliceWorkerTest, TurnedRowsFromPagesReadOnlyWhatTheTurnedLinesCross) {
+    constexpr int kSide = 256, kSlices = 8;
+    VolumeBuffer memoryVolume;
+    tq::test::FillVolume8(memoryVolume, kSide, kSide, kSlices);
+    constexpr int kBoth = kPlaneCoronal | kPlaneSagittal;
+    const struct {
+        bool copy;
+        float degrees;
+        int planes;
+        double most;  // bytes read, as a share of the slices' rows
+    } cases[] = {
+        {false, 5, kPlaneCoronal, 0.15},   {false, 5, kBoth, 1.0},
+        {false, 95, kPlaneSagittal, 0.15}, {true, 5, kBoth, 0.3},
+        {true, -85, kBoth, 0.3},           {true, 185, kBoth, 0.3},
+        {true, 20, kPlaneSagittal, 0.45},  {true, 45, kBoth, 0.9},
+        {true, 120, kBoth, 1.0},           {true, 60, kBoth, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.copy << ", " << c.degrees << ", " << c.planes);
+        MemManager pages;
+        ASSERT_TRUE(tq::test::FillPages(pages, kSide, kSide, kSlices, 1, folder.path().string()));
+        if (c.copy) {
+            ASSERT_EQ(pages.BuildColumns(1), 1);
+        }
+        std::vector<uint8_t> planes[2][2];
+        for (int from = 0; from < 2; ++from) {
+            ResliceRequest request;
+            if (from == 0)
+                request.volume = &memoryVolume;
+            else
+                request.pages = &pages;
+            std::atomic<int32_t> status{0};
+            for (auto& plane : planes[from]) plane.assign(size_t(kSide) * kSlices, 0xAB);
+            request.x = 100;
+            request.y = 140;
+            request.z = 3;
+            request.pose = TurnAboutZ(c.degrees);
+            request.planes = c.planes;
+            request.planeXZ = planes[from][0].data();
+            request.planeZY = planes[from][1].data();
+            request.sliceWidth = request.sliceHeight = kSide;
+            request.slicesLoaded = kSlices;
+            request.status = &status;
+            const uint64_t before = pages.BytesRead();
+            ASSERT_EQ(ResliceRotatedPart(request, 0), 1);
+            if (from == 1) {
+                const double share =
+                    double(pages.BytesRead() - before) / (double(kSlices) * kSide * pages.stride);
+                EXPECT_LE(share, c.most);
+                EXPECT_GT(share, 0.0);
+            }
+        }
+        EXPECT_EQ(planes[1][0], planes[0][0]);
+        EXPECT_EQ(planes[1][1], planes[0][1]);
+    }
 }
 
 TEST_F(ResliceWorkerTest, AnAngleWithinATenThousandthOfADegreeOfAWholeTurnLeavesTheSliceUnturned) {
