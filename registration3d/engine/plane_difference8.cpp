@@ -154,6 +154,112 @@ bool WhollyInterior(const PlaneSteps& s, const VolumeBuffer& v, int w, int h) {
     return total;
 }
 
+// GCC 12's 512-bit conversions start from deliberately undefined registers and then warn that
+// they may be used uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// The same as EightRows for sixteen rows, where the processor has 512-bit vectors: half the
+// instructions a sample, and room in the registers for all the lanes' positions.
+[[gnu::target("avx512f")]] inline __m512 Combine(__m256 low, __m256 high) {
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castps_pd(_mm512_castps256_ps512(low)),
+                                               _mm256_castps_pd(high), 1));
+}
+
+[[gnu::target("avx512f")]] inline __m512i Truncate(__m512d low, __m512d high) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvttpd_epi32(low)),
+                              _mm512_cvttpd_epi32(high), 1);
+}
+
+[[gnu::target("avx512f")]] inline __m512 Fraction16(__m512d low, __m512d high, __m512i i) {
+    const __m256 a =
+        _mm512_cvtpd_ps(_mm512_sub_pd(low, _mm512_cvtepi32_pd(_mm512_castsi512_si256(i))));
+    const __m256 b =
+        _mm512_cvtpd_ps(_mm512_sub_pd(high, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(i, 1))));
+    return Combine(a, b);
+}
+
+[[gnu::target("avx512f")]] inline __m512 Mix16(__m512i p, __m512i q, __m512 f) {
+    return _mm512_add_ps(_mm512_cvtepi32_ps(p),
+                         _mm512_mul_ps(f, _mm512_cvtepi32_ps(_mm512_sub_epi32(q, p))));
+}
+
+// Mix16 of the two voxels in a gathered word's upper bytes.
+[[gnu::target("avx512f")]] inline __m512 MixWord(__m512i word, __m512 f) {
+    return Mix16(_mm512_and_si512(_mm512_srli_epi32(word, 16), _mm512_set1_epi32(0xFF)),
+                 _mm512_srli_epi32(word, 24), f);
+}
+
+[[gnu::target("avx512f")]] uint64_t SixteenRows(const PlaneSteps& s, const VolumeBuffer& target,
+                                                const uint8_t* const referenceRows[16],
+                                                int referenceRowLeft, int w, int j) {
+    const void* base = target.data;
+    const int stride = target.stride, slice = target.stride * target.height;
+    const __m512i strideV = _mm512_set1_epi32(stride), sliceV = _mm512_set1_epi32(slice);
+    const __m512i before = _mm512_set1_epi32(-2);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const __m512d ux = _mm512_set1_pd(s.ux), uy = _mm512_set1_pd(s.uy), uz = _mm512_set1_pd(s.uz);
+    __m512i squares = _mm512_setzero_si512();
+    alignas(16) uint8_t upper[64], lower[64];
+    for (int it = 0; it < w; it += kTileWidth) {
+        alignas(64) double sx[16], sy[16], sz[16];
+        for (int m = 0; m < 16; ++m) {
+            sx[m] = s.x0 + it * s.ux + (j + m) * s.vx;
+            sy[m] = s.y0 + it * s.uy + (j + m) * s.vy;
+            sz[m] = s.z0 + it * s.uz + (j + m) * s.vz;
+        }
+        __m512d xl = _mm512_load_pd(sx), xh = _mm512_load_pd(sx + 8);
+        __m512d yl = _mm512_load_pd(sy), yh = _mm512_load_pd(sy + 8);
+        __m512d zl = _mm512_load_pd(sz), zh = _mm512_load_pd(sz + 8);
+        const int tileEnd = std::min(it + kTileWidth, w);
+        for (int from = it; from < tileEnd; from += 8) {
+            const int count = std::min(8, tileEnd - from);
+            const bool whole = referenceRowLeft - from >= 8;
+            ReferenceColumns(referenceRows, from, count, whole, upper);
+            ReferenceColumns(referenceRows + 8, from, count, whole, lower);
+            for (int c = 0; c < count; ++c) {
+                const __m512i ix = Truncate(xl, xh), iy = Truncate(yl, yh), iz = Truncate(zl, zh);
+                const __m512 fx = Fraction16(xl, xh, ix);
+                const __m512 fy = Fraction16(yl, yh, iy);
+                const __m512 fz = Fraction16(zl, zh, iz);
+                const __m512i at =
+                    _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(iz, sliceV),
+                                                      _mm512_mullo_epi32(iy, strideV)),
+                                     _mm512_add_epi32(ix, before));
+                const __m512i w00 = _mm512_i32gather_epi32(at, base, 1);
+                const __m512i w01 = _mm512_i32gather_epi32(_mm512_add_epi32(at, strideV), base, 1);
+                const __m512i w10 = _mm512_i32gather_epi32(_mm512_add_epi32(at, sliceV), base, 1);
+                const __m512i w11 = _mm512_i32gather_epi32(
+                    _mm512_add_epi32(at, _mm512_add_epi32(sliceV, strideV)), base, 1);
+                const __m512 a00 = MixWord(w00, fx), a01 = MixWord(w01, fx), a10 = MixWord(w10, fx),
+                             a11 = MixWord(w11, fx);
+                const __m512 b0 = _mm512_add_ps(a00, _mm512_mul_ps(fy, _mm512_sub_ps(a01, a00)));
+                const __m512 b1 = _mm512_add_ps(a10, _mm512_mul_ps(fy, _mm512_sub_ps(a11, a10)));
+                const __m512i value = _mm512_cvttps_epi32(_mm512_add_ps(
+                    _mm512_add_ps(b0, _mm512_mul_ps(fz, _mm512_sub_ps(b1, b0))), half));
+                const __m128i bytes = _mm_unpacklo_epi64(
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(upper + c * 8)),
+                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(lower + c * 8)));
+                const __m512i d = _mm512_sub_epi32(value, _mm512_cvtepu8_epi32(bytes));
+                squares = _mm512_add_epi32(squares, _mm512_mullo_epi32(d, d));
+                xl = _mm512_add_pd(xl, ux);
+                xh = _mm512_add_pd(xh, ux);
+                yl = _mm512_add_pd(yl, uy);
+                yh = _mm512_add_pd(yh, uy);
+                zl = _mm512_add_pd(zl, uz);
+                zh = _mm512_add_pd(zh, uz);
+            }
+        }
+    }
+    alignas(64) uint32_t lanes[16];
+    _mm512_store_si512(lanes, squares);
+    uint64_t total = 0;
+    for (const uint32_t v : lanes) total += v;
+    return total;
+}
+
+#pragma GCC diagnostic pop
+
 bool Suits(const PlaneDifference8& job) {
     const VolumeBuffer* t = job.target;
     const VolumeBuffer* r = job.reference;
@@ -181,9 +287,17 @@ bool PlaneSquaredSum8(const PlaneDifference8& job, uint8_t* scratch, uint64_t& s
     const int rowLeft = r.width - job.x0;
     uint64_t total = 0;
     int j = 0;
+    const uint8_t* rows[16];
+    const auto take = [&](int count) {
+        for (int m = 0; m < count; ++m) rows[m] = r.Row8(job.z, job.y0 + j + m) + job.x0;
+    };
+    if (__builtin_cpu_supports("avx512f"))
+        for (; j + 16 <= job.height; j += 16) {
+            take(16);
+            total += SixteenRows(s, t, rows, rowLeft, job.width, j);
+        }
     for (; j + 8 <= job.height; j += 8) {
-        const uint8_t* rows[8];
-        for (int m = 0; m < 8; ++m) rows[m] = r.Row8(job.z, job.y0 + j + m) + job.x0;
+        take(8);
         total += EightRows(s, t, rows, rowLeft, job.width, j);
     }
     if (j < job.height) {
