@@ -5,8 +5,8 @@ and errors:
   elastix's two Euler set-ups (adaptive stochastic gradient descent and Powell, 3 levels); target:
   faster than the faster set-up's own optimisation time, errors no larger.
 - 2D: a 512^2 pair turned 4 degrees and shifted (5.3, -3.7) px; cRigidReg beside OpenCV's
-  findTransformECC (Euclidean, 200 iterations, 1e-6, one thread); target: within 1.5 x ECC's
-  time, errors within 0.05 px / 0.05 degrees.
+  findTransformECC (Euclidean, 200 iterations, 1e-6, one thread), each the best of three runs;
+  target: within 1.5 x ECC's time, errors within 0.05 px / 0.05 degrees.
 - Views of a 256^3 preview through a turned pose: mode 0 within one 60 Hz frame and 1.2 x
   ResliceRotated; mode 1 at least 10 x faster than scipy affine_transform + numpy max.
 Errors of both sides alike: the angle of the residual rotation and the distance of the mapped
@@ -223,20 +223,23 @@ def main():
         cv2.setNumThreads(1)
         warp = np.eye(2, 3, dtype=np.float32)
         criteria = (cv2.TERM_CRITERIA_COUNT | cv2.TERM_CRITERIA_EPS, 200, 1e-6)
-        best_ecc = float('inf')
+        ecc_times = []
         for _ in range(3):
             w = warp.copy()
             start = time.perf_counter()
             _, w = cv2.findTransformECC(ref512.astype(np.float32), tar512.astype(np.float32), w,
                                         cv2.MOTION_EUCLIDEAN, criteria, None, 1)
-            best_ecc = min(best_ecc, time.perf_counter() - start)
+            ecc_times.append(time.perf_counter() - start)
+        best_ecc = min(ecc_times)
         ecc_angle = np.degrees(np.arctan2(w[1, 0], w[0, 0]))
         ecc_mid = w[:, :2] @ centre + w[:, 2]
         tq_mid = tq_map(b2['angle'], b2['sx'], b2['sy'], centre)
-        print('2D 512^2: Tarvel %.1f ms, angle err %.4f deg, centre err %.4f px; ECC %.1f ms, '
-              'angle err %.4f deg, centre err %.4f px; Tarvel/ECC time %.2f (target <= 1.5)'
-              % (b2['real_time'], abs(b2['angle'] - angle), np.linalg.norm(tq_mid - true_mid),
-                 best_ecc * 1000, abs(-ecc_angle - angle), np.linalg.norm(ecc_mid - true_mid),
+        print('2D 512^2: Tarvel %.1f ms (mean %.1f), angle err %.4f deg, centre err %.4f px; '
+              'ECC %.1f ms (mean %.1f), angle err %.4f deg, centre err %.4f px; Tarvel/ECC time %.2f '
+              '(target <= 1.5)'
+              % (b2['real_time'], b2['mean_ms'], abs(b2['angle'] - angle),
+                 np.linalg.norm(tq_mid - true_mid), best_ecc * 1000, np.mean(ecc_times) * 1000,
+                 abs(-ecc_angle - angle), np.linalg.norm(ecc_mid - true_mid),
                  b2['real_time'] / (best_ecc * 1000)))
 
         # Views of the 256^3 preview.

@@ -10,9 +10,7 @@
 #include "core/band_pool.h"
 #include "core/plane_bands.h"
 
-namespace {
-
-PlaneSteps StepsOf(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
+PlaneSteps ObliquePlaneSteps(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h,
                    const float* centreColumn, const float* centreRow, float su, float sv,
                    const vec3* shift) {
     u.Normalize();
@@ -42,6 +40,8 @@ PlaneSteps StepsOf(const VolumeBuffer& vol, vec3 c, vec3 u, vec3 v, int w, int h
     }
     return s;
 }
+
+namespace {
 
 // The grid indices of an axis of n voxels whose first lies at `offset` (truncated). The bounds,
 // formed in single precision, never reach past the buffer, even where that precision cannot
@@ -113,7 +113,7 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     if (w <= 0 || j1 <= j0) return 1;
     const int spv = vol->samplesPerVoxel == 3 ? 3 : 1;
     PlaneGrid g;
-    const PlaneSteps steps = StepsOf(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
+    const PlaneSteps steps = ObliquePlaneSteps(*vol, c, u, v, w, h, centreColumn, centreRow, su, sv, shift);
     if (!GridOf(*vol, steps, w, spv, interpolate != 0, g)) {
         const size_t row = size_t(w) * size_t(spv);
         std::memset(out + size_t(j0) * row, 0, sizeof(T) * row * size_t(j1 - j0));

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/VolumeBuffer.h"
+#include "core/plane_grid.h"
 #include "core/vec3.h"
 #include "platform/win_types.h"
 
@@ -23,6 +24,12 @@ int SampleObliquePlane16(const VolumeBuffer* volume, vec3 centre, vec3 axisU, ve
                          uint16_t* out, const SIZE* size, const float* centreColumn,
                          const float* centreRow, float stepU, float stepV, int interpolate,
                          const vec3* shift);
+
+// Where those samplers put pixel (i, j) of the plane, in grid voxels: callers that sample the
+// same plane their own way start from exactly the same positions.
+PlaneSteps ObliquePlaneSteps(const VolumeBuffer& volume, vec3 centre, vec3 axisU, vec3 axisV,
+                             int w, int h, const float* centreColumn, const float* centreRow,
+                             float stepU, float stepV, const vec3* shift);
 
 // Rows [firstRow, endRow) of the same plane, on the calling thread: out is the whole plane's
 // buffer, and the rows hold exactly what the whole plane's sampling puts there. Callers that cut

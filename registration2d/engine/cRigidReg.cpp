@@ -1,5 +1,7 @@
 #include "registration2d/engine/cRigidReg.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -56,7 +58,7 @@ template <class T>
 bool TransformCompare(double& sum, int& count, const T* target, const T* reference,
                       const RegImageGeometry& tg, const RegImageGeometry& rg, float shiftX,
                       float shiftY, float angle, float scaleX, float scaleY, int x0, int y0,
-                      int width, int height) {
+                      int width, int height, const uint32_t* quads = nullptr) {
     const int spp = tg.samplesPerPixel;
     if (spp != rg.samplesPerPixel || (spp != 1 && (spp <= 0 || spp % 4 != 0))) return false;
     try {
@@ -91,6 +93,8 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 Rows8Walk walk;
                 walk.target = target;
                 walk.targetStride = tStride;
+                walk.quads = quads;
+                walk.quadStride = size_t(std::max(1, tg.width - 1));
                 walk.lastX = lastX;
                 walk.lastY = lastY;
                 walk.referenceStride = rStride;
@@ -135,8 +139,11 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 rowCounts[size_t(r)] = rowCount;
             }
         };
+        // One core compares a display-sized region in well under a millisecond; below a
+        // million samples, waiting at every evaluation for a worker that a busy system has set
+        // aside costs more than sharing the rows gains.
         constexpr int kBandRows = 16;
-        if (int64_t(rows) * width * spp < (int64_t(1) << 14))
+        if (int64_t(rows) * width * spp < (int64_t(1) << 20))
             sumRows(0, rows);
         else
             BandPool::Shared().Run(rows, kBandRows, sumRows);
@@ -152,8 +159,45 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
     }
 }
 
+// The squared differences of n 8-bit samples, summed exactly, sixteen at a time.
+uint64_t IntegerSquaredSum(const uint8_t* a, const uint8_t* b, unsigned n) {
+    uint64_t total = 0;
+    unsigned k = 0;
+    const __m128i zero = _mm_setzero_si128();
+    // Each 32-bit lane takes two squares (at most 2 x 255^2) per step: 4096 steps stay below 2^31.
+    while (n - k >= 16) {
+        const unsigned steps = std::min((n - k) / 16, 4096u);
+        __m128i lanes = _mm_setzero_si128();
+        for (unsigned s = 0; s < steps; ++s, k += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + k));
+            const __m128i dLow = _mm_sub_epi16(_mm_unpacklo_epi8(x, zero), _mm_unpacklo_epi8(y, zero));
+            const __m128i dHigh = _mm_sub_epi16(_mm_unpackhi_epi8(x, zero), _mm_unpackhi_epi8(y, zero));
+            lanes = _mm_add_epi32(lanes, _mm_add_epi32(_mm_madd_epi16(dLow, dLow), _mm_madd_epi16(dHigh, dHigh)));
+        }
+        alignas(16) uint32_t part[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(part), lanes);
+        total += uint64_t(part[0]) + part[1] + part[2] + part[3];
+    }
+    for (; k < n; ++k) {
+        const int d = int(a[k]) - int(b[k]);
+        total += uint64_t(d * d);
+    }
+    return total;
+}
+
+uint64_t IntegerSquaredSum(const uint16_t* a, const uint16_t* b, unsigned n) {
+    uint64_t total = 0;
+    for (unsigned k = 0; k < n; ++k) {
+        const int64_t d = int64_t(a[k]) - int64_t(b[k]);
+        total += uint64_t(d * d);
+    }
+    return total;
+}
+
 template <class T>
 void SumSquared(float& result, const T* a, const T* b, unsigned n, bool mean) {
+    if (ExactSquaredSum(IntegerSquaredSum(a, b, n), n, mean, result)) return;
     float sum = 0.0f;
     for (unsigned k = 0; k < n; ++k) {
         const float d = float(int(a[k]) - int(b[k]));
@@ -246,6 +290,7 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
         w.target.reset();
         w.reference.reset();
     }
+    std::vector<uint32_t>().swap(w.quads);
     ResetWorking();
     if (!valid) {
         w.state = 1;
@@ -302,6 +347,15 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
     };
     copy(w.target.get(), target, targetWidth, targetHeight, targetSlices);
     copy(w.reference.get(), reference, referenceWidth, referenceHeight, referenceSlices);
+    // Without the memory for the packed neighbours the comparison reads the copy itself.
+    if (copyBytes == 1 && targetSlices == 1) {
+        try {
+            PackTargetQuads(w.target.get(), targetWidth, targetHeight, size_t(targetWidth),
+                            w.quads);
+        } catch (const std::bad_alloc&) {
+            std::vector<uint32_t>().swap(w.quads);
+        }
+    }
 
     w.targetWidth = targetWidth;
     w.targetHeight = targetHeight;
@@ -409,8 +463,11 @@ bool cRigidReg::Compare(double& sum, int& count, const uint8_t* target, const ui
                                      reinterpret_cast<const float*>(reference), tg, rg, shiftX,
                                      shiftY, angle, scaleX, scaleY, x0, y0, width, height);
     default:
-        return TransformCompare8(sum, count, target, reference, tg, rg, shiftX, shiftY, angle,
-                                 scaleX, scaleY, x0, y0, width, height);
+        // The packed neighbours describe the engine's own single-slice target only.
+        return TransformCompare(sum, count, target, reference, tg, rg, shiftX, shiftY, angle,
+                                scaleX, scaleY, x0, y0, width, height,
+                                target == w.target.get() && !w.quads.empty() ? w.quads.data()
+                                                                             : nullptr);
     }
 }
 
@@ -596,6 +653,15 @@ int cRigidReg::RegXYTS(std::string& log, float& shiftX, float& shiftY, float& an
     angle = out[2];
     scale = out[3];
     return result;
+}
+
+bool ExactSquaredSum(uint64_t exact, unsigned n, bool mean, float& result) {
+    // Single precision holds every whole number below 2^24, so while the squares add up to less
+    // than that, no partial sum of the one-by-one float addition is ever rounded.
+    if (exact >= (uint64_t(1) << 24)) return false;
+    const float sum = float(exact);
+    result = mean && n > 0 ? sum / float(n) : sum;
+    return true;
 }
 
 bool SumSquaredDiff8(float& result, const uint8_t* a, const uint8_t* b, unsigned n, bool mean) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/powell_minimizer.h"
 
@@ -129,6 +130,8 @@ private:
         uint8_t state = 0;
         std::unique_ptr<uint8_t[]> target;
         std::unique_ptr<uint8_t[]> reference;
+        // The 8-bit single-slice target's bilinear neighbours, packed for the vector walk.
+        std::vector<uint32_t> quads;
         int32_t targetWidth = 0, targetHeight = 0, targetSlices = 1;
         int32_t referenceWidth = 0, referenceHeight = 0, referenceSlices = 1;
         int32_t bytesPerSample = 0;
@@ -160,3 +163,7 @@ private:
 bool SumSquaredDiff8(float& result, const uint8_t* a, const uint8_t* b, unsigned n, bool mean);
 bool SumSquaredDiff16(float& result, const uint16_t* a, const uint16_t* b, unsigned n,
                       bool mean);
+// What SumSquaredDiff8 and SumSquaredDiff16 give for n squares whose exact whole-number sum is
+// `exact`, for callers that sum the squares their own way; false, with nothing written, when
+// that sum is too large for single precision to hold every partial sum (2^24 or more).
+bool ExactSquaredSum(uint64_t exact, unsigned n, bool mean, float& result);

@@ -2,80 +2,113 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
 namespace {
 
-// The upper gather takes a pixel's two upper target samples as the low bytes of a 32-bit word
-// and the lower gather its two lower samples as the high bytes, so that neither reads before the
-// picture's first byte or after its last; pixels outside the target are masked out of both. The
-// reference sample is the low byte of a word, or the high byte of the word three bytes earlier
-// near a row's end.
+// The reference samples of eight rows, `count` columns from `from`, laid out column after column
+// (eight bytes a column, one a row), so that a step along the rows loads its eight samples at
+// once. A whole block is transposed in registers; near a row's end only the samples within it
+// are read.
+[[gnu::target("avx2")]] void ReferenceColumns(const Rows8Walk& w, int from, int count,
+                                              uint8_t columns[64]) {
+    const uint8_t* at = w.reference + from;
+    if (size_t(from) + 8 <= w.rowBytesLeft) {
+        const auto row = [&](int m) {
+            return _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(at + size_t(m) * w.referenceStride));
+        };
+        const __m128i a0 = _mm_unpacklo_epi8(row(0), row(1)),
+                      a1 = _mm_unpacklo_epi8(row(2), row(3));
+        const __m128i a2 = _mm_unpacklo_epi8(row(4), row(5)),
+                      a3 = _mm_unpacklo_epi8(row(6), row(7));
+        const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
+        const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
+        auto* out = reinterpret_cast<__m128i*>(columns);
+        _mm_storeu_si128(out, _mm_unpacklo_epi32(b0, b2));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(b0, b2));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(b1, b3));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(b1, b3));
+        return;
+    }
+    for (int c = 0; c < count; ++c)
+        for (int m = 0; m < 8; ++m) columns[c * 8 + m] = at[size_t(m) * w.referenceStride + c];
+}
+
+// Without packed neighbours, the upper gather takes a pixel's two upper target samples as the
+// low bytes of a 32-bit word and the lower gather its two lower samples as the high bytes, so
+// that neither reads before the picture's first byte or after its last. Pixels outside the
+// target are masked out of every gather.
+template <bool kQuads>
 [[gnu::target("avx2")]] void SumRows8Avx2(const Rows8Walk& w, double sums[8], int counts[8]) {
     const auto* target = reinterpret_cast<const int*>(w.target);
-    const auto* reference = reinterpret_cast<const int*>(w.reference);
+    const auto* quads = reinterpret_cast<const int*>(w.quads);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
     // trunc(t) <= last exactly when t < last + 1, for t >= 0.
     const __m256 endX = _mm256_set1_ps(float(w.lastX + 1));
     const __m256 endY = _mm256_set1_ps(float(w.lastY + 1));
     const __m256 stepX = _mm256_set1_ps(w.stepX), stepY = _mm256_set1_ps(w.stepY);
-    const __m256i stride = _mm256_set1_epi32(int(w.targetStride));
+    const __m256i stride = _mm256_set1_epi32(int(kQuads ? w.quadStride : w.targetStride));
     const __m256i lowerOffset = _mm256_set1_epi32(int(w.targetStride) - 2);
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
-    const __m256i rows = _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                            _mm256_set1_epi32(int(w.referenceStride)));
     __m256 x = _mm256_loadu_ps(w.tx), y = _mm256_loadu_ps(w.ty);
     __m256d sumLow = _mm256_setzero_pd(), sumHigh = _mm256_setzero_pd();
     __m256i count = _mm256_setzero_si256();
-    for (int k = 0; k < w.width; ++k, x = _mm256_add_ps(x, stepX), y = _mm256_add_ps(y, stepY)) {
-        const __m256 inside = _mm256_and_ps(
-            _mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ), _mm256_cmp_ps(y, zero, _CMP_GT_OQ)),
-            _mm256_and_ps(_mm256_cmp_ps(x, endX, _CMP_LT_OQ), _mm256_cmp_ps(y, endY, _CMP_LT_OQ)));
-        if (_mm256_testz_ps(inside, inside)) continue;
-        const __m256i mask = _mm256_castps_si256(inside);
-        const __m256i i = _mm256_cvttps_epi32(x), j = _mm256_cvttps_epi32(y);
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i);
-        const __m256i upper =
-            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), target, at, mask, 1);
-        const __m256i lower = _mm256_mask_i32gather_epi32(
-            _mm256_setzero_si256(), target, _mm256_add_epi32(at, lowerOffset), mask, 1);
-        const __m256 t00 = _mm256_cvtepi32_ps(_mm256_and_si256(upper, byteMask));
-        const __m256 t10 =
-            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(upper, 8), byteMask));
-        const __m256 t01 =
-            _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(lower, 16), byteMask));
-        const __m256 t11 = _mm256_cvtepi32_ps(_mm256_srli_epi32(lower, 24));
-        const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
-        const __m256 fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(j));
-        const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy);
-        __m256 value = _mm256_mul_ps(_mm256_mul_ps(gx, gy), t00);
-        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, gy), t10));
-        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(gx, fy), t01));
-        value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, fy), t11));
-        __m256i r;
-        if (size_t(k) + 4 <= w.rowBytesLeft) {
-            r = _mm256_and_si256(
-                _mm256_i32gather_epi32(reference, _mm256_add_epi32(rows, _mm256_set1_epi32(k)), 1),
-                byteMask);
-        } else {
-            r = _mm256_srli_epi32(
-                _mm256_i32gather_epi32(reference, _mm256_add_epi32(rows, _mm256_set1_epi32(k - 3)),
-                                       1),
-                24);
+    alignas(16) uint8_t columns[64];
+    for (int from = 0; from < w.width; from += 8) {
+        const int block = std::min(8, w.width - from);
+        ReferenceColumns(w, from, block, columns);
+        for (int c = 0; c < block; ++c, x = _mm256_add_ps(x, stepX), y = _mm256_add_ps(y, stepY)) {
+            const __m256 inside = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(x, zero, _CMP_GE_OQ),
+                                                              _mm256_cmp_ps(y, zero, _CMP_GT_OQ)),
+                                                _mm256_and_ps(_mm256_cmp_ps(x, endX, _CMP_LT_OQ),
+                                                              _mm256_cmp_ps(y, endY, _CMP_LT_OQ)));
+            if (_mm256_testz_ps(inside, inside)) continue;
+            const __m256i mask = _mm256_castps_si256(inside);
+            const __m256i i = _mm256_cvttps_epi32(x), j = _mm256_cvttps_epi32(y);
+            const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(j, stride), i);
+            __m256 t00, t10, t01, t11;
+            if constexpr (kQuads) {
+                const __m256i q =
+                    _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), quads, at, mask, 4);
+                t00 = _mm256_cvtepi32_ps(_mm256_and_si256(q, byteMask));
+                t10 = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(q, 8), byteMask));
+                t01 = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(q, 16), byteMask));
+                t11 = _mm256_cvtepi32_ps(_mm256_srli_epi32(q, 24));
+            } else {
+                const __m256i upper =
+                    _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), target, at, mask, 1);
+                const __m256i lower = _mm256_mask_i32gather_epi32(
+                    _mm256_setzero_si256(), target, _mm256_add_epi32(at, lowerOffset), mask, 1);
+                t00 = _mm256_cvtepi32_ps(_mm256_and_si256(upper, byteMask));
+                t10 = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(upper, 8), byteMask));
+                t01 = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(lower, 16), byteMask));
+                t11 = _mm256_cvtepi32_ps(_mm256_srli_epi32(lower, 24));
+            }
+            const __m256 fx = _mm256_sub_ps(x, _mm256_cvtepi32_ps(i));
+            const __m256 fy = _mm256_sub_ps(y, _mm256_cvtepi32_ps(j));
+            const __m256 gx = _mm256_sub_ps(one, fx), gy = _mm256_sub_ps(one, fy);
+            __m256 value = _mm256_mul_ps(_mm256_mul_ps(gx, gy), t00);
+            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, gy), t10));
+            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(gx, fy), t01));
+            value = _mm256_add_ps(value, _mm256_mul_ps(_mm256_mul_ps(fx, fy), t11));
+            const __m256i r = _mm256_cvtepu8_epi32(
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(columns + c * 8)));
+            const __m256d dLow = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(r)),
+                                               _mm256_cvtps_pd(_mm256_castps256_ps128(value)));
+            const __m256d dHigh = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1)),
+                                                _mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)));
+            // Pixels outside add +0.0, which leaves a row's sum as it is.
+            const __m256d keepLow =
+                _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)));
+            const __m256d keepHigh =
+                _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)));
+            sumLow = _mm256_add_pd(sumLow, _mm256_and_pd(_mm256_mul_pd(dLow, dLow), keepLow));
+            sumHigh = _mm256_add_pd(sumHigh, _mm256_and_pd(_mm256_mul_pd(dHigh, dHigh), keepHigh));
+            count = _mm256_sub_epi32(count, mask);  // a lane inside is -1
         }
-        const __m256d dLow = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(r)),
-                                           _mm256_cvtps_pd(_mm256_castps256_ps128(value)));
-        const __m256d dHigh = _mm256_sub_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(r, 1)),
-                                            _mm256_cvtps_pd(_mm256_extractf128_ps(value, 1)));
-        // Pixels outside add +0.0, which leaves a row's sum as it is.
-        const __m256d keepLow =
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_castsi256_si128(mask)));
-        const __m256d keepHigh =
-            _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm256_extracti128_si256(mask, 1)));
-        sumLow = _mm256_add_pd(sumLow, _mm256_and_pd(_mm256_mul_pd(dLow, dLow), keepLow));
-        sumHigh = _mm256_add_pd(sumHigh, _mm256_and_pd(_mm256_mul_pd(dHigh, dHigh), keepHigh));
-        count = _mm256_sub_epi32(count, mask);  // a lane inside is -1
     }
     _mm256_storeu_pd(sums, sumLow);
     _mm256_storeu_pd(sums + 4, sumHigh);
@@ -84,14 +117,33 @@ namespace {
 
 }  // namespace
 
+void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
+                     std::vector<uint32_t>& quads) {
+    quads.clear();
+    if (width < 2 || height < 2) return;
+    const size_t columns = size_t(width) - 1;
+    quads.resize(columns * size_t(height - 1));
+    for (int y = 0; y + 1 < height; ++y) {
+        const uint8_t* upper = target + size_t(y) * stride;
+        const uint8_t* lower = upper + stride;
+        uint32_t* out = quads.data() + size_t(y) * columns;
+        for (size_t x = 0; x < columns; ++x)
+            out[x] = uint32_t(upper[x]) | uint32_t(upper[x + 1]) << 8 | uint32_t(lower[x]) << 16 |
+                     uint32_t(lower[x + 1]) << 24;
+    }
+}
+
 bool SumRows8Vector(const Rows8Walk& walk, double sums[8], int counts[8]) {
-    // Offsets stay within 32 bits, and every reference sample can be read as part of a word
-    // within its row.
-    if (!__builtin_cpu_supports("avx2") || walk.targetStride < 2 || walk.rowBytesLeft < 8)
-        return false;
+    // Gather offsets stay within 32 bits.
+    if (!__builtin_cpu_supports("avx2") || walk.targetStride < 2) return false;
     if (walk.lastY >= 0 && (size_t(walk.lastY) + 2) > size_t(INT_MAX) / walk.targetStride)
         return false;
-    if (walk.referenceStride > size_t(INT_MAX) / 8 - size_t(walk.width) - 8) return false;
-    SumRows8Avx2(walk, sums, counts);
+    if (walk.quads != nullptr) {
+        if (walk.lastY >= 0 && (size_t(walk.lastY) + 1) > size_t(INT_MAX / 4) / walk.quadStride)
+            return false;
+        SumRows8Avx2<true>(walk, sums, counts);
+    } else {
+        SumRows8Avx2<false>(walk, sums, counts);
+    }
     return true;
 }

@@ -5,10 +5,13 @@
 // sum and count are exactly those of the per-pixel walk in cRigidReg.cpp.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct Rows8Walk {
     const uint8_t* target = nullptr;     // the whole target picture
     size_t targetStride = 0;             // bytes per target row
+    const uint32_t* quads = nullptr;     // the target's packed neighbours, or none
+    size_t quadStride = 0;               // words per row of `quads`
     int lastX = 0, lastY = 0;            // the last top-left corner column and row a pixel may use
     const uint8_t* reference = nullptr;  // the first row's first compared sample
     size_t referenceStride = 0;          // bytes per reference row
@@ -17,6 +20,13 @@ struct Rows8Walk {
     float tx[8] = {}, ty[8] = {};        // each row's first position in the target
     float stepX = 0, stepY = 0;          // along the rows
 };
+
+// Each pixel's four bilinear neighbours (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) packed
+// into one word, low byte first, for x up to width - 2 and y up to height - 2 (width - 1 words a
+// row): one gather then fetches a lane's whole neighbourhood. Empty for a picture narrower or
+// lower than 2.
+void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
+                     std::vector<uint32_t>& quads);
 
 // The eight rows' sums of squares and counts of pixels inside the target. False, with nothing
 // written, where the processor lacks the vector instructions or the pictures are too small or

@@ -11,6 +11,7 @@
 #include "core/oblique_plane.h"
 #include "platform/c_locale.h"
 #include "registration2d/engine/cRigidReg.h"
+#include "registration3d/engine/plane_difference8.h"
 
 namespace {
 
@@ -121,6 +122,26 @@ bool PlaneMean(PlaneSlot& slot, int i, const RegPose& pose, const vec3& centre,
     const SIZE size{g.w, g.h};
     T* a = reinterpret_cast<T*>(slot.target.data());
     T* b = reinterpret_cast<T*>(slot.reference.data());
+    const unsigned n = unsigned(g.w) * unsigned(g.h);
+    if constexpr (sizeof(T) == 1) {
+        if (g.reference8) {
+            PlaneDifference8 job;
+            job.target = g.target8;
+            job.point = point;
+            job.axisU = pose.axis0;
+            job.axisV = pose.axis1;
+            job.offset = offset;
+            job.width = g.w;
+            job.height = g.h;
+            job.reference = g.reference8;
+            job.x0 = g.x0;
+            job.y0 = g.y0;
+            job.z = z;
+            uint64_t exact = 0;
+            if (PlaneSquaredSum8(job, a, exact) && ExactSquaredSum(exact, n, true, mean))
+                return true;
+        }
+    }
     int sampled;
     if constexpr (sizeof(T) == 1)
         sampled = SampleObliquePlane8(g.target8, point, pose.axis0, pose.axis1, a, &size, nullptr,
@@ -130,7 +151,6 @@ bool PlaneMean(PlaneSlot& slot, int i, const RegPose& pose, const vec3& centre,
                                        nullptr, nullptr, 1.0f, 1.0f, 1, &offset);
     if (!sampled) return false;
     CopyReferencePlane(b, z);
-    const unsigned n = unsigned(g.w) * unsigned(g.h);
     if constexpr (sizeof(T) == 1)
         SumSquaredDiff8(mean, a, b, n, true);
     else

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -107,6 +108,54 @@ TEST(TransformCompare, EightBitRowsInLanesEqualThePixelByPixelWalk) {
             EXPECT_EQ(count8, count16) << p.angle << " padding " << padding;
         }
     }
+}
+
+// The engine's own 8-bit target is read through its packed neighbours, and the reference's
+// rows eight columns at a time; the same pictures given as 16-bit samples take the pixel-by-pixel
+// walk. The costs are identical for regions whose width is no multiple of eight, that reach the
+// reference's last column, and for poses that leave part of them outside the target.
+TEST(cRigidReg, EightBitCostFromThePackedTargetEqualsTheSixteenBitWalk) {
+    constexpr int tw = 75, th = 58, rw = 67, rh = 53;
+    std::vector<uint8_t> target(size_t(tw) * th), reference(size_t(rw) * rh);
+    uint32_t state = 777;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return uint8_t(state >> 24);
+    };
+    for (uint8_t& v : target) v = next();
+    for (uint8_t& v : reference) v = next();
+    const std::vector<uint16_t> wideTarget(target.begin(), target.end()),
+        wideReference(reference.begin(), reference.end());
+    const struct {
+        int x0, y0, width, height;
+    } regions[] = {{0, 0, rw, rh}, {3, 5, 64 - 3, 17}, {10, 2, 57, 40}, {1, 1, 9, 8}};
+    const struct {
+        float shiftX, shiftY, angle, scale;
+    } poses[] = {
+        {0, 0, 0, 1}, {5.3f, -3.7f, 4, 1}, {-12.5f, 7.25f, -33, 0.9f}, {30, -30, 181, 1.2f}};
+    for (const auto& region : regions)
+        for (const auto& p : poses) {
+            float costs[2] = {-1, -2};
+            bool ok[2] = {};
+            for (int wide = 0; wide < 2; ++wide) {
+                cRigidReg reg;
+                ASSERT_EQ(
+                    reg.Initialize(
+                        wide ? static_cast<const void*>(wideTarget.data()) : target.data(),
+                        wide ? static_cast<const void*>(wideReference.data()) : reference.data(),
+                        wide ? 2 : 1, tw, th, 1, rw, rh, 1, 0, 0),
+                    1);
+                ASSERT_EQ(
+                    reg.SetActiveRegion(region.width, region.height, region.x0, region.y0, 1, 0),
+                    1);
+                ok[wide] = reg.Cost(costs[wide], p.shiftX, p.shiftY, p.angle, p.scale, p.scale,
+                                    true, false);
+            }
+            ASSERT_EQ(ok[0], ok[1]) << p.angle;
+            if (ok[0]) {
+                EXPECT_EQ(costs[0], costs[1]) << p.angle << " region x0 " << region.x0;
+            }
+        }
 }
 
 TEST(TransformCompare, RefusesUnequalOrUnsupportedSamplesPerPixel) {
@@ -290,4 +339,43 @@ TEST(SumSquaredDiff, EqualAndOneApart) {
     const std::vector<uint16_t> c{0, 65535}, d{3, 65530};
     EXPECT_TRUE(SumSquaredDiff16(r, c.data(), d.data(), 2, false));
     EXPECT_EQ(r, 34.0f);
+}
+
+// Sums below 2^24 are taken in whole numbers, larger ones one square after another in single
+// precision; either way the result is that of the one-by-one float addition.
+TEST(SumSquaredDiff, EqualsTheOneByOneFloatSumBelowAndAbove2To24) {
+    const auto floatSum = [](const auto& a, const auto& b, unsigned n) {
+        float sum = 0.0f;
+        for (unsigned k = 0; k < n; ++k) {
+            const float d = float(int(a[k]) - int(b[k]));
+            sum += d * d;
+        }
+        return sum;
+    };
+    uint32_t state = 99;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    // Spreads of the differences that keep the 8-bit sums below 2^24 and carry them far above.
+    for (const int spread : {3, 40, 255}) {
+        for (const unsigned n : {1u, 15u, 16u, 10001u, 70001u}) {
+            std::vector<uint8_t> a(n), b(n);
+            std::vector<uint16_t> c(n), d(n);
+            for (unsigned k = 0; k < n; ++k) {
+                a[k] = uint8_t(next() % 256);
+                b[k] = uint8_t(std::clamp(int(a[k]) + int(next() % (2 * spread + 1)) - spread, 0,
+                                          255));
+                c[k] = uint16_t(a[k]) * 40;
+                d[k] = uint16_t(b[k]) * 40;
+            }
+            float r8 = -1, r16 = -1;
+            SumSquaredDiff8(r8, a.data(), b.data(), n, false);
+            SumSquaredDiff16(r16, c.data(), d.data(), n, false);
+            EXPECT_EQ(r8, floatSum(a, b, n)) << "spread " << spread << " n " << n;
+            EXPECT_EQ(r16, floatSum(c, d, n)) << "spread " << spread << " n " << n;
+            SumSquaredDiff8(r8, a.data(), b.data(), n, true);
+            EXPECT_EQ(r8, floatSum(a, b, n) / float(n));
+        }
+    }
 }
