@@ -1,31 +1,37 @@
-#!/ usr / bin / python3
-""
-    "Runs bench_reg_save (the difference pass over 256 pairs of 512 x 512 16-bit TIFF saved series,
-    written into a folder kept for this script,
-    and the loaded - resolution save of two 256 ^ 3 16 - bit previews through a turned pose) and
-    times the same jobs in Python :
-    tifffile with numpy over the same files(read both, clip(t - r + 32768), write the difference),
-    and scipy's affine_transform (order 1)of the target with tifffile writes of the target,
-    reference and difference series(each round into a new folder)
-        .Prints times in ms and the ratios.
+#!/usr/bin/python3
+"""Runs bench_reg_save (the difference pass over 256 pairs of 512 x 512 16-bit TIFF saved series,
+written into a folder kept for this script, and the loaded-resolution save of two 256^3 16-bit
+previews through a turned pose) and times the same jobs in Python: tifffile with numpy over the
+same files (read both, clip(t - r + 32768), write the difference), and scipy's affine_transform
+(order 1) of the target with tifffile writes of the target, reference and difference series
+(each round into a new folder).
+Prints times in ms and the ratios.
 
-    usage : peers_reg_save.py BENCH_REG_SAVE_PROGRAM
-    ""
-    "
-    import json import os import subprocess import sys import tempfile
+usage: peers_reg_save.py BENCH_REG_SAVE_PROGRAM
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
 
-    import numpy as np import tifffile from scipy import ndimage from scipy.spatial
-        .transform import Rotation
+import numpy as np
+import tifffile
+from scipy import ndimage
+from scipy.spatial.transform import Rotation
 
-    import peer_timing
+import peer_timing
 
-    def tarvel_ms(program, folder) : out = os.path.join(folder, "tarvel.json")
-        subprocess.run([ program, "--benchmark_out=" + out, "--benchmark_out_format=json" ],
-                       check = True, capture_output = True, text = True,
-                       env = dict(os.environ, TARVEL_BENCH_REG_SAVE_DIR = folder)) with open(out)
-as f : return {b["run_name"].split("/")[0].removeprefix("BM_"): b["real_time"]
-                for b in json.load(f)["benchmarks"] if b["time_unit"] == "ms"
-}
+
+def tarvel_ms(program, folder):
+    out = os.path.join(folder, "tarvel.json")
+    subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
+                   capture_output=True, text=True,
+                   env=dict(os.environ, TARVEL_BENCH_REG_SAVE_DIR=folder))
+    with open(out) as f:
+        return {b["run_name"].split("/")[0].removeprefix("BM_"): b["real_time"]
+                for b in json.load(f)["benchmarks"] if b["time_unit"] == "ms"}
+
 
 def numpy_pass(folder):
     for i in range(256):
