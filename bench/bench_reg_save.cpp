@@ -1,7 +1,8 @@
 // Saving a registered pair, in one run: the original-resolution road's difference pass (256 pairs
 // of 512 x 512 16-bit TIFF saved series read back and their difference written), and the
 // loaded-resolution road over two 256^3 16-bit previews in memory through a turned pose (target,
-// reference and difference written as TIFF series with their logs). bench/peers_reg_save.py times
+// reference and difference written as TIFF series with their logs, each round into a new folder).
+// bench/peers_reg_save.py times
 // tifffile with numpy over the same files, and scipy's affine_transform with tifffile writes of
 // the same three series.
 #include <benchmark/benchmark.h>
@@ -99,15 +100,18 @@ struct BenchPreview {
     }
 };
 
-RegLoadedSaveJob LoadedJob(const BenchPreview& target, const BenchPreview& reference) {
-    const std::string out = (g_folder / "loaded").string() + "/";
+// Each round saves into a folder of its own, as the panel saves after deleting older series;
+// the peers script writes each of its rounds into a new folder as well.
+RegLoadedSaveJob LoadedJob(const BenchPreview& target, const BenchPreview& reference, int round) {
+    const std::string sources = (g_folder / "loaded").string() + "/";
+    const std::string out = sources + "round" + std::to_string(round) + "/";
     std::filesystem::create_directories(out);
     RegLoadedSaveJob job;
     for (int side = 0; side < 2; ++side) {
         RegLoadedSide& s = side == 0 ? job.target : job.reference;
         s.volumes[0] = side == 0 ? &target.record : &reference.record;
         s.count = 1;
-        s.datasetFiles[0] = out + (side == 0 ? "src_tar0000.tif" : "src_ref0000.tif");
+        s.datasetFiles[0] = sources + (side == 0 ? "src_tar0000.tif" : "src_ref0000.tif");
         std::FILE* log = std::fopen(RegSourceLogPath(s.datasetFiles[0], 4).c_str(), "w");
         if (log != nullptr) {
             std::fputs("[Reconstruction]\nPixel Size (um)=10\n", log);
@@ -131,8 +135,11 @@ RegLoadedSaveJob LoadedJob(const BenchPreview& target, const BenchPreview& refer
 
 void BM_RegLoadedSave(benchmark::State& state) {
     static const BenchPreview target(0), reference(11);
-    const RegLoadedSaveJob job = LoadedJob(target, reference);
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        const RegLoadedSaveJob job = LoadedJob(target, reference, round++);
+        state.ResumeTiming();
         NoStop progress;
         const RegLoadedSaveResult result = SaveRegisteredLoaded(job, progress);
         if (result.errors != 0 || result.lastDifference.empty()) {

@@ -3,7 +3,8 @@
 written into a folder kept for this script, and the loaded-resolution save of two 256^3 16-bit
 previews through a turned pose) and times the same jobs in Python: tifffile with numpy over the
 same files (read both, clip(t - r + 32768), write the difference), and scipy's affine_transform
-(order 1) of the target with tifffile writes of the target, reference and difference series.
+(order 1) of the target with tifffile writes of the target, reference and difference series
+(each round into a new folder).
 Prints times in ms and the ratios.
 
 usage: peers_reg_save.py BENCH_REG_SAVE_PROGRAM
@@ -46,6 +47,8 @@ def preview(seed, n=256):
 
 
 def loaded_save(target, reference, folder):
+    """Writes into a new folder each round, as the benchmark does."""
+    folder = tempfile.mkdtemp(dir=folder)
     n = target.shape[0]
     turn = Rotation.from_euler("ZXZ", [3, 2, 1], degrees=True).as_matrix()
     centre = np.array([n / 2] * 3)

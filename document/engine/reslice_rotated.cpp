@@ -106,7 +106,6 @@ bool ResliceSampler::Prepare(std::string& message) {
     const ResliceVolume& volume = geometry_.volume;
     const int wrappedOk =
         volume.data == nullptr ? 0
-        : volume.wrapped != nullptr ? 1
         : volume.samples == 2
             ? wrapped_.Wrap16(static_cast<uint16_t*>(volume.data), volume.width, volume.height,
                               volume.slices, 1, 1)
@@ -116,13 +115,12 @@ bool ResliceSampler::Prepare(std::string& message) {
         message = "Image volume is not initialized properly: no image found. \n";
         return false;
     }
-    source_ = volume.wrapped != nullptr ? volume.wrapped : &wrapped_;
-    source_->scaleX = volume.pixelX;
-    source_->scaleY = geometry_.ry;
-    source_->scaleZ = geometry_.rz;
-    source_->centreX = volume.centreX;
-    source_->centreY = volume.centreY;
-    source_->centreZ = float(volume.slices) * 0.5f;
+    wrapped_.scaleX = volume.pixelX;
+    wrapped_.scaleY = geometry_.ry;
+    wrapped_.scaleZ = geometry_.rz;
+    wrapped_.centreX = volume.centreX;
+    wrapped_.centreY = volume.centreY;
+    wrapped_.centreZ = float(volume.slices) * 0.5f;
     const RegPose& turn = geometry_.turn;
     geometry_.view.RotateVector(axes_[0], turn.axis0, 0);
     geometry_.view.RotateVector(axes_[1], turn.axis1, 0);
@@ -157,16 +155,16 @@ int ResliceSampler::Sample(int plane, vec3 planeCentre, void* out, const Reslice
     if (volume.samples == 2) {
         auto* samples = static_cast<uint16_t*>(out);
         return wholePlane
-                   ? SampleObliquePlane16(source_, planeCentre, axes_[p.u], axes_[p.v], samples,
+                   ? SampleObliquePlane16(&wrapped_, planeCentre, axes_[p.u], axes_[p.v], samples,
                                           &p.size, nullptr, nullptr, p.stepU, p.stepV, 1, shiftBy)
-                   : SampleObliquePlaneRows16(source_, planeCentre, axes_[p.u], axes_[p.v],
+                   : SampleObliquePlaneRows16(&wrapped_, planeCentre, axes_[p.u], axes_[p.v],
                                               samples, &p.size, nullptr, nullptr, p.stepU, p.stepV,
                                               1, shiftBy, firstRow, endRow);
     }
     auto* samples = static_cast<uint8_t*>(out);
-    return wholePlane ? SampleObliquePlane8(source_, planeCentre, axes_[p.u], axes_[p.v], samples,
+    return wholePlane ? SampleObliquePlane8(&wrapped_, planeCentre, axes_[p.u], axes_[p.v], samples,
                                             &p.size, nullptr, nullptr, p.stepU, p.stepV, 1, shiftBy)
-                      : SampleObliquePlaneRows8(source_, planeCentre, axes_[p.u], axes_[p.v],
+                      : SampleObliquePlaneRows8(&wrapped_, planeCentre, axes_[p.u], axes_[p.v],
                                                 samples, &p.size, nullptr, nullptr, p.stepU,
                                                 p.stepV, 1, shiftBy, firstRow, endRow);
 }

@@ -25,9 +25,6 @@ struct ResliceVolume {
     float pixelZ = 1;
     void* data = nullptr;
     MemManager* pages = nullptr;
-    // `data` with its row table laid already, for a caller that cuts many planes of it (laying
-    // the table costs more than a plane).
-    VolumeBuffer* wrapped = nullptr;
 };
 
 // Output plane sizes replacing the volume's own: width, height, depth.
@@ -85,6 +82,5 @@ private:
 
     ResliceGeometry geometry_;
     VolumeBuffer wrapped_;
-    VolumeBuffer* source_ = &wrapped_;  // the caller's laid-out voxels, or wrapped_
     vec3 axes_[3];
 };

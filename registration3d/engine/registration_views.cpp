@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -46,6 +47,26 @@ T RowMaximum(const T* row, int n) {
     T m = 0;
     for (int x = 0; x < n; ++x) m = std::max(m, row[x]);
     return m;
+}
+
+// A channel cut as the first active one decides: its size and type.
+ResliceVolume ChannelVolume(const Img3DRecord& r, const ResliceVolume& first) {
+    ResliceVolume v = VolumeOf(r);
+    v.width = first.width;
+    v.height = first.height;
+    v.slices = first.slices;
+    v.samples = first.samples;
+    return v;
+}
+
+RigidTransParams ShiftOnly(const vec3* shift) {
+    RigidTransParams transform;
+    if (shift != nullptr) {
+        transform.shift[0] = shift->x;
+        transform.shift[1] = shift->y;
+        transform.shift[2] = shift->z;
+    }
+    return transform;
 }
 
 // The sweep of one channel's transformed volume, slice by slice: each transaxial plane raises
@@ -128,7 +149,7 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                              const RegPose* rotation, void* const transaxial[],
                              void* const coronal[], void* const sagittal[], const vec3* shift,
                              BlockReadProgress* progress, int mode,
-                             const ResliceOutputSize* planeSize, VolumeBuffer* const wrapped[]) {
+                             const ResliceOutputSize* planeSize) {
     int active = 0, only = -1;
     for (int k = 0; k < kRegistrationChannels; ++k)
         if (volumes[k] != nullptr && transaxial[k] != nullptr) {
@@ -142,12 +163,7 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
         progress->SetPos(0);
     }
     const RegPose view = rotation != nullptr ? *rotation : RegPose();
-    RigidTransParams transform;
-    if (shift != nullptr) {
-        transform.shift[0] = shift->x;
-        transform.shift[1] = shift->y;
-        transform.shift[2] = shift->z;
-    }
+    const RigidTransParams transform = ShiftOnly(shift);
     // The first active volume decides the size and type of every channel.
     const ResliceVolume first = VolumeOf(*volumes[only]);
     int count = 0;
@@ -172,12 +188,7 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                 progress->SetPos(0);
                 progress->SetText(FormatC("Retrieving views .....%d%% done", 0));
             }
-            ResliceVolume volume = VolumeOf(*volumes[k]);
-            volume.width = first.width;
-            volume.height = first.height;
-            volume.slices = first.slices;
-            volume.samples = first.samples;
-            if (wrapped != nullptr) volume.wrapped = wrapped[k];
+            const ResliceVolume volume = ChannelVolume(*volumes[k], first);
             if (ResliceRotated(volume, message, position, view, transform, transaxial[k],
                                coronal != nullptr ? coronal[k] : nullptr,
                                sagittal != nullptr ? sagittal[k] : nullptr, nullptr, nullptr,
@@ -185,5 +196,48 @@ int ExtractRegistrationViews(vec3 position, const Img3DRecord* const volumes[],
                 ++count;
         }
     } catch (const std::bad_alloc&) {}
+    return count;
+}
+
+RegistrationPlaneCutter::RegistrationPlaneCutter(const Img3DRecord* const volumes[],
+                                                 const RegPose* rotation, const vec3* shift,
+                                                 const ResliceOutputSize& size)
+    : view_(rotation != nullptr ? *rotation : RegPose()),
+      transform_(ShiftOnly(shift)),
+      size_(size) {
+    const Img3DRecord* first = nullptr;
+    for (int k = 0; k < kRegistrationChannels && first == nullptr; ++k) first = volumes[k];
+    if (first == nullptr) return;
+    const ResliceVolume firstVolume = VolumeOf(*first);
+    std::string message;
+    for (int k = 0; k < kRegistrationChannels; ++k) {
+        if (volumes[k] == nullptr) continue;
+        Channel& c = channels_[k];
+        c.volume = ChannelVolume(*volumes[k], firstVolume);
+        c.present = true;
+        auto sampler = std::make_unique<ResliceSampler>(c.volume, view_, transform_);
+        if (c.volume.data != nullptr && sampler->Prepare(message))
+            c.sampler = std::move(sampler);
+        else
+            concurrent_ = false;
+    }
+}
+
+RegistrationPlaneCutter::~RegistrationPlaneCutter() = default;
+
+int RegistrationPlaneCutter::Cut(vec3 position, void* const transaxial[]) const {
+    int count = 0;
+    std::string message;
+    for (int k = 0; k < kRegistrationChannels; ++k) {
+        const Channel& c = channels_[k];
+        if (!c.present || transaxial[k] == nullptr) continue;
+        const int done =
+            c.sampler != nullptr
+                ? c.sampler->CutRows(0, c.sampler->Geometry().PlaneCentre(position), transaxial[k],
+                                     &size_, 0, size_.height)
+                : ResliceRotated(c.volume, message, position, view_, transform_, transaxial[k],
+                                 nullptr, nullptr, nullptr, nullptr, &size_);
+        if (done) ++count;
+    }
     return count;
 }

@@ -5,13 +5,16 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "platform/dialog_codes.h"
+#include "platform/qt/CSimProgDlg.h"
 #include "tests/registration3d/reg3d_fixture.h"
 #include "tests/support/run_python.h"
 
@@ -317,6 +320,44 @@ TEST_F(Reg3DSaveTest, FailedWritesAreCountedAndShown) {
     EXPECT_EQ(Text(user.shown().back()),
               "Save target image:  failed. \n \nFailed writing target image at sequence 2. ");
     EXPECT_TRUE(fs::exists(Registration() + "/tar_rec_Tar0003.png"));
+}
+
+// Stop pressed in the save's progress window once the first slice of every series is on disk:
+// the run ends before the second slice, keeps what it wrote with the logs, makes no side views
+// and says so in the status line without a box.
+TEST_F(Reg3DSaveTest, StopInTheProgressWindowKeepsTheFirstSliceAndTheLogs) {
+    LoadEqualPair();
+    SaveChoice c;
+    c.reference = true;
+    c.difference = true;
+    c.range = 1;
+    AnswerSaveDialog(c);
+    user.AnswerMessageBox(IDOK);  // the 16-bit question
+    // The window handles its events between slices, as it does for a person's click.
+    int stops = 0;
+    QTimer person;
+    person.setInterval(0);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (stops > 0 || !fs::exists(Registration() + "/tar_rec_Diff0000.tif")) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<CSimProgDlg*>(w); window && window->isVisible()) {
+                window->findChild<QPushButton*>("2")->click();
+                ++stops;
+            }
+    });
+    person.start();
+    panel.saveButton->click();
+    person.stop();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(user.pending(), 0u);  // no failure box was shown
+    EXPECT_EQ(Status(), "User cancel. ");
+    EXPECT_EQ(Listed(Registration()),
+              (std::vector<std::string>{"ref_rec_Ref.log", "ref_rec_Ref0000.tif",
+                                        "tar_rec_Diff.log", "tar_rec_Diff0000.tif",
+                                        "tar_rec_Tar.log", "tar_rec_Tar0000.tif"}));
+    EXPECT_EQ(doc.bBusy.load(), 0);
+    EXPECT_EQ(panel.iStopFlag.load(), 0);
+    EXPECT_TRUE(panel.saveButton->isEnabled());
 }
 
 TEST_F(Reg3DSaveTest, OriginalResolutionReslicesFromDiskAndBringsThePreviewsBack) {

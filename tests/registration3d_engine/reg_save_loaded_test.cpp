@@ -9,6 +9,7 @@
 
 #include "registration3d/engine/reg_save_loaded.h"
 #include "registration3d/engine/reg_save_names.h"
+#include "registration3d/engine/registration_views.h"
 #include "tests/support/run_python.h"
 #include "tests/support/stop_after.h"
 #include "tests/support/temp_dir.h"
@@ -20,11 +21,13 @@ namespace {
 
 constexpr int X = 24, Y = 20, Z = 6;
 
-// A preview of X x Y x Z voxels of `bytes` each: value (x + 7y + 31z) * scale + base.
+// A preview of X x Y x Z voxels (unless sized otherwise) of `bytes` each: value
+// (x + 7y + 31z) * scale + base.
 struct Preview {
     std::vector<uint8_t> voxels;
     Img3DRecord record;
-    Preview(int bytes, int base, int scale) : voxels(size_t(X) * Y * Z * size_t(bytes)) {
+    Preview(int bytes, int base, int scale, int X = ::X, int Y = ::Y, int Z = ::Z)
+        : voxels(size_t(X) * Y * Z * size_t(bytes)) {
         for (int z = 0; z < Z; ++z)
             for (int y = 0; y < Y; ++y)
                 for (int x = 0; x < X; ++x) {
@@ -265,4 +268,110 @@ TEST_F(RegSaveLoaded, MoreThanTenErrorsEndTheRun) {
     EXPECT_NE(result.errorText.find("\nFailed writing difference image at sequence 2. "),
               std::string::npos);
     EXPECT_EQ(progress.positions.size(), 3u);
+}
+
+// Slices are cut ahead on the band pool, in batches whose buffers are used again, while the
+// files are written in order. Through a turned and shifted pose, every file must hold what the
+// panel's own view cut gives for its slice alone: the 16-bit pair with its difference, and a VOI
+// of a 16-bit target beside an 8-bit reference, whose 1-byte difference narrows the target.
+TEST_F(RegSaveLoaded, SlicesCutAheadOnThePoolEqualTheViewCutOfEachSliceAlone) {
+    constexpr int W = 40, H = 36, D = 40;  // several batches of slices, the buffers used again
+    struct Case {
+        int referenceBytes;
+        const char* referenceExt;
+        const char* differenceExt;
+        bool voi;
+    };
+    for (const Case& c : {Case{2, "tif", "tif", false}, Case{1, "bmp", "bmp", true}}) {
+        SCOPED_TRACE(c.differenceExt);
+        fs::remove_all(dir.file("out"));
+        const Preview target(2, 700, 41, W, H, D);
+        const Preview reference(c.referenceBytes, c.referenceBytes == 2 ? 300 : 5,
+                                c.referenceBytes == 2 ? 37 : 1, W, H, D);
+        RegLoadedSaveJob job = Job(target, reference, "tif");
+        job.reference.extension = c.referenceExt;
+        job.differenceExtension = c.differenceExt;
+        job.grid = WholeVolumeGrid(W, H, D);
+        if (c.voi) {
+            job.voi = true;
+            job.grid.x0 = 5;
+            job.grid.width = 24;
+            job.grid.y0 = 7;
+            job.grid.height = 20;
+        }
+        job.rotation.SetEulerAngles(3.0f, 2.0f, 1.0f);
+        job.shift = vec3(1.5f, -2.0f, 0.5f);
+        tq::test::StopAfter progress(1000);
+        const RegLoadedSaveResult result = SaveRegisteredLoaded(job, progress);
+        ASSERT_EQ(result.errors, 0) << result.errorText;
+        ASSERT_EQ(progress.positions.size(), size_t(D));
+
+        // Each slice cut alone by the views, as the panel shows it.
+        std::vector<uint8_t> cuts[2];
+        for (int side = 0; side < 2; ++side) {
+            const RegLoadedSide& s = side == 0 ? job.target : job.reference;
+            const size_t planeBytes = size_t(W) * H * (side == 0 ? 2 : c.referenceBytes);
+            cuts[side].resize(planeBytes * D);
+            const ResliceOutputSize size{W, H, 1};
+            for (int k = 0; k < D; ++k) {
+                void* planes[8] = {cuts[side].data() + planeBytes * size_t(k)};
+                ASSERT_EQ(ExtractRegistrationViews(
+                              vec3(W / 2, H / 2, float(k)), s.volumes,
+                              side == 0 ? &job.rotation : nullptr, planes, nullptr, nullptr,
+                              side == 0 ? &job.shift : nullptr, nullptr, 0, &size),
+                          1);
+            }
+            std::ofstream(dir.file(side == 0 ? "t.raw" : "r.raw"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(cuts[side].data()),
+                       std::streamsize(cuts[side].size()));
+        }
+        const RegSaveGrid& g = job.grid;
+        const std::string checked =
+            RunPython(R"(
+import sys, numpy as np, tifffile
+from PIL import Image
+out, traw, rraw, rext, dext = sys.argv[1:6]
+W, H, D = 40, 36, 40
+x0, y0, w, h = map(int, sys.argv[6:10])
+t = np.fromfile(traw, dtype='<u2').reshape(D, H, W)[:, y0:y0 + h, x0:x0 + w].astype(np.int64)
+r = np.fromfile(rraw, dtype='<u2' if rext == 'tif' else 'u1').reshape(D, H, W)
+r = r[:, y0:y0 + h, x0:x0 + w].astype(np.int64)
+assert t.std() > 100, 'the turned cut must not be flat'
+def read(name, ext):
+    a = tifffile.imread(name) if ext == 'tif' else np.asarray(Image.open(name).convert('L'))
+    return a[::-1].astype(np.int64)  # rows bottom-up
+if dext == 'tif':
+    want_diff = np.clip(t - r + 32768, 0, 65535)
+else:
+    narrowed = np.where(t == 65535, 255, np.floor(t * 0.0038910506)).astype(np.int64)
+    want_diff = np.clip(narrowed - r + 128, 0, 255)
+for z in range(D):
+    assert np.array_equal(read(out + '/tar_rec_Tar%04d.tif' % z, 'tif'), t[z]), ('Tar', z)
+    assert np.array_equal(read(out + '/ref_rec_Ref%04d.%s' % (z, rext), rext), r[z]), ('Ref', z)
+    assert np.array_equal(read(out + '/tar_rec_Diff%04d.%s' % (z, dext), dext), want_diff[z]), z
+print('ok')
+)",
+                      {dir.file("out"), dir.file("t.raw"), dir.file("r.raw"), c.referenceExt,
+                       c.differenceExt, std::to_string(g.x0), std::to_string(g.y0),
+                       std::to_string(g.width), std::to_string(g.height)});
+        EXPECT_EQ(checked, "ok\n");
+    }
+}
+
+// A Stop heard while later slices are being cut ahead: the slices before it are on disk, none
+// after, and the run reports the stop.
+TEST_F(RegSaveLoaded, StopWhileSlicesAreCutAheadKeepsExactlyTheSlicesBefore) {
+    const Preview target(2, 1000, 3, 16, 12, 50), reference(2, 900, 3, 16, 12, 50);
+    RegLoadedSaveJob job = Job(target, reference, "tif");
+    job.grid = WholeVolumeGrid(16, 12, 50);
+    job.rotation.SetEulerAngles(0.0f, 4.0f, 0.0f);
+    tq::test::StopAfter progress(21);
+    const RegLoadedSaveResult result = SaveRegisteredLoaded(job, progress);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.errorText, "\nUser interruption. ");
+    EXPECT_EQ(progress.positions.size(), 21u);
+    for (const char* series : {"tar_rec_Tar", "ref_rec_Ref", "tar_rec_Diff"}) {
+        EXPECT_TRUE(fs::exists(Out(series + std::string("0020.tif")))) << series;
+        EXPECT_FALSE(fs::exists(Out(series + std::string("0021.tif")))) << series;
+    }
 }
