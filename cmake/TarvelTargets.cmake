@@ -3,6 +3,8 @@
 
 set(TARVEL_WARNINGS -Wall -Wextra -Werror)
 
+include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
+
 # tq_library(<name> <dir> [QT] [LINK libs...]): a static library of every .cpp under <dir>
 # (non-recursive unless RECURSE). Without QT the library must not reach Qt.
 function(tq_library name dir)
@@ -21,6 +23,9 @@ function(tq_library name dir)
     add_library(${name} STATIC ${srcs})
     set(scope PUBLIC)
     target_compile_options(${name} PRIVATE ${TARVEL_WARNINGS})
+    if(ARG_QT)
+      tq_precompile(${name} QT)
+    endif()
   else()
     # A folder that holds only headers so far.
     add_library(${name} INTERFACE)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
