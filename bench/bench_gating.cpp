@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -58,6 +60,11 @@ struct Scan {
         }
     }
 };
+
+double Median(std::vector<double> values) {
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
 
 const Scan& TheScan() {
     static const Scan scan;
@@ -141,8 +148,13 @@ void Sort(benchmark::State& state) {
 }
 
 // The panel's whole "Get Curve" work: retrieval through the document's image reading and the
-// processing, under the progress window, with the curve files written beside the scan.
+// processing, under the progress window, with the curve files written beside the scan; timed in
+// rounds beside the engine alone on the same, warm files. The two roads take turns going first,
+// so neither always finds the caches the other left. Each round's two times are compared, and the
+// median of those ratios is reported beside the medians of the times: on a machine shared with
+// other work a single run can be slowed by a neighbour, and the load drifts between rounds.
 void PanelGetCurve(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
     const Scan& scan = TheScan();
     tq::test::RecordingFrame frame;
     ImageWindowModel twoD;
@@ -155,23 +167,57 @@ void PanelGetCurve(benchmark::State& state) {
         return;
     }
     Track track;
+    ListmodeNames names;
+    ListmodeNamesOf(scan.paths[0], 4, names);
+    TifFrameReader reader;
+    std::vector<float> raw;
+    std::vector<double> panelMs, engineMs, ratios;
     {
         CGatingDlg panel(&doc);
         frame.gatingPanel = &panel;
         panel.AttachRoiTrack(&track.t);
         panel.SetState(1);
-        // The program has shown its windows before the person presses "Get Curve": the fonts
-        // and styles that a process's first window loads are not the panel's cost.
-        std::string warmUp;
-        panel.RetrieveIntensityCurve(warmUp, true, true, true);
-        for (auto _ : state) {
+        const auto runPanel = [&] {
             std::string message;
             if (panel.RetrieveIntensityCurve(message, true, true, true) != 0)
                 state.SkipWithError(message.c_str());
+        };
+        const auto runEngine = [&] {
+            std::string errors;
+            if (RetrieveGatingCurve(track.t, names, reader, nullptr, raw, errors) != 0)
+                state.SkipWithError(errors.c_str());
+            const ProcessedCurve curve =
+                ProcessGatingCurve(raw.data(), kSteps, kFrames, 0, nullptr);
+            benchmark::DoNotOptimize(curve.levels.data());
+        };
+        const auto timed = [](const auto& run) {
+            const Clock::time_point start = Clock::now();
+            run();
+            return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        };
+        // The program has shown its windows before the person presses "Get Curve": the fonts
+        // and styles that a process's first window loads are not the panel's cost.
+        runPanel();
+        runEngine();
+        int round = 0;
+        for (auto _ : state) {
+            if (round++ % 2 == 0) {
+                engineMs.push_back(timed(runEngine));
+                panelMs.push_back(timed(runPanel));
+            } else {
+                panelMs.push_back(timed(runPanel));
+                engineMs.push_back(timed(runEngine));
+            }
+            ratios.push_back(panelMs.back() / engineMs.back());
+            state.SetIterationTime(panelMs.back() * 1e-3);
         }
         frame.gatingPanel = nullptr;
     }
     doc.SetFrame(nullptr);
+    if (panelMs.empty()) return;
+    state.counters["panel_median_ms"] = Median(panelMs);
+    state.counters["engine_median_ms"] = Median(engineMs);
+    state.counters["panel_per_engine"] = Median(ratios);
 }
 
 void WindowSearch(benchmark::State& state) {
@@ -194,7 +240,8 @@ BENCHMARK(Curve)->Name("curve/retrieve_and_process")->Unit(benchmark::kMilliseco
 BENCHMARK(PanelGetCurve)
     ->Name("curve/panel_get_curve")
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->UseManualTime()
+    ->Iterations(31);
 BENCHMARK(PlainPreadSum)
     ->Name("baseline/pread_and_sum")
     ->Unit(benchmark::kMillisecond)

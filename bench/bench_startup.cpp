@@ -1,30 +1,114 @@
 // The program's start with a dataset on its command line, as `tarvel FILE` runs it: from
-// CTarvelApp::InitInstance with the first file of 512 BMP slices of 1024 x 1024 ("Load 3D data
-// automatically" set; the volume kept in memory, then in the page store) until the transaxial,
-// coronal and sagittal windows have each painted the loaded planes once; beside the plain loop
-// that reads each file of the series whole, in the same run. The counters split the time at the
-// return of InitInstance (frame, view, the whole opening road) and the paints after it.
+// CTarvelApp::InitInstance with the first file of 512 16-bit TIFF slices of 1024 x 1024 ("Load 3D
+// data automatically" set; the volume kept in memory, then in the page store) until the
+// transaxial, coronal and sagittal windows have each painted the loaded planes once; beside the
+// plain loops that read each file of the series whole into one fresh block, with one thread and
+// with eight, in the same run. The counters split the time at the return of InitInstance (frame,
+// view, the whole opening road) and the paints after it. The series (1 GiB) is written into a
+// temporary folder, read once so that every road finds it in the page cache, and removed at exit.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "bench/bmp_series_1024.h"
-#include "bench/qt_bench_main.h"
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
 #include "core/settings.h"
 #include "display/CImageWinEx.h"
 #include "document/CTarvelDoc.h"
 #include "document/engine/preferences.h"
 #include "platform/qt/UserDialogs.h"
+#include "platform/virtual_memory.h"
 #include "shell/CTarvelApp.h"
+#include "tools/dataset_fixture.h"
 
 namespace {
+
+constexpr int kSeriesSlices = 512;
+constexpr int kSeriesSize = 1024;
+
+struct Series {
+    std::string folder;
+    std::vector<std::string> paths;
+    std::vector<size_t> bytes;  // each file's size
+    size_t fileBytes = 0;
+    bool kept = false;  // the folder was named by the caller and stays
+};
+
+Series g_series;
+
+void WriteSeries() {
+    g_series.folder = BenchSeriesFolder("TARVEL_BENCH_STARTUP_DIR", "startup", g_series.kept);
+    DatasetFixture f;
+    f.folder = g_series.folder + "/data";
+    f.prefix = "bench_rec";
+    f.format = FixtureFormat::Tif16;
+    f.width = f.height = kSeriesSize;
+    f.count = kSeriesSlices;
+    f.scanLog = f.reconstruction = true;
+    g_series.paths = WriteDataset(f);
+    for (const std::string& p : g_series.paths) {
+        g_series.bytes.push_back(std::filesystem::file_size(p));
+        g_series.fileBytes += g_series.bytes.back();
+    }
+    // Written back and read once, so that no road pays for the writing or the disk.
+    sync();
+    std::vector<char> sink(g_series.bytes.front() + 65536);
+    for (const std::string& p : g_series.paths) {
+        const int fd = open(p.c_str(), O_RDONLY);
+        while (read(fd, sink.data(), sink.size()) > 0) {}
+        close(fd);
+    }
+}
+
+// The baselines: every file whole into its place in one fresh block, the files shared out among
+// `threads` threads in turn (file i to thread i mod threads), the block freed after; with the
+// second argument set, each thread first touches a file's place with a store, since page faults
+// taken inside the kernel's copy cost several times more than the same faults taken by a store.
+// The program is compared with the faster of the two loops of each thread count.
+void PlainRead(benchmark::State& state) {
+    const auto threads = static_cast<int>(state.range(0));
+    std::vector<size_t> at(g_series.paths.size() + 1, 0);
+    for (size_t i = 0; i < g_series.paths.size(); ++i) at[i + 1] = at[i] + g_series.bytes[i];
+    for (auto _ : state) {
+        auto* block = static_cast<uint8_t*>(VirtualAllocBlock(g_series.fileBytes));
+        const auto readShare = [&](int t) {
+            for (size_t i = static_cast<size_t>(t); i < g_series.paths.size();
+                 i += static_cast<size_t>(threads)) {
+                if (state.range(1) != 0) std::memset(block + at[i], 0, g_series.bytes[i]);
+                const int fd = open(g_series.paths[i].c_str(), O_RDONLY);
+                for (size_t done = 0; done < g_series.bytes[i];) {
+                    const ssize_t n = pread(fd, block + at[i] + done, g_series.bytes[i] - done,
+                                            static_cast<off_t>(done));
+                    if (n <= 0) break;
+                    done += static_cast<size_t>(n);
+                }
+                close(fd);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 1; t < threads; ++t) pool.emplace_back(readShare, t);
+        readShare(0);
+        for (std::thread& t : pool) t.join();
+        benchmark::DoNotOptimize(block[g_series.fileBytes / 2]);
+        VirtualFreeBlock(block);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * g_series.fileBytes));
+}
 
 // Nobody sits at the screen: whatever would ask a person ends the measurement with its text.
 class NobodyThere : public UserDialogs {
@@ -92,8 +176,8 @@ std::string WholeVolumeFault(const CTarvelDoc& doc, bool inMemory) {
 }
 
 // Arg: 1 keeps the volume in memory, 0 loads it into the page store.
-void BM_StartToFirstPaint(benchmark::State& state) {
-    const BmpSeries& s = WrittenBmpSeries();
+void StartToFirstPaint(benchmark::State& state) {
+    const Series& s = g_series;
     WriteRegInt(kAppName, kPreferencesSection, "Load 3D data automatically", 1);
     WriteRegInt(kAppName, kPreferencesSection, "Keep 3D data in memory if possible",
                 static_cast<int>(state.range(0)));
@@ -132,14 +216,42 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * s.fileBytes));
 }
 
-BENCHMARK(BM_PlainSeriesRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_StartToFirstPaint)
-    ->ArgName("memory")
+BENCHMARK(PlainRead)
+    ->Name("plain_read/1_thread")
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(PlainRead)
+    ->Name("plain_read/8_threads")
+    ->Args({8, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(PlainRead)
+    ->Name("plain_read_touched/1_thread")
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(PlainRead)
+    ->Name("plain_read_touched/8_threads")
+    ->Args({8, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+BENCHMARK(StartToFirstPaint)
+    ->Name("tarvel_file/memory")
     ->Arg(1)
-    ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(5);
+BENCHMARK(StartToFirstPaint)
+    ->Name("tarvel_file/page_store")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 
 }  // namespace
 
@@ -149,7 +261,30 @@ int main(int argc, char** argv) {
                                          ("tarvel-bench-startup-" + std::to_string(getpid()));
     std::filesystem::create_directories(config);
     setenv("TARVEL_CONFIG_HOME", config.c_str(), 1);
-    const int code = RunQtBenchmarks(argc, argv);
-    std::filesystem::remove_all(config);
-    return code;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    WriteSeries();
+    if (g_series.paths.empty()) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::map<std::string, double>& ms = reporter.msPerIteration;
+    const auto fastest = [&](const char* plain, const char* touched) {
+        const double a = ms.count(plain) ? ms[plain] : 0, b = ms.count(touched) ? ms[touched] : 0;
+        return a > 0 && b > 0 ? std::min(a, b) : std::max(a, b);
+    };
+    const double one = fastest("plain_read/1_thread", "plain_read_touched/1_thread");
+    const double eight = fastest("plain_read/8_threads", "plain_read_touched/8_threads");
+    for (const char* road : {"tarvel_file/memory", "tarvel_file/page_store"})
+        if (ms.count(road) && one > 0 && eight > 0)
+            std::printf(
+                "%s: %.2fx the faster one-thread plain read, %.2fx the faster "
+                "eight-thread one\n",
+                road, ms[road] / one, ms[road] / eight);
+    benchmark::Shutdown();
+    std::error_code ignored;
+    if (!g_series.kept) std::filesystem::remove_all(g_series.folder, ignored);
+    std::filesystem::remove_all(config, ignored);
+    return 0;
 }

@@ -28,7 +28,11 @@ def tarvel_ms(program, folder):
     subprocess.run([program, "--benchmark_out=" + out, "--benchmark_out_format=json"], check=True,
                    capture_output=True, text=True, env=dict(os.environ, TARVEL_BENCH_GATING_DIR=folder))
     with open(out) as f:
-        return {b["run_name"].split("/iterations")[0]: b["real_time"] for b in json.load(f)["benchmarks"]}
+        runs = json.load(f)["benchmarks"]
+    times = {b["run_name"].split("/iterations")[0]: b["real_time"] for b in runs}
+    # The panel's run times both roads in alternating rounds and gives their medians.
+    paired = next(b for b in runs if b["run_name"].startswith("curve/panel_get_curve"))
+    return times, paired
 
 
 def best_ms(job, repeat=2):
@@ -80,7 +84,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     with tempfile.TemporaryDirectory() as folder:
-        ours = tarvel_ms(sys.argv[1], folder)
+        ours, paired = tarvel_ms(sys.argv[1], folder)
         peers = {
             "curve": best_ms(lambda: curve(folder)),
             "sort": best_ms(lambda: sort(folder, os.path.join(folder, "peer_sorted")), repeat=1),
@@ -92,8 +96,9 @@ def main():
     print("times in ms; ratio = peer time / Tarvel time")
     for key, name, label in pairs:
         print(f"{name:32s} {ours[name]:10.1f}   {label}: {peers[key]:10.1f}   ratio {peers[key] / ours[name]:.2f}")
-    panel, engine = ours["curve/panel_get_curve"], ours["curve/retrieve_and_process"]
-    print(f"{'curve/panel_get_curve':32s} {panel:10.1f}   panel / engine alone: {panel / engine:.2f}")
+    panel, engine = paired["panel_median_ms"], paired["engine_median_ms"]
+    print(f"{'curve/panel_get_curve':32s} {panel:10.1f}   engine alone in the same rounds: "
+          f"{engine:10.1f}   panel / engine (median of the rounds): {paired['panel_per_engine']:.2f}")
     base = ours["baseline/pread_and_sum"]
     print(f"{'baseline/pread_and_sum':32s} {base:10.1f}   curve / plain loop: {base / ours['curve/retrieve_and_process']:.2f} of its speed")
 

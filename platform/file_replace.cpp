@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/ReplacingFile.h"
+#include "platform/close_later.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_;
@@ -127,6 +133,9 @@ bool EditFileLocked(const std::string& path, const std::function<bool(std::strin
             continue;
         if (!ReadAll(fd.get(), contents)) return false;
         if (!edit(contents)) return true;
-        return WriteWholeFile(target, contents);
+        const bool written = WriteWholeFile(target, contents);
+        // Once replaced, the old file goes with our descriptor, the last one that holds it.
+        if (written) CloseLater(fd.release());
+        return written;
     }
 }

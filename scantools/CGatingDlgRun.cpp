@@ -64,8 +64,9 @@ int32_t CGatingDlg::RetrieveIntensityCurve(std::string& message, bool retrieve, 
         progress = std::make_unique<FrameProgressWindow>(
             doc_->Frame(), "Retrieve and process intensity curve. Please wait ... ");
         // A step of cached frames takes well under a millisecond: painting the window at every
-        // step's check would cost more than the reading.
-        progress->relay.PaceEvery(std::chrono::milliseconds(40));
+        // step's check would cost more than the reading, and each paint costs about as much as
+        // reading a step, so the bar moves ten times a second, as often as a person follows it.
+        progress->relay.PaceEvery(std::chrono::milliseconds(100));
     }
     BlockReadProgress* relay = progress ? &progress->relay : nullptr;
     ClearPlot();

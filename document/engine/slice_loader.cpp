@@ -5,11 +5,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "document/engine/slice_conversion.h"
 #include "document/engine/worker_status.h"
+#include "formats/ScratchBuffer.h"
 #include "formats/failure_reasons.h"
 #include "platform/c_locale.h"
 
@@ -66,7 +68,10 @@ struct Failure {
 
 // One reader's buffers, made once per load (the page when the first slice needs it).
 struct ReaderSpace {
-    std::vector<uint8_t> work;
+    // A whole source picture: from the page allocator, so that a large one is a few huge pages
+    // rather than hundreds of small ones, each of which costs a fault at its first touch, and
+    // not cleared first, since every read fills it.
+    ScratchBuffer work;
     std::vector<uint32_t> sums;
     Histogram histogram{};
     std::vector<uint8_t> page;  // a whole page of the store; what no slice writes stays zero
@@ -225,7 +230,7 @@ void ReaderLoop(const Plan& plan, Progress& progress, const SliceLoadReport& rep
     bool made = false;
     try {
         const size_t picture = plan.workStride * static_cast<size_t>(plan.job.source.height);
-        if (plan.needsWork) space.work.resize(picture);
+        if (plan.needsWork && !space.work.Allocate(picture)) throw std::bad_alloc();
         if (plan.job.averaging)
             space.sums.resize(static_cast<size_t>(plan.columns) * plan.job.source.samples *
                               plan.rows);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -208,6 +210,37 @@ TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() / "real"), {}), 1);
     }
+}
+
+// Each locked edit replaces the file and leaves its old one to the background closer: every
+// edit is seen at once, and no descriptor of a replaced file stays open (each would keep the old
+// file's blocks on the disk).
+TEST(EditFileLocked, ReplacedFilesAreAllReleased) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("curve.csv");
+    const auto heldReplaced = [&path] {
+        int held = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (!error && target.rfind(path, 0) == 0 &&
+                target.find("(deleted)") != std::string::npos)
+                ++held;
+        }
+        return held;
+    };
+    for (int edit = 0; edit < 20; ++edit) {
+        ASSERT_TRUE(EditFileLocked(path, [edit](std::string& text) {
+            text = std::to_string(edit);
+            return true;
+        }));
+        EXPECT_EQ(Contents(path), std::to_string(edit));
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (heldReplaced() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(heldReplaced(), 0);
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
 // A scratch file held in memory takes every read, replacement and edit of its path while held;

@@ -5,18 +5,27 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "core/settings.h"
 #include "core/version_info.h"
 #include "display/engine/CCurveSet.h"
 #include "document/CTarvelDoc.h"
 #include "platform/dialog_codes.h"
+#include "platform/qt/CSimProgDlg.h"
 #include "shell/CAboutDlg.h"
 #include "shell/CMainFrame.h"
 #include "shell/CTarvelApp.h"
 #include "shell/CTarvelView.h"
 #include "platform/qt/PumpPendingMessages.h"
 #include "shell/engine/startup_rules.h"
+#include "tests/shell/quiet_program.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/temp_dir.h"
 
@@ -106,6 +115,68 @@ TEST(TarvelApp, TheWindowIsPaintedBeforeTheCommandLineDatasetIsOpened) {
     qApp->removeEventFilter(&paints);
     ASSERT_EQ(user.shown().size(), 1u);
     EXPECT_TRUE(user.paintedAtTheWarning);
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+// The same order with a series that opens: no file of the series has been read when the main
+// window first paints (the command line's parser only opens the named file to see that it is
+// one), and the load's progress window stands over the shown window. The kernel queues an
+// inotify event at each read of a watched folder's files, so the queue, looked at from the first
+// paint, holds whatever was read before it.
+TEST(TarvelApp, NoSliceIsReadBeforeTheWindowIsPaintedAndTheLoadShowsOnIt) {
+    tq::test::TempDir dir;
+    const std::vector<std::string> paths = WriteSeriesOpenedIn3D(dir.file("data"), 64, 48, 24);
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.file("data").c_str(), IN_ACCESS), 0);
+    // Reads of the image files since the last call.
+    const auto slicesTouched = [watch] {
+        int touched = 0;
+        alignas(inotify_event) char buffer[65536];
+        for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && std::string(event->name).ends_with(".bmp")) ++touched;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        return touched;
+    };
+    struct Watcher : QObject {
+        std::function<int()> slicesTouched;
+        QPointer<CMainFrame> frame;
+        int touchedAtFirstPaint = -1;
+        bool progressOverTheShownFrame = false;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (event->type() != QEvent::Paint || widget == nullptr) return false;
+            auto* shown = qobject_cast<CMainFrame*>(widget->window());
+            if (shown != nullptr && touchedAtFirstPaint < 0) {
+                frame = shown;
+                touchedAtFirstPaint = slicesTouched();
+            }
+            auto* progress = qobject_cast<CSimProgDlg*>(widget->window());
+            if (progress != nullptr && progress->windowTitle().startsWith(" Load image") && frame &&
+                frame->isVisible() && progress->windowHandle() &&
+                progress->windowHandle()->transientParent() == frame->windowHandle())
+                progressOverTheShownFrame = true;
+            return false;
+        }
+    } watcher;
+    watcher.slicesTouched = slicesTouched;
+    ScriptedUser user;
+    qApp->installEventFilter(&watcher);
+    QuietApp app;
+    const bool started = app.InitInstance(Args({QString::fromStdString(paths[0])}));
+    qApp->removeEventFilter(&watcher);
+    const int touchedAfter = slicesTouched();
+    close(watch);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(watcher.touchedAtFirstPaint, 0);
+    EXPECT_GT(touchedAfter, 0);  // the series was read, after the paint
+    ASSERT_EQ(app.Document()->iViewMode, kView3D);
+    EXPECT_EQ(app.Document()->nVolSlicesTotal, 24);
+    EXPECT_TRUE(watcher.progressOverTheShownFrame);
+    EXPECT_TRUE(user.shown().empty());
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 
