@@ -2,7 +2,16 @@
 # headers again for every file. Parsing them once per target keeps a cold build on two cores
 # within the CI budget. The Qt-free libraries get no precompiled header, so a missing include
 # there still fails the build.
-option(TARVEL_PCH "Precompile the third-party headers of the window libraries and the tests" ON)
+#
+# Only the Debug build (the tests' build) takes them by default: with optimisation, GCC 12 sees
+# through the precompiled standard library into inlined string code and warns falsely.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(TARVEL_PCH "Precompile the third-party headers of the window libraries and the tests"
+       ${pch_default})
 
 set(TARVEL_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QDialog> <QImage> <QLabel>
     <QLineEdit> <QPainter> <QPushButton> <QString> <QTreeWidget> <QWidget>)
