@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdint>
 
+#include "core/pixel_transpose.h"
+
 namespace {
 
 // The reference samples of eight rows, `count` columns from `from`, laid out column after column
@@ -16,21 +18,7 @@ namespace {
                                               uint8_t columns[64]) {
     const uint8_t* at = w.reference + from;
     if (size_t(from) + 8 <= w.rowBytesLeft) {
-        const auto row = [&](int m) {
-            return _mm_loadl_epi64(
-                reinterpret_cast<const __m128i*>(at + size_t(m) * w.referenceStride));
-        };
-        const __m128i a0 = _mm_unpacklo_epi8(row(0), row(1)),
-                      a1 = _mm_unpacklo_epi8(row(2), row(3));
-        const __m128i a2 = _mm_unpacklo_epi8(row(4), row(5)),
-                      a3 = _mm_unpacklo_epi8(row(6), row(7));
-        const __m128i b0 = _mm_unpacklo_epi16(a0, a1), b1 = _mm_unpackhi_epi16(a0, a1);
-        const __m128i b2 = _mm_unpacklo_epi16(a2, a3), b3 = _mm_unpackhi_epi16(a2, a3);
-        auto* out = reinterpret_cast<__m128i*>(columns);
-        _mm_storeu_si128(out, _mm_unpacklo_epi32(b0, b2));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(b0, b2));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi32(b1, b3));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi32(b1, b3));
+        pixel_transpose_detail::Transpose8x8(at, w.referenceStride, columns, 8);
         return;
     }
     for (int c = 0; c < count; ++c)
