@@ -13,6 +13,9 @@ std::unique_ptr<uint8_t[]> Uncleared(size_t bytes) {
 }  // namespace
 
 void CTarvelDoc::AllocPlaneBuffers(int xy, int xz, int zy) {
+    // Every navigation asks, mostly for nothing: the kept worker goes only with a buffer it
+    // could still be cutting into.
+    if (!xy && !xz && !zy) return;
     StopReslicing();
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
     if (xy) {

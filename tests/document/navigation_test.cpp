@@ -158,15 +158,17 @@ bool ThreadLives(pid_t tid) {
 
 TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
     LoadInMemory();
-    std::set<std::thread::id> cutters;
+    // Kernel thread numbers: a library thread id is the address of its record, which the next
+    // thread made after one ended takes again.
+    std::set<pid_t> cutters;
     std::atomic<pid_t> cutter{0};
     doc.beforeReslice = [&cutters, &cutter] {
-        cutters.insert(std::this_thread::get_id());
         cutter.store(pid_t(syscall(SYS_gettid)));
+        cutters.insert(cutter.load());
     };
     for (int z = 1; z <= 4; ++z) ASSERT_EQ(doc.NavigateTo(3, 4, z, 0, 255, 0), 1);
     EXPECT_EQ(cutters.size(), 1u);
-    EXPECT_EQ(cutters.count(std::this_thread::get_id()), 0u);
+    EXPECT_EQ(cutters.count(pid_t(syscall(SYS_gettid))), 0u);
     EXPECT_TRUE(ThreadLives(cutter.load())) << "kept between navigations";
     // Freeing the plane buffers ends the worker; the next navigation has one again.
     doc.FreePlaneBuffers(1, 1, 1);
