@@ -102,10 +102,14 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 walk.width = width;
                 walk.stepX = stepX;
                 walk.stepY = stepY;
-                for (; spp == 1 && r + 8 <= last; r += 8) {
-                    walk.reference = reference + size_t(y0 + r) * rStride + size_t(x0);
-                    for (int m = 0; m < 8; ++m) rowStart(r + m, walk.tx[m], walk.ty[m]);
-                    if (!SumRows8Vector(walk, &rowSums[size_t(r)], &rowCounts[size_t(r)])) break;
+                for (const int lanes : {16, 8}) {
+                    walk.rows = lanes;
+                    for (; spp == 1 && r + lanes <= last; r += lanes) {
+                        walk.reference = reference + size_t(y0 + r) * rStride + size_t(x0);
+                        for (int m = 0; m < lanes; ++m) rowStart(r + m, walk.tx[m], walk.ty[m]);
+                        if (!SumRows8Vector(walk, &rowSums[size_t(r)], &rowCounts[size_t(r)]))
+                            break;
+                    }
                 }
             }
             for (; r < last; ++r) {

@@ -64,9 +64,10 @@ TEST(TransformCompare, BilinearWeightsReproduceABilinearImage) {
     EXPECT_NEAR(sum, expected, expected * 1e-6);
 }
 
-// 8-bit pictures are compared eight rows at a time, one a vector lane; the same pictures widened
-// to 16 bits go pixel by pixel. Both give the very same sum and count, whatever part of a row
-// falls outside the target, on packed and on padded target rows, for any count of rows.
+// 8-bit pictures are compared sixteen or eight rows at a time, one a vector lane; the same
+// pictures widened to 16 bits go pixel by pixel. Both give the very same sum and count, whatever
+// part of a row falls outside the target, on packed and on padded target rows, for any count of
+// rows.
 TEST(TransformCompare, EightBitRowsInLanesEqualThePixelByPixelWalk) {
     constexpr int tw = 61, th = 47, rw = 53, rh = 41;
     for (int padding : {0, 7}) {
