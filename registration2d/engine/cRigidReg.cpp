@@ -234,7 +234,7 @@ void cRigidReg::ResetWorking() {
     w.regionWidth = w.regionHeight = w.regionX0 = w.regionY0 = 0;
     w.regionSlices = 1;
     w.regionFirstSlice = 0;
-    w.lastCost = -1.0f;
+    ClearCache();
     std::fill(std::begin(w.lastParams), std::end(w.lastParams), 0.0f);
     runXYT.fShiftX = runXYT.fShiftY = runXYT.fAngle = runXYT.fAngleRange = runXYT.fValue = 0;
     runXYT.iShiftRangeX = runXYT.iShiftRangeY = 0;
@@ -541,9 +541,12 @@ double cRigidReg::CachedCost(const OptVector* v, bool withScale) {
         if (same) return w.lastCost;
     }
     float cost = 0.0f;
-    const bool ok = withScale ? Cost(cost, p[0], p[1], p[2], p[3], p[3], true, true)
-                              : Cost(cost, p[0], p[1], p[2], 1.0f, 1.0f, false, true);
-    if (!ok) return kFailedCost;
+    if (!w.recent.Find(p, withScale, cost)) {
+        const bool ok = withScale ? Cost(cost, p[0], p[1], p[2], p[3], p[3], true, true)
+                                  : Cost(cost, p[0], p[1], p[2], 1.0f, 1.0f, false, true);
+        if (!ok) return kFailedCost;
+        w.recent.Add(p, withScale, cost);
+    }
     w.lastCost = cost;
     std::copy(p, p + 4, w.lastParams);
     return cost;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/powell_minimizer.h"
+#include "registration2d/engine/recent_costs.h"
 
 // One image as the resampling comparison sees it.
 struct RegImageGeometry {
@@ -142,11 +143,15 @@ private:
         int32_t regionSlices = 1, regionFirstSlice = 0;
         float lastCost = -1.0f;
         float lastParams[4] = {};  // shift x, shift y, angle, scale
+        RecentCosts recent;        // emptied with the cache
     };
 
     // Empties everything but the copies, as a new Initialize does.
     void ResetWorking();
-    void ClearCache() { state_.lastCost = -1.0f; }
+    void ClearCache() {
+        state_.lastCost = -1.0f;
+        state_.recent.Clear();
+    }
     bool Compare(double& sum, int& count, const uint8_t* target, const uint8_t* reference,
                  const RegImageGeometry& tg, const RegImageGeometry& rg, float shiftX,
                  float shiftY, float angle, float scaleX, float scaleY) const;
