@@ -143,11 +143,11 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 rowCounts[size_t(r)] = rowCount;
             }
         };
-        // One core compares a display-sized region in well under a millisecond; below a
-        // million samples, waiting at every evaluation for a worker that a busy system has set
-        // aside costs more than sharing the rows gains.
+        // One core compares 64k samples in about 60 microseconds; below that, waiting at every
+        // evaluation for a worker that a busy system has set aside costs more than sharing the
+        // rows gains.
         constexpr int kBandRows = 16;
-        if (int64_t(rows) * width * spp < (int64_t(1) << 20))
+        if (int64_t(rows) * width * spp < (int64_t(1) << 16))
             sumRows(0, rows);
         else
             BandPool::Shared().Run(rows, kBandRows, sumRows);

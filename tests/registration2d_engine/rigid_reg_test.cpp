@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/band_pool.h"
 #include "registration2d/engine/cRigidReg.h"
 
 namespace {
@@ -157,6 +158,36 @@ TEST(cRigidReg, EightBitCostFromThePackedTargetEqualsTheSixteenBitWalk) {
                 EXPECT_EQ(costs[0], costs[1]) << p.angle << " region x0 " << region.x0;
             }
         }
+}
+
+// A region of 64k samples or more has its rows summed on the band pool; the sums are the very
+// ones of a single thread (a comparison asked from inside a band runs on that band's thread).
+TEST(TransformCompare, RowsOnTheBandPoolSumAsOnOneThread) {
+    constexpr int n = 300;
+    std::vector<uint8_t> target(size_t(n) * n), reference(target.size());
+    uint32_t state = 4242;
+    for (size_t k = 0; k < target.size(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        target[k] = uint8_t(state >> 24);
+        reference[k] = uint8_t(state >> 16);
+    }
+    const RegImageGeometry g = Geometry(n, n, 149.5f, 149.5f);
+    for (const float angle : {0.0f, 4.0f, -37.5f}) {
+        double pooled = -1, alone = -2;
+        int pooledCount = -1, aloneCount = -2;
+        const auto compare = [&](double& sum, int& count) {
+            return cRigidReg::TransformCompare8(sum, count, target.data(), reference.data(), g, g,
+                                                5.3f, -3.7f, angle, 1, 1, 10, 15, 280, 270);
+        };
+        ASSERT_TRUE(compare(pooled, pooledCount));
+        bool ok = false;
+        BandPool::Shared().Run(2, 1, [&](int first, int) {
+            if (first == 0) ok = compare(alone, aloneCount);
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(pooled, alone) << angle;
+        EXPECT_EQ(pooledCount, aloneCount) << angle;
+    }
 }
 
 TEST(TransformCompare, RefusesUnequalOrUnsupportedSamplesPerPixel) {
