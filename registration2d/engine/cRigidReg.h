@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/powell_minimizer.h"
+#include "formats/ScratchBuffer.h"
 #include "registration2d/engine/recent_costs.h"
 
 // One image as the resampling comparison sees it.
@@ -119,8 +120,8 @@ public:
     // 0 nothing, 1 images taken, 2 ready.
     int State() const { return state_.state; }
     // The private copies, as compared (for checks of the reduction and the re-ordering).
-    const uint8_t* TargetCopy() const { return state_.target.get(); }
-    const uint8_t* ReferenceCopy() const { return state_.reference.get(); }
+    const uint8_t* TargetCopy() const { return state_.target; }
+    const uint8_t* ReferenceCopy() const { return state_.reference; }
     int CopyBytesPerSample() const { return state_.bytesPerSample; }
 
 private:
@@ -129,10 +130,14 @@ private:
         uint8_t frozen[6] = {};
         float ranges[12] = {};
         uint8_t state = 0;
-        std::unique_ptr<uint8_t[]> target;
-        std::unique_ptr<uint8_t[]> reference;
-        // The 8-bit single-slice target's bilinear neighbours, packed for the vector walk.
-        std::vector<uint32_t> quads;
+        // The copies and the packed neighbours lie in one block: each search starts with fresh
+        // pages, whose first touch costs less on huge pages than on as many small ones.
+        ScratchBuffer block;
+        uint8_t* target = nullptr;
+        uint8_t* reference = nullptr;
+        // The 8-bit single-slice target's bilinear neighbours, packed for the vector walk; null
+        // without them.
+        uint32_t* quads = nullptr;
         int32_t targetWidth = 0, targetHeight = 0, targetSlices = 1;
         int32_t referenceWidth = 0, referenceHeight = 0, referenceSlices = 1;
         int32_t bytesPerSample = 0;
@@ -148,6 +153,9 @@ private:
 
     // Empties everything but the copies, as a new Initialize does.
     void ResetWorking();
+    // One block for both copies and, when quadCount > 0 and there is the memory, the packed
+    // neighbours; false, with nothing allocated, when even the copies cannot be had.
+    bool AllocateCopies(size_t targetBytes, size_t referenceBytes, size_t quadCount);
     void ClearCache() {
         state_.lastCost = -1.0f;
         state_.recent.Clear();

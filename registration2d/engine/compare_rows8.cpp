@@ -190,16 +190,18 @@ template <bool kQuads>
 
 }  // namespace
 
+size_t TargetQuadCount(int width, int height) {
+    return width < 2 || height < 2 ? 0 : (size_t(width) - 1) * (size_t(height) - 1);
+}
+
 void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
-                     std::vector<uint32_t>& quads) {
-    quads.clear();
-    if (width < 2 || height < 2) return;
+                     uint32_t* quads) {
+    if (TargetQuadCount(width, height) == 0) return;
     const size_t columns = size_t(width) - 1;
-    quads.resize(columns * size_t(height - 1));
     for (int y = 0; y + 1 < height; ++y) {
         const uint8_t* upper = target + size_t(y) * stride;
         const uint8_t* lower = upper + stride;
-        uint32_t* out = quads.data() + size_t(y) * columns;
+        uint32_t* out = quads + size_t(y) * columns;
         for (size_t x = 0; x < columns; ++x)
             out[x] = uint32_t(upper[x]) | uint32_t(upper[x + 1]) << 8 | uint32_t(lower[x]) << 16 |
                      uint32_t(lower[x + 1]) << 24;

@@ -5,7 +5,6 @@
 // every row's sum and count are exactly those of the per-pixel walk in cRigidReg.cpp.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 // The most rows one walk takes.
 constexpr int kMaxLaneRows = 16;
@@ -28,10 +27,11 @@ struct Rows8Walk {
 
 // Each pixel's four bilinear neighbours (x, y), (x + 1, y), (x, y + 1), (x + 1, y + 1) packed
 // into one word, low byte first, for x up to width - 2 and y up to height - 2 (width - 1 words a
-// row): one gather then fetches a lane's whole neighbourhood. Empty for a picture narrower or
-// lower than 2.
+// row): one gather then fetches a lane's whole neighbourhood. TargetQuadCount words are written,
+// none for a picture narrower or lower than 2.
+size_t TargetQuadCount(int width, int height);
 void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
-                     std::vector<uint32_t>& quads);
+                     uint32_t* quads);
 
 // The rows' sums of squares and counts of pixels inside the target. False, with nothing written,
 // where the processor lacks the vector instructions for that many rows (16 need 512-bit

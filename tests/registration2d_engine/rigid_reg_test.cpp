@@ -190,6 +190,34 @@ TEST(TransformCompare, RowsOnTheBandPoolSumAsOnOneThread) {
     }
 }
 
+// An engine given a second pair of the same sizes keeps its block but copies and packs anew: it
+// compares as a fresh engine does.
+TEST(cRigidReg, ASecondPairOfTheSameSizesIsComparedAsByAFreshEngine) {
+    constexpr int w = 40, h = 36;
+    std::vector<uint8_t> pictures[4];
+    uint32_t state = 99;
+    for (auto& picture : pictures) {
+        picture.resize(size_t(w) * h);
+        for (uint8_t& v : picture) {
+            state = state * 1664525u + 1013904223u;
+            v = uint8_t(state >> 24);
+        }
+    }
+    cRigidReg reused, fresh;
+    ASSERT_EQ(reused.Initialize(pictures[0].data(), pictures[1].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    ASSERT_EQ(reused.Initialize(pictures[2].data(), pictures[3].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    ASSERT_EQ(fresh.Initialize(pictures[2].data(), pictures[3].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    EXPECT_TRUE(std::equal(pictures[2].begin(), pictures[2].end(), reused.TargetCopy()));
+    EXPECT_TRUE(std::equal(pictures[3].begin(), pictures[3].end(), reused.ReferenceCopy()));
+    float costs[2] = {-1, -2};
+    ASSERT_TRUE(reused.Cost(costs[0], 2.5f, -1.25f, 7, 1, 1, false, false));
+    ASSERT_TRUE(fresh.Cost(costs[1], 2.5f, -1.25f, 7, 1, 1, false, false));
+    EXPECT_EQ(costs[0], costs[1]);
+}
+
 TEST(TransformCompare, RefusesUnequalOrUnsupportedSamplesPerPixel) {
     std::vector<uint16_t> a(4 * 4 * 4), b(4 * 4 * 4);
     double sum;
