@@ -46,8 +46,8 @@ void* VirtualAllocBlock(size_t bytes) {
     auto* base = static_cast<char*>(mapped);
     char* start = base + page;
     if (huge) {
-        start = reinterpret_cast<char*>(
-            RoundUp(reinterpret_cast<uintptr_t>(start), kHugePageBytes));
+        start =
+            reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePageBytes));
         char* header = start - page;
         if (header > base) munmap(base, static_cast<size_t>(header - base));
         char* end = start + body;

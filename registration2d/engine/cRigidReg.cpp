@@ -310,11 +310,9 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
         !CheckedMultiply(targetCount, size_t(copyBytes), tBytes) ||
         !CheckedMultiply(referenceCount, size_t(copyBytes), rBytes))
         return 0;
-    if (!reuse && !AllocateCopies(tBytes, rBytes,
-                                  copyBytes == 1 && targetSlices == 1
-                                      ? TargetQuadCount(targetWidth, targetHeight)
-                                      : 0))
-        return 0;
+    const size_t quadCount =
+        copyBytes == 1 && targetSlices == 1 ? TargetQuadCount(targetWidth, targetHeight) : 0;
+    if (!reuse && !AllocateCopies(tBytes, rBytes, quadCount)) return 0;
 
     float floatMin = 0.0f, floatFactor = 1.0f;
     if (reduce && bytesPerSample == 4) {
@@ -375,8 +373,8 @@ bool cRigidReg::AllocateCopies(size_t targetBytes, size_t referenceBytes, size_t
     const size_t copies = aligned(targetBytes) + aligned(referenceBytes);
     // Without the memory for the packed neighbours the comparison reads the copy itself.
     size_t quadBytes = 0;
-    const bool fitsQuads = CheckedMultiply(quadCount, sizeof(uint32_t), quadBytes) &&
-                           quadBytes <= SIZE_MAX - copies;
+    const bool fitsQuads =
+        CheckedMultiply(quadCount, sizeof(uint32_t), quadBytes) && quadBytes <= SIZE_MAX - copies;
     for (const size_t bytes : {fitsQuads ? copies + quadBytes : copies, copies}) {
         // A block of half a huge page or more is filled out to a whole one.
         if (w.block.Allocate(bytes >= kHugePageBytes / 2 ? std::max(bytes, kHugePageBytes)
@@ -515,8 +513,8 @@ bool cRigidReg::Cost(float& cost, float shiftX, float shiftY, float angle, float
     double sum = 0.0;
     int count = 0;
     if (w.transposed || w.targetSlices < 2 || w.targetSlices != w.referenceSlices) {
-        if (!Compare(sum, count, w.target, w.reference, tg, rg, shiftX, shiftY,
-                     angle, scaleX, scaleY))
+        if (!Compare(sum, count, w.target, w.reference, tg, rg, shiftX, shiftY, angle, scaleX,
+                     scaleY))
             return false;
     } else {
         const size_t tPlane = size_t(w.targetWidth) * size_t(w.targetHeight) * w.bytesPerSample;
@@ -525,8 +523,8 @@ bool cRigidReg::Cost(float& cost, float shiftX, float shiftY, float angle, float
         for (int z = 0; z < w.targetSlices; ++z) {
             double sliceSum = 0.0;
             if (!Compare(sliceSum, count, w.target + size_t(z) * tPlane,
-                         w.reference + size_t(z) * rPlane, tg, rg, shiftX, shiftY, angle,
-                         scaleX, scaleY))
+                         w.reference + size_t(z) * rPlane, tg, rg, shiftX, shiftY, angle, scaleX,
+                         scaleY))
                 return false;
             sum += sliceSum;
         }

@@ -194,8 +194,7 @@ size_t TargetQuadCount(int width, int height) {
     return width < 2 || height < 2 ? 0 : (size_t(width) - 1) * (size_t(height) - 1);
 }
 
-void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
-                     uint32_t* quads) {
+void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride, uint32_t* quads) {
     if (TargetQuadCount(width, height) == 0) return;
     const size_t columns = size_t(width) - 1;
     for (int y = 0; y + 1 < height; ++y) {

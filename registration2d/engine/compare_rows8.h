@@ -30,8 +30,7 @@ struct Rows8Walk {
 // row): one gather then fetches a lane's whole neighbourhood. TargetQuadCount words are written,
 // none for a picture narrower or lower than 2.
 size_t TargetQuadCount(int width, int height);
-void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride,
-                     uint32_t* quads);
+void PackTargetQuads(const uint8_t* target, int width, int height, size_t stride, uint32_t* quads);
 
 // The rows' sums of squares and counts of pixels inside the target. False, with nothing written,
 // where the processor lacks the vector instructions for that many rows (16 need 512-bit
