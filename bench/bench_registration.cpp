@@ -84,48 +84,46 @@ void BM_Cost3D128(benchmark::State& state) {
 BENCHMARK(BM_Cost3D128)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 2D registration run's set-up: the central 80 %, shifts within 20 pixels, the angle within
-// 10 degrees, scale not searched. The time is the best of three runs, as the peer's is, so that
-// a moment the loaded machine takes from one side does not decide the ratio; the mean is a
-// counter beside it.
+// 10 degrees, scale not searched. Found parameters in x, y, a.
+void Register2D512(const std::vector<uint8_t>& ref, const std::vector<uint8_t>& tar, float& x,
+                   float& y, float& a) {
+    constexpr int n = 512;
+    cRigidReg reg;
+    reg.Initialize(tar.data(), ref.data(), 1, n, n, 1, n, n, 1, 0, 0);
+    const int w = int(0.8 * n + 0.5), o = int(0.1 * n + 0.5);
+    reg.SetActiveRegion(w, w, o, o, 1, 0);
+    reg.Set4XYT(n / 2 - 0.5f, n / 2 - 0.5f, n / 2 - 0.5f, n / 2 - 0.5f, 1, 1);
+    const double start6[6] = {0, 0, 0, 1, 0, 0};
+    const uint8_t frozen[6] = {0, 0, 0, 0, 0, 0};
+    const float ranges[12] = {-20, -20, -10, 0, 0, 0, 20, 20, 10, 0, 0, 0};
+    reg.InitSearch(start6, frozen, ranges);
+    std::string log;
+    x = y = a = 0;
+    float value = 0;
+    reg.RegXYT(log, x, y, a, 20, 20, 10, &value);
+}
+
+// One timed run after one untimed, as the peer's: the script starts this program once per run,
+// alternating with the peer, and takes the best and the median of both sides.
 void BM_Register2D512(benchmark::State& state) {
     constexpr int n = 512;
-    constexpr int kRuns = 3;
     const std::vector<uint8_t> ref = ReadPairFile("ref512.raw", size_t(n) * n),
                                tar = ReadPairFile("tar512.raw", size_t(n) * n);
     if (ref.empty() || tar.empty()) {
         state.SkipWithError("TARVEL_REG_PAIR holds no 512^2 pair");
         return;
     }
-    float x = 0, y = 0, a = 0, value = 0;
-    double best = 0, total = 0;
+    float x = 0, y = 0, a = 0;
+    Register2D512(ref, tar, x, y, a);
     for (auto _ : state) {
-        best = 1e30;
-        total = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            const auto start = std::chrono::steady_clock::now();
-            cRigidReg reg;
-            reg.Initialize(tar.data(), ref.data(), 1, n, n, 1, n, n, 1, 0, 0);
-            const int w = int(0.8 * n + 0.5), o = int(0.1 * n + 0.5);
-            reg.SetActiveRegion(w, w, o, o, 1, 0);
-            reg.Set4XYT(n / 2 - 0.5f, n / 2 - 0.5f, n / 2 - 0.5f, n / 2 - 0.5f, 1, 1);
-            const double start6[6] = {0, 0, 0, 1, 0, 0};
-            const uint8_t frozen[6] = {0, 0, 0, 0, 0, 0};
-            const float ranges[12] = {-20, -20, -10, 0, 0, 0, 20, 20, 10, 0, 0, 0};
-            reg.InitSearch(start6, frozen, ranges);
-            std::string log;
-            x = y = a = 0;
-            reg.RegXYT(log, x, y, a, 20, 20, 10, &value);
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            best = std::min(best, seconds);
-            total += seconds;
-        }
-        state.SetIterationTime(best);
+        const auto start = std::chrono::steady_clock::now();
+        Register2D512(ref, tar, x, y, a);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["sx"] = x;
     state.counters["sy"] = y;
     state.counters["angle"] = a;
-    state.counters["mean_ms"] = total / kRuns * 1e3;
 }
 BENCHMARK(BM_Register2D512)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 

@@ -2,6 +2,7 @@
 `warm_up`, one run first that is not counted (caches, imports, files into the page cache)."""
 import json
 import os
+import statistics
 import subprocess
 import time
 
@@ -16,6 +17,17 @@ def best_ms(job, repeat, warm_up=False):
         ms = (time.perf_counter() - start) * 1000.0
         best = ms if best is None else min(best, ms)
     return best
+
+
+def alternated_ms(jobs, repeat):
+    """Runs the jobs in turn, `repeat` rounds, so that a spell of load on the shared machine falls
+    on both sides alike rather than on one side's block of runs. Each job returns its own time in
+    ms. Gives each job's (best, median)."""
+    times = [[] for _ in jobs]
+    for _ in range(repeat):
+        for job, spent in zip(jobs, times):
+            spent.append(job())
+    return [(min(t), statistics.median(t)) for t in times]
 
 
 def tarvel_ms(program, folder, folder_variable):

@@ -5,8 +5,9 @@ and errors:
   elastix's two Euler set-ups (adaptive stochastic gradient descent and Powell, 3 levels); target:
   faster than the faster set-up's own optimisation time, errors no larger.
 - 2D: a 512^2 pair turned 4 degrees and shifted (5.3, -3.7) px; cRigidReg beside OpenCV's
-  findTransformECC (Euclidean, 200 iterations, 1e-6, one thread), each the best of three runs;
-  target: within 1.5 x ECC's time, errors within 0.05 px / 0.05 degrees.
+  findTransformECC (Euclidean, 200 iterations, 1e-6, one thread), the two run in turn seven
+  times, each run after one untimed; target: within 1.5 x ECC's time by best and by median,
+  errors within 0.05 px / 0.05 degrees.
 - Views of a 256^3 preview through a turned pose: mode 0 within one 60 Hz frame and 1.2 x
   ResliceRotated; mode 1 at least 10 x faster than scipy affine_transform + numpy max.
 Errors of both sides alike: the angle of the residual rotation and the distance of the mapped
@@ -27,8 +28,11 @@ import numpy as np
 from scipy import ndimage
 from scipy.spatial.transform import Rotation
 
+import peer_timing
+
 MOTION_3D = (np.array([4.2, -3.1, 2.5]), [12.0, 8.0, -6.0])  # shift (voxels), ZXZ degrees
 MOTION_2D = (4.0, 5.3, -3.7)  # degrees, shift x, shift y
+RUNS_2D = 7
 
 
 def ellipsoids(n, specs, sigma):
@@ -170,6 +174,49 @@ def run_elastix(folder, optimizer, R_true, t_true, C):
     return spent, wall, errors(R, mapped, R_true, true_centre)
 
 
+def compare_2d(run_bench, ref512, tar512):
+    """cRigidReg beside findTransformECC, one run of each in turn; run_bench(pattern) runs the
+    benchmark program's benchmarks that match."""
+    n = 512
+    centre = np.array([(n - 1) / 2.0] * 2)
+    angle, sx, sy = MOTION_2D
+
+    def tq_map(a, shx, shy, p):
+        c, s = np.cos(np.deg2rad(a)), np.sin(np.deg2rad(a))
+        M = np.array([[c, s], [-s, c]])
+        return centre + M @ (p - centre - np.array([shx, shy]))
+
+    true_mid = tq_map(angle, sx, sy, centre)
+    cv2.setNumThreads(1)
+    criteria = (cv2.TERM_CRITERIA_COUNT | cv2.TERM_CRITERIA_EPS, 200, 1e-6)
+    found = {}
+
+    def tarvel_run():
+        found['tarvel'] = run_bench('^BM_Register2D512/')['BM_Register2D512']
+        return found['tarvel']['real_time']
+
+    def ecc_run():
+        start = time.perf_counter()
+        _, found['ecc'] = cv2.findTransformECC(
+            ref512.astype(np.float32), tar512.astype(np.float32), np.eye(2, 3, dtype=np.float32),
+            cv2.MOTION_EUCLIDEAN, criteria, None, 1)
+        return (time.perf_counter() - start) * 1000.0
+
+    ecc_run()  # untimed, as the benchmark's first run
+    (tq_best, tq_median), (ecc_best, ecc_median) = peer_timing.alternated_ms(
+        [tarvel_run, ecc_run], RUNS_2D)
+    b2, w = found['tarvel'], found['ecc']
+    ecc_angle = np.degrees(np.arctan2(w[1, 0], w[0, 0]))
+    ecc_mid = w[:, :2] @ centre + w[:, 2]
+    tq_mid = tq_map(b2['angle'], b2['sx'], b2['sy'], centre)
+    print('2D 512^2 (%d runs each, in turn): Tarvel best %.1f ms, median %.1f, angle err %.4f deg, '
+          'centre err %.4f px; ECC best %.1f ms, median %.1f, angle err %.4f deg, centre err '
+          '%.4f px; Tarvel/ECC time by best %.2f, by median %.2f (target <= 1.5)'
+          % (RUNS_2D, tq_best, tq_median, abs(b2['angle'] - angle),
+             np.linalg.norm(tq_mid - true_mid), ecc_best, ecc_median, abs(-ecc_angle - angle),
+             np.linalg.norm(ecc_mid - true_mid), tq_best / ecc_best, tq_median / ecc_median))
+
+
 def main():
     program = sys.argv[1]
     with tempfile.TemporaryDirectory() as folder:
@@ -177,9 +224,15 @@ def main():
         ref512, tar512 = write_pair_2d(folder)
         preview = write_preview(folder)
         env = dict(os.environ, TARVEL_REG_PAIR=folder)
-        result = subprocess.run([program, '--benchmark_format=json'], env=env, check=True,
-                                capture_output=True, text=True)
-        bench = {b['name'].split('/iterations')[0].split('/real_time')[0]: b for b in json.loads(result.stdout)['benchmarks']}
+
+        def run_bench(pattern):
+            result = subprocess.run([program, '--benchmark_format=json',
+                                     '--benchmark_filter=' + pattern], env=env, check=True,
+                                    capture_output=True, text=True)
+            return {b['name'].split('/iterations')[0].split('/real_time')[0]: b
+                    for b in json.loads(result.stdout)['benchmarks']}
+
+        bench = run_bench('-BM_Register2D512')
 
         # 3D: Tarvel beside elastix's two set-ups.
         b3 = bench['BM_Register3D128']
@@ -208,39 +261,7 @@ def main():
                      'met' if tq_ms < best[0] * 1000 and tq_err[0] <= max(best[1][0], 1e-9)
                      and tq_err[1] <= best[1][1] else 'not met'))
 
-        # 2D: cRigidReg beside findTransformECC.
-        b2 = bench['BM_Register2D512']
-        n = 512
-        centre = np.array([(n - 1) / 2.0] * 2)
-        angle, sx, sy = MOTION_2D
-
-        def tq_map(a, shx, shy, p):
-            c, s = np.cos(np.deg2rad(a)), np.sin(np.deg2rad(a))
-            M = np.array([[c, s], [-s, c]])
-            return centre + M @ (p - centre - np.array([shx, shy]))
-
-        true_mid = tq_map(angle, sx, sy, centre)
-        cv2.setNumThreads(1)
-        warp = np.eye(2, 3, dtype=np.float32)
-        criteria = (cv2.TERM_CRITERIA_COUNT | cv2.TERM_CRITERIA_EPS, 200, 1e-6)
-        ecc_times = []
-        for _ in range(3):
-            w = warp.copy()
-            start = time.perf_counter()
-            _, w = cv2.findTransformECC(ref512.astype(np.float32), tar512.astype(np.float32), w,
-                                        cv2.MOTION_EUCLIDEAN, criteria, None, 1)
-            ecc_times.append(time.perf_counter() - start)
-        best_ecc = min(ecc_times)
-        ecc_angle = np.degrees(np.arctan2(w[1, 0], w[0, 0]))
-        ecc_mid = w[:, :2] @ centre + w[:, 2]
-        tq_mid = tq_map(b2['angle'], b2['sx'], b2['sy'], centre)
-        print('2D 512^2: Tarvel %.1f ms (mean %.1f), angle err %.4f deg, centre err %.4f px; '
-              'ECC %.1f ms (mean %.1f), angle err %.4f deg, centre err %.4f px; Tarvel/ECC time %.2f '
-              '(target <= 1.5)'
-              % (b2['real_time'], b2['mean_ms'], abs(b2['angle'] - angle),
-                 np.linalg.norm(tq_mid - true_mid), best_ecc * 1000, np.mean(ecc_times) * 1000,
-                 abs(-ecc_angle - angle), np.linalg.norm(ecc_mid - true_mid),
-                 b2['real_time'] / (best_ecc * 1000)))
+        compare_2d(run_bench, ref512, tar512)
 
         # Views of the 256^3 preview.
         mode0 = bench['BM_ExtractViews256/0']['real_time']

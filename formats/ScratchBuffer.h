@@ -1,6 +1,6 @@
 #pragma once
-// A temporary block of the readers (file rows, decoded pictures), taken from the page allocator so
-// that large ones come on huge pages, and released with the object.
+// A block of the page allocator, so that large ones come on huge pages, released with the object:
+// the readers' temporary file rows and decoded pictures, the 2D registration's copies.
 #include <cstddef>
 #include <cstdint>
 
@@ -18,6 +18,10 @@ public:
         VirtualFreeBlock(data_);
         data_ = static_cast<uint8_t*>(VirtualAllocBlock(bytes));
         return data_ != nullptr;
+    }
+    void Release() {
+        VirtualFreeBlock(data_);
+        data_ = nullptr;
     }
     uint8_t* data() const { return data_; }
 

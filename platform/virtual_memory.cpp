@@ -7,9 +7,6 @@
 
 namespace {
 
-// Blocks from this size on are placed on a huge-page boundary and marked for huge pages.
-constexpr size_t kHugePage = size_t{2} << 20;
-
 // Under AddressSanitizer the header page before each block and the slack after it are poisoned,
 // so that an overrun of an image's or a volume's rows is reported instead of landing in mapped
 // memory unseen; a block that fills its pages gets one more page of slack for it.
@@ -37,19 +34,20 @@ size_t RoundUp(size_t value, size_t multiple) {
 
 void* VirtualAllocBlock(size_t bytes) {
     const size_t page = PageSize();
-    if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePage) return nullptr;
+    if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePageBytes) return nullptr;
     const size_t body = RoundUp(bytes, page) + kGuardPages * page;
-    const bool huge = body >= kHugePage;
+    const bool huge = body >= kHugePageBytes;
     // A huge block maps one huge page more than it needs, so that its body can start on a
     // huge-page boundary; the slack on either side is unmapped again.
-    const size_t request = page + body + (huge ? kHugePage : 0);
+    const size_t request = page + body + (huge ? kHugePageBytes : 0);
     void* mapped =
         mmap(nullptr, request, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
     auto* base = static_cast<char*>(mapped);
     char* start = base + page;
     if (huge) {
-        start = reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePage));
+        start =
+            reinterpret_cast<char*>(RoundUp(reinterpret_cast<uintptr_t>(start), kHugePageBytes));
         char* header = start - page;
         if (header > base) munmap(base, static_cast<size_t>(header - base));
         char* end = start + body;

@@ -5,6 +5,9 @@
 // A block is released by its address alone, so callers need not remember its size.
 #include <cstddef>
 
+// Blocks of this size or more are placed on a huge-page boundary and marked for huge pages.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
 // Returns a zero-filled block of at least `bytes` bytes, or null when `bytes` is 0 or the
 // memory cannot be had. Never throws.
 void* VirtualAllocBlock(size_t bytes);

@@ -14,6 +14,7 @@
 #include "core/band_pool.h"
 #include "platform/c_locale.h"
 #include "platform/checked_size.h"
+#include "platform/virtual_memory.h"
 #include "registration2d/engine/compare_rows8.h"
 
 namespace {
@@ -102,10 +103,14 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 walk.width = width;
                 walk.stepX = stepX;
                 walk.stepY = stepY;
-                for (; spp == 1 && r + 8 <= last; r += 8) {
-                    walk.reference = reference + size_t(y0 + r) * rStride + size_t(x0);
-                    for (int m = 0; m < 8; ++m) rowStart(r + m, walk.tx[m], walk.ty[m]);
-                    if (!SumRows8Vector(walk, &rowSums[size_t(r)], &rowCounts[size_t(r)])) break;
+                for (const int lanes : {16, 8}) {
+                    walk.rows = lanes;
+                    for (; spp == 1 && r + lanes <= last; r += lanes) {
+                        walk.reference = reference + size_t(y0 + r) * rStride + size_t(x0);
+                        for (int m = 0; m < lanes; ++m) rowStart(r + m, walk.tx[m], walk.ty[m]);
+                        if (!SumRows8Vector(walk, &rowSums[size_t(r)], &rowCounts[size_t(r)]))
+                            break;
+                    }
                 }
             }
             for (; r < last; ++r) {
@@ -139,11 +144,11 @@ bool TransformCompare(double& sum, int& count, const T* target, const T* referen
                 rowCounts[size_t(r)] = rowCount;
             }
         };
-        // One core compares a display-sized region in well under a millisecond; below a
-        // million samples, waiting at every evaluation for a worker that a busy system has set
-        // aside costs more than sharing the rows gains.
+        // One core compares 64k samples in about 60 microseconds; below that, waiting at every
+        // evaluation for a worker that a busy system has set aside costs more than sharing the
+        // rows gains.
         constexpr int kBandRows = 16;
-        if (int64_t(rows) * width * spp < (int64_t(1) << 20))
+        if (int64_t(rows) * width * spp < (int64_t(1) << 16))
             sumRows(0, rows);
         else
             BandPool::Shared().Run(rows, kBandRows, sumRows);
@@ -230,7 +235,7 @@ void cRigidReg::ResetWorking() {
     w.regionWidth = w.regionHeight = w.regionX0 = w.regionY0 = 0;
     w.regionSlices = 1;
     w.regionFirstSlice = 0;
-    w.lastCost = -1.0f;
+    ClearCache();
     std::fill(std::begin(w.lastParams), std::end(w.lastParams), 0.0f);
     runXYT.fShiftX = runXYT.fShiftY = runXYT.fAngle = runXYT.fAngleRange = runXYT.fValue = 0;
     runXYT.iShiftRangeX = runXYT.iShiftRangeY = 0;
@@ -287,10 +292,10 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
                        w.referenceHeight == referenceHeight &&
                        w.referenceSlices == referenceSlices && w.bytesPerSample == copyBytes;
     if (!reuse) {
-        w.target.reset();
-        w.reference.reset();
+        w.block.Release();
+        w.target = w.reference = nullptr;
+        w.quads = nullptr;
     }
-    std::vector<uint32_t>().swap(w.quads);
     ResetWorking();
     if (!valid) {
         w.state = 1;
@@ -305,15 +310,9 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
         !CheckedMultiply(targetCount, size_t(copyBytes), tBytes) ||
         !CheckedMultiply(referenceCount, size_t(copyBytes), rBytes))
         return 0;
-    if (!reuse) {
-        w.target.reset(new (std::nothrow) uint8_t[tBytes]);
-        w.reference.reset(new (std::nothrow) uint8_t[rBytes]);
-        if (!w.target || !w.reference) {
-            w.target.reset();
-            w.reference.reset();
-            return 0;
-        }
-    }
+    const size_t quadCount =
+        copyBytes == 1 && targetSlices == 1 ? TargetQuadCount(targetWidth, targetHeight) : 0;
+    if (!reuse && !AllocateCopies(tBytes, rBytes, quadCount)) return 0;
 
     float floatMin = 0.0f, floatFactor = 1.0f;
     if (reduce && bytesPerSample == 4) {
@@ -345,17 +344,9 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
             break;
         }
     };
-    copy(w.target.get(), target, targetWidth, targetHeight, targetSlices);
-    copy(w.reference.get(), reference, referenceWidth, referenceHeight, referenceSlices);
-    // Without the memory for the packed neighbours the comparison reads the copy itself.
-    if (copyBytes == 1 && targetSlices == 1) {
-        try {
-            PackTargetQuads(w.target.get(), targetWidth, targetHeight, size_t(targetWidth),
-                            w.quads);
-        } catch (const std::bad_alloc&) {
-            std::vector<uint32_t>().swap(w.quads);
-        }
-    }
+    copy(w.target, target, targetWidth, targetHeight, targetSlices);
+    copy(w.reference, reference, referenceWidth, referenceHeight, referenceSlices);
+    if (w.quads) PackTargetQuads(w.target, targetWidth, targetHeight, size_t(targetWidth), w.quads);
 
     w.targetWidth = targetWidth;
     w.targetHeight = targetHeight;
@@ -373,6 +364,30 @@ int cRigidReg::Initialize(const void* target, const void* reference, int bytesPe
                                    referenceHeight / 4, targetSlices, 0);
     w.state = ok ? 1 : 0;
     return ok;
+}
+
+bool cRigidReg::AllocateCopies(size_t targetBytes, size_t referenceBytes, size_t quadCount) {
+    Working& w = state_;
+    constexpr size_t kAlign = 64;
+    const auto aligned = [](size_t n) { return (n + kAlign - 1) / kAlign * kAlign; };
+    const size_t copies = aligned(targetBytes) + aligned(referenceBytes);
+    // Without the memory for the packed neighbours the comparison reads the copy itself.
+    size_t quadBytes = 0;
+    const bool fitsQuads =
+        CheckedMultiply(quadCount, sizeof(uint32_t), quadBytes) && quadBytes <= SIZE_MAX - copies;
+    for (const size_t bytes : {fitsQuads ? copies + quadBytes : copies, copies}) {
+        // A block of half a huge page or more is filled out to a whole one.
+        if (w.block.Allocate(bytes >= kHugePageBytes / 2 ? std::max(bytes, kHugePageBytes)
+                                                         : bytes)) {
+            w.target = w.block.data();
+            w.reference = w.target + aligned(targetBytes);
+            w.quads = quadCount > 0 && bytes > copies
+                          ? reinterpret_cast<uint32_t*>(w.target + copies)
+                          : nullptr;
+            return true;
+        }
+    }
+    return false;
 }
 
 int cRigidReg::SetActiveRegion(int width, int height, int x0, int y0, int slices,
@@ -466,8 +481,7 @@ bool cRigidReg::Compare(double& sum, int& count, const uint8_t* target, const ui
         // The packed neighbours describe the engine's own single-slice target only.
         return TransformCompare(sum, count, target, reference, tg, rg, shiftX, shiftY, angle,
                                 scaleX, scaleY, x0, y0, width, height,
-                                target == w.target.get() && !w.quads.empty() ? w.quads.data()
-                                                                             : nullptr);
+                                target == w.target ? w.quads : nullptr);
     }
 }
 
@@ -499,8 +513,8 @@ bool cRigidReg::Cost(float& cost, float shiftX, float shiftY, float angle, float
     double sum = 0.0;
     int count = 0;
     if (w.transposed || w.targetSlices < 2 || w.targetSlices != w.referenceSlices) {
-        if (!Compare(sum, count, w.target.get(), w.reference.get(), tg, rg, shiftX, shiftY,
-                     angle, scaleX, scaleY))
+        if (!Compare(sum, count, w.target, w.reference, tg, rg, shiftX, shiftY, angle, scaleX,
+                     scaleY))
             return false;
     } else {
         const size_t tPlane = size_t(w.targetWidth) * size_t(w.targetHeight) * w.bytesPerSample;
@@ -508,9 +522,9 @@ bool cRigidReg::Cost(float& cost, float shiftX, float shiftY, float angle, float
             size_t(w.referenceWidth) * size_t(w.referenceHeight) * w.bytesPerSample;
         for (int z = 0; z < w.targetSlices; ++z) {
             double sliceSum = 0.0;
-            if (!Compare(sliceSum, count, w.target.get() + size_t(z) * tPlane,
-                         w.reference.get() + size_t(z) * rPlane, tg, rg, shiftX, shiftY, angle,
-                         scaleX, scaleY))
+            if (!Compare(sliceSum, count, w.target + size_t(z) * tPlane,
+                         w.reference + size_t(z) * rPlane, tg, rg, shiftX, shiftY, angle, scaleX,
+                         scaleY))
                 return false;
             sum += sliceSum;
         }
@@ -537,9 +551,12 @@ double cRigidReg::CachedCost(const OptVector* v, bool withScale) {
         if (same) return w.lastCost;
     }
     float cost = 0.0f;
-    const bool ok = withScale ? Cost(cost, p[0], p[1], p[2], p[3], p[3], true, true)
-                              : Cost(cost, p[0], p[1], p[2], 1.0f, 1.0f, false, true);
-    if (!ok) return kFailedCost;
+    if (!w.recent.Find(p, withScale, cost)) {
+        const bool ok = withScale ? Cost(cost, p[0], p[1], p[2], p[3], p[3], true, true)
+                                  : Cost(cost, p[0], p[1], p[2], 1.0f, 1.0f, false, true);
+        if (!ok) return kFailedCost;
+        w.recent.Add(p, withScale, cost);
+    }
     w.lastCost = cost;
     std::copy(p, p + 4, w.lastParams);
     return cost;

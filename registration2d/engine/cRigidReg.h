@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/powell_minimizer.h"
+#include "formats/ScratchBuffer.h"
+#include "registration2d/engine/recent_costs.h"
 
 // One image as the resampling comparison sees it.
 struct RegImageGeometry {
@@ -118,8 +120,8 @@ public:
     // 0 nothing, 1 images taken, 2 ready.
     int State() const { return state_.state; }
     // The private copies, as compared (for checks of the reduction and the re-ordering).
-    const uint8_t* TargetCopy() const { return state_.target.get(); }
-    const uint8_t* ReferenceCopy() const { return state_.reference.get(); }
+    const uint8_t* TargetCopy() const { return state_.target; }
+    const uint8_t* ReferenceCopy() const { return state_.reference; }
     int CopyBytesPerSample() const { return state_.bytesPerSample; }
 
 private:
@@ -128,10 +130,14 @@ private:
         uint8_t frozen[6] = {};
         float ranges[12] = {};
         uint8_t state = 0;
-        std::unique_ptr<uint8_t[]> target;
-        std::unique_ptr<uint8_t[]> reference;
-        // The 8-bit single-slice target's bilinear neighbours, packed for the vector walk.
-        std::vector<uint32_t> quads;
+        // The copies and the packed neighbours lie in one block: each search starts with fresh
+        // pages, whose first touch costs less on huge pages than on as many small ones.
+        ScratchBuffer block;
+        uint8_t* target = nullptr;
+        uint8_t* reference = nullptr;
+        // The 8-bit single-slice target's bilinear neighbours, packed for the vector walk; null
+        // without them.
+        uint32_t* quads = nullptr;
         int32_t targetWidth = 0, targetHeight = 0, targetSlices = 1;
         int32_t referenceWidth = 0, referenceHeight = 0, referenceSlices = 1;
         int32_t bytesPerSample = 0;
@@ -142,11 +148,18 @@ private:
         int32_t regionSlices = 1, regionFirstSlice = 0;
         float lastCost = -1.0f;
         float lastParams[4] = {};  // shift x, shift y, angle, scale
+        RecentCosts recent;        // emptied with the cache
     };
 
     // Empties everything but the copies, as a new Initialize does.
     void ResetWorking();
-    void ClearCache() { state_.lastCost = -1.0f; }
+    // One block for both copies and, when quadCount > 0 and there is the memory, the packed
+    // neighbours; false, with nothing allocated, when even the copies cannot be had.
+    bool AllocateCopies(size_t targetBytes, size_t referenceBytes, size_t quadCount);
+    void ClearCache() {
+        state_.lastCost = -1.0f;
+        state_.recent.Clear();
+    }
     bool Compare(double& sum, int& count, const uint8_t* target, const uint8_t* reference,
                  const RegImageGeometry& tg, const RegImageGeometry& rg, float shiftX,
                  float shiftY, float angle, float scaleX, float scaleY) const;

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/band_pool.h"
 #include "registration2d/engine/cRigidReg.h"
 
 namespace {
@@ -64,9 +65,10 @@ TEST(TransformCompare, BilinearWeightsReproduceABilinearImage) {
     EXPECT_NEAR(sum, expected, expected * 1e-6);
 }
 
-// 8-bit pictures are compared eight rows at a time, one a vector lane; the same pictures widened
-// to 16 bits go pixel by pixel. Both give the very same sum and count, whatever part of a row
-// falls outside the target, on packed and on padded target rows, for any count of rows.
+// 8-bit pictures are compared sixteen or eight rows at a time, one a vector lane; the same
+// pictures widened to 16 bits go pixel by pixel. Both give the very same sum and count, whatever
+// part of a row falls outside the target, on packed and on padded target rows, for any count of
+// rows.
 TEST(TransformCompare, EightBitRowsInLanesEqualThePixelByPixelWalk) {
     constexpr int tw = 61, th = 47, rw = 53, rh = 41;
     for (int padding : {0, 7}) {
@@ -156,6 +158,64 @@ TEST(cRigidReg, EightBitCostFromThePackedTargetEqualsTheSixteenBitWalk) {
                 EXPECT_EQ(costs[0], costs[1]) << p.angle << " region x0 " << region.x0;
             }
         }
+}
+
+// A region of 64k samples or more has its rows summed on the band pool; the sums are the very
+// ones of a single thread (a comparison asked from inside a band runs on that band's thread).
+TEST(TransformCompare, RowsOnTheBandPoolSumAsOnOneThread) {
+    constexpr int n = 300;
+    std::vector<uint8_t> target(size_t(n) * n), reference(target.size());
+    uint32_t state = 4242;
+    for (size_t k = 0; k < target.size(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        target[k] = uint8_t(state >> 24);
+        reference[k] = uint8_t(state >> 16);
+    }
+    const RegImageGeometry g = Geometry(n, n, 149.5f, 149.5f);
+    for (const float angle : {0.0f, 4.0f, -37.5f}) {
+        double pooled = -1, alone = -2;
+        int pooledCount = -1, aloneCount = -2;
+        const auto compare = [&](double& sum, int& count) {
+            return cRigidReg::TransformCompare8(sum, count, target.data(), reference.data(), g, g,
+                                                5.3f, -3.7f, angle, 1, 1, 10, 15, 280, 270);
+        };
+        ASSERT_TRUE(compare(pooled, pooledCount));
+        bool ok = false;
+        BandPool::Shared().Run(2, 1, [&](int first, int) {
+            if (first == 0) ok = compare(alone, aloneCount);
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(pooled, alone) << angle;
+        EXPECT_EQ(pooledCount, aloneCount) << angle;
+    }
+}
+
+// An engine given a second pair of the same sizes keeps its block but copies and packs anew: it
+// compares as a fresh engine does.
+TEST(cRigidReg, ASecondPairOfTheSameSizesIsComparedAsByAFreshEngine) {
+    constexpr int w = 40, h = 36;
+    std::vector<uint8_t> pictures[4];
+    uint32_t state = 99;
+    for (auto& picture : pictures) {
+        picture.resize(size_t(w) * h);
+        for (uint8_t& v : picture) {
+            state = state * 1664525u + 1013904223u;
+            v = uint8_t(state >> 24);
+        }
+    }
+    cRigidReg reused, fresh;
+    ASSERT_EQ(reused.Initialize(pictures[0].data(), pictures[1].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    ASSERT_EQ(reused.Initialize(pictures[2].data(), pictures[3].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    ASSERT_EQ(fresh.Initialize(pictures[2].data(), pictures[3].data(), 1, w, h, 1, w, h, 1, 0, 0),
+              1);
+    EXPECT_TRUE(std::equal(pictures[2].begin(), pictures[2].end(), reused.TargetCopy()));
+    EXPECT_TRUE(std::equal(pictures[3].begin(), pictures[3].end(), reused.ReferenceCopy()));
+    float costs[2] = {-1, -2};
+    ASSERT_TRUE(reused.Cost(costs[0], 2.5f, -1.25f, 7, 1, 1, false, false));
+    ASSERT_TRUE(fresh.Cost(costs[1], 2.5f, -1.25f, 7, 1, 1, false, false));
+    EXPECT_EQ(costs[0], costs[1]);
 }
 
 TEST(TransformCompare, RefusesUnequalOrUnsupportedSamplesPerPixel) {
