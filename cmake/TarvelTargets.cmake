@@ -2,6 +2,12 @@
 # edit of a shared list; CONFIGURE_DEPENDS re-runs the glob on every build.
 
 set(TARVEL_WARNINGS -Wall -Wextra -Werror)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The hot loops carry GCC's own tuning attributes and the names of GCC's own warnings; dialog
+  # layouts list their controls as flat aggregates, as GCC takes them without braces.
+  list(APPEND TARVEL_WARNINGS -Wno-unknown-attributes -Wno-unknown-warning-option
+       -Wno-missing-braces)
+endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cmake)
 

@@ -36,7 +36,7 @@ public:
     CImg(int width, int height, int alignment);
     // Copies through operator=, so that two images never share a pixel block.
     CImg(const CImg& source);
-    ~CImg();
+    virtual ~CImg();
 
     void Free();
     int Attach(T* buffer, SIZE size, int alignment, const RECT* subRect, int bottomUp);

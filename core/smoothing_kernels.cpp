@@ -5,12 +5,11 @@
 #include <iterator>
 #include <utility>
 
+#include "core/vector_clones.h"
+
 // The vector helpers are always inlined into their clones, so the vector calling convention of
 // a target without AVX never applies to them.
 #pragma GCC diagnostic ignored "-Wpsabi"
-
-// Each entry point is compiled twice, for AVX2 and for the baseline, and picked at load time.
-#define TQ_VECTOR_CLONES [[gnu::target_clones("avx2", "default")]]
 
 namespace {
 

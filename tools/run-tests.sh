@@ -5,8 +5,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-deps.sh"
 build="$top/build-test"
+# clang compiles the sanitized programs in about half of GCC's time, which keeps a cold build on
+# two cores within CI's budget.
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVEL_SANITIZE=ON \
-      -DTARVEL_BENCH=ON >/dev/null
+      -DTARVEL_BENCH=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build"
 
 # Every reader of outside bytes gets a few seconds of fuzzing on its seed corpus first, so that

@@ -192,7 +192,6 @@ void FoldSlab(uint8_t* const* rows, const Source& source, int32_t method, bool f
     for (int32_t r = 0; r < source.height; ++r) {
         const T* in = reinterpret_cast<const T*>(rows[r]);
         T* o = out + size_t(r) * n;
-        float* s = sums + size_t(r) * n;
         if (method == 1 || method == 2) {
             if (firstSlice) {
                 std::memcpy(o, in, n * sizeof(T));
@@ -202,6 +201,8 @@ void FoldSlab(uint8_t* const* rows, const Source& source, int32_t method, bool f
                 for (size_t j = 0; j < n; ++j) o[j] = std::min(o[j], in[j]);
             }
         } else {
+            // Only the mean has sums.
+            float* s = sums + size_t(r) * n;
             for (size_t j = 0; j < n; ++j) s[j] = (firstSlice ? 0.0f : s[j]) + float(in[j]);
         }
     }

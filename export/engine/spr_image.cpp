@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/vector_clones.h"
 #include "display/engine/image_file_info.h"
 #include "document/engine/image_files.h"
 #include "document/engine/slice_block_reader.h"
@@ -115,12 +116,12 @@ template <typename T>
 
 // Compiled for AVX2 and for the baseline, picked at load time: the baseline has no unsigned
 // 16-bit maximum instruction.
-[[gnu::target_clones("avx2", "default")]] int RowMaxima8(const uint8_t* pixels, int columns,
+TQ_VECTOR_CLONES int RowMaxima8(const uint8_t* pixels, int columns,
                                                          int pitch, int count, uint8_t* out) {
     return RowMaxima(pixels, columns, pitch, count, out);
 }
 
-[[gnu::target_clones("avx2", "default")]] int RowMaxima16(const uint16_t* pixels, int columns,
+TQ_VECTOR_CLONES int RowMaxima16(const uint16_t* pixels, int columns,
                                                           int pitch, int count, uint16_t* out) {
     return RowMaxima(pixels, columns, pitch, count, out);
 }

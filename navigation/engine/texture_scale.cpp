@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/vector_clones.h"
+
 namespace {
 
 constexpr int kWeightBits = 16;
@@ -83,12 +85,12 @@ template <size_t Taps>
 // vector multiply nor byte widening.
 namespace texture_scale_kernels {
 
-[[gnu::target_clones("avx2", "default")]] void Widen(const uint8_t* __restrict row,
+TQ_VECTOR_CLONES void Widen(const uint8_t* __restrict row,
                                                      uint32_t* __restrict wide, size_t count) {
     for (size_t c = 0; c < count; ++c) wide[c] = row[c];
 }
 
-[[gnu::target_clones("avx2", "default")]] void ScaleAcross(const uint32_t* wide, uint16_t* out,
+TQ_VECTOR_CLONES void ScaleAcross(const uint32_t* wide, uint16_t* out,
                                                            const uint32_t* offset,
                                                            const uint32_t* share, int newWidth,
                                                            size_t taps) {
@@ -103,13 +105,13 @@ namespace texture_scale_kernels {
 
 // An across row times its share (of 65536): at most 65280 * 65536, and the shares of an output
 // row add up to one, so the sums fit 32 bits.
-[[gnu::target_clones("avx2", "default")]] void WeighRow(const uint16_t* __restrict row,
+TQ_VECTOR_CLONES void WeighRow(const uint16_t* __restrict row,
                                                         uint32_t share, uint32_t* __restrict sum,
                                                         size_t count) {
     for (size_t c = 0; c < count; ++c) sum[c] = row[c] * share;
 }
 
-[[gnu::target_clones("avx2", "default")]] void AddWeighedRow(const uint16_t* __restrict row,
+TQ_VECTOR_CLONES void AddWeighedRow(const uint16_t* __restrict row,
                                                              uint32_t share,
                                                              uint32_t* __restrict sum,
                                                              size_t count) {
@@ -118,7 +120,7 @@ namespace texture_scale_kernels {
 
 // The library works on 16-bit copies (v * 257) and keeps their high byte; v * 257 / 256 of the
 // average does the same here. (sum >> 8) * 257 fits 32 bits and stays below 256 << 24.
-[[gnu::target_clones("avx2", "default")]] void RowBytes(const uint32_t* __restrict sum,
+TQ_VECTOR_CLONES void RowBytes(const uint32_t* __restrict sum,
                                                         uint8_t* __restrict out, size_t count) {
     for (size_t c = 0; c < count; ++c) out[c] = static_cast<uint8_t>(((sum[c] >> 8) * 257) >> 24);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/band_pool.h"
+#include "core/vector_clones.h"
 #include "document/engine/reslice_rotated.h"
 #include "platform/c_locale.h"
 
@@ -32,12 +33,12 @@ ResliceVolume VolumeOf(const Img3DRecord& r) {
 
 // Each 32-bit maximum raised by its sample of a row. Cloned for AVX2, which compares eight 32-bit
 // values in one instruction; the baseline has no unsigned 32-bit maximum.
-[[gnu::target_clones("avx2", "default")]] void RaiseMaxima(uint32_t* __restrict maxima,
+TQ_VECTOR_CLONES void RaiseMaxima(uint32_t* __restrict maxima,
                                                            const uint8_t* __restrict row, int n) {
     for (int x = 0; x < n; ++x) maxima[x] = std::max(maxima[x], uint32_t(row[x]));
 }
 
-[[gnu::target_clones("avx2", "default")]] void RaiseMaxima(uint32_t* __restrict maxima,
+TQ_VECTOR_CLONES void RaiseMaxima(uint32_t* __restrict maxima,
                                                            const uint16_t* __restrict row, int n) {
     for (int x = 0; x < n; ++x) maxima[x] = std::max(maxima[x], uint32_t(row[x]));
 }

@@ -159,12 +159,14 @@ void CheckEveryFilterAgainstItsDefinition() {
                     [=](CImg<T, float>& i) { i.BoxCar(n, extend, horizontal); },
                     [=](CImg<T, float>& i) { reference::BoxCar(i, n, extend, horizontal); });
     for (uint8_t interior : {0, 1}) {
-        for (auto [n, m] : {std::pair{1, 1}, {2, 2}, {0, 0}, {1, 2}, {3, 0}, {3, 3}})
+        for (const auto& size : {std::pair{1, 1}, {2, 2}, {0, 0}, {1, 2}, {3, 0}, {3, 3}}) {
+            const int n = size.first, m = size.second;
             ExpectSameAsReference<T>(
                 "median " + std::to_string(n) + " x " + std::to_string(m) + " interior " +
                     std::to_string(interior),
                 [=](CImg<T, float>& i) { i.MedianFilter(n, m, interior, 9999, 9999, 0, 0); },
                 [=](CImg<T, float>& i) { reference::Median(i, n, m, interior); });
+        }
         for (int code : {100, 101})
             ExpectSameAsReference<T>(
                 "Gaussian " + std::to_string(code) + " interior " + std::to_string(interior),

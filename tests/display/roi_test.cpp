@@ -202,17 +202,20 @@ TEST(Roi, ScreenRectScalesAndOffsets) {
     EXPECT_TRUE(Same(r, {104, 207, 112, 215}));
 }
 
+// The canvas's red, which the xor tests invert.
+constexpr int kRed = 10;
+
 class RoiDraw : public testing::Test {
 protected:
-    RoiDraw() : canvas(80, 80, QImage::Format_RGB32) { canvas.fill(qRgb(10, 20, 30)); }
+    RoiDraw() : canvas(80, 80, QImage::Format_RGB32) { canvas.fill(qRgb(kRed, 20, 30)); }
     void Draw(const CRoi& roi, int mode, int handles, double scale = 1) {
         QPainter p(&canvas);
         roi.DrawAt(p, {0, 0}, scale, &mode, handles);
     }
     QRgb At(int x, int y) const { return canvas.pixel(x, y); }
     QImage canvas;
-    const QRgb background = qRgb(10, 20, 30);
-    const QRgb cyanXor = qRgb(10 ^ 0, 20 ^ 255, 30 ^ 255);
+    const QRgb background = qRgb(kRed, 20, 30);
+    const QRgb cyanXor = qRgb(kRed ^ 0, 20 ^ 255, 30 ^ 255);
 };
 
 TEST_F(RoiDraw, RectangleOutlineIsInvertedInCyanAndErasedByASecondDraw) {
@@ -231,7 +234,7 @@ TEST_F(RoiDraw, RectangleOutlineIsInvertedInCyanAndErasedByASecondDraw) {
 TEST_F(RoiDraw, HandlesAreGreyFramedCyanSquares) {
     const CRoi roi = Shape(1, {20, 20, 50, 50});
     Draw(roi, 2, 1);
-    const QRgb greyXor = qRgb(10 ^ 128, 20 ^ 128, 30 ^ 128);
+    const QRgb greyXor = qRgb(kRed ^ 128, 20 ^ 128, 30 ^ 128);
     EXPECT_EQ(At(17, 35), greyXor);  // left-middle handle frame
     EXPECT_EQ(At(18, 34), cyanXor);  // its inside
     EXPECT_EQ(At(23, 35), background);
@@ -245,7 +248,7 @@ TEST_F(RoiDraw, HollowRegionInModeZeroPaintsNothingAndFilledOneInvertsRed) {
     EXPECT_EQ(canvas, before);
     roi.bHollow = 0;
     Draw(roi, 0, 0, 2);
-    EXPECT_EQ(At(30, 30), qRgb(10 ^ 255, 20, 30));
+    EXPECT_EQ(At(30, 30), qRgb(kRed ^ 255, 20, 30));
     EXPECT_EQ(At(41, 30), background);
 }
 
@@ -265,7 +268,7 @@ TEST_F(RoiDraw, FilledEllipseAtHighZoomIsInvertedWhole) {
     CRoi roi = Shape(2, {2, 2, 6, 6});
     roi.bHollow = 0;
     Draw(roi, 0, 0, 8);
-    const QRgb redXor = qRgb(10 ^ 255, 20, 30);
+    const QRgb redXor = qRgb(kRed ^ 255, 20, 30);
     for (POINT p : {POINT{36, 36}, POINT{36, 54}, POINT{54, 36}, POINT{36, 17}})
         EXPECT_EQ(At(p.x, p.y), redXor) << p.x << "," << p.y;
     for (POINT p : {POINT{36, 57}, POINT{18, 18}, POINT{54, 54}})
@@ -290,7 +293,7 @@ TEST_F(RoiDraw, WhatLiesOutsideTheBoundingRectangleIsDrawnToo) {
     CRoi polygon = Shape(3, {0, 0, 0, 0});
     const POINT triangle[] = {{40, 40}, {70, 40}, {40, 70}};
     polygon.SetPoints(triangle, 3);
-    const QRgb redXor = qRgb(10 ^ 255, 20, 30);
+    const QRgb redXor = qRgb(kRed ^ 255, 20, 30);
     struct Case {
         const CRoi* roi;
         int mode;

@@ -128,10 +128,10 @@ TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
     TempDir dir;
     // The process is told it may have one byte less than the volume, so the question comes
     // whatever this machine's memory, and the page store takes only the volume's 1 MB of disk.
-    const int width = 400, height = 300, slices = 9;
+    constexpr int width = 400, height = 300, slices = 9;
     const std::string path = tq::test::WriteLoadSeries(dir, FixtureFormat::Bmp8, width, height,
                                                        slices)[0];
-    const uint64_t volumeBytes = uint64_t(width) * height * slices;
+    constexpr uint64_t volumeBytes = uint64_t(width) * height * slices;
     const std::string question =
         "Failed to allocate   1.03 MB memory.\nDo you want to continue using disk instead as "
         "buffer?";
@@ -142,7 +142,7 @@ TEST(VolumeStorage, AllocationFailureAsksAndCancelFailsOrOkTakesThePageStore) {
             user.AnswerMessageBox(answer);
             if (answer == IDCANCEL) user.AnswerMessageBox(IDOK);
             CTarvelDoc doc;
-            doc.availableMemory = [volumeBytes] { return volumeBytes - 1; };
+            doc.availableMemory = [] { return volumeBytes - 1; };
             tq::test::PrepareLoad(doc, path);
             // The load stops before its first slice: the question and the storage are the point.
             doc.beforeLoadSlice = [&doc](int32_t) { doc.bStopWorkers = 1; };

@@ -251,7 +251,7 @@ TEST_F(OverlayDialogTest, PrimariesOfOtherTypesAreRefusedByName) {
         WriteFixtureImage(folder.file("p8_000" + std::to_string(n) + ".tif"), FixtureFormat::Tif8,
                           p.data(), kW, kH, 20.0f, 0, 0);
     dialog.SetPrimary(folder.file("p8_0000.tif"), 0, 255, 0xFFFFFF);
-    user.AnswerDialog([this](QDialog& d) {
+    user.AnswerDialog([](QDialog& d) {
         TypeAndLeave(d, 1061, "1.5");
         Click(d, 1014);
         Click(d, IDCANCEL);

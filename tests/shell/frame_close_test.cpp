@@ -14,7 +14,9 @@ namespace tq::test {
 namespace {
 
 TEST(FrameClose, WaitsSixPollsForTheWorkersThenClosesOrStaysOpen) {
-    for (auto [busyPolls, closes] : {std::pair{0, true}, std::pair{3, true}, std::pair{7, false}}) {
+    for (const auto& [polled, closes] :
+         {std::pair{0, true}, std::pair{3, true}, std::pair{7, false}}) {
+        const int busyPolls = polled;  // clang 14 captures no structured binding in a lambda
         FrameFixture f;
         CMainFrame& frame = f.Make();
         f.doc.bWorkerBusy = busyPolls > 0 ? 1 : 0;
