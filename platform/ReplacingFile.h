@@ -42,4 +42,5 @@ private:
     std::string path_;
     std::string temporary_;  // the file written, removed unless committed
     bool underItsName_ = false;
+    bool replaces_ = false;  // a file lies under the name
 };
