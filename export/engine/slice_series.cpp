@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -41,8 +42,6 @@ bool FormatAllowed(const SliceSeriesJob& job, std::string& message) {
     }
     return true;
 }
-
-bool Compressed(int format) { return format == 2 || format == 3; }
 
 int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std::string& name,
                const void* pixels, int samples) {
@@ -103,7 +102,9 @@ struct PlaneAt {
 
 template <class T>
 struct PlaneBatch {
-    std::vector<T> planes;
+    // Left unfilled: sampling writes every sample of a plane, and filling the buffer first would
+    // only touch all its pages on one thread ahead of the samplers.
+    std::unique_ptr<T[]> planes;
     std::vector<PlaneAt> at;
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
@@ -139,17 +140,13 @@ public:
     }
 
     int Run(SliceSeriesResult& result, std::string& message) {
-        // Plain files are written by one thread of the pool while the others sample the next
-        // batch: their few system calls each lock the one folder, so the writing takes one core
-        // however many wait for it. Compressed files are encoded on all cores, batch after batch.
-        const bool overlapped = !Compressed(job_.format);
         PlaneBatch<T> batches[2];
-        const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), overlapped ? 2 : 1);
+        const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), 2);
         try {
-            for (int k = 0; k < (overlapped ? 2 : 1); ++k) {
-                batches[k].planes.resize(planeSamples_ * size_t(batch));
-                batches[k].at.resize(size_t(batch));
-                batches[k].outcome.resize(size_t(batch));
+            for (PlaneBatch<T>& b : batches) {
+                b.planes.reset(new T[planeSamples_ * size_t(batch)]);
+                b.at.resize(size_t(batch));
+                b.outcome.resize(size_t(batch));
             }
         } catch (const std::bad_alloc&) {
             message = "Out of memory. ";
@@ -159,17 +156,12 @@ public:
         PlaneBatch<T>* current = &batches[0];
         Prepare(*current);
         for (;;) {
-            PlaneBatch<T>* following = overlapped ? &batches[current == batches ? 1 : 0] : current;
+            PlaneBatch<T>* following = &batches[current == batches ? 1 : 0];
             const bool more = !current->stopped && next_ <= plan_.last;
-            if (overlapped && more) {
-                WriteWhileSampling(*current, *following);
-            } else {
-                Write(*current);
-            }
+            WriteWhileSampling(*current, more ? following : nullptr);
             const int outcome = Outcome(*current, result, message);
             if (outcome >= 0) return outcome;
             if (!more) return 1;
-            if (!overlapped) Prepare(*following);
             current = following;
         }
     }
@@ -231,49 +223,46 @@ private:
     void SampleBand(PlaneBatch<T>& b, int band) {
         for (int k = 0; k < b.keep; ++k)
             if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
-                           b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
+                           b.planes.get() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
                            shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
                 b.outcome[size_t(k)] = kNotSampled;
     }
 
-    // Writes `b` as the first item of one job on the pool whose other items sample the bands of
-    // the next batch, taken here first; without workers, one after the other.
-    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
-        Take(following);
-        BandPool::Shared().Run(1 + Bands(following), 1, [&](int first, int last) {
+    // Writes the files of `b` as the first items of one job on the pool whose other items sample
+    // the bands of the next batch, taken here first (none after the last batch). Writing a file
+    // mostly waits for the file system, compressed ones are encoded as well, and files written
+    // over earlier ones let those go outside the rename (ReplacingFile): several files go at once
+    // beside the sampling. Without workers, one item after the other.
+    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>* following) {
+        if (following != nullptr) Take(*following);
+        const int bands = following != nullptr ? Bands(*following) : 0;
+        BandPool::Shared().Run(b.keep + bands, 1, [&](int first, int last) {
             for (int item = first; item < last; ++item) {
-                if (item == 0)
-                    Write(b);
+                if (item < b.keep)
+                    WriteOne(b, item);
                 else
-                    SampleBand(following, item - 1);
+                    SampleBand(*following, item - b.keep);
             }
         });
     }
 
-    void Write(PlaneBatch<T>& b) {
-        const auto write = [&](int first, int last) {
-            for (int k = first; k < last; ++k) {
-                if (b.outcome[size_t(k)] == kNotSampled) continue;
-                T* out = b.planes.data() + size_t(k) * planeSamples_;
-                if constexpr (sizeof(T) == 1) {
-                    if (stretching_)
-                        for (size_t q = 0; q < planeSamples_; ++q) out[q] = stretch_[out[q]];
-                }
-                if ((job_.flip & 3) != 0)
-                    FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
-                              samples_ * int(sizeof(T)), job_.flip);
-                bool written = false;
-                try {
-                    written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number),
-                                         out, samples_) != 0;
-                } catch (const std::bad_alloc&) {}
-                if (!written) b.outcome[size_t(k)] = kNotWritten;
-            }
-        };
-        if (Compressed(job_.format))
-            BandPool::Shared().Run(b.keep, 1, write);
-        else
-            write(0, b.keep);
+    // Stretches, mirrors and writes plane k of `b`.
+    void WriteOne(PlaneBatch<T>& b, int k) {
+        if (b.outcome[size_t(k)] == kNotSampled) return;
+        T* out = b.planes.get() + size_t(k) * planeSamples_;
+        if constexpr (sizeof(T) == 1) {
+            if (stretching_)
+                for (size_t q = 0; q < planeSamples_; ++q) out[q] = stretch_[out[q]];
+        }
+        if ((job_.flip & 3) != 0)
+            FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
+                      samples_ * int(sizeof(T)), job_.flip);
+        bool written = false;
+        try {
+            written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number), out,
+                                 samples_) != 0;
+        } catch (const std::bad_alloc&) {}
+        if (!written) b.outcome[size_t(k)] = kNotWritten;
     }
 
     // -1 when the series goes on; else what WriteSliceSeries returns. A failure is reported for

@@ -72,8 +72,8 @@ struct SliceSeriesResult {
 // bit 0 of `flip` in x, bit 1 in y.
 void FlipSlice(uint8_t* pixels, int width, int height, int pixelBytes, int flip);
 
-// Writes the series, a batch of slices at a time sampled on the band pool (and encoded there
-// for PNG and JPG). 1 on success and after Stop, 0 with the failure text in `message`; files
+// Writes the series, a batch of slices at a time sampled on the band pool, its files written
+// there while the next batch is sampled. 1 on success and after Stop, 0 with the failure text in `message`; files
 // written before a failure stay.
 int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
                      SliceSeriesResult& result, std::string& message);
