@@ -1,6 +1,7 @@
 #include "export/engine/slice_series.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -88,6 +89,9 @@ constexpr int kBandRows = 8;
 
 enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
 
+// Where the slices a batch reaches stand, in a volume still being read.
+enum SliceState : int { kRead, kAwaited, kUnread };
+
 std::string FileName(const SliceSeriesJob& job, const std::string& ext, int number) {
     return MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
                               static_cast<int8_t>(job.digits));
@@ -109,6 +113,8 @@ struct PlaneBatch {
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
     bool stopped = false;
+    int reach = 0;  // the volume's slices the planes reach, for a volume still being read
+    std::atomic<int> slices{kRead};
 };
 
 // The planes are sampled a batch at a time on all cores and written; the progress is shown and
@@ -205,13 +211,51 @@ private:
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
         std::fill(b.outcome.begin(), b.outcome.end(), kWritten);
+        if (job_.awaitSlices) b.reach = SlicesReached(b);
+        b.slices = job_.awaitSlices ? kAwaited : kRead;
     }
 
+    // Whether the slices of `b` are read, waited for by the first band that asks.
+    bool Readable(PlaneBatch<T>& b) const {
+        int state = b.slices.load();
+        if (state == kAwaited) {
+            state = job_.awaitSlices(b.reach) ? kRead : kUnread;
+            b.slices = state;
+        }
+        return state == kRead;
+    }
+
+    // Planes whose slices were never read were not sampled: the series fails at the first.
+    void MarkUnread(PlaneBatch<T>& b) const {
+        if (b.slices.load() == kUnread)
+            std::fill(b.outcome.begin(), b.outcome.begin() + b.keep, kNotSampled);
+    }
+
+    // The slices the planes of `b` reach, counted from the volume's first: up to the voxel after
+    // the deepest corner of any of them, and one more for the rounding of their positions.
+    int SlicesReached(const PlaneBatch<T>& b) const {
+        double deepest = -1e300;
+        const int w = size_.cx, h = size_.cy;
+        for (int k = 0; k < b.keep; ++k) {
+            const PlaneSteps s = ObliquePlaneSteps(volume_, b.at[size_t(k)].centre, u_, v_, w, h,
+                                                   &offsetU_, &offsetV_, 1.0f, 1.0f, shiftPtr_);
+            for (const int i : {0, w - 1})
+                for (const int j : {0, h - 1})
+                    deepest = std::max(deepest, s.z0 + i * s.uz + j * s.vz);
+        }
+        if (!(std::fabs(deepest) < 1e9)) return volume_.slices;
+        const double end = std::floor(deepest) - int(volume_.offsetZ) + 3;
+        return int(std::clamp(end, 0.0, double(volume_.slices)));
+    }
+
+    // The first batch waits for its slices here, leaving the pool to a reader meanwhile.
     void Prepare(PlaneBatch<T>& b) {
         Take(b);
+        Readable(b);
         BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
             for (int band = first; band < last; ++band) SampleBand(b, band);
         });
+        MarkUnread(b);
     }
 
     int Bands(const PlaneBatch<T>& b) const {
@@ -221,6 +265,7 @@ private:
     // The same rows of all planes of the batch are sampled together: neighbouring planes take
     // nearly the same voxels, which are then still in the cache.
     void SampleBand(PlaneBatch<T>& b, int band) {
+        if (!Readable(b)) return;
         for (int k = 0; k < b.keep; ++k)
             if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
                            b.planes.get() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
@@ -244,6 +289,7 @@ private:
                     SampleBand(*following, item - b.keep);
             }
         });
+        if (following != nullptr) MarkUnread(*following);
     }
 
     // Stretches, mirrors and writes plane k of `b`.

@@ -5,6 +5,7 @@
 // writing so that it can be checked on its own.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/RegPose.h"
@@ -60,6 +61,9 @@ struct SliceSeriesJob {
     uint8_t highClip = 0;
     const RGBQUAD* palette = nullptr;  // 256 entries for 8-bit BMP files, else the grey ramp
     int flip = 0;  // every slice mirrored before it is written: bit 0 in x, bit 1 in y
+    // For a volume still being read: waits until its slices below the given one (counted from
+    // its first) hold their voxels, false when they never will. Empty: the volume is whole.
+    std::function<bool(int)> awaitSlices;
 };
 
 struct SliceSeriesResult {
