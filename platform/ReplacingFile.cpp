@@ -41,6 +41,7 @@ ReplacingFile::~ReplacingFile() {
 int ReplacingFile::Create(const char* path, NewFile newFile) {
     underItsName_ = false;
     replaces_ = false;
+    seriesFile_ = newFile == NewFile::kUnderItsName;
     struct stat replaced;
     // Nothing at all under the name, not even a link: nothing to resolve or replace. O_EXCL: a
     // file that appears meanwhile is replaced through a temporary name instead, and nothing but
@@ -110,11 +111,11 @@ int ReplacingFile::Commit(bool flush) {
         return cause;
     }
     if (underItsName_) return 0;
-    // The replaced file is held across the rename and let go on the background closer: freeing
-    // its blocks (its data written first when it is recent, on ext4 with discard a wait for the
-    // disk) then happens neither inside the rename nor on this thread, and a series of files
-    // written over an earlier one goes at the pace of the new files.
-    const int replaced = replaces_ ? open(path_.c_str(), O_PATH | O_CLOEXEC) : -1;
+    // A series written over an earlier one holds each replaced file across the rename and lets
+    // it go on the background closer: freeing its blocks (its data written first when it is
+    // recent, on ext4 with discard a wait for the disk) then happens neither inside the rename
+    // nor on this thread, and the series goes at the pace of its new files.
+    const int replaced = replaces_ && seriesFile_ ? open(path_.c_str(), O_PATH | O_CLOEXEC) : -1;
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int cause = FileErrorCause(errno);
         unlink(temporary_.c_str());

@@ -233,9 +233,9 @@ int HeldReplacedAfterClosing(const std::string& prefix) {
     return HeldReplaced(prefix);
 }
 
-// A long series of replacements hands the replaced files to the background closer without ever
-// holding more than it lets wait (each held file keeps its blocks and a descriptor), and every
-// one of them is let go in the end.
+// An image series written over an earlier one hands the replaced files to the background closer
+// without ever holding more than it lets wait (each held file keeps its blocks and a
+// descriptor), and every one of them is let go in the end.
 TEST(ReplacingFile, ReplacedFilesNeverPileUpAndAreAllLetGo) {
     tq::test::TempDir dir;
     const std::string prefix = dir.file("slice");
@@ -244,7 +244,7 @@ TEST(ReplacingFile, ReplacedFilesNeverPileUpAndAreAllLetGo) {
         for (int round = 0; round < 2; ++round) {
             ReplacingFile out;
             const std::string contents(4096, char('a' + round));
-            ASSERT_EQ(out.Create(path.c_str()), 0);
+            ASSERT_EQ(out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName), 0);
             ASSERT_EQ(out.Write(contents.data(), contents.size()), 0);
             ASSERT_EQ(out.Commit(false), 0);
             EXPECT_EQ(Contents(path), contents);
