@@ -1,8 +1,8 @@
 // SaveVoi3D of a 256^3 VOI turned by 30, 20 and 10 degrees, from a series of 512 slices of
 // 512 x 512 16-bit TIFF, to 16-bit TIFF: in one run, and forced into 4 runs by the free memory
-// it is told of; beside the plain loop that preads the source slices the VOI's bounds cover and
-// writes the output's bytes, in the same run. bench/peers_save_voi.py times tifffile reads,
-// scipy.ndimage.affine_transform (order 1) and tifffile writes of the same VOI.
+// it is told of; beside the plain loop that preads the rows of the source slices the VOI's
+// bounds cover and writes the output's bytes, in the same run. bench/peers_save_voi.py times
+// tifffile reads, scipy.ndimage.affine_transform (order 1) and tifffile writes of the same VOI.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -86,7 +86,8 @@ void Save(benchmark::State& state, int runs) {
 void BM_SaveVoi3DOneRun(benchmark::State& state) { Save(state, 1); }
 void BM_SaveVoi3DFourRuns(benchmark::State& state) { Save(state, 4); }
 
-// Reads every source slice the VOI's bounds cover and writes the output's bytes.
+// Reads the rows of every source slice that the VOI's bounds cover, as the save must, and writes
+// the output's bytes.
 void BM_PlainReadWrite(benchmark::State& state) {
     const std::vector<std::string>& paths = Series();
     const VoiSaveGeometry g = Geometry();
@@ -94,12 +95,17 @@ void BM_PlainReadWrite(benchmark::State& state) {
     VoiSlabBounds(g, g.origin, g.size, bo, b);
     const std::string out = (g_folder / "plain").string();
     std::filesystem::create_directories(out);
-    std::vector<char> slice(std::filesystem::file_size(paths.front()));
+    // The fixture's TIFF writer puts the rows, top row first, right after its 16-byte header;
+    // bottom-up rows bo.y .. bo.y + b.y - 1 are one run of them.
+    constexpr size_t kRow = size_t(kSide) * 2, kPixelsAt = 16;
+    const size_t at = kPixelsAt + size_t(kSide - int(bo.y + b.y)) * kRow;
+    std::vector<char> rows(size_t(b.y) * kRow);
     std::vector<char> image(size_t(kVoi) * kVoi * 2, 1);
     for (auto _ : state) {
         for (int z = int(bo.z); z < int(bo.z + b.z); ++z) {
             const int fd = open(paths[size_t(z)].c_str(), O_RDONLY);
-            if (fd < 0 || pread(fd, slice.data(), slice.size(), 0) < 0) state.SkipWithError("read");
+            if (fd < 0 || pread(fd, rows.data(), rows.size(), off_t(at)) != ssize_t(rows.size()))
+                state.SkipWithError("read");
             if (fd >= 0) close(fd);
         }
         for (int k = 0; k < kVoi; ++k) {

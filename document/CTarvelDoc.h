@@ -15,6 +15,7 @@
 #include "document/engine/link_session.h"
 #include "document/engine/pixel_units.h"
 #include "document/engine/registration_volume.h"
+#include "document/engine/slice_block_reader.h"
 #include "platform/available_memory.h"
 #include "document/engine/worker_status.h"
 #include "scantools/engine/ball_types.h"
@@ -194,6 +195,13 @@ public:
                          int averageSlices, CSimProgDlg* progress, int passOn,
                          const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
                          int rgbToGrey);
+    // What ReadSlicesInto3D asks of the block reader for those arguments.
+    SliceBlockRequest SliceBlockRequestOf(const std::string& fileName, int maxSlices,
+                                          int startSequence, int firstSlice, VolumeBuffer* volume8,
+                                          VolumeBuffer* volume16, uint16_t windowLow,
+                                          uint16_t windowHigh, int averageSlices, int passOn,
+                                          const int32_t* extraOffset,
+                                          const BITMAPINFOHEADER* resolution, int rgbToGrey) const;
 
     // Volumes between the page store and memory (document/engine/volume_moves.h). Each empties
     // `message` and fills it with the reason of a failure; none shows a box.
@@ -397,13 +405,15 @@ public:
     // The slices of one orientation of a box of a volume in memory, their planes turned by
     // `pose`, as a numbered series (export/engine/slice_series.h) under a progress window
     // (the caller's, else its own while the box is more than one slice deep). 1 on success and
-    // after Stop, 0 with the failure in `message`.
+    // after Stop, 0 with the failure in `message`. `awaitSlices`: for a volume still being read
+    // on another thread (SliceSeriesJob::awaitSlices).
     int SaveDataset(std::string& message, const RegPose& pose, vec3 size, vec3 origin,
                     const std::string& prefix, int format, VolumeBuffer* volume8,
                     VolumeBuffer* volume16, uint8_t orientation, int indexBase,
                     const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
                     int* lastIndex, int* firstIndex, const vec3* rotationCentre,
-                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip, int flip = 0);
+                    PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip, int flip = 0,
+                    std::function<bool(int)> awaitSlices = {});
     // A VOI of the dataset of `sourcePath` (source voxels), turned by `pose` and binned by
     // `resize`, as a new dataset "<fileStem>NNNN.<ext>" in `orientation`, read from the files in
     // runs whose slab fits in the free memory that `availableMemory` reports

@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
@@ -13,7 +14,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
                             const uint16_t* runIndex, const uint16_t* runCount,
                             CSimProgDlg* progress, int* lastIndex, int* firstIndex,
                             const vec3* rotationCentre, PrivateImageBlock* block, uint8_t lowClip,
-                            uint8_t highClip, int flip) {
+                            uint8_t highClip, int flip, std::function<bool(int)> awaitSlices) {
     WaitCursor wait;
     if (frame_ != nullptr) frame_->SetPaneText(0, "Saving dataset ...", true);
     message.clear();
@@ -41,6 +42,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
     job.lowClip = lowClip;
     job.highClip = highClip;
     job.flip = flip;
+    job.awaitSlices = std::move(awaitSlices);
     RGBQUAD palette[256];
     if (format == 0 && volume8 != nullptr && ColourScalePalette(palette)) job.palette = palette;
 

@@ -5,11 +5,17 @@
 #include <chrono>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <thread>
+#include <utility>
 
+#include "core/band_pool.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/engine/file_type_index.h"
+#include "document/engine/slice_fill_watch.h"
 #include "export/engine/voi_save_plan.h"
 #include "export/engine/voi_save_runs.h"
 #include "formats/dataset_recognition.h"
@@ -34,6 +40,21 @@ int RgbToGreyMethod(int requested, int current) {
     if (requested > 5) return current;
     return requested > 0 ? requested : 0;
 }
+
+// A run's slab read on its own thread, joined however the run ends. It reads on threads of its
+// own as well: the slice writer keeps the process's pool busy meanwhile.
+struct SlabReading {
+    BandPool pool{3};
+    SliceFillWatch watch;
+    std::string message;
+    int result = 0;
+    std::thread thread;
+    ~SlabReading() {
+        if (!thread.joinable()) return;
+        watch.Abandon();
+        thread.join();
+    }
+};
 
 // Everything one call works with; the slabs are freed with it.
 struct VoiSaveCall {
@@ -207,6 +228,11 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
                 break;
             }
             vec3 partOrigin = voiOrigin, partSize = voiSize;
+            // The run's slab is read on a thread of its own while its files are cut from the
+            // slices already read, so that reading and writing go on together.
+            const ImageReadContext context = ReadContext();
+            SliceBlockRequest request;
+            std::optional<SlabReading> reading;
             VolumeBuffer* source8 = nullptr;
             VolumeBuffer* source16 = nullptr;
             if (call.inMemory) {
@@ -273,19 +299,23 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
                 setText(runText);
                 if (onVoiSaveRun) onVoiSaveRun(window.get(), last + 1, s);
                 const int f0 = int(double(call.step) * bo.z + call.first);
-                std::string readMessage;
                 (call.bytesOut == 1 ? source8 : source16) = slab;
-                if (!ReadSlicesInto3D(readMessage, sourcePath, int(b.z / float(g.resize[2]) + 0.5f),
-                                      f0, 0, source8, source16, uint16_t(call.low + 0.5),
-                                      uint16_t(call.high + 0.5), 1, window.get(), 0, nullptr,
-                                      &resolution, method)) {
-                    if (window && window->cancelled != 0) {
-                        stop();
-                        break;
-                    }
-                    call.message += readMessage + "\nFailed to read data into memory!";
-                    throw 0;
+                // A Stop before the run is answered before anything of it is read.
+                if (window && window->cancelled != 0) {
+                    stop();
+                    break;
                 }
+                request = SliceBlockRequestOf(sourcePath, int(b.z / float(g.resize[2]) + 0.5f), f0,
+                                              0, source8, source16, uint16_t(call.low + 0.5),
+                                              uint16_t(call.high + 0.5), 1, 0, nullptr, &resolution,
+                                              method);
+                reading.emplace();
+                request.pool = &reading->pool;
+                reading->thread = std::thread([&] {
+                    SlabReading& r = *reading;
+                    r.result = ReadSliceBlock(request, context, &r.watch, r.message);
+                    r.watch.Finish(r.result != 0);
+                });
             }
             if (call.inMemory && onVoiSaveRun) onVoiSaveRun(window.get(), 0, call.total);
             vec3 outSize, outOrigin;
@@ -297,14 +327,25 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
             if (window) setText(VoiSaveRunText(windowText(), name));
             int runLast = -1, runFirst = 0;
             std::string saveMessage;
+            std::function<bool(int)> awaitSlices;
+            if (reading) awaitSlices = [&](int end) { return reading->watch.Await(end); };
             const int saved = SaveDataset(
                 saveMessage, pose, outSize, outOrigin, fileStem, format, source8, source16,
                 orientation, call.indexBase, nullptr, nullptr, window.get(), &runLast, &runFirst,
                 shift != nullptr ? &outShift : nullptr, call.hasBlock ? &call.block : nullptr, 0,
-                0, flip);
+                0, flip, std::move(awaitSlices));
+            if (reading) {
+                if (!saved || (window && window->cancelled != 0)) reading->watch.Abandon();
+                reading->thread.join();
+                ShowIdleStatus();
+            }
             if (window && window->cancelled != 0) {
                 stop();
                 break;
+            }
+            if (reading && reading->result == 0 && !reading->watch.Abandoned()) {
+                call.message += reading->message + "\nFailed to read data into memory!";
+                throw 0;
             }
             if (!saved) {
                 call.message += saveMessage + FormatC("\nFailed to save into %s !", fileStem.c_str());

@@ -4,12 +4,11 @@
 #include "document/ProgressWindowRelay.h"
 #include "document/engine/slice_block_reader.h"
 
-int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileName, int maxSlices,
-                                 int startSequence, int firstSlice, VolumeBuffer* volume8,
-                                 VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
-                                 int averageSlices, CSimProgDlg* progress, int passOn,
-                                 const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
-                                 int rgbToGrey) {
+SliceBlockRequest CTarvelDoc::SliceBlockRequestOf(
+    const std::string& fileName, int maxSlices, int startSequence, int firstSlice,
+    VolumeBuffer* volume8, VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
+    int averageSlices, int passOn, const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
+    int rgbToGrey) const {
     SliceBlockRequest request;
     request.fileName = fileName;
     request.maxSlices = maxSlices;
@@ -25,6 +24,18 @@ int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileNa
     request.resolution = resolution;
     request.rgbToGrey = rgbToGrey;
     request.digits = nIndexLength;
+    return request;
+}
+
+int CTarvelDoc::ReadSlicesInto3D(std::string& message, const std::string& fileName, int maxSlices,
+                                 int startSequence, int firstSlice, VolumeBuffer* volume8,
+                                 VolumeBuffer* volume16, uint16_t windowLow, uint16_t windowHigh,
+                                 int averageSlices, CSimProgDlg* progress, int passOn,
+                                 const int32_t* extraOffset, const BITMAPINFOHEADER* resolution,
+                                 int rgbToGrey) {
+    const SliceBlockRequest request = SliceBlockRequestOf(
+        fileName, maxSlices, startSequence, firstSlice, volume8, volume16, windowLow, windowHigh,
+        averageSlices, passOn, extraOffset, resolution, rgbToGrey);
     // Slices are read faster than the window can be repainted for each.
     std::optional<ProgressWindowRelay> relay;
     if (progress != nullptr) relay.emplace(*progress, ProgressWindowRelay::kPaintEvery);

@@ -98,6 +98,33 @@ void ShiftPicture(uint8_t* out, int64_t w, int64_t h, int bpp, int64_t dc, int64
     FillRows(out, pitch, h, first, end);
 }
 
+// Reads `count` file rows of `rowBytes` bytes from `at`, the top one first, into bottom-up rows
+// `pitch` apart, the first of them at `top`: of each file row the `inside` bytes from `skip` on.
+// The bytes beside them go to one scratch row the thread keeps.
+int ReadRowsInPlace(const InputFile& file, uint64_t at, size_t rowBytes, size_t skip, size_t inside,
+                    uint8_t* top, size_t pitch, int64_t count) {
+    static thread_local std::vector<uint8_t> scratch;
+    const size_t after = rowBytes - skip - inside;
+    std::vector<iovec> pieces;
+    try {
+        scratch.resize(std::max<size_t>(skip + after, 1));
+        pieces.reserve(static_cast<size_t>(count) * 2 + 1);
+    } catch (const std::bad_alloc&) {
+        return kErrorMemory;
+    }
+    // The bytes after one row's piece and before the next row's go to the scratch row at once.
+    size_t aside = skip;
+    for (int64_t i = 0; i < count; ++i) {
+        if (aside > 0) pieces.push_back(iovec{scratch.data(), aside});
+        pieces.push_back(iovec{top - i * static_cast<ptrdiff_t>(pitch), inside});
+        aside = after + skip;
+    }
+    if (after > 0) pieces.push_back(iovec{scratch.data(), after});
+    size_t got = 0;
+    if (const int cause = file.ReadAt(at, pieces.data(), pieces.size(), got)) return cause;
+    return got < static_cast<size_t>(count) * rowBytes ? kErrorCorruptFile : 0;
+}
+
 // Checks that the strips follow one another without gaps, so that the rows can be read as one
 // run from the first strip on; gives the first strip's offset.
 int PixelStart(const InputFile& file, const TifDirectory& directory, const TifTags& layout,
@@ -240,36 +267,48 @@ int ReadTif(const char* fileName, void* destination, int bytesPerPixel, int widt
             const uint64_t bytes = static_cast<uint64_t>(ry1 - ry0) * rowBytes;
             const uint64_t at = start + static_cast<uint64_t>(height - ry1) * rowBytes;
             if (at + bytes > file.Size()) return fail(kErrorCorruptFile);
-            // Runs up to kKeptRunBytes land in a buffer the thread keeps for its next cropped
-            // read: a fresh block would fault in every one of its pages again (a series of
-            // cropped reads spends more time there than in the read).
-            constexpr uint64_t kKeptRunBytes = 16u << 20;
-            static thread_local std::vector<uint8_t> kept;
-            ScratchBuffer own;
-            uint8_t* run = nullptr;
-            if (bytes <= kKeptRunBytes) {
-                try {
-                    kept.resize(static_cast<size_t>(bytes));
-                } catch (const std::bad_alloc&) {
-                    return fail(kErrorMemory);
-                }
-                run = kept.data();
-            } else {
-                if (!own.Allocate(bytes)) return fail(kErrorMemory);
-                run = own.data();
-            }
-            if (const int cause = file.ReadAt(at, run, bytes, got)) return fail(cause);
-            if (got < bytes) return fail(kErrorCorruptFile);
             const int64_t first = ry0 - wy, end = ry1 - wy;
             const int64_t left = cx0 - wx, right = wx + w - cx1;
             const size_t inside = static_cast<size_t>(cx1 - cx0) * bytesPerPixel;
-            for (int64_t r = first; r < end; ++r) {
-                uint8_t* to = out + r * pitch;
-                const uint8_t* from = run + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
-                std::memcpy(to + left * bytesPerPixel, from, inside);
-                if (directory.bigEndian)
-                    SwapSamples(to + left * bytesPerPixel, inside, bytesPerPixel);
-                if (left > 0 || right > 0) FillColumns(to, w, bytesPerPixel, left, right, false);
+            if (!directory.bigEndian && left == 0 && right == 0) {
+                // Each row lands in its place straight from the file, rather than in a buffer
+                // first and then copied.
+                if (const int cause =
+                        ReadRowsInPlace(file, at, static_cast<size_t>(rowBytes),
+                                        static_cast<size_t>(cx0) * bytesPerPixel, inside,
+                                        out + (end - 1) * pitch, pitch, end - first))
+                    return fail(cause);
+            } else {
+                // Runs up to kKeptRunBytes land in a buffer the thread keeps for its next cropped
+                // read: a fresh block would fault in every one of its pages again (a series of
+                // cropped reads spends more time there than in the read).
+                constexpr uint64_t kKeptRunBytes = 16u << 20;
+                static thread_local std::vector<uint8_t> kept;
+                ScratchBuffer own;
+                uint8_t* run = nullptr;
+                if (bytes <= kKeptRunBytes) {
+                    try {
+                        kept.resize(static_cast<size_t>(bytes));
+                    } catch (const std::bad_alloc&) {
+                        return fail(kErrorMemory);
+                    }
+                    run = kept.data();
+                } else {
+                    if (!own.Allocate(bytes)) return fail(kErrorMemory);
+                    run = own.data();
+                }
+                if (const int cause = file.ReadAt(at, run, bytes, got)) return fail(cause);
+                if (got < bytes) return fail(kErrorCorruptFile);
+                for (int64_t r = first; r < end; ++r) {
+                    uint8_t* to = out + r * pitch;
+                    const uint8_t* from =
+                        run + (ry1 - 1 - (wy + r)) * rowBytes + cx0 * bytesPerPixel;
+                    std::memcpy(to + left * bytesPerPixel, from, inside);
+                    if (directory.bigEndian)
+                        SwapSamples(to + left * bytesPerPixel, inside, bytesPerPixel);
+                    if (left > 0 || right > 0)
+                        FillColumns(to, w, bytesPerPixel, left, right, false);
+                }
             }
             FillRows(out, pitch, h, first, end);
         }

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/close_later.h"
 #include "platform/file_error_cause.h"
 #include "platform/vector_io.h"
 
@@ -39,6 +40,8 @@ ReplacingFile::~ReplacingFile() {
 
 int ReplacingFile::Create(const char* path, NewFile newFile) {
     underItsName_ = false;
+    replaces_ = false;
+    seriesFile_ = newFile == NewFile::kUnderItsName;
     struct stat replaced;
     // Nothing at all under the name, not even a link: nothing to resolve or replace. O_EXCL: a
     // file that appears meanwhile is replaced through a temporary name instead, and nothing but
@@ -53,8 +56,8 @@ int ReplacingFile::Create(const char* path, NewFile newFile) {
         if (errno != EEXIST) return FileErrorCause(errno);
     }
     path_ = ReplacedFilePath(path);
-    const bool exists = stat(path_.c_str(), &replaced) == 0;
-    return CreateTemporary(exists, replaced);
+    replaces_ = stat(path_.c_str(), &replaced) == 0;
+    return CreateTemporary(replaces_, replaced);
 }
 
 int ReplacingFile::CreateTemporary(bool exists, const struct stat& replaced) {
@@ -108,10 +111,17 @@ int ReplacingFile::Commit(bool flush) {
         return cause;
     }
     if (underItsName_) return 0;
+    // A series written over an earlier one holds each replaced file across the rename and lets
+    // it go on the background closer: freeing its blocks (its data written first when it is
+    // recent, on ext4 with discard a wait for the disk) then happens neither inside the rename
+    // nor on this thread, and the series goes at the pace of its new files.
+    const int replaced = replaces_ && seriesFile_ ? open(path_.c_str(), O_PATH | O_CLOEXEC) : -1;
     if (rename(temporary_.c_str(), path_.c_str()) != 0) {
         const int cause = FileErrorCause(errno);
         unlink(temporary_.c_str());
+        if (replaced >= 0) close(replaced);
         return cause;
     }
+    CloseLater(replaced);
     return 0;
 }

@@ -42,4 +42,6 @@ private:
     std::string path_;
     std::string temporary_;  // the file written, removed unless committed
     bool underItsName_ = false;
+    bool replaces_ = false;    // a file lies under the name
+    bool seriesFile_ = false;  // a file of an image series (NewFile::kUnderItsName)
 };

@@ -11,9 +11,11 @@ namespace {
 
 class Closer {
 public:
-    void Add(int fd) {
+    // False when kMostWaiting already wait: the caller closes it.
+    bool Add(int fd) {
         {
             const std::lock_guard lock(mutex_);
+            if (waiting_.size() >= size_t(kMostWaiting)) return false;
             waiting_.push_back(fd);
             if (!started_) {
                 started_ = true;
@@ -21,6 +23,7 @@ public:
             }
         }
         wake_.notify_one();
+        return true;
     }
 
 private:
@@ -49,5 +52,5 @@ void CloseLater(int fd) {
     // Never destroyed: the thread may still be closing when static objects go at exit, and the
     // process's end closes whatever is left.
     static Closer* const closer = new Closer;
-    closer->Add(fd);
+    if (!closer->Add(fd)) close(fd);
 }

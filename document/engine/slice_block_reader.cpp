@@ -118,7 +118,7 @@ public:
             }
             // The slices of a batch are read on all cores; the first failure in order is
             // reported, and slices after it in the batch may be filled as well.
-            BandPool::Shared().Run(n, 1, [&](int first, int last) {
+            Pool().Run(n, 1, [&](int first, int last) {
                 for (int k = first; k < last; ++k) {
                     SliceWork& w = work[size_t(k)];
                     w.failure.clear();
@@ -135,7 +135,11 @@ public:
                 message_ += work[size_t(k)].failure;
                 throw Failed{};
             }
+            // A missing file's slice is zeroed with its batch, so that it is final as well.
+            for (int k = 0; k < n; ++k)
+                if (filled_[size_t(slice + k)] == 0) ZeroSlice(slice + k);
             slice += n;
+            if (progress_ != nullptr) progress_->Filled(slice);
             if (stopped) {
                 message_ += "\nUser interruption. ";
                 throw Failed{};
@@ -144,15 +148,23 @@ public:
     }
 
 private:
+    BandPool& Pool() const {
+        return request_.pool != nullptr ? *request_.pool : BandPool::Shared();
+    }
+
     // Slices no file filled (missing, failed, not reached) whole; those that were are already
     // zero around the region.
     void ZeroUnfilled() {
-        const size_t bytes = size_t(volume_->stride) * size_t(volume_->height);
-        BandPool::Shared().Run(volume_->slices, 8, [&](int first, int last) {
+        Pool().Run(volume_->slices, 8, [&](int first, int last) {
             for (int32_t z = first; z < last; ++z)
-                if (filled_[size_t(z)] == 0)
-                    std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0, bytes);
+                if (filled_[size_t(z)] == 0) ZeroSlice(z);
         });
+    }
+
+    void ZeroSlice(int32_t z) {
+        std::memset(volume_->rows[size_t(z) * size_t(volume_->height)], 0,
+                    size_t(volume_->stride) * size_t(volume_->height));
+        filled_[size_t(z)] = 1;
     }
 
     // Zeroes what the region leaves of a slice (the columns right of it, the rows above it) and

@@ -10,6 +10,8 @@
 #include "document/engine/image_files.h"
 #include "platform/win_types.h"
 
+class BandPool;
+
 // What the caller's progress window does for the reader: Stopped() also lets the window handle
 // its pending events (the Stop button among them).
 class BlockReadProgress {
@@ -19,6 +21,9 @@ public:
     virtual void SetPos(int percent) = 0;
     // The window's status line.
     virtual void SetText(const std::string& /*text*/) {}
+    // After each batch: the volume slices from the first one read up to `end` hold their final
+    // voxels (a missing file's slice its zeros).
+    virtual void Filled(int32_t /*end*/) {}
 };
 
 struct SliceBlockRequest {
@@ -36,6 +41,9 @@ struct SliceBlockRequest {
     const BITMAPINFOHEADER* resolution = nullptr;  // its pixels per metre replace the file's
     int32_t rgbToGrey = 0;                         // as the image readers take it
     uint8_t digits = 4;                            // index length of the series' names
+    // The threads that read a batch; null: the process's pool. A reader beside a sampler that
+    // keeps the process's pool busy brings its own.
+    BandPool* pool = nullptr;
 };
 
 // The factors that turn source pixels and slices into voxels, and the rectangle of each file

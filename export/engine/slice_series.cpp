@@ -1,7 +1,9 @@
 #include "export/engine/slice_series.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -41,8 +43,6 @@ bool FormatAllowed(const SliceSeriesJob& job, std::string& message) {
     }
     return true;
 }
-
-bool Compressed(int format) { return format == 2 || format == 3; }
 
 int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std::string& name,
                const void* pixels, int samples) {
@@ -89,6 +89,9 @@ constexpr int kBandRows = 8;
 
 enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
 
+// Where the slices a batch reaches stand, in a volume still being read.
+enum SliceState : int { kRead, kAwaited, kUnread };
+
 std::string FileName(const SliceSeriesJob& job, const std::string& ext, int number) {
     return MakeSeriesFileName(job.prefix, ext, number, kNoStamp, 0, 0,
                               static_cast<int8_t>(job.digits));
@@ -103,11 +106,15 @@ struct PlaneAt {
 
 template <class T>
 struct PlaneBatch {
-    std::vector<T> planes;
+    // Left unfilled: sampling writes every sample of a plane, and filling the buffer first would
+    // only touch all its pages on one thread ahead of the samplers.
+    std::unique_ptr<T[]> planes;
     std::vector<PlaneAt> at;
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
     bool stopped = false;
+    int reach = 0;  // the volume's slices the planes reach, for a volume still being read
+    std::atomic<int> slices{kRead};
 };
 
 // The planes are sampled a batch at a time on all cores and written; the progress is shown and
@@ -139,17 +146,13 @@ public:
     }
 
     int Run(SliceSeriesResult& result, std::string& message) {
-        // Plain files are written by one thread of the pool while the others sample the next
-        // batch: their few system calls each lock the one folder, so the writing takes one core
-        // however many wait for it. Compressed files are encoded on all cores, batch after batch.
-        const bool overlapped = !Compressed(job_.format);
         PlaneBatch<T> batches[2];
-        const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), overlapped ? 2 : 1);
+        const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), 2);
         try {
-            for (int k = 0; k < (overlapped ? 2 : 1); ++k) {
-                batches[k].planes.resize(planeSamples_ * size_t(batch));
-                batches[k].at.resize(size_t(batch));
-                batches[k].outcome.resize(size_t(batch));
+            for (PlaneBatch<T>& b : batches) {
+                b.planes.reset(new T[planeSamples_ * size_t(batch)]);
+                b.at.resize(size_t(batch));
+                b.outcome.resize(size_t(batch));
             }
         } catch (const std::bad_alloc&) {
             message = "Out of memory. ";
@@ -159,17 +162,12 @@ public:
         PlaneBatch<T>* current = &batches[0];
         Prepare(*current);
         for (;;) {
-            PlaneBatch<T>* following = overlapped ? &batches[current == batches ? 1 : 0] : current;
+            PlaneBatch<T>* following = &batches[current == batches ? 1 : 0];
             const bool more = !current->stopped && next_ <= plan_.last;
-            if (overlapped && more) {
-                WriteWhileSampling(*current, *following);
-            } else {
-                Write(*current);
-            }
+            WriteWhileSampling(*current, more ? following : nullptr);
             const int outcome = Outcome(*current, result, message);
             if (outcome >= 0) return outcome;
             if (!more) return 1;
-            if (!overlapped) Prepare(*following);
             current = following;
         }
     }
@@ -213,13 +211,51 @@ private:
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
         std::fill(b.outcome.begin(), b.outcome.end(), kWritten);
+        if (job_.awaitSlices) b.reach = SlicesReached(b);
+        b.slices = job_.awaitSlices ? kAwaited : kRead;
     }
 
+    // Whether the slices of `b` are read, waited for by the first band that asks.
+    bool Readable(PlaneBatch<T>& b) const {
+        int state = b.slices.load();
+        if (state == kAwaited) {
+            state = job_.awaitSlices(b.reach) ? kRead : kUnread;
+            b.slices = state;
+        }
+        return state == kRead;
+    }
+
+    // Planes whose slices were never read were not sampled: the series fails at the first.
+    void MarkUnread(PlaneBatch<T>& b) const {
+        if (b.slices.load() == kUnread)
+            std::fill(b.outcome.begin(), b.outcome.begin() + b.keep, kNotSampled);
+    }
+
+    // The slices the planes of `b` reach, counted from the volume's first: up to the voxel after
+    // the deepest corner of any of them, and one more for the rounding of their positions.
+    int SlicesReached(const PlaneBatch<T>& b) const {
+        double deepest = -1e300;
+        const int w = size_.cx, h = size_.cy;
+        for (int k = 0; k < b.keep; ++k) {
+            const PlaneSteps s = ObliquePlaneSteps(volume_, b.at[size_t(k)].centre, u_, v_, w, h,
+                                                   &offsetU_, &offsetV_, 1.0f, 1.0f, shiftPtr_);
+            for (const int i : {0, w - 1})
+                for (const int j : {0, h - 1})
+                    deepest = std::max(deepest, s.z0 + i * s.uz + j * s.vz);
+        }
+        if (!(std::fabs(deepest) < 1e9)) return volume_.slices;
+        const double end = std::floor(deepest) - int(volume_.offsetZ) + 3;
+        return int(std::clamp(end, 0.0, double(volume_.slices)));
+    }
+
+    // The first batch waits for its slices here, leaving the pool to a reader meanwhile.
     void Prepare(PlaneBatch<T>& b) {
         Take(b);
+        Readable(b);
         BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
             for (int band = first; band < last; ++band) SampleBand(b, band);
         });
+        MarkUnread(b);
     }
 
     int Bands(const PlaneBatch<T>& b) const {
@@ -229,51 +265,50 @@ private:
     // The same rows of all planes of the batch are sampled together: neighbouring planes take
     // nearly the same voxels, which are then still in the cache.
     void SampleBand(PlaneBatch<T>& b, int band) {
+        if (!Readable(b)) return;
         for (int k = 0; k < b.keep; ++k)
             if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
-                           b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
+                           b.planes.get() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
                            shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
                 b.outcome[size_t(k)] = kNotSampled;
     }
 
-    // Writes `b` as the first item of one job on the pool whose other items sample the bands of
-    // the next batch, taken here first; without workers, one after the other.
-    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
-        Take(following);
-        BandPool::Shared().Run(1 + Bands(following), 1, [&](int first, int last) {
+    // Writes the files of `b` as the first items of one job on the pool whose other items sample
+    // the bands of the next batch, taken here first (none after the last batch). Writing a file
+    // mostly waits for the file system, compressed ones are encoded as well, and files written
+    // over earlier ones let those go outside the rename (ReplacingFile): several files go at once
+    // beside the sampling. Without workers, one item after the other.
+    void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>* following) {
+        if (following != nullptr) Take(*following);
+        const int bands = following != nullptr ? Bands(*following) : 0;
+        BandPool::Shared().Run(b.keep + bands, 1, [&](int first, int last) {
             for (int item = first; item < last; ++item) {
-                if (item == 0)
-                    Write(b);
+                if (item < b.keep)
+                    WriteOne(b, item);
                 else
-                    SampleBand(following, item - 1);
+                    SampleBand(*following, item - b.keep);
             }
         });
+        if (following != nullptr) MarkUnread(*following);
     }
 
-    void Write(PlaneBatch<T>& b) {
-        const auto write = [&](int first, int last) {
-            for (int k = first; k < last; ++k) {
-                if (b.outcome[size_t(k)] == kNotSampled) continue;
-                T* out = b.planes.data() + size_t(k) * planeSamples_;
-                if constexpr (sizeof(T) == 1) {
-                    if (stretching_)
-                        for (size_t q = 0; q < planeSamples_; ++q) out[q] = stretch_[out[q]];
-                }
-                if ((job_.flip & 3) != 0)
-                    FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
-                              samples_ * int(sizeof(T)), job_.flip);
-                bool written = false;
-                try {
-                    written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number),
-                                         out, samples_) != 0;
-                } catch (const std::bad_alloc&) {}
-                if (!written) b.outcome[size_t(k)] = kNotWritten;
-            }
-        };
-        if (Compressed(job_.format))
-            BandPool::Shared().Run(b.keep, 1, write);
-        else
-            write(0, b.keep);
+    // Stretches, mirrors and writes plane k of `b`.
+    void WriteOne(PlaneBatch<T>& b, int k) {
+        if (b.outcome[size_t(k)] == kNotSampled) return;
+        T* out = b.planes.get() + size_t(k) * planeSamples_;
+        if constexpr (sizeof(T) == 1) {
+            if (stretching_)
+                for (size_t q = 0; q < planeSamples_; ++q) out[q] = stretch_[out[q]];
+        }
+        if ((job_.flip & 3) != 0)
+            FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
+                      samples_ * int(sizeof(T)), job_.flip);
+        bool written = false;
+        try {
+            written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number), out,
+                                 samples_) != 0;
+        } catch (const std::bad_alloc&) {}
+        if (!written) b.outcome[size_t(k)] = kNotWritten;
     }
 
     // -1 when the series goes on; else what WriteSliceSeries returns. A failure is reported for

@@ -5,6 +5,7 @@
 // writing so that it can be checked on its own.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/RegPose.h"
@@ -60,6 +61,9 @@ struct SliceSeriesJob {
     uint8_t highClip = 0;
     const RGBQUAD* palette = nullptr;  // 256 entries for 8-bit BMP files, else the grey ramp
     int flip = 0;  // every slice mirrored before it is written: bit 0 in x, bit 1 in y
+    // For a volume still being read: waits until its slices below the given one (counted from
+    // its first) hold their voxels, false when they never will. Empty: the volume is whole.
+    std::function<bool(int)> awaitSlices;
 };
 
 struct SliceSeriesResult {
@@ -72,8 +76,8 @@ struct SliceSeriesResult {
 // bit 0 of `flip` in x, bit 1 in y.
 void FlipSlice(uint8_t* pixels, int width, int height, int pixelBytes, int flip);
 
-// Writes the series, a batch of slices at a time sampled on the band pool (and encoded there
-// for PNG and JPG). 1 on success and after Stop, 0 with the failure text in `message`; files
+// Writes the series, a batch of slices at a time sampled on the band pool, its files written
+// there while the next batch is sampled. 1 on success and after Stop, 0 with the failure text in `message`; files
 // written before a failure stay.
 int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
                      SliceSeriesResult& result, std::string& message);

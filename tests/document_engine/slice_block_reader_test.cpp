@@ -254,6 +254,37 @@ TEST_F(SliceBlockReaderTest, WhatTheFilesDoNotCoverIsZeroInAReusedVolume) {
     }
 }
 
+// Each batch's report comes when every slice below it holds its final voxels, a missing
+// file's slice its zeros even in a reused volume: a sampler may take them from then on.
+TEST_F(SliceBlockReaderTest, FilledReportsFollowFinalSlices) {
+    const auto files =
+        WriteValueSeries(dir_.file("long"), FixtureFormat::Tif16, 16, 12, 20, Grey16);
+    std::filesystem::remove(files[9]);
+    VolumeBuffer volume;
+    Shape(volume, 20, 16, 12, true, 1, 1);
+    std::memset(volume.data, 0xA5, size_t(volume.totalBytes));
+    struct Checked : BlockReadProgress {
+        const VolumeBuffer* volume = nullptr;
+        std::vector<int> ends;
+        int wrong = 0;
+        bool Stopped() override { return false; }
+        void SetPos(int) override {}
+        void Filled(int32_t end) override {
+            ends.push_back(end);
+            for (int z = 0; z < end; ++z)
+                for (int y = 0; y < 12; ++y)
+                    for (int x = 0; x < 16; ++x)
+                        if (volume->Row16(z, y)[x] != (z == 9 ? 0 : Grey16(x, y, z))) ++wrong;
+        }
+    } checked;
+    checked.volume = &volume;
+    // Named by a member past the gap: the series' run through it reaches the last file.
+    auto request = Request(files[10], nullptr, &volume);
+    ASSERT_EQ(Read(request, &checked), 1) << message_;
+    EXPECT_EQ(checked.ends, (std::vector<int>{8, 16, 20}));
+    EXPECT_EQ(checked.wrong, 0);
+}
+
 TEST_F(SliceBlockReaderTest, GapsFailuresAndStop) {
     std::filesystem::remove(bmp_[2]);
     VolumeBuffer volume;

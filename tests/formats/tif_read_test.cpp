@@ -211,6 +211,37 @@ TEST_F(TifReadTest, RectanglesClipMoveAndFill) {
     EXPECT_EQ(error, kErrorCorruptFile);
 }
 
+// Every window of an unshifted picture, 8-bit and 16-bit: output (c, r) shows picture
+// (x0 + c, y0 + r), whose bottom-up row p is file row 3 - p.
+TEST_F(TifReadTest, EveryWindowOfAnUnshiftedPictureReadsItsOwnPixels) {
+    std::vector<uint16_t> wide;
+    for (const uint8_t v : Grid()) wide.push_back(static_cast<uint16_t>(1000 * v + 7));
+    WriteFileBytes(dir_.file("g8.tif"), BuildTiff(false, 6, 4, 1, Grid()));
+    WriteFileBytes(dir_.file("g16.tif"), BuildTiff(false, 6, 4, 2, Samples16(wide)));
+    for (int x0 = 0; x0 < 6; ++x0)
+        for (int y0 = 0; y0 < 4; ++y0)
+            for (int w = 1; x0 + w <= 6; ++w)
+                for (int h = 1; y0 + h <= 4; ++h) {
+                    SCOPED_TRACE(testing::Message() << x0 << "," << y0 << " " << w << "x" << h);
+                    const POINT origin{x0, y0};
+                    const SIZE size{w, h};
+                    std::vector<uint8_t> out8(size_t(w * h), 0xEE);
+                    std::vector<uint16_t> out16(size_t(w * h), 0xEEEE);
+                    ASSERT_EQ(ReadTif(dir_.file("g8.tif").c_str(), out8.data(), 1, 6, 4, nullptr,
+                                      &origin, &size, nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
+                              1);
+                    ASSERT_EQ(ReadTif(dir_.file("g16.tif").c_str(), out16.data(), 2, 6, 4, nullptr,
+                                      &origin, &size, nullptr, nullptr, 0, 0, nullptr, 0, nullptr),
+                              1);
+                    for (int r = 0; r < h; ++r)
+                        for (int c = 0; c < w; ++c) {
+                            const int value = 10 * (3 - (y0 + r)) + x0 + c;
+                            EXPECT_EQ(out8[size_t(r * w + c)], value);
+                            EXPECT_EQ(out16[size_t(r * w + c)], 1000 * value + 7);
+                        }
+                }
+}
+
 TEST_F(TifReadTest, BigEndianSamplesAndFlips) {
     std::vector<uint16_t> values(6 * 4);
     for (size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(1000 * i + 7);

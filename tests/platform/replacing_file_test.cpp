@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/InputFile.h"
+#include "platform/close_later.h"
 #include "platform/file_replace.h"
 #include "platform/profile_file.h"
 #include "tests/support/temp_dir.h"
@@ -212,23 +213,55 @@ TEST(ReplacingFile, SymbolicLinkIsFollowedAndStays) {
     }
 }
 
+// Descriptors this process holds of replaced (deleted) files whose paths begin with `prefix`.
+int HeldReplaced(const std::string& prefix) {
+    int held = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (!error && target.rfind(prefix, 0) == 0 && target.find("(deleted)") != std::string::npos)
+            ++held;
+    }
+    return held;
+}
+
+// Waits up to 10 s for the background closer to let go of every replaced file under `prefix`.
+int HeldReplacedAfterClosing(const std::string& prefix) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (HeldReplaced(prefix) > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return HeldReplaced(prefix);
+}
+
+// An image series written over an earlier one hands the replaced files to the background closer
+// without ever holding more than it lets wait (each held file keeps its blocks and a
+// descriptor), and every one of them is let go in the end.
+TEST(ReplacingFile, ReplacedFilesNeverPileUpAndAreAllLetGo) {
+    tq::test::TempDir dir;
+    const std::string prefix = dir.file("slice");
+    for (int k = 0; k < 3 * kMostWaiting; ++k) {
+        const std::string path = prefix + std::to_string(k) + ".tif";
+        for (int round = 0; round < 2; ++round) {
+            ReplacingFile out;
+            const std::string contents(4096, char('a' + round));
+            ASSERT_EQ(out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName), 0);
+            ASSERT_EQ(out.Write(contents.data(), contents.size()), 0);
+            ASSERT_EQ(out.Commit(false), 0);
+            EXPECT_EQ(Contents(path), contents);
+        }
+        // Those waiting and the one being closed.
+        ASSERT_LE(HeldReplaced(prefix), kMostWaiting + 1);
+    }
+    EXPECT_EQ(HeldReplacedAfterClosing(prefix), 0);
+    EXPECT_EQ(FilesIn(dir.path()), size_t(3 * kMostWaiting));
+}
+
 // Each locked edit replaces the file and leaves its old one to the background closer: every
 // edit is seen at once, and no descriptor of a replaced file stays open (each would keep the old
 // file's blocks on the disk).
 TEST(EditFileLocked, ReplacedFilesAreAllReleased) {
     tq::test::TempDir dir;
     const std::string path = dir.file("curve.csv");
-    const auto heldReplaced = [&path] {
-        int held = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-            std::error_code error;
-            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-            if (!error && target.rfind(path, 0) == 0 &&
-                target.find("(deleted)") != std::string::npos)
-                ++held;
-        }
-        return held;
-    };
     for (int edit = 0; edit < 20; ++edit) {
         ASSERT_TRUE(EditFileLocked(path, [edit](std::string& text) {
             text = std::to_string(edit);
@@ -236,10 +269,7 @@ TEST(EditFileLocked, ReplacedFilesAreAllReleased) {
         }));
         EXPECT_EQ(Contents(path), std::to_string(edit));
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (heldReplaced() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(heldReplaced(), 0);
+    EXPECT_EQ(HeldReplacedAfterClosing(path), 0);
     EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
