@@ -87,10 +87,36 @@ bool FileExists(const std::string& path) {
 }
 
 std::string FindCompanionFile(const std::string& path) {
-    if (FileExists(path)) return path;
-    const SplitPath where = Split(path);
-    if (where.name.empty()) return {};
-    auto found = ListFolder(
-        where, [&](const std::string& name) { return SameNameIgnoringCase(name, where.name); });
-    return found.empty() ? std::string() : found.front();
+    return FindCompanionFiles({path}).front();
+}
+
+std::vector<std::string> FindCompanionFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> found(paths.size());
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (FileExists(paths[i]))
+            found[i] = paths[i];
+        else if (!Split(paths[i]).name.empty())
+            missing.push_back(i);
+    }
+    if (missing.empty()) return found;
+    // One listing for them all: a dataset has several companions, mostly absent, in a folder of
+    // thousands of slices.
+    const SplitPath where = Split(paths[missing.front()]);
+    const auto wanted = [&](const std::string& name) {
+        for (size_t i : missing)
+            if (SameNameIgnoringCase(name, Split(paths[i]).name)) return true;
+        return false;
+    };
+    const std::vector<std::string> listed = ListFolder(where, wanted);
+    for (size_t i : missing) {
+        const std::string name = Split(paths[i]).name;
+        // The listing is sorted by name, so the first match is the one a look-up of its own finds.
+        for (const std::string& file : listed)
+            if (SameNameIgnoringCase(Split(file).name, name)) {
+                found[i] = file;
+                break;
+            }
+    }
+    return found;
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -54,4 +56,25 @@ TEST(FileFinder, CompanionFilesAreFoundExactlyFirstThenIgnoringCase) {
     EXPECT_EQ(FindCompanionFile(dir.file("scan.enc")), "");
     EXPECT_TRUE(FileExists(dir.file("scan.log")));
     EXPECT_FALSE(FileExists(dir.path().string()));
+}
+
+// Several companions of one dataset are looked up at once with the same outcome, path by path,
+// as one look-up each: exact names first, else the first by name of those differing in case.
+TEST(FileFinder, CompanionFilesOfOneFolderAreFoundTogetherAsEachAlone) {
+    tq::test::TempDir dir;
+    for (const char* name : {"scan.log", "scan_SPR.bmp", "scan_spr.BMP", "SCAN_cfg.txt"})
+        std::ofstream(dir.file(name)) << 'x';
+    std::filesystem::create_directory(dir.file("scan_par.txt"));
+    const std::vector<std::string> paths = {dir.file("scan.log"),     dir.file("scan_spr.bmp"),
+                                            dir.file("scan_dicom.txt"), dir.file("scan_cfg.txt"),
+                                            dir.file("scan_par.txt"), dir.path().string() + "/"};
+    const std::vector<std::string> found = FindCompanionFiles(paths);
+    ASSERT_EQ(found.size(), paths.size());
+    EXPECT_EQ(found[0], dir.file("scan.log"));
+    EXPECT_EQ(found[1], dir.file("scan_SPR.bmp"));
+    EXPECT_EQ(found[2], "");
+    EXPECT_EQ(found[3], dir.file("SCAN_cfg.txt"));
+    EXPECT_EQ(found[4], "");
+    EXPECT_EQ(found[5], "");
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(found[i], FindCompanionFile(paths[i]));
 }
