@@ -108,6 +108,7 @@ struct PlaneBatch {
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
     bool stopped = false;
+    bool copies = false;  // every plane kept is a copy of voxel rows
 };
 
 // The planes are sampled a batch at a time on all cores and written; the progress is shown and
@@ -198,6 +199,10 @@ private:
         // Stop after file k leaves the batch's later files unwritten.
         b.keep = n;
         b.stopped = false;
+        b.copies = true;
+        for (int k = 0; k < n && b.copies; ++k)
+            b.copies = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
+                                              &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
         const bool runs = job_.runIndex >= 0 && job_.runCount > 0;
         for (int k = 0; progress_ != nullptr && k < n; ++k) {
             if (progress_->Stopped()) {
@@ -217,9 +222,16 @@ private:
 
     void Prepare(PlaneBatch<T>& b) {
         Take(b);
+        if (b.copies) return SampleHere(b);
         BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
             for (int band = first; band < last; ++band) SampleBand(b, band);
         });
+    }
+
+    // Copies of voxel rows take less time than a round on the pool, whose workers a busy machine
+    // may not run at once: they are cut on this thread, after the writing they would overlap.
+    void SampleHere(PlaneBatch<T>& b) {
+        for (int band = 0; band < Bands(b); ++band) SampleBand(b, band);
     }
 
     int Bands(const PlaneBatch<T>& b) const {
@@ -237,9 +249,14 @@ private:
     }
 
     // Writes `b` as the first item of one job on the pool whose other items sample the bands of
-    // the next batch, taken here first; without workers, one after the other.
+    // the next batch, taken here first; without workers, or when that batch only copies rows,
+    // one after the other.
     void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
         Take(following);
+        if (following.copies) {
+            Write(b);
+            return SampleHere(following);
+        }
         BandPool::Shared().Run(1 + Bands(following), 1, [&](int first, int last) {
             for (int item = first; item < last; ++item) {
                 if (item == 0)
