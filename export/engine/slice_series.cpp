@@ -229,10 +229,9 @@ private:
     }
 
     // Copies of voxel rows take less time than a round on the pool, whose workers a busy machine
-    // may not run at once: they are cut on this thread, after the writing they would overlap.
-    void SampleHere(PlaneBatch<T>& b) {
-        for (int band = 0; band < Bands(b); ++band) SampleBand(b, band);
-    }
+    // may not run at once: they are cut on this thread, after the writing they would overlap,
+    // each plane whole (its rows stay in the cache anyway).
+    void SampleHere(PlaneBatch<T>& b) { SampleRowsOfAll(b, 0, plan_.height); }
 
     int Bands(const PlaneBatch<T>& b) const {
         return b.keep > 0 ? (plan_.height + kBandRows - 1) / kBandRows : 0;
@@ -241,10 +240,14 @@ private:
     // The same rows of all planes of the batch are sampled together: neighbouring planes take
     // nearly the same voxels, which are then still in the cache.
     void SampleBand(PlaneBatch<T>& b, int band) {
+        SampleRowsOfAll(b, band * kBandRows, (band + 1) * kBandRows);
+    }
+
+    void SampleRowsOfAll(PlaneBatch<T>& b, int firstRow, int endRow) {
         for (int k = 0; k < b.keep; ++k)
             if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
                            b.planes.data() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
-                           shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
+                           shiftPtr_, firstRow, endRow) == 0)
                 b.outcome[size_t(k)] = kNotSampled;
     }
 
