@@ -39,11 +39,15 @@ TEST(FileFinder, ListsMatchingFilesSortedWithTheFolderAsWritten) {
     for (const char* name : {"scan0002.tif", "SCAN0001.TIF", "scan0003.bmp", "other0001.tif"})
         std::ofstream(dir.file(name)) << 'x';
     std::filesystem::create_directory(dir.file("scan0004.tif"));  // a folder is never a member
+    // A link counts as what it leads to: a file, or nothing at all.
+    std::filesystem::create_symlink(dir.file("scan0002.tif"), dir.file("scan0005.tif"));
+    std::filesystem::create_symlink(dir.file("gone.tif"), dir.file("scan0006.tif"));
 
     const auto found = ListMatchingFiles(dir.file("scan????.tif"));
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0], dir.file("SCAN0001.TIF"));
     EXPECT_EQ(found[1], dir.file("scan0002.tif"));
+    EXPECT_EQ(found[2], dir.file("scan0005.tif"));
     EXPECT_TRUE(ListMatchingFiles(dir.file("missing/scan*.tif")).empty());
 }
 
