@@ -87,6 +87,10 @@ int PlanesAtOnce(size_t planeBytes, int buffers) {
 // Rows sampled together across the planes of a batch.
 constexpr int kBandRows = 8;
 
+// Samples of a batch of row copies that one core cuts in about the time a round on the pool
+// takes.
+constexpr size_t kCopiedHere = size_t(1) << 20;
+
 enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
 
 std::string FileName(const SliceSeriesJob& job, const std::string& ext, int number) {
@@ -108,7 +112,7 @@ struct PlaneBatch {
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
     bool stopped = false;
-    bool copies = false;  // every plane kept is a copy of voxel rows
+    bool cutHere = false;  // a few copies of voxel rows: cut on the calling thread
 };
 
 // The planes are sampled a batch at a time on all cores and written; the progress is shown and
@@ -199,9 +203,9 @@ private:
         // Stop after file k leaves the batch's later files unwritten.
         b.keep = n;
         b.stopped = false;
-        b.copies = true;
-        for (int k = 0; k < n && b.copies; ++k)
-            b.copies = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
+        b.cutHere = size_t(n) * planeSamples_ <= kCopiedHere;
+        for (int k = 0; k < n && b.cutHere; ++k)
+            b.cutHere = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
                                               &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
         const bool runs = job_.runIndex >= 0 && job_.runCount > 0;
         for (int k = 0; progress_ != nullptr && k < n; ++k) {
@@ -222,15 +226,15 @@ private:
 
     void Prepare(PlaneBatch<T>& b) {
         Take(b);
-        if (b.copies) return SampleHere(b);
+        if (b.cutHere) return SampleHere(b);
         BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
             for (int band = first; band < last; ++band) SampleBand(b, band);
         });
     }
 
-    // Copies of voxel rows take less time than a round on the pool, whose workers a busy machine
-    // may not run at once: they are cut on this thread, after the writing they would overlap,
-    // each plane whole (its rows stay in the cache anyway).
+    // A few copies of voxel rows take less time than a round on the pool, whose workers a busy
+    // machine may not run at once: they are cut on this thread, after the writing they would
+    // overlap, each plane whole (its rows stay in the cache anyway).
     void SampleHere(PlaneBatch<T>& b) { SampleRowsOfAll(b, 0, plan_.height); }
 
     int Bands(const PlaneBatch<T>& b) const {
@@ -252,11 +256,11 @@ private:
     }
 
     // Writes `b` as the first item of one job on the pool whose other items sample the bands of
-    // the next batch, taken here first; without workers, or when that batch only copies rows,
-    // one after the other.
+    // the next batch, taken here first; without workers, or when that batch is cut here, one
+    // after the other.
     void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>& following) {
         Take(following);
-        if (following.copies) {
+        if (following.cutHere) {
             Write(b);
             return SampleHere(following);
         }
