@@ -100,6 +100,8 @@ bool GridOf(const VolumeBuffer& vol, const PlaneSteps& steps, int w, int spv, bo
     return true;
 }
 
+bool RowCopies(const PlaneGrid& g) { return g.axisCopy && g.steps.ux == 1; }
+
 // Rows [firstRow, endRow) of the plane (clamped to its height); on all cores when `pooled` and
 // the plane is large, else on this thread.
 template <class T>
@@ -123,8 +125,7 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
     // fast as memory on one core) on this thread; other large ones on all cores, each taking
     // the next band as it is free, so that bands that miss the volume do not leave cores idle.
     constexpr int kBandRows = 16;
-    const bool rowCopies = g.axisCopy && g.steps.ux == 1;
-    if (!pooled || rowCopies || int64_t(w) * (j1 - j0) < (int64_t(1) << 18)) {
+    if (!pooled || RowCopies(g) || int64_t(w) * (j1 - j0) < (int64_t(1) << 18)) {
         SamplePlaneRows(g, out, j0, j1);
     } else {
         BandPool::Shared().Run(j1 - j0, kBandRows,
@@ -134,6 +135,20 @@ int SamplePlane(const VolumeBuffer* vol, vec3 c, vec3 u, vec3 v, T* out, const S
 }
 
 }  // namespace
+
+bool ObliquePlaneCopiesRows(const VolumeBuffer& volume, vec3 centre, vec3 axisU, vec3 axisV,
+                            const SIZE* size, const float* centreColumn, const float* centreRow,
+                            float stepU, float stepV, int interpolate, const vec3* shift) {
+    if (std::fabs(vec3::Dot(axisU, axisV)) > 0.001f) return false;
+    const int w = size ? size->cx : volume.width;
+    const int h = size ? size->cy : volume.height;
+    PlaneGrid g;
+    return GridOf(volume,
+                  ObliquePlaneSteps(volume, centre, axisU, axisV, w, h, centreColumn, centreRow,
+                                    stepU, stepV, shift),
+                  w, volume.samplesPerVoxel == 3 ? 3 : 1, interpolate != 0, g) &&
+           RowCopies(g);
+}
 
 int SampleObliquePlane8(const VolumeBuffer* volume, vec3 centre, vec3 axisU, vec3 axisV,
                         uint8_t* out, const SIZE* size, const float* centreColumn,

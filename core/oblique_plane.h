@@ -31,6 +31,13 @@ PlaneSteps ObliquePlaneSteps(const VolumeBuffer& volume, vec3 centre, vec3 axisU
                              int w, int h, const float* centreColumn, const float* centreRow,
                              float stepU, float stepV, const vec3* shift);
 
+// True when sampling that plane (same arguments as the samplers) only copies whole rows of
+// voxels: a plane along the volume's rows at whole voxel positions, which one core cuts as fast
+// as memory allows.
+bool ObliquePlaneCopiesRows(const VolumeBuffer& volume, vec3 centre, vec3 axisU, vec3 axisV,
+                            const SIZE* size, const float* centreColumn, const float* centreRow,
+                            float stepU, float stepV, int interpolate, const vec3* shift);
+
 // Rows [firstRow, endRow) of the same plane, on the calling thread: out is the whole plane's
 // buffer, and the rows hold exactly what the whole plane's sampling puts there. Callers that cut
 // many planes at once sample the same rows of neighbouring planes together, whose voxels then

@@ -137,12 +137,6 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
             throw 0;
         }
         call.step = std::max(call.step, 1);
-        DatasetInfo info{};
-        RecInfo rec{};
-        std::string analysis;
-        AnalyseDataset(sourcePath, &info, analysis, 1, nullptr, &rec, nullptr,
-                       static_cast<int8_t>(nIndexLength), 0);
-
         VoiSaveGeometry& g = call.g;
         g.pose = pose;
         g.rotated = std::fabs(double(pose.rotation.w) - 1.0) > 1e-7;
@@ -194,6 +188,15 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
         }
         bool keepConversion = false;
         float convMin = 0, convMax = 0;
+        // The source's reconstruction log matters only to grey values that are mapped; reading
+        // it for every VOI of a list costs more than cutting a small VOI from memory.
+        RecInfo rec{};
+        if (call.mapping) {
+            DatasetInfo info{};
+            std::string analysis;
+            AnalyseDataset(sourcePath, &info, analysis, 1, nullptr, &rec, nullptr,
+                           static_cast<int8_t>(nIndexLength), 0);
+        }
         if (call.mapping && rec.conversionMaximum - rec.conversionMinimum > 1e-6f) {
             const double span = double(rec.conversionMaximum) - rec.conversionMinimum;
             convMin = float(span * call.low / fullScale + rec.conversionMinimum);

@@ -20,7 +20,6 @@ constexpr uint16_t kBmpType = 0x4D42;  // "BM"
 constexpr size_t kFileHeaderBytes = sizeof(BITMAPFILEHEADER);
 constexpr size_t kInfoBytes = sizeof(BITMAPINFOHEADER);
 constexpr size_t kMaxPalette = 256;
-constexpr size_t kWritePiece = 1048576;
 
 void SetError(int* error, int code) {
     if (error != nullptr) *error = code;
@@ -394,14 +393,17 @@ int WriteBmp(const char* fileName, const void* pixels, const BITMAPINFOHEADER* i
         std::memset(block->reserved, 0, sizeof block->reserved);
     }
 
+    // The whole file in one call: a series of small slices costs about as much per system call
+    // as per byte. Partial writes of a large picture are resumed.
+    iovec pieces[4];
+    size_t count = 0;
+    pieces[count++] = {&fileHeader, sizeof fileHeader};
+    pieces[count++] = {const_cast<void*>(headerAndPalette), kInfoBytes + size_t{4} * entries};
+    if (withBlock) pieces[count++] = {block, sizeof *block};
+    pieces[count++] = {const_cast<void*>(pixels), size_t(imageBytes)};
     ReplacingFile file;
     int cause = file.Create(fileName, ReplacingFile::NewFile::kUnderItsName);
-    if (cause == 0) cause = file.Write(&fileHeader, sizeof fileHeader);
-    if (cause == 0) cause = file.Write(headerAndPalette, kInfoBytes + size_t{4} * entries);
-    if (cause == 0 && withBlock) cause = file.Write(block, sizeof *block);
-    const auto* rows = static_cast<const uint8_t*>(pixels);
-    for (uint64_t done = 0; cause == 0 && done < imageBytes; done += kWritePiece)
-        cause = file.Write(rows + done, std::min<uint64_t>(kWritePiece, imageBytes - done));
+    if (cause == 0) cause = file.Write(pieces, count);
     if (cause == 0) cause = file.Commit(flush != 0);
     if (cause != 0) {
         SetError(error, cause);

@@ -42,11 +42,10 @@ int ReplacingFile::Create(const char* path, NewFile newFile) {
     underItsName_ = false;
     replaces_ = false;
     seriesFile_ = newFile == NewFile::kUnderItsName;
-    struct stat replaced;
-    // Nothing at all under the name, not even a link: nothing to resolve or replace. O_EXCL: a
-    // file that appears meanwhile is replaced through a temporary name instead, and nothing but
-    // the file made here is ever removed.
-    if (newFile == NewFile::kUnderItsName && lstat(path, &replaced) != 0 && errno == ENOENT) {
+    // O_EXCL makes the file only where nothing at all lies under the name, not even a dangling
+    // link, so there is nothing to resolve or replace; anything found there (EEXIST) is replaced
+    // through a temporary name instead. Nothing but the file made here is ever removed.
+    if (newFile == NewFile::kUnderItsName) {
         fd_ = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             path_ = temporary_ = path;
@@ -55,6 +54,7 @@ int ReplacingFile::Create(const char* path, NewFile newFile) {
         }
         if (errno != EEXIST) return FileErrorCause(errno);
     }
+    struct stat replaced;
     path_ = ReplacedFilePath(path);
     replaces_ = stat(path_.c_str(), &replaced) == 0;
     return CreateTemporary(replaces_, replaced);

@@ -1,7 +1,9 @@
 #include "platform/file_finder.h"
 
 #include <algorithm>
+#include <dirent.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace {
@@ -49,23 +51,30 @@ SplitPath Split(const std::string& path) {
 }
 
 // Regular files of a folder whose name satisfies `keep`, joined with the folder, sorted by name.
+// Read with readdir: a series folder holds thousands of slices, and a path object built for each
+// entry cost more than the listing itself.
 template <class Keep>
 std::vector<std::string> ListFolder(const SplitPath& where, Keep keep) {
-    namespace fs = std::filesystem;
     std::vector<std::string> names;
-    std::error_code ec;
-    const fs::path folder =
-        where.hasFolder ? fs::path(where.folder.empty() ? "/" : where.folder) : fs::path(".");
-    fs::directory_iterator it(folder, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        std::string name = it->path().filename().string();
-        if (keep(name)) names.push_back(std::move(name));
+    const std::string folder = where.hasFolder ? (where.folder.empty() ? "/" : where.folder) : ".";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    std::string name;
+    while (const dirent* entry = readdir(dir)) {
+        name = entry->d_name;
+        if (name == "." || name == ".." || !keep(name)) continue;
+        // Links count as what they lead to; a file system that tells no type is asked.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat info;
+            regular = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        if (regular) names.push_back(name);
     }
+    closedir(dir);
     std::sort(names.begin(), names.end());
     if (where.hasFolder)
-        for (auto& name : names) name = where.folder + '/' + name;
+        for (auto& n : names) n = where.folder + '/' + n;
     return names;
 }
 
@@ -87,10 +96,36 @@ bool FileExists(const std::string& path) {
 }
 
 std::string FindCompanionFile(const std::string& path) {
-    if (FileExists(path)) return path;
-    const SplitPath where = Split(path);
-    if (where.name.empty()) return {};
-    auto found = ListFolder(
-        where, [&](const std::string& name) { return SameNameIgnoringCase(name, where.name); });
-    return found.empty() ? std::string() : found.front();
+    return FindCompanionFiles({path}).front();
+}
+
+std::vector<std::string> FindCompanionFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> found(paths.size());
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (FileExists(paths[i]))
+            found[i] = paths[i];
+        else if (!Split(paths[i]).name.empty())
+            missing.push_back(i);
+    }
+    if (missing.empty()) return found;
+    // One listing for them all: a dataset has several companions, mostly absent, in a folder of
+    // thousands of slices.
+    const SplitPath where = Split(paths[missing.front()]);
+    std::vector<std::string> names;
+    for (size_t i : missing) names.push_back(Split(paths[i]).name);
+    const auto wanted = [&](const std::string& name) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& n) { return SameNameIgnoringCase(name, n); });
+    };
+    const std::vector<std::string> listed = ListFolder(where, wanted);
+    for (size_t k = 0; k < missing.size(); ++k) {
+        // The listing is sorted by name, so the first match is the one a look-up of its own finds.
+        for (const std::string& file : listed)
+            if (SameNameIgnoringCase(Split(file).name, names[k])) {
+                found[missing[k]] = file;
+                break;
+            }
+    }
+    return found;
 }

@@ -22,3 +22,7 @@ bool FileExists(const std::string& path);
 // its folder (by name) whose name equals the path's name without regard to case; empty when
 // there is none.
 std::string FindCompanionFile(const std::string& path);
+
+// FindCompanionFile for several paths of one folder, listing that folder at most once; the
+// results in the order of `paths`.
+std::vector<std::string> FindCompanionFiles(const std::vector<std::string>& paths);

@@ -13,12 +13,13 @@ namespace {
 const char* const kCompanionSuffixes[] = {"_spr.bmp", "_sp2.bmp", "_arc.tif",    "_dicom.txt",
                                           "_cfg.txt", "_par.txt", "_VOIList.vlf"};
 
-void AddCompanion(const std::string& path, std::vector<std::string>& files) {
-    const std::string found = FindCompanionFile(path);
-    std::error_code ec;
-    if (!found.empty() &&
-        std::filesystem::is_regular_file(std::filesystem::symlink_status(found, ec)))
-        files.push_back(found);
+void AddCompanions(const std::vector<std::string>& paths, std::vector<std::string>& files) {
+    for (const std::string& found : FindCompanionFiles(paths)) {
+        std::error_code ec;
+        if (!found.empty() &&
+            std::filesystem::is_regular_file(std::filesystem::symlink_status(found, ec)))
+            files.push_back(found);
+    }
 }
 
 }  // namespace
@@ -34,9 +35,11 @@ bool ListDatasetDeletion(const DatasetDeletionRequest& r, std::vector<std::strin
             ParseSequenceNumber(file, nullptr, nullptr, nullptr, static_cast<int8_t>(r.digits));
         if (n >= 0 && (everyNumber || (n >= r.first && n <= r.last))) files.push_back(file);
     }
-    if (r.log) AddCompanion(r.prefix + ".log", files);
+    std::vector<std::string> companions;
+    if (r.log) companions.push_back(r.prefix + ".log");
     if (r.companions)
-        for (const char* suffix : kCompanionSuffixes) AddCompanion(r.prefix + suffix, files);
+        for (const char* suffix : kCompanionSuffixes) companions.push_back(r.prefix + suffix);
+    if (!companions.empty()) AddCompanions(companions, files);
     return true;
 }
 

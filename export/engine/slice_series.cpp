@@ -87,6 +87,10 @@ int PlanesAtOnce(size_t planeBytes, int buffers) {
 // Rows sampled together across the planes of a batch.
 constexpr int kBandRows = 8;
 
+// Samples of a batch of row copies that one core cuts in about the time a round on the pool
+// takes.
+constexpr size_t kCopiedHere = size_t(1) << 20;
+
 enum PlaneOutcome : uint8_t { kWritten, kNotSampled, kNotWritten };
 
 // Where the slices a batch reaches stand, in a volume still being read.
@@ -115,6 +119,7 @@ struct PlaneBatch {
     bool stopped = false;
     int reach = 0;  // the volume's slices the planes reach, for a volume still being read
     std::atomic<int> slices{kRead};
+    bool cutHere = false;  // a few copies of voxel rows: cut on the calling thread
 };
 
 // The planes are sampled a batch at a time on all cores and written; the progress is shown and
@@ -211,6 +216,10 @@ private:
                 FormatC("Saving images(%d/%d) .....%d%% done", run + 1, count, percent));
         }
         std::fill(b.outcome.begin(), b.outcome.end(), kWritten);
+        b.cutHere = size_t(n) * planeSamples_ <= kCopiedHere;
+        for (int k = 0; k < n && b.cutHere; ++k)
+            b.cutHere = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
+                                              &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
         if (job_.awaitSlices) b.reach = SlicesReached(b);
         b.slices = job_.awaitSlices ? kAwaited : kRead;
     }
@@ -252,9 +261,18 @@ private:
     void Prepare(PlaneBatch<T>& b) {
         Take(b);
         Readable(b);
+        if (b.cutHere) return SampleHere(b);
         BandPool::Shared().Run(Bands(b), 1, [&](int first, int last) {
             for (int band = first; band < last; ++band) SampleBand(b, band);
         });
+        MarkUnread(b);
+    }
+
+    // A few copies of voxel rows take less time than a round on the pool, whose workers a busy
+    // machine may not run at once: they are cut on this thread, after the writing they would
+    // overlap, each plane whole (its rows stay in the cache anyway).
+    void SampleHere(PlaneBatch<T>& b) {
+        if (Readable(b)) SampleRowsOfAll(b, 0, plan_.height);
         MarkUnread(b);
     }
 
@@ -265,11 +283,14 @@ private:
     // The same rows of all planes of the batch are sampled together: neighbouring planes take
     // nearly the same voxels, which are then still in the cache.
     void SampleBand(PlaneBatch<T>& b, int band) {
-        if (!Readable(b)) return;
+        if (Readable(b)) SampleRowsOfAll(b, band * kBandRows, (band + 1) * kBandRows);
+    }
+
+    void SampleRowsOfAll(PlaneBatch<T>& b, int firstRow, int endRow) {
         for (int k = 0; k < b.keep; ++k)
             if (SampleRows(volume_, b.at[size_t(k)].centre, u_, v_,
                            b.planes.get() + size_t(k) * planeSamples_, size_, offsetU_, offsetV_,
-                           shiftPtr_, band * kBandRows, (band + 1) * kBandRows) == 0)
+                           shiftPtr_, firstRow, endRow) == 0)
                 b.outcome[size_t(k)] = kNotSampled;
     }
 
@@ -277,9 +298,15 @@ private:
     // the bands of the next batch, taken here first (none after the last batch). Writing a file
     // mostly waits for the file system, compressed ones are encoded as well, and files written
     // over earlier ones let those go outside the rename (ReplacingFile): several files go at once
-    // beside the sampling. Without workers, one item after the other.
+    // beside the sampling. Without workers, one item after the other. A batch cut here follows
+    // the writing on this thread, whose files then go one after the other: new files made at
+    // once in one folder wait for each other there.
     void WriteWhileSampling(PlaneBatch<T>& b, PlaneBatch<T>* following) {
         if (following != nullptr) Take(*following);
+        if (following != nullptr && following->cutHere) {
+            for (int k = 0; k < b.keep; ++k) WriteOne(b, k);
+            return SampleHere(*following);
+        }
         const int bands = following != nullptr ? Bands(*following) : 0;
         BandPool::Shared().Run(b.keep + bands, 1, [&](int first, int last) {
             for (int item = first; item < last; ++item) {

@@ -70,6 +70,44 @@ TEST(SampleObliquePlane, AxisAlignedPlanesAreThePlainSlices) {
         for (int y = 0; y < 10; ++y) ASSERT_EQ(sag[z * 10 + y], v.Row16(z, y)[7]);
 }
 
+// Only planes whose sampling is a copy of voxel rows are told apart as such: along X at whole
+// positions (the depth too when interpolating), in a volume whose Y and Z are not scaled.
+TEST(ObliquePlaneCopiesRows, OnlyPlanesAlongTheRowsAtWholeVoxelsCopy) {
+    VolumeBuffer v;
+    ASSERT_TRUE(AllocateVolume16(&v, 9, 12, 10, 4, 0, 0, 0, 0, 0, 0, 1));
+    VolumeBuffer scaled;
+    ASSERT_TRUE(AllocateVolume16(&scaled, 9, 12, 10, 4, 0, 0, 0, 0, 0, 0, 1));
+    scaled.scaleY = 1.5f;
+    const vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const SIZE transaxial{12, 10}, coronal{12, 9}, sagittal{10, 9};
+    const float halfColumn = 6.5f;
+    struct Case {
+        const VolumeBuffer* volume;
+        vec3 centre, u, v;
+        SIZE size;
+        const float* column;
+        int interpolate;
+        bool copies;
+    };
+    const Case cases[] = {
+        {&v, vec3(6, 5, 4), x, y, transaxial, nullptr, 1, true},
+        {&v, vec3(6, 5, 4.5f), x, y, transaxial, nullptr, 0, true},  // nearest: one slice
+        {&v, vec3(6, 5, 4.5f), x, y, transaxial, nullptr, 1, false},
+        {&v, vec3(6, 5, 4), x, y, transaxial, &halfColumn, 1, false},
+        {&v, vec3(6, 5, 4), x, z, coronal, nullptr, 1, true},  // coronal rows are volume rows
+        {&v, vec3(7, 5, 4), y, z, sagittal, nullptr, 1, false},  // its rows run along Y
+        {&v, vec3(6, 5, 4), vec3(0.8f, 0.6f, 0), vec3(-0.6f, 0.8f, 0), transaxial, nullptr, 1,
+         false},
+        {&v, vec3(6, 5, 4), x, vec3(0.6f, 0.8f, 0), transaxial, nullptr, 1, false},
+        {&scaled, vec3(6, 5, 4), x, y, transaxial, nullptr, 1, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ObliquePlaneCopiesRows(*c.volume, c.centre, c.u, c.v, &c.size, c.column, nullptr,
+                                         1, 1, c.interpolate, nullptr),
+                  c.copies)
+            << &c - cases;
+}
+
 TEST(SampleObliquePlane, ObliquePlaneMatchesTrilinearInterpolationAtEveryPixel) {
     VolumeBuffer v;
     ASSERT_TRUE(AllocateVolume16(&v, 40, 48, 44, 1, 0, 0, 0, 0, 0, 0, 1));

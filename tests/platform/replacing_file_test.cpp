@@ -116,6 +116,23 @@ TEST(ReplacingFile, NewFileUnderItsNameIsGoneUnlessCommittedAndAReplacementStays
     EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
+// A link under the name, even one that leads nowhere, is never written through when a new file
+// is made under its name: the link is replaced, and nothing appears where it pointed.
+TEST(ReplacingFile, NewFileUnderItsNameReplacesADanglingLinkInsteadOfFollowingIt) {
+    tq::test::TempDir dir;
+    const std::string path = dir.file("scan0000.bmp");
+    const std::string target = dir.file("elsewhere.bmp");
+    std::filesystem::create_symlink(target, path);
+    ReplacingFile out;
+    ASSERT_EQ(out.Create(path.c_str(), ReplacingFile::NewFile::kUnderItsName), 0);
+    ASSERT_EQ(out.Write("new", 3), 0);
+    ASSERT_EQ(out.Commit(false), 0);
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(Contents(path), "new");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_EQ(FilesIn(dir.path()), 1u);
+}
+
 // A write that fails part way (here past the file size limit, as on a full disk) leaves nothing
 // under the name: no half image is taken for a saved one.
 TEST(ReplacingFile, FailedWriteOfANewFileLeavesNoFile) {
