@@ -219,7 +219,7 @@ private:
         b.cutHere = size_t(n) * planeSamples_ <= kCopiedHere;
         for (int k = 0; k < n && b.cutHere; ++k)
             b.cutHere = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
-                                              &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
+                                               &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
         if (job_.awaitSlices) b.reach = SlicesReached(b);
         b.slices = job_.awaitSlices ? kAwaited : kRead;
     }
