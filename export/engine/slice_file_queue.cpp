@@ -54,9 +54,9 @@ int SliceFileQueue::BeginSeries(std::function<void()> clearing) {
         Clear(clearing);
         return series;
     }
+    clearings_.push_back(Clearing{series, std::move(clearing)});
     series_.back().cleared = false;
     ++series_.back().waiting;
-    clearings_.push_back(Clearing{series, std::move(clearing)});
     hold.unlock();
     work_.notify_one();
     return series;
@@ -66,7 +66,6 @@ bool SliceFileQueue::Push(int series, const std::shared_ptr<const SliceFileForma
                           std::string name, const void* pixels, size_t bytes) {
     std::unique_lock<std::mutex> hold(lock_);
     if (!Valid(series) || series_[size_t(series)].failed) return false;
-    SeriesState* state = &series_[size_t(series)];
     if (writers_.empty()) {
         hold.unlock();
         const bool written = WriteOrFail(*format, name, pixels);
@@ -75,7 +74,8 @@ bool SliceFileQueue::Push(int series, const std::shared_ptr<const SliceFileForma
         return written;
     }
     settled_.wait(hold, [&] { return held_ == 0 || held_ + bytes <= budget_; });
-    state = &series_[size_t(series)];
+    // Looked up again after each wait: a series begun meanwhile may have moved the states.
+    SeriesState* state = &series_[size_t(series)];
     if (state->failed) return false;
     std::vector<uint8_t> buffer;
     if (!spare_.empty()) {
@@ -93,15 +93,21 @@ bool SliceFileQueue::Push(int series, const std::shared_ptr<const SliceFileForma
         copied = false;
     }
     hold.lock();
-    state = &series_[size_t(series)];
+    if (copied) {
+        try {
+            slices_.push_back(Slice{series, format, std::move(name), std::move(buffer)});
+        } catch (const std::bad_alloc&) {
+            copied = false;
+        }
+    }
     if (!copied) {
+        state = &series_[size_t(series)];
         held_ -= bytes;
         --state->waiting;
         state->failed = true;
         settled_.notify_all();
         return false;
     }
-    slices_.push_back(Slice{series, format, std::move(name), std::move(buffer)});
     hold.unlock();
     work_.notify_one();
     return true;
@@ -151,7 +157,9 @@ void SliceFileQueue::WriterLoop() {
         if (!written) series_[s].failed = true;
         --series_[s].waiting;
         held_ -= slice.pixels.size();
-        spare_.push_back(std::move(slice.pixels));
+        try {
+            spare_.push_back(std::move(slice.pixels));
+        } catch (const std::bad_alloc&) {}
         settled_.notify_all();
     }
 }
