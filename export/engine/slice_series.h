@@ -15,6 +15,7 @@
 #include "platform/win_types.h"
 
 class BlockReadProgress;
+class SliceFileQueue;
 
 struct SliceSeriesPlan {
     int orientation = 0;  // 0 transaxial (X-Y), 1 coronal (X-Z), 2 sagittal (Z-Y)
@@ -64,6 +65,12 @@ struct SliceSeriesJob {
     // For a volume still being read: waits until its slices below the given one (counted from
     // its first) hold their voxels, false when they never will. Empty: the volume is whole.
     std::function<bool(int)> awaitSlices;
+    // With a queue, each file is handed to it as one of series `queueSeries` instead of being
+    // written here: the call returns once its last slice is queued and the series' old files
+    // are removed, and the queue tells whether the files were written
+    // (SliceFileQueue::FinishSeries).
+    SliceFileQueue* queue = nullptr;
+    int queueSeries = -1;
 };
 
 struct SliceSeriesResult {
