@@ -41,9 +41,8 @@ void CTarvelDoc::StopReslicing() {
 }
 
 int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy) {
-    if (!xy) return 1;
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
-    if (pPlaneXY) std::memset(pPlaneXY.get(), 0, sizes.xy);
+    if (xy && pPlaneXY) std::memset(pPlaneXY.get(), 0, sizes.xy);
     if (xz && pPlaneXZ) std::memset(pPlaneXZ.get(), 0, sizes.xz);
     if (zy && pPlaneZY) std::memset(pPlaneZY.get(), 0, sizes.zy);
     return 1;
@@ -60,7 +59,6 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
         (xy ? kPlaneTransaxial : 0) | (xz ? kPlaneCoronal : 0) | (zy ? kPlaneSagittal : 0);
     bWorkerBusy.exchange(mask);
     AllocPlaneBuffers(xy && !pPlaneXY, xz && !pPlaneXZ, zy && !pPlaneZY);
-    if (!ClearViewBuffers(xy, xz, zy)) return 0;
     reslicePos[0] = x;
     reslicePos[1] = y;
     reslicePos[2] = z;
@@ -94,19 +92,31 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     request.status = &resliceReport.status;
     request.workers = nWorkers;
 
-    const uint64_t epoch = volumeEpoch_;
-    ResliceWait wait(bStopWorkers, WatchedWindows(*view));
-    if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
-            if (hold) hold();
-            const int result = ResliceRotatedPart(request, 0);
-            wait.Finish();
-            return result;
-        }))
+    // Only a navigation that recomputes the transaxial plane blanks the planes first; a plane
+    // the cut writes whole needs no blanking.
+    const int32_t whole = PlanesCutWhole(request);
+    if (xy && !ClearViewBuffers(!(whole & kPlaneTransaxial), xz && !(whole & kPlaneCoronal),
+                                zy && !(whole & kPlaneSagittal)))
         return 0;
-    resliceWaiting_ = true;
-    wait.Run();
-    const int workerResult = reslicer_.Join();
-    resliceWaiting_ = false;
+
+    const uint64_t epoch = volumeEpoch_;
+    int workerResult = 0;
+    if (CutAtOnce(request)) {
+        workerResult = ResliceRotatedPart(request, 0);
+    } else {
+        ResliceWait wait(bStopWorkers, WatchedWindows(*view));
+        if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
+                if (hold) hold();
+                const int result = ResliceRotatedPart(request, 0);
+                wait.Finish();
+                return result;
+            }))
+            return 0;
+        resliceWaiting_ = true;
+        wait.Run();
+        workerResult = reslicer_.Join();
+        resliceWaiting_ = false;
+    }
     // The document was cleared or reloaded while events were dispatched: the planes and the
     // volume this navigation cut from are gone.
     if (epoch != volumeEpoch_) return 0;

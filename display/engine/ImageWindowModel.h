@@ -186,6 +186,11 @@ public:
     void EndTracking();
 
 private:
+    // The picture and the source image from an 8-bit slice (SetSliceData's checks passed), in one
+    // pass: what the slice does not cover is blanked in the picture, and in the source image
+    // when `blankSource` is set.
+    void ShowEightBitSlice(const uint8_t* source, int rowLength, int rowCount, int transpose,
+                           bool blankSource);
     // The overlay transform back to identity; ResetOverlay also clears its drag copy and centre.
     void SetOverlayIdentity();
     void ResetOverlay();

@@ -7,11 +7,16 @@
 
 #include "display/engine/ImageWindowModel.h"
 #include "display/engine/display_window_table.h"
+#include "core/band_pool.h"
 #include "core/pixel_transpose.h"
 
 namespace {
 
 constexpr float kSmallestTurn = 0.001f;
+// Pictures from this size on are copied in bands on the pool; below it waking the pool costs
+// more than the copy. Bands are whole tiles of the transposed copy.
+constexpr size_t kPooledPictureBytes = size_t(256) << 10;
+constexpr int kRowsPerBand = 128;
 
 // Zeroes the rows of a source image.
 template <class T, class U>
@@ -43,12 +48,9 @@ int ImageWindowModel::SetSliceData(const void* data, int rowLength, int check, i
         type == 2 && covered >= pImg16->width && (transpose ? size.cy : rowCount) >= pImg16->height;
     const bool bitsCovered = sourceCovered && rowBytes == size.cx && pImg16->width >= size.cx &&
                              pImg16->height >= size.cy;
-    if (!bitsCovered) std::memset(bits, 0, static_cast<size_t>(rowBytes) * size.cy);
-    if (pImg16) {
-        if (!sourceCovered) ZeroRows(*pImg16);
-    } else if (pImg8) {
-        ZeroRows(*pImg8);
-    }
+    // An 8-bit slice blanks what it does not write row by row as it goes.
+    if (type == 2 && !bitsCovered) std::memset(bits, 0, static_cast<size_t>(rowBytes) * size.cy);
+    if (pImg16 && !sourceCovered) ZeroRows(*pImg16);
     wWindowLow = low;
     wWindowHigh = high;
     bGammaPercent = gamma;
@@ -101,27 +103,63 @@ int ImageWindowModel::SetSliceData(const void* data, int rowLength, int check, i
         return 1;
     }
 
-    const auto* source = static_cast<const uint8_t*>(data);
-    if (transpose) {
-        const int b = bRgb ? 3 : 1;
-        const int32_t columns = std::min({rowCount, size.cx, rowBytes / b});
-        CopyTransposed(source, static_cast<size_t>(rowLength) * b, bits,
-                       static_cast<size_t>(rowBytes), size.cy, columns, b);
-    } else {
-        const int32_t rows = std::min(rowCount, size.cy);
-        for (int32_t r = 0; r < rows; ++r)
-            std::memcpy(bits + static_cast<size_t>(r) * rowBytes,
-                        source + static_cast<size_t>(r) * rowLength,
-                        static_cast<size_t>(rowLength));
-    }
-    if (pImg8 && pImg8->rows) {
-        const int32_t rows = std::min(size.cy, pImg8->height);
-        const size_t copied =
-            std::min(static_cast<size_t>(rowBytes), static_cast<size_t>(pImg8->stride));
-        for (int32_t r = 0; r < rows; ++r)
-            std::memcpy(pImg8->rows[r], bits + static_cast<size_t>(r) * rowBytes, copied);
-    }
+    // Beside a 16-bit source image the 8-bit one is only overwritten, never blanked.
+    ShowEightBitSlice(static_cast<const uint8_t*>(data), rowLength, rowCount, transpose,
+                      pImg16 == nullptr);
     return 1;
+}
+
+void ImageWindowModel::ShowEightBitSlice(const uint8_t* source, int rowLength, int rowCount,
+                                         int transpose, bool blankSource) {
+    const SIZE size = dib.GetDimensions(false);
+    const size_t rowBytes = dib.GetBytesPerLine();
+    uint8_t* bits = dib.GetBits();
+    Image8* kept = pImg8 && pImg8->rows ? pImg8.get() : nullptr;
+    blankSource = blankSource && kept != nullptr;
+    const int b = bRgb ? 3 : 1;
+    // Bytes of each picture row the slice writes; the rest of the row is blank.
+    const int32_t columns =
+        transpose ? std::min({rowCount, int32_t(size.cx), int32_t(rowBytes) / b}) : 0;
+    const size_t written = transpose ? size_t(std::max(columns, 0)) * size_t(b) : size_t(rowLength);
+    const int32_t filledRows =
+        transpose ? (columns > 0 ? size.cy : 0) : std::min(rowCount, size.cy);
+    const size_t keptBytes = kept ? std::min(rowBytes, size_t(kept->stride)) : 0;
+    const int32_t keptRows = kept ? std::min(size.cy, kept->height) : 0;
+
+    // Picture row r is complete: its blank tail, then its copy into the source image while both
+    // are still in cache.
+    auto finishRow = [&](int32_t r, bool filled) {
+        uint8_t* out = bits + size_t(r) * rowBytes;
+        const size_t from = filled ? written : 0;
+        if (from < rowBytes) std::memset(out + from, 0, rowBytes - from);
+        if (r >= keptRows) return;
+        std::memcpy(kept->rows[r], out, keptBytes);
+        if (blankSource && size_t(kept->width) > keptBytes)
+            std::memset(kept->rows[r] + keptBytes, 0, size_t(kept->width) - keptBytes);
+    };
+    // Large pictures are copied in bands on the pool; the bands write disjoint rows.
+    const int band = size_t(size.cy) * rowBytes >= kPooledPictureBytes ? kRowsPerBand : size.cy;
+    BandPool::Shared().Run(size.cy, std::max(band, 1), [&](int r0, int r1) {
+        const int32_t end = std::min(r1, filledRows);
+        if (transpose && r0 < end) {
+            CopyTransposed(source + size_t(r0) * size_t(b), size_t(rowLength) * size_t(b),
+                           bits + size_t(r0) * rowBytes, rowBytes, end - r0, columns, b,
+                           [&](int j, int, int k1) {
+                               if (k1 == columns) finishRow(r0 + j, true);
+                           });
+        } else {
+            for (int32_t r = r0; r < end; ++r) {
+                std::memcpy(bits + size_t(r) * rowBytes, source + size_t(r) * size_t(rowLength),
+                            size_t(rowLength));
+                finishRow(r, true);
+            }
+        }
+        for (int32_t r = std::max(r0, end); r < r1; ++r) finishRow(r, false);
+    });
+    // Rows of the source image below the picture's.
+    if (blankSource)
+        for (int32_t r = keptRows; r < kept->height; ++r)
+            std::memset(kept->rows[r], 0, size_t(kept->width));
 }
 
 int ImageWindowModel::SetDisplayWindow(uint16_t low, uint16_t high, uint8_t gamma, float angle) {

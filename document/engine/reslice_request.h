@@ -39,6 +39,16 @@ struct ResliceRequest {
 // to cut); 0 when stopped or failed. The status word tells which.
 int ResliceRotatedPart(const ResliceRequest& request, int worker);
 
+// The planes of the request (ReslicePlane bits) its cut writes whole, so they need no blanking
+// first: unturned single-slice planes through a position inside the volume, the coronal and
+// sagittal ones only once every slice is loaded.
+int32_t PlanesCutWhole(const ResliceRequest& request);
+
+// Whether the request is cut within a few milliseconds, so fast that handing it to a worker and
+// waiting costs more than it saves and no one could stop it in time: unturned single-slice
+// planes of a volume in memory.
+bool CutAtOnce(const ResliceRequest& request);
+
 // The slices [first, last) a slab of `thickness` around `slice` combines in a volume of `count`
 // slices: centred where it fits, mirrored into the volume at either end.
 void SlabRange(int32_t slice, int32_t thickness, int32_t count, int32_t& first, int32_t& last);
