@@ -30,6 +30,26 @@ struct PlaneWindow {
     uint8_t gamma = 50;
 };
 
+// The document's display window for planes of `bytes`-byte samples.
+PlaneWindow DisplayWindowOfPlanes(const CTarvelDoc& doc, int bytes) {
+    PlaneWindow window;
+    const bool colour = doc.bRgbVolume != 0;
+    window.low = colour ? 0 : static_cast<uint16_t>(static_cast<int32_t>(doc.fWindowMin));
+    window.high = colour ? 255 : static_cast<uint16_t>(static_cast<int32_t>(doc.fWindowMax));
+    window.gamma = bytes == 2 && !colour && (doc.iColorScheme == 20 || doc.iColorScheme == 21)
+                       ? static_cast<uint8_t>(doc.iGammaPercent)
+                       : 50;
+    if (window.low >= window.high) window.high = bytes == 1 ? 255 : 65535;
+    if (window.gamma != 50 && (doc.iSchemeLow != 0 || doc.iSchemeHigh < 255)) {
+        const float span = doc.fWindowMax - doc.fWindowMin;
+        window.low = static_cast<uint16_t>(
+            static_cast<int32_t>(float(doc.iSchemeLow) * span / 255 + doc.fWindowMin + 0.5f));
+        window.high = static_cast<uint16_t>(
+            static_cast<int32_t>(float(doc.iSchemeHigh) * span / 255 + doc.fWindowMin + 0.5f));
+    }
+    return window;
+}
+
 }  // namespace
 
 void CTarvelDoc::StopReslicing() {
@@ -99,10 +119,48 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
                                 zy && !(whole & kPlaneSagittal)))
         return 0;
 
+    const PlaneSource source = DescribePlaneSource(*this);
+    const int32_t loaded = voiMode ? nVoiSlices : nVolSlices;
+    const auto bytes = static_cast<int>(source.bytesPerSample);
+    struct PlaneLoad {
+        bool wanted;
+        ImageWindowId id;
+        const uint8_t* data;
+        int64_t rowLength, rowCount, filled;
+        int transpose;
+    };
+    const PlaneLoad loads[] = {{xy != 0, ImageWindowId::Transaxial, pPlaneXY.get(),
+                                source.rowSamples, source.height, source.height, 0},
+                               {xz != 0, ImageWindowId::Coronal, pPlaneXZ.get(), source.rowSamples,
+                                source.slices, loaded, 0},
+                               {zy != 0, ImageWindowId::Sagittal, pPlaneZY.get(), source.height,
+                                source.slices, loaded, 1}};
+
     const uint64_t epoch = volumeEpoch_;
     int workerResult = 0;
+    ImageWindowModel* banded = nullptr;
     if (CutAtOnce(request)) {
+        // One plane cut whole into an 8-bit window: each band of rows goes on into the window on
+        // the thread that cut it, while the rows are still in that thread's cache.
+        const PlaneLoad* bandedLoad = mask == kPlaneTransaxial ? &loads[0]
+                                      : mask == kPlaneCoronal  ? &loads[1]
+                                                               : nullptr;
+        if (bandedLoad != nullptr && whole == mask && bytes == 1 && loaded > 0) {
+            const PlaneLoad& load = *bandedLoad;
+            ImageWindowModel* target = view->ImageWindow(load.id);
+            const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
+            if (target != nullptr &&
+                target->BeginEightBitSlice(load.data, int(load.rowLength), int(load.rowCount),
+                                           int(load.filled), window.low, window.high, 0,
+                                           window.gamma)) {
+                banded = target;
+                request.rowsCut = [target](int32_t, int32_t first, int32_t last) {
+                    target->ShowEightBitRows(first, last);
+                };
+            }
+        }
         workerResult = ResliceRotatedPart(request, 0);
+        if (banded != nullptr) banded->EndEightBitSlice(int(bandedLoad->filled));
     } else {
         ResliceWait wait(bStopWorkers, WatchedWindows(*view));
         if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
@@ -123,47 +181,18 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     const int state = WorkerStatus::State(resliceReport.status.load());
     if (!WorkerStatus::IsCleanEnd(state)) bStopWorkers.exchange(1);
     if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0) return 0;
-
-    const PlaneSource source = DescribePlaneSource(*this);
-    const int32_t loaded = voiMode ? nVoiSlices : nVolSlices;
-    const auto bytes = static_cast<int>(source.bytesPerSample);
-    PlaneWindow window;
-    const bool colour = bRgbVolume != 0;
-    window.low = colour ? 0 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMin));
-    window.high = colour ? 255 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMax));
-    window.gamma = bytes == 2 && !colour && (iColorScheme == 20 || iColorScheme == 21)
-                       ? static_cast<uint8_t>(iGammaPercent)
-                       : 50;
-    if (window.low >= window.high) window.high = bytes == 1 ? 255 : 65535;
-    if (window.gamma != 50 && (iSchemeLow != 0 || iSchemeHigh < 255)) {
-        const float span = fWindowMax - fWindowMin;
-        window.low = static_cast<uint16_t>(
-            static_cast<int32_t>(float(iSchemeLow) * span / 255 + fWindowMin + 0.5f));
-        window.high = static_cast<uint16_t>(
-            static_cast<int32_t>(float(iSchemeHigh) * span / 255 + fWindowMin + 0.5f));
-    }
     if (source.slices <= 0 || bytes <= 0 || loaded <= 0) return 0;
 
-    struct PlaneLoad {
-        bool wanted;
-        ImageWindowId id;
-        const uint8_t* data;
-        int64_t rowLength, rowCount, filled;
-        int transpose;
-    };
-    const PlaneLoad loads[] = {{xy != 0, ImageWindowId::Transaxial, pPlaneXY.get(),
-                                source.rowSamples, source.height, source.height, 0},
-                               {xz != 0, ImageWindowId::Coronal, pPlaneXZ.get(), source.rowSamples,
-                                source.slices, loaded, 0},
-                               {zy != 0, ImageWindowId::Sagittal, pPlaneZY.get(), source.height,
-                                source.slices, loaded, 1}};
+    const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
     int result = 0;
     for (const PlaneLoad& load : loads) {
         ImageWindowModel* target = load.wanted ? view->ImageWindow(load.id) : nullptr;
         if (target == nullptr) continue;
-        result = target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount),
-                                      int(load.filled), bytes, window.low, window.high,
-                                      load.transpose, window.gamma);
+        result = target == banded
+                     ? 1
+                     : target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount),
+                                            int(load.filled), bytes, window.low, window.high,
+                                            load.transpose, window.gamma);
         if (result == 0) break;
         if (target->bRgb && (iSchemeLow != 0 || iSchemeHigh != 255))
             target->SetDisplayWindow(static_cast<uint16_t>(iSchemeLow),

@@ -5,6 +5,7 @@
 // nothing else of the document, so the document may pump messages while it runs.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "core/MemManager.h"
 #include "core/RegPose.h"
@@ -33,6 +34,9 @@ struct ResliceRequest {
     const std::atomic<int32_t>* stop = nullptr;  // raised by the user-interface thread
     std::atomic<int32_t>* status = nullptr;      // the worker's WorkerStatus word
     int32_t workers = 1;
+    // Told of rows [first, last) of an unturned transaxial or coronal plane of a volume in
+    // memory as soon as they are cut, on the thread that cut them, while they are in its cache.
+    std::function<void(int32_t plane, int32_t first, int32_t last)> rowsCut;
 };
 
 // Cuts the worker's share of the requested planes. 1 when finished (also when there was nothing

@@ -181,6 +181,8 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
             else
                 CutSliceProfiles<uint16_t>(request, source, rows, i, angle);
         }
+        if (inPlace && request.rowsCut && (request.planes & kPlaneCoronal))
+            request.rowsCut(kPlaneCoronal, first + b0, first + b1);
         cut.fetch_add(uint32_t(b1 - b0), std::memory_order_relaxed);
     });
     done += cut.load();
@@ -225,6 +227,7 @@ int CutTransaxial(const ResliceRequest& request, const Source& source) {
             for (int32_t r = r0; r < r1; ++r)
                 std::memcpy(out + size_t(r) * rowBytes, source.volume->Row8(request.z, r),
                             rowBytes);
+            if (request.rowsCut) request.rowsCut(kPlaneTransaxial, r0, r1);
         });
         return kFinished;
     }

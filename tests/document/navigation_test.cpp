@@ -208,6 +208,36 @@ TEST_F(NavigationTest, UnturnedPlanesInMemoryAreCutAtOnceTurnedOnesOnTheWorker) 
     EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
 }
 
+// A one-plane move of a volume taller than a band of the pool: each band of rows goes into the
+// window as it is cut; every picture row and source-image row is the plane's.
+TEST_F(NavigationTest, OnePlaneMovesOfALargeVolumeReachTheWindowsWhole) {
+    constexpr int w = 41, h = 300, s = 260;
+    doc.pImg3D = std::make_unique<VolumeBuffer>();
+    tq::test::FillVolume8(*doc.pImg3D, w, h, s);
+    doc.bImg3DInRam = 1;
+    doc.nVolWidth = w;
+    doc.nVolHeight = h;
+    doc.nVolSlices = s;
+    doc.bVolumeLoaded = 1;
+    doc.iViewMode = kView3D;
+    doc.bShowCoronal = doc.bShowSagittal = 1;
+    doc.iUpdateMask = 7;
+    LayOutWindows(w, h, s, 1);
+    ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
+    ASSERT_EQ(doc.NavigateTo(5, 6, 211, 0, 255, 0), 1);    // transaxial alone
+    ASSERT_EQ(doc.NavigateTo(5, 287, 211, 0, 255, 0), 1);  // coronal alone
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(Bit(0, x, y), Value8(x, y, 211)) << x << "," << y;
+            ASSERT_EQ(windows[0].pImg8->rows[y][x], Value8(x, y, 211)) << x << "," << y;
+        }
+    for (int i = 0; i < s; ++i)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(Bit(1, x, i), Value8(x, 287, i)) << x << "," << i;
+            ASSERT_EQ(windows[1].pImg8->rows[i][x], Value8(x, 287, i)) << x << "," << i;
+        }
+}
+
 // Planes a cut writes only in part start blank: the coronal and sagittal rows of slices not
 // loaded yet hold nothing of an earlier position.
 TEST_F(NavigationTest, RowsOfSlicesNotLoadedYetAreBlank) {
