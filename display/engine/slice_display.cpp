@@ -126,7 +126,6 @@ int ImageWindowModel::BeginEightBitSlice(const uint8_t* data, int rowLength, int
     if (!TakesSlice(data, rowLength, check, rowCount, 1, transpose)) return 0;
     const SIZE size = dib.GetDimensions(false);
     const size_t rowBytes = dib.GetBytesPerLine();
-    // Beside a 16-bit source image the 8-bit one is only overwritten, never blanked.
     if (pImg16) ZeroRows(*pImg16);
     wWindowLow = low;
     wWindowHigh = high;
@@ -138,6 +137,7 @@ int ImageWindowModel::BeginEightBitSlice(const uint8_t* data, int rowLength, int
     slice.transpose = transpose;
     slice.samples = bRgb ? 3 : 1;
     slice.kept = pImg8 && pImg8->rows ? pImg8.get() : nullptr;
+    // Beside a 16-bit source image the 8-bit one is only overwritten, never blanked.
     slice.blankKept = slice.kept != nullptr && pImg16 == nullptr;
     if (transpose) {
         slice.columns = std::min({rowCount, int32_t(size.cx), int32_t(rowBytes) / slice.samples});
