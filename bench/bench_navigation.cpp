@@ -289,6 +289,8 @@ void BM_NavigateOnePlane(benchmark::State& state) {
         const int move = centre + (++step & 1);
         const int x = plane == 4 ? move : centre, y = plane == 2 ? move : centre,
                   z = plane == 1 ? move : centre;
+        // The stand-in frame's record of the calls would otherwise grow through the run.
+        bench.frame.log.clear();
         const auto start = std::chrono::steady_clock::now();
         const int produced = bench.doc.NavigateTo(x, y, z, 0, 255, 0);
         const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;

@@ -121,8 +121,10 @@ public:
     void ShowVolumeAsEightBit(int refreshColours);
 
     // Reslicing (CTarvelDocReslice.cpp): cuts the chosen planes on the worker while events are
-    // dispatched, then loads them into the windows. 1 when they were cut and loaded.
+    // dispatched (unturned planes of a volume in memory at once, on this thread), then loads
+    // them into the windows. 1 when they were cut and loaded.
     int ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy, int bin);
+    // Blanks the chosen plane buffers.
     int ClearViewBuffers(int xy, int xz, int zy);
     // Clearing and the framework's hooks (CTarvelDocClear.cpp).
     void ClearDocument(int releaseVolume, int resetView, int keepVois);
@@ -148,7 +150,8 @@ public:
     // the volume or the plane buffers calls this first; a navigation waiting meanwhile then
     // gives up without touching them.
     void StopReslicing();
-    // Called on the reslicing worker before it cuts (tests hold the worker there).
+    // Called on the reslicing worker before it cuts (tests hold the worker there); cuts made at
+    // once on the calling thread do not call it.
     std::function<void()> beforeReslice;
 
     // Pixel-value units (document/engine/pixel_units.h) of the current dataset and window.

@@ -30,6 +30,26 @@ struct PlaneWindow {
     uint8_t gamma = 50;
 };
 
+// The document's display window for planes of `bytes`-byte samples.
+PlaneWindow DisplayWindowOfPlanes(const CTarvelDoc& doc, int bytes) {
+    PlaneWindow window;
+    const bool colour = doc.bRgbVolume != 0;
+    window.low = colour ? 0 : static_cast<uint16_t>(static_cast<int32_t>(doc.fWindowMin));
+    window.high = colour ? 255 : static_cast<uint16_t>(static_cast<int32_t>(doc.fWindowMax));
+    window.gamma = bytes == 2 && !colour && (doc.iColorScheme == 20 || doc.iColorScheme == 21)
+                       ? static_cast<uint8_t>(doc.iGammaPercent)
+                       : 50;
+    if (window.low >= window.high) window.high = bytes == 1 ? 255 : 65535;
+    if (window.gamma != 50 && (doc.iSchemeLow != 0 || doc.iSchemeHigh < 255)) {
+        const float span = doc.fWindowMax - doc.fWindowMin;
+        window.low = static_cast<uint16_t>(
+            static_cast<int32_t>(float(doc.iSchemeLow) * span / 255 + doc.fWindowMin + 0.5f));
+        window.high = static_cast<uint16_t>(
+            static_cast<int32_t>(float(doc.iSchemeHigh) * span / 255 + doc.fWindowMin + 0.5f));
+    }
+    return window;
+}
+
 }  // namespace
 
 void CTarvelDoc::StopReslicing() {
@@ -41,9 +61,8 @@ void CTarvelDoc::StopReslicing() {
 }
 
 int CTarvelDoc::ClearViewBuffers(int xy, int xz, int zy) {
-    if (!xy) return 1;
     const PlaneSizes sizes = ComputePlaneSizes(DescribePlaneSource(*this));
-    if (pPlaneXY) std::memset(pPlaneXY.get(), 0, sizes.xy);
+    if (xy && pPlaneXY) std::memset(pPlaneXY.get(), 0, sizes.xy);
     if (xz && pPlaneXZ) std::memset(pPlaneXZ.get(), 0, sizes.xz);
     if (zy && pPlaneZY) std::memset(pPlaneZY.get(), 0, sizes.zy);
     return 1;
@@ -60,7 +79,6 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
         (xy ? kPlaneTransaxial : 0) | (xz ? kPlaneCoronal : 0) | (zy ? kPlaneSagittal : 0);
     bWorkerBusy.exchange(mask);
     AllocPlaneBuffers(xy && !pPlaneXY, xz && !pPlaneXZ, zy && !pPlaneZY);
-    if (!ClearViewBuffers(xy, xz, zy)) return 0;
     reslicePos[0] = x;
     reslicePos[1] = y;
     reslicePos[2] = z;
@@ -94,46 +112,16 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
     request.status = &resliceReport.status;
     request.workers = nWorkers;
 
-    const uint64_t epoch = volumeEpoch_;
-    ResliceWait wait(bStopWorkers, WatchedWindows(*view));
-    if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
-            if (hold) hold();
-            const int result = ResliceRotatedPart(request, 0);
-            wait.Finish();
-            return result;
-        }))
+    // Only a navigation that recomputes the transaxial plane blanks the planes first; a plane
+    // the cut writes whole needs no blanking.
+    const int32_t whole = PlanesCutWhole(request);
+    if (xy && !ClearViewBuffers(!(whole & kPlaneTransaxial), xz && !(whole & kPlaneCoronal),
+                                zy && !(whole & kPlaneSagittal)))
         return 0;
-    resliceWaiting_ = true;
-    wait.Run();
-    const int workerResult = reslicer_.Join();
-    resliceWaiting_ = false;
-    // The document was cleared or reloaded while events were dispatched: the planes and the
-    // volume this navigation cut from are gone.
-    if (epoch != volumeEpoch_) return 0;
-    const int state = WorkerStatus::State(resliceReport.status.load());
-    if (!WorkerStatus::IsCleanEnd(state)) bStopWorkers.exchange(1);
-    if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0) return 0;
 
     const PlaneSource source = DescribePlaneSource(*this);
     const int32_t loaded = voiMode ? nVoiSlices : nVolSlices;
     const auto bytes = static_cast<int>(source.bytesPerSample);
-    PlaneWindow window;
-    const bool colour = bRgbVolume != 0;
-    window.low = colour ? 0 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMin));
-    window.high = colour ? 255 : static_cast<uint16_t>(static_cast<int32_t>(fWindowMax));
-    window.gamma = bytes == 2 && !colour && (iColorScheme == 20 || iColorScheme == 21)
-                       ? static_cast<uint8_t>(iGammaPercent)
-                       : 50;
-    if (window.low >= window.high) window.high = bytes == 1 ? 255 : 65535;
-    if (window.gamma != 50 && (iSchemeLow != 0 || iSchemeHigh < 255)) {
-        const float span = fWindowMax - fWindowMin;
-        window.low = static_cast<uint16_t>(
-            static_cast<int32_t>(float(iSchemeLow) * span / 255 + fWindowMin + 0.5f));
-        window.high = static_cast<uint16_t>(
-            static_cast<int32_t>(float(iSchemeHigh) * span / 255 + fWindowMin + 0.5f));
-    }
-    if (source.slices <= 0 || bytes <= 0 || loaded <= 0) return 0;
-
     struct PlaneLoad {
         bool wanted;
         ImageWindowId id;
@@ -147,13 +135,64 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
                                 source.slices, loaded, 0},
                                {zy != 0, ImageWindowId::Sagittal, pPlaneZY.get(), source.height,
                                 source.slices, loaded, 1}};
+
+    const uint64_t epoch = volumeEpoch_;
+    int workerResult = 0;
+    ImageWindowModel* banded = nullptr;
+    if (CutAtOnce(request)) {
+        // One plane cut whole into an 8-bit window: each band of rows goes on into the window on
+        // the thread that cut it, while the rows are still in that thread's cache.
+        const PlaneLoad* bandedLoad = mask == kPlaneTransaxial ? &loads[0]
+                                      : mask == kPlaneCoronal  ? &loads[1]
+                                                               : nullptr;
+        if (bandedLoad != nullptr && whole == mask && bytes == 1 && loaded > 0) {
+            const PlaneLoad& load = *bandedLoad;
+            ImageWindowModel* target = view->ImageWindow(load.id);
+            const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
+            if (target != nullptr &&
+                target->BeginEightBitSlice(load.data, int(load.rowLength), int(load.rowCount),
+                                           int(load.filled), window.low, window.high, 0,
+                                           window.gamma)) {
+                banded = target;
+                request.rowsCut = [target](int32_t, int32_t first, int32_t last) {
+                    target->ShowEightBitRows(first, last);
+                };
+            }
+        }
+        workerResult = ResliceRotatedPart(request, 0);
+        if (banded != nullptr) banded->EndEightBitSlice(int(bandedLoad->filled));
+    } else {
+        ResliceWait wait(bStopWorkers, WatchedWindows(*view));
+        if (!reslicer_.Start([request, &wait, hold = beforeReslice] {
+                if (hold) hold();
+                const int result = ResliceRotatedPart(request, 0);
+                wait.Finish();
+                return result;
+            }))
+            return 0;
+        resliceWaiting_ = true;
+        wait.Run();
+        workerResult = reslicer_.Join();
+        resliceWaiting_ = false;
+    }
+    // The document was cleared or reloaded while events were dispatched: the planes and the
+    // volume this navigation cut from are gone.
+    if (epoch != volumeEpoch_) return 0;
+    const int state = WorkerStatus::State(resliceReport.status.load());
+    if (!WorkerStatus::IsCleanEnd(state)) bStopWorkers.exchange(1);
+    if (state != WorkerStatus::kRunning + WorkerStatus::kEndFinished || workerResult == 0) return 0;
+    if (source.slices <= 0 || bytes <= 0 || loaded <= 0) return 0;
+
+    const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
     int result = 0;
     for (const PlaneLoad& load : loads) {
         ImageWindowModel* target = load.wanted ? view->ImageWindow(load.id) : nullptr;
         if (target == nullptr) continue;
-        result = target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount),
-                                      int(load.filled), bytes, window.low, window.high,
-                                      load.transpose, window.gamma);
+        result = target == banded
+                     ? 1
+                     : target->SetSliceData(load.data, int(load.rowLength), int(load.rowCount),
+                                            int(load.filled), bytes, window.low, window.high,
+                                            load.transpose, window.gamma);
         if (result == 0) break;
         if (target->bRgb && (iSchemeLow != 0 || iSchemeHigh != 255))
             target->SetDisplayWindow(static_cast<uint16_t>(iSchemeLow),

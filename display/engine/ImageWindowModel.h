@@ -154,6 +154,15 @@ public:
     // Slice display (slice_display.cpp).
     int SetSliceData(const void* data, int rowLength, int check, int rowCount, int type,
                      uint16_t low, uint16_t high, int transpose, uint8_t gamma);
+    // An 8-bit slice shown in bands of picture rows as its maker finishes them (SetSliceData's
+    // 8-bit road, which runs the bands on the pool). Begin checks and prepares as SetSliceData
+    // does (0: refused, nothing changed); ShowEightBitRows shows rows [first, last) from the
+    // slice, on any thread, the bands disjoint; End shows the rows from `shownRows` on and
+    // blanks the source image below the picture. The slice must stay until End.
+    int BeginEightBitSlice(const uint8_t* data, int rowLength, int check, int rowCount,
+                           uint16_t low, uint16_t high, int transpose, uint8_t gamma);
+    void ShowEightBitRows(int first, int last);
+    void EndEightBitSlice(int shownRows);
     int SetDisplayWindow(uint16_t low, uint16_t high, uint8_t gamma, float angle);
     bool ApplyDisplayFilter();
 
@@ -186,6 +195,25 @@ public:
     void EndTracking();
 
 private:
+    // Resets the overlay; whether the slice fits the picture and the window has a source image
+    // of its type.
+    bool TakesSlice(const void* data, int rowLength, int check, int rowCount, int type,
+                    int transpose);
+    // The 8-bit slice being shown in bands: what each picture row takes from it.
+    struct EightBitSlice {
+        const uint8_t* source = nullptr;
+        int32_t rowLength = 0;
+        int32_t transpose = 0;
+        int32_t samples = 1;
+        int32_t columns = 0;     // transposed: slice rows shown as picture columns
+        int32_t filledRows = 0;  // picture rows the slice reaches
+        size_t written = 0;      // bytes of such a row from the slice; the rest is blank
+        Image8* kept = nullptr;  // the source image, a copy of the picture rows
+        bool blankKept = false;  // its bytes beyond the picture's are blanked
+        size_t keptBytes = 0;
+        int32_t keptRows = 0;
+    };
+    EightBitSlice eightBitSlice_;
     // The overlay transform back to identity; ResetOverlay also clears its drag copy and centre.
     void SetOverlayIdentity();
     void ResetOverlay();

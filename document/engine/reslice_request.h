@@ -5,6 +5,7 @@
 // nothing else of the document, so the document may pump messages while it runs.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "core/MemManager.h"
 #include "core/RegPose.h"
@@ -33,11 +34,24 @@ struct ResliceRequest {
     const std::atomic<int32_t>* stop = nullptr;  // raised by the user-interface thread
     std::atomic<int32_t>* status = nullptr;      // the worker's WorkerStatus word
     int32_t workers = 1;
+    // Told of rows [first, last) of an unturned transaxial or coronal plane of a volume in
+    // memory as soon as they are cut, on the thread that cut them, while they are in its cache.
+    std::function<void(int32_t plane, int32_t first, int32_t last)> rowsCut;
 };
 
 // Cuts the worker's share of the requested planes. 1 when finished (also when there was nothing
 // to cut); 0 when stopped or failed. The status word tells which.
 int ResliceRotatedPart(const ResliceRequest& request, int worker);
+
+// The planes of the request (ReslicePlane bits) its cut writes whole, so they need no blanking
+// first: unturned single-slice planes through a position inside the volume, the coronal and
+// sagittal ones only once every slice is loaded.
+int32_t PlanesCutWhole(const ResliceRequest& request);
+
+// Whether the request is cut within a few milliseconds, so fast that handing it to a worker and
+// waiting costs more than it saves and no one could stop it in time: unturned single-slice
+// planes of a volume in memory.
+bool CutAtOnce(const ResliceRequest& request);
 
 // The slices [first, last) a slab of `thickness` around `slice` combines in a volume of `count`
 // slices: centred where it fits, mirrored into the volume at either end.

@@ -24,6 +24,9 @@ constexpr int kFailed = 1;
 // Slices a band of the pool cuts: enough to outweigh taking a band, few enough to spread.
 constexpr int kSlicesPerBand = 8;
 constexpr int kCrossedSlicesPerBand = 16;
+// Whole rows copied a band at a time: a few bands of a large plane for the pool's threads, each
+// long enough that taking it costs little beside the copy; a small plane is one band.
+constexpr int kRowsPerBand = 128;
 
 // The source as the cutting loops see it: rows of rowSamples samples of `bytes` bytes.
 struct Source {
@@ -127,9 +130,9 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
                 columnReach = RotatedLineReach(angle, x, y, source.rowSamples, source.height, true);
         }
     }
-    // Rows copied whole cost less than waking the pool: they stay on this thread. Crossed
+    // Rows copied whole go in bands of many rows, each slice's row on another page. Crossed
     // columns come from the copy for a band of slices in one read each.
-    const int band = inPlace && !(request.planes & kPlaneSagittal) ? std::max(1, last - first)
+    const int band = inPlace && !(request.planes & kPlaneSagittal) ? kRowsPerBand
                      : crossed                                     ? kCrossedSlicesPerBand
                                                                    : kSlicesPerBand;
     BandPool::Shared().Run(last - first, band, [&](int b0, int b1) {
@@ -178,6 +181,8 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
             else
                 CutSliceProfiles<uint16_t>(request, source, rows, i, angle);
         }
+        if (inPlace && request.rowsCut && (request.planes & kPlaneCoronal))
+            request.rowsCut(kPlaneCoronal, first + b0, first + b1);
         cut.fetch_add(uint32_t(b1 - b0), std::memory_order_relaxed);
     });
     done += cut.load();
@@ -217,13 +222,20 @@ void FinishMean(const float* sums, size_t count, int32_t slices, T* out) {
 int CutTransaxial(const ResliceRequest& request, const Source& source) {
     uint8_t* out = request.planeXY;
     const size_t rowBytes = source.RowBytes();
+    if (source.volume != nullptr && request.slabThickness < 2) {
+        BandPool::Shared().Run(source.height, kRowsPerBand, [&](int r0, int r1) {
+            for (int32_t r = r0; r < r1; ++r)
+                std::memcpy(out + size_t(r) * rowBytes, source.volume->Row8(request.z, r),
+                            rowBytes);
+            if (request.rowsCut) request.rowsCut(kPlaneTransaxial, r0, r1);
+        });
+        return kFinished;
+    }
     if (source.volume != nullptr) {
         for (int32_t r = 0; r < source.height; ++r) {
             uint8_t* to = out + size_t(r) * rowBytes;
-            if (request.slabThickness < 2)
-                std::memcpy(to, source.volume->Row8(request.z, r), rowBytes);
-            else if (!source.volume->GetSlabRow(to, request.z, request.slabThickness, r,
-                                                request.slabMethod, nullptr))
+            if (!source.volume->GetSlabRow(to, request.z, request.slabThickness, r,
+                                           request.slabMethod, nullptr))
                 return kFailed;
         }
         return kFinished;
@@ -349,8 +361,8 @@ int CutOblique(const ResliceRequest& request, const Source& source, uint32_t& do
     return kFinished;
 }
 
-int Cut(const ResliceRequest& request, int worker, uint32_t& done) {
-    Source source;
+// The volume in memory when it holds slices, else the pages; false when there is neither.
+bool DescribeSource(const ResliceRequest& request, Source& source) {
     source.samples = request.samplesPerVoxel == 3 ? 3 : 1;
     const VolumeBuffer* volume = request.volume;
     if (volume != nullptr && volume->rows != nullptr && volume->slices > 0) {
@@ -366,8 +378,20 @@ int Cut(const ResliceRequest& request, int worker, uint32_t& done) {
         source.slices = request.pages->pageCount;
         source.bytes = int32_t(request.pages->bytesPerPixel);
     } else {
-        return kFinished;
+        return false;
     }
+    return true;
+}
+
+// The pose is no turn at all.
+bool Unturned(const RegPose& pose) {
+    float degrees = 0;
+    return GetRotationAngleZ(pose, &degrees) == 0 && degrees == 0.0f;
+}
+
+int Cut(const ResliceRequest& request, int worker, uint32_t& done) {
+    Source source;
+    if (!DescribeSource(request, source)) return kFinished;
     const int32_t workers = std::max(1, request.workers);
     const int32_t share = (request.slicesLoaded + workers - 1) / workers;
     const int32_t first = worker * share;
@@ -391,6 +415,27 @@ void SlabRange(int32_t slice, int32_t thickness, int32_t count, int32_t& first, 
         last = end;
         first = slice < half ? 0 : slice - half;
     }
+}
+
+int32_t PlanesCutWhole(const ResliceRequest& request) {
+    Source source;
+    if (!DescribeSource(request, source) || !Unturned(request.pose) || request.slabThickness >= 2 ||
+        request.workers > 1)
+        return 0;
+    if (source.bytes != 1 && source.bytes != 2) return 0;
+    int32_t whole = 0;
+    if (request.z >= 0 && request.z < source.slices) whole |= kPlaneTransaxial;
+    // Rows of slices not loaded yet stay as they were.
+    const int32_t pixels = source.rowSamples / source.samples;
+    if (request.slicesLoaded >= source.slices && request.x >= 0 && request.x < pixels &&
+        request.y >= 0 && request.y < source.height)
+        whole |= kPlaneCoronal | kPlaneSagittal;
+    return whole & request.planes;
+}
+
+bool CutAtOnce(const ResliceRequest& request) {
+    return request.volume != nullptr && request.volume->rows != nullptr &&
+           request.volume->slices > 0 && Unturned(request.pose) && request.slabThickness < 2;
 }
 
 int ResliceRotatedPart(const ResliceRequest& request, int worker) {

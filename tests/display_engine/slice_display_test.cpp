@@ -131,6 +131,38 @@ TEST(SliceDisplay, TransposedSlicesEqualADirectTranspose) {
     }
 }
 
+// Pictures large enough to be copied in bands on the pool, with padded rows: every row of the
+// picture and of the source image is the slice's (or blank beyond it), however dirty before.
+TEST(SliceDisplay, LargeEightBitSlicesReachThePictureAndTheSourceImageWhole) {
+    constexpr int w = 601, h = 530;  // 604 bytes a picture row
+    const struct { int transpose, sliceRows; } cases[] = {{0, h}, {0, 300}, {1, h}};
+    for (const auto [transpose, sliceRows] : cases) {
+        SCOPED_TRACE(::testing::Message() << transpose << " " << sliceRows);
+        ImageWindowModel win;
+        Prepare(win, w, h, 8, 1);
+        const size_t rowBytes = win.dib.GetBytesPerLine();
+        std::memset(win.dib.GetBits(), 0xEE, rowBytes * h);
+        for (int r = 0; r < h; ++r) std::memset(win.pImg8->rows[r], 0xEE, w);
+        // Straight: sliceRows rows of w pixels; transposed: w rows of h pixels, shown as
+        // columns (sliceRows is then the picture's own height).
+        std::vector<uint8_t> slice(size_t(w) * h);
+        for (size_t i = 0; i < slice.size(); ++i) slice[i] = static_cast<uint8_t>(i * 7 + 3);
+        const int rows = transpose ? h : sliceRows;
+        if (transpose)
+            ASSERT_EQ(win.SetSliceData(slice.data(), h, w, w, 1, 0, 255, 1, 50), 1);
+        else
+            ASSERT_EQ(win.SetSliceData(slice.data(), w, h, sliceRows, 1, 0, 255, 0, 50), 1);
+        for (int y = 0; y < h; ++y) {
+            for (size_t x = 0; x < rowBytes; ++x) {
+                const size_t from = transpose ? x * h + size_t(y) : size_t(y) * w + x;
+                const int expected = y < rows && x < size_t(w) ? slice[from] : 0;
+                ASSERT_EQ(Shown(win, int(x), y), expected) << x << "," << y;
+                if (x < size_t(w)) ASSERT_EQ(win.pImg8->rows[y][x], expected) << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(SliceDisplay, RefusalsLeaveThePictureAsItWas) {
     ImageWindowModel win;
     Prepare(win, 4, 3, 8, 1);  // an 8-bit window: no 16-bit source image

@@ -106,6 +106,8 @@ TEST_F(NavigationTest, RefusalsAndNothingToDo) {
 TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKeepTheirPlanes) {
     LoadInMemory();
     ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
+    // A turned view is cut on the worker.
+    doc.poseView.SetEulerAngles(10, 0, 0);
     HoldWorkerUntilStopped();
     for (QEvent::Type type : {QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick}) {
         SCOPED_TRACE(type);
@@ -125,6 +127,7 @@ TEST_F(NavigationTest, RightButtonReleaseOnAWindowStopsTheWorkerAndTheWindowsKee
 
 TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutTouchingAnything) {
     LoadInMemory();
+    doc.poseView.SetEulerAngles(10, 0, 0);  // cut on the worker
     doc.beforeReslice = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
     QTimer::singleShot(0, [this] { doc.ClearDocument(1, 1, 0); });
     EXPECT_EQ(doc.NavigateTo(9, 10, 11, 0, 255, 0), 0);
@@ -136,6 +139,7 @@ TEST_F(NavigationTest, ClearingTheDocumentDuringTheWaitEndsTheNavigationWithoutT
 
 TEST_F(NavigationTest, DeleteContentsJoinsTheWorker) {
     LoadInMemory();
+    doc.poseView.SetEulerAngles(10, 0, 0);  // cut on the worker
     // The worker goes on for longer than DeleteContents waits after the stop.
     doc.beforeReslice = [this] {
         while (doc.bStopWorkers.load() == 0)
@@ -157,7 +161,7 @@ bool ThreadLives(pid_t tid) {
 }
 
 TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
-    LoadInMemory();
+    LoadInPages();
     // Kernel thread numbers: a library thread id is the address of its record, which the next
     // thread made after one ended takes again.
     std::set<pid_t> cutters;
@@ -175,12 +179,83 @@ TEST_F(NavigationTest, OneKeptWorkerCutsEveryPositionUntilTheVolumeGoes) {
     EXPECT_FALSE(ThreadLives(cutter.load())) << "joined with the buffers it cut into";
     doc.iUpdateMask = 7;
     ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
-    EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
+    EXPECT_EQ(windows[0].pImg16->rows[4][3], Value16(3, 4, 5));
     // Clearing the volume leaves no thread of the reslicer behind.
     const pid_t second = cutter.load();
     EXPECT_TRUE(ThreadLives(second));
     doc.ClearDocument(1, 1, 0);
     EXPECT_FALSE(ThreadLives(second));
+}
+
+// Unturned planes of a volume in memory take less time than a hand-off to the worker: they are
+// cut on the calling thread, and the kept worker is left as it is.
+TEST_F(NavigationTest, UnturnedPlanesInMemoryAreCutAtOnceTurnedOnesOnTheWorker) {
+    LoadInMemory();
+    std::set<pid_t> cutters;
+    doc.beforeReslice = [&cutters] { cutters.insert(pid_t(syscall(SYS_gettid))); };
+    for (int z = 1; z <= 3; ++z) ASSERT_EQ(doc.NavigateTo(3, 4, z, 0, 255, 0), 1);
+    ASSERT_EQ(doc.NavigateTo(3, 5, 3, 0, 255, 0), 1);
+    EXPECT_TRUE(cutters.empty());
+    EXPECT_EQ(Bit(1, 3, 4), Value8(3, 5, 4));
+    doc.poseView.SetEulerAngles(10, 0, 0);
+    ASSERT_EQ(doc.NavigateTo(3, 5, 3, 0, 255, 0), 1);
+    ASSERT_EQ(cutters.size(), 1u);
+    EXPECT_EQ(cutters.count(pid_t(syscall(SYS_gettid))), 0u);
+    doc.poseView.Reset();
+    doc.iUpdateMask = 7;
+    ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
+    EXPECT_EQ(cutters.size(), 1u);
+    EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
+}
+
+// A one-plane move of a volume taller than a band of the pool: each band of rows goes into the
+// window as it is cut; every picture row and source-image row is the plane's.
+TEST_F(NavigationTest, OnePlaneMovesOfALargeVolumeReachTheWindowsWhole) {
+    constexpr int w = 41, h = 300, s = 260;
+    doc.pImg3D = std::make_unique<VolumeBuffer>();
+    tq::test::FillVolume8(*doc.pImg3D, w, h, s);
+    doc.bImg3DInRam = 1;
+    doc.nVolWidth = w;
+    doc.nVolHeight = h;
+    doc.nVolSlices = s;
+    doc.bVolumeLoaded = 1;
+    doc.iViewMode = kView3D;
+    doc.bShowCoronal = doc.bShowSagittal = 1;
+    doc.iUpdateMask = 7;
+    LayOutWindows(w, h, s, 1);
+    ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
+    ASSERT_EQ(doc.NavigateTo(5, 6, 211, 0, 255, 0), 1);    // transaxial alone
+    ASSERT_EQ(doc.NavigateTo(5, 287, 211, 0, 255, 0), 1);  // coronal alone
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(Bit(0, x, y), Value8(x, y, 211)) << x << "," << y;
+            ASSERT_EQ(windows[0].pImg8->rows[y][x], Value8(x, y, 211)) << x << "," << y;
+        }
+    for (int i = 0; i < s; ++i)
+        for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(Bit(1, x, i), Value8(x, 287, i)) << x << "," << i;
+            ASSERT_EQ(windows[1].pImg8->rows[i][x], Value8(x, 287, i)) << x << "," << i;
+        }
+}
+
+// Planes a cut writes only in part start blank: the coronal and sagittal rows of slices not
+// loaded yet hold nothing of an earlier position.
+TEST_F(NavigationTest, RowsOfSlicesNotLoadedYetAreBlank) {
+    LoadInMemory();
+    ASSERT_EQ(doc.NavigateTo(3, 4, 5, 0, 255, 0), 1);
+    const int loaded = kS - 6;
+    doc.nVolSlices = loaded;
+    doc.iUpdateMask = 7;
+    ASSERT_EQ(doc.NavigateTo(6, 7, 8, 0, 255, 0), 1);
+    for (int i = 0; i < kS; ++i) {
+        SCOPED_TRACE(i);
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(doc.pPlaneXZ[size_t(i) * kW + x], i < loaded ? Value8(x, 7, i) : 0);
+        for (int y = 0; y < kH; ++y)
+            ASSERT_EQ(doc.pPlaneZY[size_t(i) * kH + y], i < loaded ? Value8(6, y, i) : 0);
+    }
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) ASSERT_EQ(doc.pPlaneXY[size_t(y) * kW + x], Value8(x, y, 8));
 }
 
 TEST_F(NavigationTest, SubRangeOfTheGammaSchemesNarrowsTheWindow) {

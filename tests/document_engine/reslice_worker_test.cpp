@@ -111,6 +111,77 @@ TEST_F(ResliceWorkerTest, StraightPlanesAreTheSliceTheRowsAndTheColumnsFromMemor
     }
 }
 
+// Planes taller than a band of the pool are cut in several bands: every row lands once, in place.
+TEST(ResliceBandsTest, StraightPlanesOfAVolumeTallerThanABandAreWholeFromMemory) {
+    constexpr int w = 40, h = 300, s = 260;
+    VolumeBuffer volume;
+    tq::test::FillVolume8(volume, w, h, s);
+    std::vector<uint8_t> xy(size_t(w) * h, 0xAB), xz(size_t(w) * s, 0xAB);
+    for (int32_t planes : {int32_t(kPlaneTransaxial), int32_t(kPlaneCoronal)}) {
+        std::atomic<int32_t> status{0};
+        ResliceRequest request;
+        request.volume = &volume;
+        request.x = 3;
+        request.y = 211;
+        request.z = 197;
+        request.planes = planes;
+        request.planeXY = xy.data();
+        request.planeXZ = xz.data();
+        request.sliceWidth = w;
+        request.sliceHeight = h;
+        request.slicesLoaded = s;
+        request.status = &status;
+        ASSERT_EQ(ResliceRotatedPart(request, 0), 1);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(xy[size_t(y) * w + x], Value8(x, y, 197)) << y;
+    for (int i = 0; i < s; ++i)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(xz[size_t(i) * w + x], Value8(x, 211, i)) << i;
+}
+
+// Which planes a cut overwrites whole (the others are blanked first) and which cuts are made at
+// once on the calling thread.
+TEST_F(ResliceWorkerTest, PlanesCutWholeAndCutsMadeAtOnce) {
+    constexpr int32_t all = kPlaneTransaxial | kPlaneCoronal | kPlaneSagittal;
+    struct Case {
+        const char* what;
+        bool inMemory;
+        float turn;
+        int32_t slab, loaded, x, y, z;
+        int32_t whole;
+        bool atOnce;
+    };
+    const Case cases[] = {
+        {"straight, in memory", true, 0, 1, kS, 3, 4, 5, all, true},
+        {"straight, pages", false, 0, 1, kS, 3, 4, 5, all, false},
+        {"slice outside the volume", true, 0, 1, kS, 3, 4, kS, kPlaneCoronal | kPlaneSagittal,
+         true},
+        {"row outside the slice", true, 0, 1, kS, 3, kH, 5, kPlaneTransaxial, true},
+        {"column outside the slice", false, 0, 1, kS, -1, 4, 5, kPlaneTransaxial, false},
+        {"slices still loading", false, 0, 1, kS - 1, 3, 4, 5, kPlaneTransaxial, false},
+        {"turned about z", true, 10, 1, kS, 3, 4, 5, 0, false},
+        {"slab", true, 0, 3, kS, 3, 4, 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        ResliceRequest request;
+        if (c.inMemory)
+            request.volume = &volume;
+        else
+            request.pages = &pages16;
+        request.pose = TurnAboutZ(c.turn);
+        request.slabThickness = c.slab;
+        request.slicesLoaded = c.loaded;
+        request.x = c.x;
+        request.y = c.y;
+        request.z = c.z;
+        request.planes = all;
+        EXPECT_EQ(PlanesCutWhole(request), c.whole) << c.what;
+        EXPECT_EQ(CutAtOnce(request), c.atOnce) << c.what;
+        request.planes = kPlaneCoronal;
+        EXPECT_EQ(PlanesCutWhole(request), c.whole & kPlaneCoronal) << c.what << ", coronal alone";
+    }
+}
+
 // A coronal plane alone is read from the page store row by row: row y of every page lands
 // packed in its plane row (a page row is padded, the plane's are not), and nothing else is
 // written.
