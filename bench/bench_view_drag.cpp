@@ -42,8 +42,8 @@ struct ViewBench {
     CTarvelDoc doc;
     CTarvelView view;
     bool ready = false;
-    double fillMs = 0;  // the volume made and filled, or its pages written, as a load does
-    double copyMs = 0;  // their column copy made
+    double fillMs = 0;    // the volume made and filled, or its pages written, as a load does
+    double copyMs = 0;    // their column copy made
     double refillMs = 0;  // the volume in memory filled a second time
 
     // `degrees`: the view turned about z by so much before the first navigation; `fresh`: a
@@ -75,8 +75,7 @@ struct ViewBench {
                     BandPool::Shared().Run(shape.slices, 1, [&](int z0, int z1) {
                         for (int z = z0; z < z1; ++z)
                             for (int y = 0; y < shape.height; ++y)
-                                std::memset(volume.Row8(z, y), VoxelAt(y, z),
-                                            size_t(shape.width));
+                                std::memset(volume.Row8(z, y), VoxelAt(y, z), size_t(shape.width));
                     });
                 };
                 fill();

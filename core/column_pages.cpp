@@ -110,7 +110,8 @@ int ColumnPages::Build(MemManager& pages, uint32_t elementBytes, const char* fol
     // A cache line past each column's piece: pieces a power of two apart would share the few
     // cache sets of their first line, and a tile's columns would push each other out.
     const size_t pitch = size_t(blockSlices) * size_t(g.height) * elementBytes + kLineBytes;
-    const int32_t chunkColumns = int32_t(std::clamp<size_t>(kChunkBytes / pitch, 1, size_t(perPart)));
+    const int32_t chunkColumns =
+        int32_t(std::clamp<size_t>(kChunkBytes / pitch, 1, size_t(perPart)));
     Block block = MakeBlock(size_t(blockSlices) * g.pageSize);
     std::vector<Block> chunks;
     for (int p = 0; p < parts; ++p) chunks.push_back(MakeBlock(size_t(chunkColumns) * pitch));
@@ -162,7 +163,7 @@ int ColumnPages::Read(int32_t x, int32_t first, int32_t count, void* buffer) {
         return 0;
     const uint64_t run = uint64_t(height_) * elementBytes_;
     return files_[size_t(x / perPart_)]->TransferBytes(x % perPart_, uint64_t(first) * run,
-                                                        size_t(count) * run, buffer, 0, nullptr);
+                                                       size_t(count) * run, buffer, 0, nullptr);
 }
 
 uint64_t ColumnPages::BytesRead() const {
