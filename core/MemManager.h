@@ -77,6 +77,10 @@ public:
     // Bytes read from the page file and its column copy since the store was made: what a cut
     // cost in reads, for the caller that weighs one road against another.
     uint64_t BytesRead() const;
+    // Whether every write goes to the disk at once (without being waited for). Create sets it for
+    // a store that outgrows the memory; the column copy sets it for its files by the whole copy.
+    bool WritesBackAtOnce() const { return writeBackAtOnce_; }
+    void SetWriteBackAtOnce(bool atOnce) { writeBackAtOnce_ = atOnce; }
 
     // The bytes of a whole page, or of blockCount granularity blocks from firstBlock (both 0 for
     // the whole page), shared with every other view of the page: read from the file as needed
@@ -121,7 +125,14 @@ private:
     std::atomic<uint64_t> writes_{0};
     std::atomic<uint64_t> columnsAt_{UINT64_MAX};
     std::atomic<uint64_t> bytesRead_{0};
+    bool writeBackAtOnce_ = false;
 };
+
+// Whether a store of `bytes` outgrows the memory the process can still take (half of it, as the
+// system and every control group around the process allow): its written pages cannot stay in
+// memory, and left to pile up they would be flushed only once they crowd it, when every writer
+// and every reader that needs a page freed waits for the disk.
+bool OutgrowsMemory(uint64_t bytes);
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.
 constexpr uint32_t kPageGranularity = 65536;

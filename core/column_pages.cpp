@@ -86,6 +86,8 @@ bool ColumnPages::MakeFiles(int32_t columns, int32_t perPart, uint32_t columnByt
         files_.clear();
         return false;
     }
+    const bool atOnce = OutgrowsMemory(total);
+    for (const auto& file : files_) file->SetWriteBackAtOnce(atOnce);
     return true;
 }
 
