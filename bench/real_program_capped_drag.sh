@@ -64,7 +64,8 @@ REGISTRY
 export TARVEL_DRAG_STEP_LOG=1
 busy_titles='Load image'
 started=$(date +%s.%N)
-start_tarvel '^Tarvel' bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" "$3"' capped \
+# The main window is "Untitled - Tarvel" while the series loads.
+start_tarvel 'Tarvel' bash -c 'echo $$ >"$1/cgroup.procs" && exec "$2" "$3"' capped \
     "$group" "$tarvel" "$work/data/scan0000.bmp"
 
 # Opened once the load's progress window has come and gone (the column copy is made before it
@@ -88,17 +89,18 @@ else
 fi
 [ -z "$(modal_window)" ] || fail "a box showed after the load: $(xdotool getwindowname "$(modal_window)")"
 
-# The drag: across the transaxial window (the large picture below the coronal one), each move
-# waited for until the program has logged its step, so that no two moves merge.
+# The drag: down across the transaxial window (the large picture below the coronal one), every
+# move to a row and column not shown before, each waited for until the program has logged its
+# step, so that no two moves merge.
 steps_logged() { grep -c '^drag step ' "$work/tarvel.log" || true; }
 xdotool windowraise "$window"
 xdotool windowfocus --sync "$window"
-xdotool mousemove --window "$window" 300 470
+xdotool mousemove --window "$window" 230 450
 sleep 0.5
 xdotool mousedown 1
 for step in $(seq "$steps"); do
     before=$(steps_logged)
-    xdotool mousemove --window "$window" $((300 + (step % 20) * 10)) $((470 + (step % 15) * 10))
+    xdotool mousemove --window "$window" $((230 + step * 5)) $((450 + step * 5))
     for _ in $(seq 500); do
         [ "$(steps_logged)" -gt "$before" ] && break
         sleep 0.02

@@ -136,6 +136,15 @@ int MemManager::ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* bu
     return TransferRange(page, offset + off_t(row) * stride, bytes, buffer, false, errorText);
 }
 
+void MemManager::AdviseRowBytes(int32_t first, int32_t count, int32_t row, uint32_t bytes) {
+    if (!writeBackAtOnce_ || hMapping < 0 || row < 0 || row >= height || bytes > stride ||
+        first < 0 || count < 0 || count > pageCount - first)
+        return;
+    for (int32_t page = first; page < first + count; ++page)
+        posix_fadvise(hMapping, off_t(page) * pageSize + off_t(row) * stride, off_t(bytes),
+                      POSIX_FADV_WILLNEED);
+}
+
 int MemManager::TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer,
                               int toFile, char* errorText) {
     off_t start = 0;

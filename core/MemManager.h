@@ -59,6 +59,11 @@ public:
     // the file as TransferPage reads, for a caller that needs one row of many pages. 1 on
     // success; errorText, when given, holds 512 characters.
     int ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer, char* errorText);
+    // Asks the system to start reading the first `bytes` bytes of row `row` of `count` pages from
+    // `first` before ReadRowBytes takes them one by one, so that the disk gets them all at once
+    // rather than one a reading thread. Only for a store that outgrows the memory, whose rows
+    // are seldom in it; nothing for rows or pages outside the store.
+    void AdviseRowBytes(int32_t first, int32_t count, int32_t row, uint32_t bytes);
     // `length` bytes from byte `offset` of a page to or from buffer (into the file when toFile
     // is set). 1 on success; 0 (with the message) for a range beyond the page.
     int TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer, int toFile,

@@ -64,12 +64,19 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
 
 // One row read alone is that row of the page written whole; rows and lengths outside the page
 // are refused.
+// Rows asked for ahead (as from a store that outgrows the memory; ranges outside the store are
+// let be) read the same.
 TEST(MemManager, ReadRowBytesReadsOneRowOfAPage) {
     MemManager store;
     ASSERT_TRUE(store.Create(3, SIZE{5, 4}, 4, 1, nullptr));  // 5-byte rows padded to 8
+    store.SetWriteBackAtOnce(true);
     std::vector<uint8_t> page(store.pageSize);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 7 + 1);
     ASSERT_TRUE(store.TransferPage(2, 0, 0, page.data(), 1, nullptr));
+    store.AdviseRowBytes(0, 3, 3, 5);
+    store.AdviseRowBytes(2, 2, 3, 5);
+    store.AdviseRowBytes(0, 3, 4, 5);
+    store.AdviseRowBytes(-1, 2, 3, 9);
     uint8_t row[8] = {};
     ASSERT_TRUE(store.ReadRowBytes(2, 3, 5, row, nullptr));
     EXPECT_TRUE(std::equal(row, row + 5, page.begin() + 3 * 8));
