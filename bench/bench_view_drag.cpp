@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "bench/qt_bench_main.h"
 #include "bench/volume_1024.h"
+#include "core/band_pool.h"
 #include "display/engine/matrix_mapping.h"
 #include "document/CTarvelDoc.h"
 #include "shell/CTarvelView.h"
@@ -40,8 +42,9 @@ struct ViewBench {
     CTarvelDoc doc;
     CTarvelView view;
     bool ready = false;
-    double fillMs = 0;  // the pages written, as a load writes them
-    double copyMs = 0;  // their column copy made
+    double fillMs = 0;    // the volume made and filled, or its pages written, as a load does
+    double copyMs = 0;    // their column copy made
+    double refillMs = 0;  // the volume in memory filled a second time
 
     // `degrees`: the view turned about z by so much before the first navigation; `fresh`: a
     // volume in memory of its own even at 1024^3, its filling timed.
@@ -64,25 +67,46 @@ struct ViewBench {
                 if (!AllocateVolume8(doc.pImg3D.get(), shape.slices, shape.width, shape.height, 1,
                                      0, 0, 0, 0, 0, 0, 1))
                     return;
-                for (int z = 0; z < shape.slices; ++z)
-                    for (int y = 0; y < shape.height; ++y)
-                        std::memset(doc.pImg3D->Row8(z, y), VoxelAt(y, z), size_t(shape.width));
-                fillMs = std::chrono::duration<double, std::milli>(
-                             std::chrono::steady_clock::now() - start)
-                             .count();
+                // Slices filled on the pool, as the loader's readers fill theirs: the first
+                // touch of a fresh volume is the larger part of its filling, and it spreads over
+                // the cores.
+                VolumeBuffer& volume = *doc.pImg3D;
+                const auto fill = [&] {
+                    BandPool::Shared().Run(shape.slices, 1, [&](int z0, int z1) {
+                        for (int z = z0; z < z1; ++z)
+                            for (int y = 0; y < shape.height; ++y)
+                                std::memset(volume.Row8(z, y), VoxelAt(y, z), size_t(shape.width));
+                    });
+                };
+                fill();
+                const auto filled = std::chrono::steady_clock::now();
+                // The same filling over pages already touched: what is left of the first is
+                // the first touch.
+                fill();
+                fillMs = std::chrono::duration<double, std::milli>(filled - start).count();
+                refillMs = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now() - filled)
+                               .count();
             }
             doc.bImg3DInRam = 1;
         } else {
             const auto start = std::chrono::steady_clock::now();
             if (!doc.memMgr.Create(shape.slices, SIZE{shape.width, shape.height}, 1, 1, nullptr))
                 return;
-            std::vector<uint8_t> page(doc.memMgr.pageSize);
-            for (int z = 0; z < shape.slices; ++z) {
-                for (int y = 0; y < shape.height; ++y)
-                    std::memset(&page[size_t(y) * doc.memMgr.stride], VoxelAt(y, z),
-                                size_t(shape.width));
-                if (!doc.memMgr.TransferPage(z, 0, 0, page.data(), 1, nullptr)) return;
-            }
+            // Each page filled in a buffer and written whole, on the pool, as the loader's
+            // readers write theirs.
+            MemManager& store = doc.memMgr;
+            std::atomic<bool> failed{false};
+            BandPool::Shared().Run(shape.slices, 8, [&](int z0, int z1) {
+                std::vector<uint8_t> page(store.pageSize);
+                for (int z = z0; z < z1 && !failed; ++z) {
+                    for (int y = 0; y < shape.height; ++y)
+                        std::memset(&page[size_t(y) * store.stride], VoxelAt(y, z),
+                                    size_t(shape.width));
+                    if (!store.TransferPage(z, 0, 0, page.data(), 1, nullptr)) failed = true;
+                }
+            });
+            if (failed) return;
             const auto filled = std::chrono::steady_clock::now();
             if (source == kPagesWithColumns && !doc.memMgr.BuildColumns(1)) return;
             fillMs = std::chrono::duration<double, std::milli>(filled - start).count();
@@ -190,6 +214,7 @@ void DragSteps(benchmark::State& state, ViewBench& bench, Shape shape, int sourc
     if (bench.fillMs > 0) {
         state.counters["fill_ms"] = bench.fillMs;
         if (source != kMemory) state.counters["copy_ms"] = bench.copyMs;
+        if (source == kMemory) state.counters["refill_ms"] = bench.refillMs;
     }
 }
 

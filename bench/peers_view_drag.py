@@ -98,7 +98,8 @@ def main():
             source = int(b["name"].split("source:")[1].split("/")[0])
             made = (f"; pages written {b['fill_ms']:.0f} ms, column copy {b['copy_ms']:.0f} ms"
                     if "copy_ms" in b else
-                    f"; volume made and filled {b['fill_ms']:.0f} ms" if "fill_ms" in b else "")
+                    f"; volume made and filled {b['fill_ms']:.0f} ms (filled again "
+                    f"{b['refill_ms']:.0f} ms)" if "fill_ms" in b else "")
             print(f"  {side:>4}^3 {SOURCES[source]:32}: p50 {b['p50_ms']:6.1f} ms, "
                   f"p95 {b['p95_ms']:6.1f} ms = {b['p95_frames']:.2f} frames, zoom {b['zoom_pct']:.0f} %{made}")
     print("in memory, other shapes:")

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/column_pages.h"
+#include "platform/available_memory.h"
 #include "platform/temp_folder.h"
 
 namespace {
@@ -85,7 +86,13 @@ int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* fol
         Close();
         return 0;
     }
+    writeBackAtOnce_ = OutgrowsMemory(uint64_t(pageSize) * uint64_t(pageCount));
     return 1;
+}
+
+bool OutgrowsMemory(uint64_t bytes) {
+    const uint64_t room = AvailableProcessMemory();
+    return room != UINT64_MAX && bytes > room / 2;
 }
 
 bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
@@ -129,6 +136,15 @@ int MemManager::ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* bu
     return TransferRange(page, offset + off_t(row) * stride, bytes, buffer, false, errorText);
 }
 
+void MemManager::AdviseRowBytes(int32_t first, int32_t count, int32_t row, uint32_t bytes) {
+    if (!writeBackAtOnce_ || hMapping < 0 || row < 0 || row >= height || bytes > stride ||
+        first < 0 || count < 0 || count > pageCount - first)
+        return;
+    for (int32_t page = first; page < first + count; ++page)
+        posix_fadvise(hMapping, off_t(page) * pageSize + off_t(row) * stride, off_t(bytes),
+                      POSIX_FADV_WILLNEED);
+}
+
 int MemManager::TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer,
                               int toFile, char* errorText) {
     off_t start = 0;
@@ -167,6 +183,8 @@ uint64_t MemManager::BytesRead() const {
 int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
                               char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
+    const off_t start = offset;
+    const size_t total = length;
     // Counted before the bytes change, so that a reader of the column copy sees it either way.
     if (toFile)
         ++writes_;
@@ -188,6 +206,8 @@ int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* b
         offset += done;
         length -= size_t(done);
     }
+    if (toFile && writeBackAtOnce_)
+        sync_file_range(hMapping, start, off_t(total), SYNC_FILE_RANGE_WRITE);
     return 1;
 }
 
@@ -212,6 +232,7 @@ int MemManager::Close() {
     }
     pageCount = 0;
     pageSize = 0;
+    writeBackAtOnce_ = false;
     width = 0;
     height = 0;
     return 1;

@@ -59,6 +59,11 @@ public:
     // the file as TransferPage reads, for a caller that needs one row of many pages. 1 on
     // success; errorText, when given, holds 512 characters.
     int ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer, char* errorText);
+    // Asks the system to start reading the first `bytes` bytes of row `row` of `count` pages from
+    // `first` before ReadRowBytes takes them one by one, so that the disk gets them all at once
+    // rather than one a reading thread. Only for a store that outgrows the memory, whose rows
+    // are seldom in it; nothing for rows or pages outside the store.
+    void AdviseRowBytes(int32_t first, int32_t count, int32_t row, uint32_t bytes);
     // `length` bytes from byte `offset` of a page to or from buffer (into the file when toFile
     // is set). 1 on success; 0 (with the message) for a range beyond the page.
     int TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer, int toFile,
@@ -77,6 +82,10 @@ public:
     // Bytes read from the page file and its column copy since the store was made: what a cut
     // cost in reads, for the caller that weighs one road against another.
     uint64_t BytesRead() const;
+    // Whether every write goes to the disk at once (without being waited for). Create sets it for
+    // a store that outgrows the memory; the column copy sets it for its files by the whole copy.
+    bool WritesBackAtOnce() const { return writeBackAtOnce_; }
+    void SetWriteBackAtOnce(bool atOnce) { writeBackAtOnce_ = atOnce; }
 
     // The bytes of a whole page, or of blockCount granularity blocks from firstBlock (both 0 for
     // the whole page), shared with every other view of the page: read from the file as needed
@@ -121,7 +130,14 @@ private:
     std::atomic<uint64_t> writes_{0};
     std::atomic<uint64_t> columnsAt_{UINT64_MAX};
     std::atomic<uint64_t> bytesRead_{0};
+    bool writeBackAtOnce_ = false;
 };
+
+// Whether a store of `bytes` outgrows the memory the process can still take (half of it, as the
+// system and every control group around the process allow): its written pages cannot stay in
+// memory, and left to pile up they would be flushed only once they crowd it, when every writer
+// and every reader that needs a page freed waits for the disk.
+bool OutgrowsMemory(uint64_t bytes);
 
 // The allocation granularity of page files: 64 KiB, a multiple of every page size here.
 constexpr uint32_t kPageGranularity = 65536;

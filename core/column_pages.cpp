@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <sys/statvfs.h>
 #include <thread>
 
@@ -12,11 +13,12 @@
 
 namespace {
 
-// Pages read at once: enough that each column's piece of a block is one sizeable write, few
-// enough that every worker's block stays small beside a capped memory.
-constexpr size_t kBlockBytes = size_t(16) << 20;
+// Pages read at once; every core then gathers the columns of its own files from them. Enough
+// pages that each column's piece of a block is one sizeable write, few enough that the block stays
+// small beside a capped memory.
+constexpr size_t kBlockBytes = size_t(64) << 20;
 constexpr int32_t kMaxBlockSlices = 64;
-// The columns of a block transposed before their pieces are written.
+// The columns of a file transposed before their pieces are written.
 constexpr size_t kChunkBytes = size_t(4) << 20;
 constexpr size_t kLineBytes = 64;
 
@@ -48,23 +50,46 @@ void Gather(uint32_t elementBytes, const uint8_t* pages, const Geometry& g, int3
         GatherColumns<uint8_t>(pages, g, blockSlices, x0, count, int(elementBytes), out, pitch);
 }
 
-// A block of pages together with the columns gathered from it, in blocks of huge-page memory
-// (fresh small pages would cost more to touch than the gathering itself).
-struct BlockSpace {
-    uint8_t* pages = nullptr;
-    uint8_t* chunk = nullptr;
-    BlockSpace(size_t pageBytes, size_t chunkBytes)
-        : pages(static_cast<uint8_t*>(VirtualAllocBlock(pageBytes))),
-          chunk(static_cast<uint8_t*>(VirtualAllocBlock(chunkBytes))) {}
-    ~BlockSpace() {
-        VirtualFreeBlock(pages);
-        VirtualFreeBlock(chunk);
-    }
-    BlockSpace(const BlockSpace&) = delete;
-    BlockSpace& operator=(const BlockSpace&) = delete;
-};
+// Huge-page memory: fresh small pages would cost more to touch than the gathering itself.
+using Block = std::unique_ptr<uint8_t, void (*)(void*)>;
+Block MakeBlock(size_t bytes) {
+    return Block(static_cast<uint8_t*>(VirtualAllocBlock(bytes)), VirtualFreeBlock);
+}
 
 }  // namespace
+
+bool ColumnPages::MakeFiles(int32_t columns, int32_t perPart, uint32_t columnBytes,
+                            const char* folder) {
+    const size_t parts = size_t((columns + perPart - 1) / perPart);
+    bool fit = perPart_ == perPart && files_.size() == parts;
+    for (size_t p = 0; fit && p < parts; ++p)
+        fit = files_[p]->hMapping >= 0 && files_[p]->pageSize >= columnBytes &&
+              files_[p]->pageCount == std::min(perPart, columns - int32_t(p) * perPart);
+    if (fit) return true;
+    files_.clear();
+    perPart_ = perPart;
+    uint64_t total = 0;
+    for (size_t p = 0; p < parts; ++p) {
+        files_.push_back(std::make_unique<MemManager>());
+        MemManager& file = *files_.back();
+        if (!file.CreateBacking(std::min(perPart, columns - int32_t(p) * perPart), columnBytes,
+                                folder)) {
+            files_.clear();
+            return false;
+        }
+        total += uint64_t(file.pageSize) * uint64_t(file.pageCount);
+    }
+    // The copy is a convenience: it must not take the room that saving needs.
+    struct statvfs disk;
+    if (fstatvfs(files_.back()->hMapping, &disk) != 0 ||
+        uint64_t(disk.f_bavail) * disk.f_frsize < total) {
+        files_.clear();
+        return false;
+    }
+    const bool atOnce = OutgrowsMemory(total);
+    for (const auto& file : files_) file->SetWriteBackAtOnce(atOnce);
+    return true;
+}
 
 int ColumnPages::Build(MemManager& pages, uint32_t elementBytes, const char* folder) {
     elementBytes_ = 0;
@@ -76,57 +101,56 @@ int ColumnPages::Build(MemManager& pages, uint32_t elementBytes, const char* fol
                      pages.pageSize};
     const uint64_t columnBytes = uint64_t(g.slices) * uint64_t(g.height) * elementBytes;
     if (g.columns < 1 || columnBytes > UINT32_MAX - kPageGranularity) return 0;
-    if (file_.hMapping < 0 || file_.pageCount != g.columns || file_.pageSize < columnBytes) {
-        if (!file_.CreateBacking(g.columns, uint32_t(columnBytes), folder)) return 0;
-        // The copy is a convenience: it must not take the room that saving needs.
-        struct statvfs disk;
-        if (fstatvfs(file_.hMapping, &disk) != 0 ||
-            uint64_t(disk.f_bavail) * disk.f_frsize < uint64_t(file_.pageSize) * g.columns) {
-            file_.Close();
-            return 0;
-        }
-    }
+    // A file for each core that writes, so that no write waits for another's.
+    const int32_t writers = int32_t(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int32_t perPart = (g.columns + writers - 1) / writers;
+    if (!MakeFiles(g.columns, perPart, uint32_t(columnBytes), folder)) return 0;
+    const int parts = int(files_.size());
+
     const int32_t blockSlices = int32_t(std::clamp<size_t>(
         kBlockBytes / g.pageSize, 1, size_t(std::min(kMaxBlockSlices, g.slices))));
     // A cache line past each column's piece: pieces a power of two apart would share the few
     // cache sets of their first line, and a tile's columns would push each other out.
     const size_t pitch = size_t(blockSlices) * size_t(g.height) * elementBytes + kLineBytes;
     const int32_t chunkColumns =
-        int32_t(std::clamp<size_t>(kChunkBytes / pitch, 1, size_t(g.columns)));
-    const int blocks = (g.slices + blockSlices - 1) / blockSlices;
-    // One run of blocks a thread, so that each makes its buffers once.
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        int32_t(std::clamp<size_t>(kChunkBytes / pitch, 1, size_t(perPart)));
+    Block block = MakeBlock(size_t(blockSlices) * g.pageSize);
+    std::vector<Block> chunks;
+    for (int p = 0; p < parts; ++p) chunks.push_back(MakeBlock(size_t(chunkColumns) * pitch));
+    if (!block || std::any_of(chunks.begin(), chunks.end(), [](const Block& c) { return !c; }))
+        return 0;
+
+    BandPool& pool = BandPool::Shared();
     std::atomic<bool> failed{false};
-    BandPool::Shared().Run(
-        blocks, std::max(1, (blocks + threads - 1) / threads), [&](int b0, int b1) {
-            BlockSpace space(size_t(blockSlices) * g.pageSize, size_t(chunkColumns) * pitch);
-            if (space.pages == nullptr || space.chunk == nullptr) {
-                failed = true;
-                return;
-            }
-            for (int b = b0; b < b1 && !failed; ++b) {
-                const int32_t z0 = b * blockSlices;
-                const int32_t n = std::min(blockSlices, g.slices - z0);
-                for (int32_t s = 0; s < n; ++s)
-                    if (!pages.TransferPage(z0 + s, 0, 0, space.pages + size_t(s) * g.pageSize, 0,
-                                            nullptr)) {
-                        failed = true;
-                        return;
-                    }
-                const size_t runBytes = size_t(n) * size_t(g.height) * elementBytes;
-                const uint64_t at = uint64_t(z0) * uint64_t(g.height) * elementBytes;
-                for (int32_t x0 = 0; x0 < g.columns; x0 += chunkColumns) {
-                    const int32_t count = std::min(chunkColumns, g.columns - x0);
-                    Gather(elementBytes, space.pages, g, n, x0, count, space.chunk, pitch);
+    for (int32_t z0 = 0; z0 < g.slices && !failed; z0 += blockSlices) {
+        const int32_t n = std::min(blockSlices, g.slices - z0);
+        pool.Run(n, 1, [&](int s0, int s1) {
+            for (int s = s0; s < s1 && !failed; ++s)
+                if (!pages.TransferPage(z0 + s, 0, 0, block.get() + size_t(s) * g.pageSize, 0,
+                                        nullptr))
+                    failed = true;
+        });
+        if (failed) break;
+        const size_t runBytes = size_t(n) * size_t(g.height) * elementBytes;
+        const uint64_t at = uint64_t(z0) * uint64_t(g.height) * elementBytes;
+        pool.Run(parts, 1, [&](int p0, int p1) {
+            for (int p = p0; p < p1 && !failed; ++p) {
+                MemManager& file = *files_[size_t(p)];
+                uint8_t* chunk = chunks[size_t(p)].get();
+                const int32_t first = p * perPart;
+                for (int32_t x0 = 0; x0 < file.pageCount && !failed; x0 += chunkColumns) {
+                    const int32_t count = std::min(chunkColumns, file.pageCount - x0);
+                    Gather(elementBytes, block.get(), g, n, first + x0, count, chunk, pitch);
                     for (int32_t c = 0; c < count; ++c)
-                        if (!file_.TransferBytes(x0 + c, at, runBytes,
-                                                 space.chunk + size_t(c) * pitch, 1, nullptr)) {
+                        if (!file.TransferBytes(x0 + c, at, runBytes, chunk + size_t(c) * pitch, 1,
+                                                nullptr)) {
                             failed = true;
-                            return;
+                            break;
                         }
                 }
             }
         });
+    }
     if (failed) return 0;
     columns_ = g.columns;
     slices_ = g.slices;
@@ -140,5 +164,12 @@ int ColumnPages::Read(int32_t x, int32_t first, int32_t count, void* buffer) {
         count > slices_ - first)
         return 0;
     const uint64_t run = uint64_t(height_) * elementBytes_;
-    return file_.TransferBytes(x, uint64_t(first) * run, size_t(count) * run, buffer, 0, nullptr);
+    return files_[size_t(x / perPart_)]->TransferBytes(x % perPart_, uint64_t(first) * run,
+                                                       size_t(count) * run, buffer, 0, nullptr);
+}
+
+uint64_t ColumnPages::BytesRead() const {
+    uint64_t bytes = 0;
+    for (const auto& file : files_) bytes += file->BytesRead();
+    return bytes;
 }

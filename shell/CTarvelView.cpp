@@ -13,6 +13,7 @@
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "platform/qt/RegisteredMessageEvent.h"
+#include "shell/drag_step_log.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ CTarvelView::CTarvelView(QWidget* parent) : QScrollArea(parent) {
     setWidget(content_);
     content_->installEventFilter(this);
     RegisterHandlers();
+    dragStepLog_ = DragStepLog::FromEnvironment(windows_[kWinTransaxial]);
 }
 
 CTarvelView::~CTarvelView() = default;

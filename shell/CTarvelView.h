@@ -18,6 +18,7 @@
 
 class CTarvelDoc;
 class DocumentFrame;
+class DragStepLog;
 
 class CTarvelView : public QScrollArea, public DocumentView {
     Q_OBJECT
@@ -138,4 +139,5 @@ private:
     POINT dragScroll_{0, 0};
     bool dragging_ = false;
     float px_ = 0;  // the x pixel size of the last layout, for the scale bar
+    std::unique_ptr<DragStepLog> dragStepLog_;  // only when the environment asks for it
 };

@@ -11,6 +11,7 @@
 #include "document/DocumentPanels.h"
 #include "platform/qt/RegisteredMessageEvent.h"
 #include "shell/CTarvelView.h"
+#include "shell/drag_step_log.h"
 #include "shell/engine/gating_roi.h"
 
 namespace {
@@ -27,7 +28,10 @@ LRESULT CTarvelView::OnUpdateImageView(WPARAM wParam, LPARAM lParam) {
     try {
         if (mode == 2 || mode == 3) {
             Frame()->StopAnimation(0);
-            return Navigate(xy[0], xy[1], z, 1, 255, 1);
+            const int result = Navigate(xy[0], xy[1], z, 1, 255, 1);
+            if (dragStepLog_ && result)
+                dragStepLog_->Navigated(doc_->iCurX, doc_->iCurY, doc_->iCurZ);
+            return result;
         }
         if (mode == 5 || mode == 7) {
             if (RegistrationPanel3D* panel = Frame()->Registration3D()) {

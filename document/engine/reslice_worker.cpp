@@ -144,6 +144,9 @@ int CutProfiles(const ResliceRequest& request, const Source& source, int32_t fir
             crossedRows->BeginSlices(first + b0, first + b1);
         } else if (!inPlace && !rowsOnly) {
             slices.emplace(source.volume, source.pages, source.height);
+        } else if (rowsOnly && request.y >= 0) {
+            source.pages->AdviseRowBytes(first + b0, b1 - b0, request.y,
+                                         uint32_t(source.RowBytes()));
         }
         for (int32_t i = first + b0; i < first + b1; ++i) {
             if (request.stop != nullptr && request.stop->load(std::memory_order_relaxed) != 0) {

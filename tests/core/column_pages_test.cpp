@@ -27,15 +27,15 @@ void Fill(MemManager& store, int slices, int rowBytes, int height, uint32_t byte
 }  // namespace
 
 // Column x of the copy is, slice after slice, the voxel at x of every row: the sagittal plane as
-// the pages hold it. The cases span blocks of pages (the last one short), chunks of columns,
-// padded rows and voxels of one, two, three and six bytes.
+// the pages hold it. The cases span blocks of pages (the last one short), columns split among
+// files and chunks, padded rows and voxels of one, two, three and six bytes.
 TEST(ColumnPages, EveryColumnIsTheVoxelsOfThatColumnInEverySliceAndRow) {
     const struct {
         int slices, width, height;
         uint32_t bytesPerPixel, samples;
     } cases[] = {
         {150, 37, 29, 1, 1},    // blocks of 64 slices: 64, 64, 22
-        {60, 300, 1024, 2, 1},  // blocks of 25 slices, columns in chunks of 81
+        {60, 300, 1024, 2, 1},  // one block, each file's columns in chunks of 34
         {7, 11, 5, 1, 3},
         {9, 13, 6, 2, 3},
     };
@@ -48,16 +48,20 @@ TEST(ColumnPages, EveryColumnIsTheVoxelsOfThatColumnInEverySliceAndRow) {
         Fill(store, c.slices, rowBytes, c.height, c.bytesPerPixel);
         ASSERT_EQ(store.BuildColumns(voxel), 1);
         std::vector<uint8_t> plane(size_t(c.slices) * c.height * voxel);
-        for (const int x : {0, c.width / 2, c.width - 1}) {
-            std::fill(plane.begin(), plane.end(), 0xAB);
-            ASSERT_EQ(store.ReadColumns(x, voxel, 0, c.slices, plane.data()), 1) << x;
+        // Columns all across the width, so that every file of the copy is read.
+        std::vector<uint8_t> expected(plane.size());
+        for (int x = 0; x < c.width; x = x + 1 + c.width / 40) {
             for (int z = 0; z < c.slices; ++z)
                 for (int y = 0; y < c.height; ++y)
                     for (uint32_t k = 0; k < voxel; ++k)
-                        ASSERT_EQ(plane[(size_t(z) * c.height + y) * voxel + k],
-                                  Byte(int(x * voxel + k), y, z))
-                            << x << "," << y << "," << z << "," << k;
+                        expected[(size_t(z) * c.height + y) * voxel + k] =
+                            Byte(int(x * voxel + k), y, z);
+            std::fill(plane.begin(), plane.end(), 0xAB);
+            ASSERT_EQ(store.ReadColumns(x, voxel, 0, c.slices, plane.data()), 1) << x;
+            ASSERT_EQ(plane, expected) << x;
         }
+        ASSERT_EQ(store.ReadColumns(c.width - 1, voxel, 0, c.slices, plane.data()), 1);
+        EXPECT_EQ(plane.back(), Byte(int(c.width * voxel - 1), c.height - 1, c.slices - 1));
         // A run of slices lands at the buffer's start.
         const int first = c.slices / 3, count = c.slices - first;
         ASSERT_EQ(store.ReadColumns(1, voxel, first, count, plane.data()), 1);

@@ -64,12 +64,19 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
 
 // One row read alone is that row of the page written whole; rows and lengths outside the page
 // are refused.
+// Rows asked for ahead (as from a store that outgrows the memory; ranges outside the store are
+// let be) read the same.
 TEST(MemManager, ReadRowBytesReadsOneRowOfAPage) {
     MemManager store;
     ASSERT_TRUE(store.Create(3, SIZE{5, 4}, 4, 1, nullptr));  // 5-byte rows padded to 8
+    store.SetWriteBackAtOnce(true);
     std::vector<uint8_t> page(store.pageSize);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 7 + 1);
     ASSERT_TRUE(store.TransferPage(2, 0, 0, page.data(), 1, nullptr));
+    store.AdviseRowBytes(0, 3, 3, 5);
+    store.AdviseRowBytes(2, 2, 3, 5);
+    store.AdviseRowBytes(0, 3, 4, 5);
+    store.AdviseRowBytes(-1, 2, 3, 9);
     uint8_t row[8] = {};
     ASSERT_TRUE(store.ReadRowBytes(2, 3, 5, row, nullptr));
     EXPECT_TRUE(std::equal(row, row + 5, page.begin() + 3 * 8));
@@ -160,24 +167,38 @@ TEST(MemPageView, AttachesThePlaneOfThePixelSize) {
     }
 }
 
+// Also with every write sent to the disk at once, as a store that outgrows the memory has it
+// (a store of 64 MiB does not, a store beyond all memory would).
 TEST(MemPageView, WritesThroughPagesAndReadsThemBackAfterRemapping) {
-    // More pages than one mapping could comfortably hold at once: 64 pages of 1 MiB.
-    MemManager store;
-    ASSERT_TRUE(store.Create(64, SIZE{512, 1024}, 4, 2, nullptr));
-    {
-        MemPageView view;
-        for (int page = 0; page < 64; ++page) {
-            ASSERT_TRUE(view.AttachPage(&store, page, 0, 0, 0, nullptr));
-            for (int y = 0; y < 1024; y += 97)
-                for (int x = 0; x < 512; x += 31)
-                    view.plane16.rows[y][x] = static_cast<unsigned short>(page * 1000 + y + x);
+    EXPECT_TRUE(OutgrowsMemory(UINT64_MAX));
+    for (const bool atOnce : {false, true}) {
+        SCOPED_TRACE(atOnce ? "written back at once" : "written back by the system");
+        // More pages than one mapping could comfortably hold at once: 64 pages of 1 MiB.
+        MemManager store;
+        ASSERT_TRUE(store.Create(64, SIZE{512, 1024}, 4, 2, nullptr));
+        EXPECT_FALSE(store.WritesBackAtOnce());
+        store.SetWriteBackAtOnce(atOnce);
+        {
+            MemPageView view;
+            for (int page = 0; page < 64; ++page) {
+                ASSERT_TRUE(view.AttachPage(&store, page, 0, 0, 0, nullptr));
+                for (int y = 0; y < 1024; y += 97)
+                    for (int x = 0; x < 512; x += 31)
+                        view.plane16.rows[y][x] = static_cast<unsigned short>(page * 1000 + y + x);
+            }
         }
-    }
-    MemPageView reader;
-    for (int page = 63; page >= 0; --page) {
-        ASSERT_TRUE(reader.AttachPage(&store, page, 1, 0, 0, nullptr));
-        EXPECT_EQ(reader.plane16.rows[97][31], page * 1000 + 128);
-        EXPECT_EQ(reader.plane16.rows[1][1], 0);  // fresh pages are zero
+        std::vector<uint8_t> whole(store.pageSize, 0x7E);
+        ASSERT_TRUE(store.TransferPage(40, 0, 0, whole.data(), 1, nullptr));
+        MemPageView reader;
+        for (int page = 63; page >= 0; --page) {
+            ASSERT_TRUE(reader.AttachPage(&store, page, 1, 0, 0, nullptr));
+            if (page == 40) {
+                EXPECT_EQ(reader.plane16.rows[97][31], 0x7E7E);
+                continue;
+            }
+            EXPECT_EQ(reader.plane16.rows[97][31], page * 1000 + 128);
+            EXPECT_EQ(reader.plane16.rows[1][1], 0);  // fresh pages are zero
+        }
     }
 }
 

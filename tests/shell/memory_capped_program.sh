@@ -15,54 +15,18 @@ readonly window_wait=120 cap=$((800 * 1024 * 1024)) side=9000 count=16
 skip() { echo "SKIP: $*"; exit 77; }
 
 source "$here/own_display.sh" tarvel-capped
-group=
+source "$here/memory_group.sh"
 # The program is killed outright, and its group can go only once nothing runs in it.
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
     fi
     if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
-    if [ -n "$group" ]; then
-        for _ in $(seq 40); do rmdir "$group" 2>/dev/null && break; sleep 0.25; done
-    fi
+    remove_group
     rm -rf "$work"
 }
 
-# The mount point of the v1 hierarchy holding "memory", or of v2 ("-" ends the optional fields).
-mount_of() {
-    awk -v want="$1" '{
-        for (i = 7; i <= NF; i++) if ($i == "-") break
-        type = $(i + 1); super = "," $(i + 3) ","
-        if ((want == "v2" && type == "cgroup2") || (want == "v1" && type == "cgroup" && super ~ /,memory,/)) {
-            print $5; exit
-        }
-    }' /proc/self/mountinfo
-}
-
-# A child group of this process's own memory group, capped at $cap without swap.
-make_group() {
-    local point path name="tarvel-capped-$$"
-    point=$(mount_of v1)
-    if [ -n "$point" ]; then
-        path=$(awk -F: '$2 ~ /(^|,)memory(,|$)/ { print $3; exit }' /proc/self/cgroup)
-        group="$point${path%/}/$name"
-        mkdir "$group" 2>/dev/null || { group=; return 1; }
-        echo "$cap" >"$group/memory.limit_in_bytes" || return 1
-        [ -w "$group/memory.memsw.limit_in_bytes" ] &&
-            { echo "$cap" >"$group/memory.memsw.limit_in_bytes" || true; }
-        return 0
-    fi
-    point=$(mount_of v2)
-    [ -n "$point" ] || return 1
-    path=$(awk -F: '$1 == "0" { print $3; exit }' /proc/self/cgroup)
-    grep -qw memory "$point${path%/}/cgroup.controllers" 2>/dev/null || return 1
-    group="$point${path%/}/$name"
-    mkdir "$group" 2>/dev/null || { group=; return 1; }
-    echo "$cap" >"$group/memory.max" || return 1
-    [ -w "$group/memory.swap.max" ] && { echo 0 >"$group/memory.swap.max" || true; }
-    return 0
-}
-make_group || skip "no memory control group can be made here (no writable cgroup v1 memory or v2 memory hierarchy)"
+make_group "tarvel-capped-$$" "$cap" || skip "no memory control group can be made here (no writable cgroup v1 memory or v2 memory hierarchy)"
 
 # A written series whose pictures are then made $side x $side: headers only, the pixels a hole.
 "$make_dataset" "$work/data" --size 64x48 --count $count >/dev/null

@@ -1,10 +1,15 @@
 // What a drag in the transaxial window paints: the coronal and sagittal windows get new planes and
 // scale them again; the transaxial window keeps its plane, and with it its scaled picture, and
-// draws only its marks anew over it.
+// draws only its marks anew over it. With TARVEL_DRAG_STEP_LOG set, each step is timed on the
+// standard error.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <memory>
+#include <regex>
+#include <string>
 
 #include "document/CTarvelDoc.h"
 #include "shell/CTarvelView.h"
@@ -89,6 +94,53 @@ TEST(ViewDragPaint, ADragScalesAgainOnlyThePicturesWhosePlanesChanged) {
         EXPECT_EQ(v.Window(w).PictureScalings(), before + 1) << w;
     }
     EXPECT_NE(v.Window(kWinTransaxial).grab().toImage(), transaxialBefore);
+}
+
+// A left-button drag of one move from image point `from` to `to` through Qt's own delivery (so
+// that the window's event filters see it), then a move without the button; what the standard
+// error received meanwhile.
+std::string DragThroughEvents(CImageWinEx& window, POINT from, POINT to) {
+    POINT start{}, end{};
+    tq::test::ClientPointsOf(window, from, to, start, end);
+    window.OnLButtonDown(MK_LBUTTON, start);
+    testing::internal::CaptureStderr();
+    const QPointF at(end.x, end.y);
+    QMouseEvent held(QEvent::MouseMove, at, window.mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &held);
+    window.OnLButtonUp(0, end);
+    QMouseEvent free(QEvent::MouseMove, at + QPointF(5, 5), window.mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &free);
+    return testing::internal::GetCapturedStderr();
+}
+
+// The step's line names the position the drag reached; no variable, no line.
+TEST(ViewDragPaint, TheDragStepLogTimesEachNavigatingMoveOnlyWhenAskedFor) {
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        if (asked)
+            qputenv("TARVEL_DRAG_STEP_LOG", "1");
+        else
+            qunsetenv("TARVEL_DRAG_STEP_LOG");
+        DraggedView v;
+        qunsetenv("TARVEL_DRAG_STEP_LOG");
+        const std::string log = DragThroughEvents(v.Window(kWinTransaxial), {60, 90}, {210, 170});
+        ASSERT_NE(v.doc.iCurX, kWidth / 2);  // the move navigated either way
+        if (!asked) {
+            EXPECT_EQ(log, "");
+            continue;
+        }
+        std::smatch step;
+        ASSERT_TRUE(std::regex_match(log, step,
+                                     std::regex("drag step ([0-9]+\\.[0-9]{2}) ms at (-?[0-9]+) "
+                                                "(-?[0-9]+) (-?[0-9]+)\n")))
+            << log;
+        EXPECT_GT(std::stod(step[1]), 0.0);
+        EXPECT_EQ(std::stoi(step[2]), v.doc.iCurX);
+        EXPECT_EQ(std::stoi(step[3]), v.doc.iCurY);
+        EXPECT_EQ(std::stoi(step[4]), v.doc.iCurZ);
+    }
 }
 
 }  // namespace
