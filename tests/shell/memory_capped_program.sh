@@ -21,7 +21,7 @@ cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
     fi
-    if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; fi
+    stop_display
     remove_group
     rm -rf "$work"
 }
