@@ -14,7 +14,8 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
                             const uint16_t* runIndex, const uint16_t* runCount,
                             CSimProgDlg* progress, int* lastIndex, int* firstIndex,
                             const vec3* rotationCentre, PrivateImageBlock* block, uint8_t lowClip,
-                            uint8_t highClip, int flip, std::function<bool(int)> awaitSlices) {
+                            uint8_t highClip, int flip, std::function<bool(int)> awaitSlices,
+                            std::function<void(int)> releaseSlices) {
     WaitCursor wait;
     if (frame_ != nullptr) frame_->SetPaneText(0, "Saving dataset ...", true);
     message.clear();
@@ -43,6 +44,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
     job.highClip = highClip;
     job.flip = flip;
     job.awaitSlices = std::move(awaitSlices);
+    job.releaseSlices = std::move(releaseSlices);
     RGBQUAD palette[256];
     if (format == 0 && volume8 != nullptr && ColourScalePalette(palette)) job.palette = palette;
 
