@@ -45,7 +45,7 @@ void SliceFillWatch::Finish(bool ok) {
 bool SliceFillWatch::Await(int32_t end) {
     std::unique_lock lock(mutex_);
     if (end > awaited_) {
-        if (awaited_ > 0) ahead_ = std::max(ahead_, 2 * (end - awaited_));
+        if (awaited_ > 0) ahead_ = std::max(ahead_, 4 * (end - awaited_));
         awaited_ = end;
         changed_.notify_all();
     }

@@ -51,7 +51,8 @@ private:
     SlabPageRecycler recycler_;
     bool samplingEnded_ = false;
     int32_t awaited_ = 0;  // the highest end the sampler waited for
-    // How far the reader may read past it in fresh memory: twice the largest step between two
-    // waits, so that the next batch's slices are read while the sampler is at this one.
+    // How far the reader may read past it in fresh memory: four times the largest step between
+    // two waits, so that the next batches' slices are read while the sampler is at this one, even
+    // when a busy machine leaves the reader's threads waiting for a while.
     int32_t ahead_ = 16;
 };
