@@ -1,5 +1,6 @@
 #include "platform/virtual_memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -72,17 +73,18 @@ void VirtualFreeBlock(void* block) {
     ASAN_UNPOISON_MEMORY_REGION(header, page);
     const size_t mappedBytes = reinterpret_cast<BlockHeader*>(header)->mappedBytes;
     // The sanitizer keeps its marks past munmap: the next mapping at this address starts clean.
-    // The slack of a huge block reaches back up to a huge page from its end.
-    const bool huge = mappedBytes - page >= kHugePageBytes;
-    const size_t slack = (1 + kGuardPages) * page + (huge ? kHugePageBytes : 0);
+    // The slack of a huge block reaches back up to a huge page from its end, never past the
+    // block's start.
+    const size_t body = mappedBytes - page;
+    const size_t slack =
+        std::min(body, (1 + kGuardPages) * page + (body >= kHugePageBytes ? kHugePageBytes : 0));
     ASAN_UNPOISON_MEMORY_REGION(header + mappedBytes - slack, slack);
     munmap(header, mappedBytes);
 }
 
 bool MoveBlockPages(void* from, void* to, size_t bytes) {
     // Kept mapped, the source stays part of its block and is freed with it.
-    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) ==
-           to;
+    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) == to;
 }
 
 bool PagesResident(const void* at, size_t bytes) {
