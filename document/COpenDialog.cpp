@@ -81,6 +81,9 @@ void COpenDialog::BuildControls() {
     connect(fileDialog_, &QFileDialog::directoryEntered, this, [this] { ResetSelection(); });
     connect(fileDialog_, &QFileDialog::filterSelected, this, [this] { ResetSelection(); });
     connect(fileDialog_, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        // A name typed and confirmed with Return never became the list's current file: it is
+        // recognised here as a clicked one would have been, or a series would open as one image.
+        if (path.toStdString() != strLastPath) bSelectionOk = CheckSelection(path);
         chosenPath_ = path;
         accept();
     });

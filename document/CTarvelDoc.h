@@ -32,6 +32,7 @@ class DocumentView;
 class ImageWindowModel;
 class QWidget;
 class BlockReadProgress;
+class SliceFileQueue;
 struct ListmodeNames;
 
 // Command ids of the document's own commands.
@@ -431,6 +432,10 @@ public:
     // Called at each run of SaveVoi3D with its progress window (null without one), first output
     // slice and slice count, before the run reads (tests stop there).
     std::function<void(CSimProgDlg* window, int first, int count)> onVoiSaveRun;
+    // Set while datasets are saved one after another (each VOI of a list): SaveDataset then
+    // hands its files to this queue as series `queuedSeries` instead of writing them itself.
+    SliceFileQueue* sliceFileQueue = nullptr;
+    int queuedSeries = -1;
     // Every transaxial (0), coronal (1) or sagittal (2) image of the volume held, as the views
     // show it, as a new dataset: its log first, then the images, then its side view
     // (export/engine/orthogonal_series.h). Nonzero when saved.

@@ -45,6 +45,8 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
     job.flip = flip;
     job.awaitSlices = std::move(awaitSlices);
     job.releaseSlices = std::move(releaseSlices);
+    job.queue = sliceFileQueue;
+    job.queueSeries = queuedSeries;
     RGBQUAD palette[256];
     if (format == 0 && volume8 != nullptr && ColourScalePalette(palette)) job.palette = palette;
 

@@ -2,11 +2,16 @@
 // when the options ask for it, removing the source dataset.
 #include <QFileInfo>
 #include <QTreeWidget>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "core/window_messages.h"
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
+#include "export/engine/dataset_deletion.h"
+#include "export/engine/slice_file_queue.h"
 #include "navigation/C3DROIDlg.h"
 #include "navigation/engine/multi_voi_rules.h"
 #include "navigation/engine/voi_dataset_names.h"
@@ -19,6 +24,37 @@
 namespace {
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Threads writing VOI files, and the pixels they may hold queued.
+constexpr unsigned kVoiWriters = 3;
+constexpr size_t kVoiQueuedBytes = size_t(8) << 20;
+
+// A VOI whose files were cut, judged once they are written.
+struct CutVoi {
+    int j = 0;
+    std::string label, prefix, folder;
+    int series = -1;
+    int result = 0;
+    int first = 0, last = -1;
+};
+
+// Hands the files of the datasets saved meanwhile to `queue` as `series` (none: written at once).
+class QueuedFiles {
+public:
+    QueuedFiles(CTarvelDoc& doc, SliceFileQueue* queue, int series) : doc_(doc) {
+        doc.sliceFileQueue = queue;
+        doc.queuedSeries = series;
+    }
+    ~QueuedFiles() {
+        doc_.sliceFileQueue = nullptr;
+        doc_.queuedSeries = -1;
+    }
+    QueuedFiles(const QueuedFiles&) = delete;
+    QueuedFiles& operator=(const QueuedFiles&) = delete;
+
+private:
+    CTarvelDoc& doc_;
+};
 
 std::string Numbered(const std::string& prefix, int number, int digits, const char* extension) {
     std::string n = std::to_string(number);
@@ -105,60 +141,110 @@ bool C3DROIDlg::SaveAllVois(std::string& message, bool& cancelledOut, bool inter
     bool stopped = false;
     bool allOnDisk = true;
     std::string lastPrefix;
+    const auto fail = [&](int j, const std::string& label) {
+        message += "Failed to save VOI " + std::to_string(j + 1) + ": " + label + " . \n";
+        ++errors;
+        allOnDisk = false;
+    };
+    // Unattended and without side views (made from a series' last file), each VOI's files are
+    // written by the queue while the next VOI's old series is removed and its files are cut:
+    // the VOIs lie in folders of their own, where new files are made at once. A VOI is judged
+    // once its files are down, in the list's order, so the messages and counts are those of
+    // one VOI after the other.
+    std::optional<SliceFileQueue> queue;
+    if (!interactive && !options.bCreateSpr) queue.emplace(kVoiWriters, kVoiQueuedBytes);
+    std::vector<CutVoi> awaiting;  // in the list's order
+    const auto judge = [&] {
+        for (const CutVoi& v : awaiting) {
+            const bool written = !queue || queue->FinishSeries(v.series);
+            const bool onDisk =
+                written && v.result > 0 && v.last >= 0 &&
+                FileExists(Numbered(v.prefix, v.first, doc.nIndexLength, format.extension)) &&
+                FileExists(
+                    Numbered(v.prefix, v.first + v.last, doc.nIndexLength, format.extension));
+            if (onDisk) {
+                ++saved;
+                lastPrefix = v.prefix;
+                continue;
+            }
+            // A series that failed while its files were written leaves no log, as one that
+            // fails in the save does.
+            if (!written && v.result > 0) std::remove((v.prefix + ".log").c_str());
+            fail(v.j, v.label);
+        }
+        awaiting.clear();
+    };
     for (int j = 0; j < n && j < voiList.nVoi; ++j) {
         const VoiRecord& voi = voiList.pVoi[j];
         const std::string label = VoiLabel(voi);
-        const auto fail = [&] {
-            message += "Failed to save VOI " + std::to_string(j + 1) + ": " + label + " . \n";
-            ++errors;
-            allOnDisk = false;
-        };
         const VoiDestination destination = VoiDatasetDestination(
             folder, datasetPrefix, label, options.bSaveInSubfolder != 0, options.bKeepPrefix != 0);
         // A label read from a list file must not lead outside the dataset's folder.
         if (unresolved[j] || !VoiLabelNamesDataset(label) ||
             !InsideFolder(folder, destination.folder)) {
-            fail();
+            judge();
+            fail(j, label);
             continue;
         }
         if (options.bSaveInSubfolder) {
             std::error_code error;
             if (!std::filesystem::is_directory(destination.folder, error) &&
                 !std::filesystem::create_directory(destination.folder, error)) {
+                judge();
                 message += "Failed to create sub-folder: " + destination.folder + " . \n";
                 ++errors;
                 allOnDisk = false;
                 continue;
             }
         }
-        doc.DeleteDatasetFiles(destination.prefix.c_str(), format.extension, 1, 1, -1, -1,
-                               doc.nIndexLength);
+        // Removing the old series of a folder that earlier VOIs are still written into waits for
+        // them: a label that reads as a pattern could take their files.
+        for (const CutVoi& v : awaiting) {
+            std::error_code error;
+            if (v.folder == destination.folder ||
+                std::filesystem::equivalent(v.folder, destination.folder, error) || error) {
+                judge();
+                break;
+            }
+        }
+        // The old series with its log and companions, as a dataset is deleted.
+        DatasetDeletionRequest old;
+        old.prefix = destination.prefix;
+        old.extension = format.extension;
+        old.log = old.companions = true;
+        old.digits = doc.nIndexLength;
+        const auto removeOld = [old] {
+            std::vector<std::string> files;
+            std::string failedFile;
+            int cause = 0;
+            if (ListDatasetDeletion(old, files)) RemoveListedFiles(files, failedFile, cause);
+        };
         const int size[3] = {voi.nWidth * voiList.iDownX, voi.nHeight * voiList.iDownY,
                              voi.nSlices * voiList.iDownZ};
         const int start[3] = {voi.xStart * voiList.iDownX, voi.yStart * voiList.iDownY,
                               voi.zStart * voiList.iDownZ};
-        int first = 0, last = -1, cancelled = 0;
-        const int result = SaveVoiSeries(destination.prefix, format.typeIndex, size, start,
-                                         useMemory, sixteenBit, interactive, j, n, &first, &last,
-                                         &cancelled);
+        CutVoi v{j, label, destination.prefix, destination.folder};
+        int cancelled = 0;
+        {
+            if (queue)
+                v.series = queue->BeginSeries(removeOld);
+            else
+                removeOld();
+            const QueuedFiles queued(doc, queue ? &*queue : nullptr, v.series);
+            v.result = SaveVoiSeries(destination.prefix, format.typeIndex, size, start, useMemory,
+                                     sixteenBit, interactive, j, n, &v.first, &v.last, &cancelled);
+        }
         if (cancelled) {
+            judge();
             message.clear();
             stopped = true;
             allOnDisk = false;
             break;
         }
-        const bool onDisk =
-            result > 0 && last >= 0 &&
-            FileExists(Numbered(destination.prefix, first, doc.nIndexLength, format.extension)) &&
-            FileExists(Numbered(destination.prefix, first + last, doc.nIndexLength,
-                                format.extension));
-        if (!onDisk) {
-            fail();
-            continue;
-        }
-        ++saved;
-        lastPrefix = destination.prefix;
+        awaiting.push_back(std::move(v));
+        if (!queue) judge();
     }
+    judge();
 
     if (errors > 0) {
         if (stopped) {

@@ -31,6 +31,9 @@ bool ListDatasetDeletion(const DatasetDeletionRequest& r, std::vector<std::strin
     if (pattern.size() < static_cast<size_t>(r.digits) + 4 || r.first > r.last) return false;
     const bool everyNumber = r.first < 0 || r.last < 0;
     for (const std::string& file : ListMatchingFiles(pattern)) {
+        // The prefix is a name, not a pattern: a '?' or '*' in it (a VOI label read from a list
+        // file) stands only for itself, or the files of other datasets would go.
+        if (file.compare(0, r.prefix.size(), r.prefix) != 0) continue;
         const int n =
             ParseSequenceNumber(file, nullptr, nullptr, nullptr, static_cast<int8_t>(r.digits));
         if (n >= 0 && (everyNumber || (n >= r.first && n <= r.last))) files.push_back(file);

@@ -10,10 +10,9 @@
 #include "core/band_pool.h"
 #include "core/oblique_plane.h"
 #include "document/engine/slice_block_reader.h"
-#include "formats/bmp_file.h"
+#include "export/engine/slice_file.h"
+#include "export/engine/slice_file_queue.h"
 #include "formats/file_names.h"
-#include "formats/jpg_png_file.h"
-#include "formats/tif_file.h"
 #include "platform/c_locale.h"
 #include "platform/virtual_memory.h"
 
@@ -45,24 +44,19 @@ bool FormatAllowed(const SliceSeriesJob& job, std::string& message) {
     return true;
 }
 
-int WriteSlice(const SliceSeriesJob& job, const SliceSeriesPlan& plan, const std::string& name,
-               const void* pixels, int samples) {
-    const float f = plan.pixelSize;
-    int error = 0;
-    switch (job.format) {
-    case 0:
-        if (samples == 3)
-            return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 0, nullptr,
-                           job.block, &error, 0, 0, 3, 0, 0);
-        return SaveBmp(name.c_str(), pixels, plan.width, plan.height, f, f, 256, job.palette,
-                       job.block, &error, 0, 0, 1, 0, 0);
-    case 1:
-        return WriteTif(name.c_str(), pixels, 2, plan.width, plan.height, f, f, 0, nullptr,
-                        job.block, nullptr, &error, nullptr, 0, 0, 0, nullptr);
-    default:
-        return WriteJpgPng(name.c_str(), 100, 1, pixels, plan.width, plan.height, f, f, &error,
-                           job.block, 0, 0);
-    }
+std::shared_ptr<const SliceFileFormat> FileFormat(const SliceSeriesJob& job,
+                                                  const SliceSeriesPlan& plan, int samples) {
+    auto f = std::make_shared<SliceFileFormat>();
+    f->format = job.format;
+    f->width = plan.width;
+    f->height = plan.height;
+    f->pixelSize = plan.pixelSize;
+    f->samples = samples;
+    f->hasPalette = job.palette != nullptr;
+    if (f->hasPalette) std::copy(job.palette, job.palette + f->palette.size(), f->palette.begin());
+    f->hasBlock = job.block != nullptr;
+    if (f->hasBlock) f->block = *job.block;
+    return f;
 }
 
 int SampleRows(const VolumeBuffer& volume, vec3 p, vec3 u, vec3 v, uint8_t* out, const SIZE& size,
@@ -148,6 +142,7 @@ public:
           u_(PoseAxis(job.pose, plan.uAxis)),
           v_(PoseAxis(job.pose, plan.vAxis)),
           ext_(kExtensions[job.format]),
+          fileFormat_(FileFormat(job, plan, samples_)),
           size_{plan.width, plan.height},
           next_(plan.first) {
         if (job.orientation == 0 && job.rotationCentre != nullptr) {
@@ -377,11 +372,16 @@ private:
         if ((job_.flip & 3) != 0)
             FlipSlice(reinterpret_cast<uint8_t*>(out), plan_.width, plan_.height,
                       samples_ * int(sizeof(T)), job_.flip);
+        std::string name = FileName(job_, ext_, b.at[size_t(k)].number);
         bool written = false;
-        try {
-            written = WriteSlice(job_, plan_, FileName(job_, ext_, b.at[size_t(k)].number), out,
-                                 samples_) != 0;
-        } catch (const std::bad_alloc&) {}
+        if (job_.queue != nullptr) {
+            written = job_.queue->Push(job_.queueSeries, fileFormat_, std::move(name), out,
+                                       planeSamples_ * sizeof(T));
+        } else {
+            try {
+                written = WriteSliceFile(*fileFormat_, name, out);
+            } catch (const std::bad_alloc&) {}
+        }
         if (!written) b.outcome[size_t(k)] = kNotWritten;
     }
 
@@ -420,6 +420,7 @@ private:
     const bool stretching_;
     const vec3 c_, u_, v_;
     const std::string ext_;
+    const std::shared_ptr<const SliceFileFormat> fileFormat_;
     const SIZE size_;
     vec3 shift_;
     const vec3* shiftPtr_ = nullptr;
@@ -538,7 +539,11 @@ int WriteSliceSeries(const SliceSeriesJob& job, BlockReadProgress* progress,
     } else if (progress != nullptr) {
         progress->SetPos(0);
     }
-    return job.volume8 != nullptr
-               ? PlaneWriter<uint8_t>(job, plan, volume, progress).Run(result, message)
-               : PlaneWriter<uint16_t>(job, plan, volume, progress).Run(result, message);
+    const int ok = job.volume8 != nullptr
+                       ? PlaneWriter<uint8_t>(job, plan, volume, progress).Run(result, message)
+                       : PlaneWriter<uint16_t>(job, plan, volume, progress).Run(result, message);
+    // What the caller writes beside the series next (its log) must not meet the removal of the
+    // old one.
+    if (job.queue != nullptr) job.queue->AwaitCleared(job.queueSeries);
+    return ok;
 }

@@ -15,6 +15,7 @@
 #include "platform/win_types.h"
 
 class BlockReadProgress;
+class SliceFileQueue;
 
 struct SliceSeriesPlan {
     int orientation = 0;  // 0 transaxial (X-Y), 1 coronal (X-Z), 2 sagittal (Z-Y)
@@ -67,6 +68,12 @@ struct SliceSeriesJob {
     // Beside awaitSlices: told, before a batch's slices are awaited, that no plane from then on
     // samples the slices below the given one (counted from the volume's first). Empty: not told.
     std::function<void(int)> releaseSlices;
+    // With a queue, each file is handed to it as one of series `queueSeries` instead of being
+    // written here: the call returns once its last slice is queued and the series' old files
+    // are removed, and the queue tells whether the files were written
+    // (SliceFileQueue::FinishSeries).
+    SliceFileQueue* queue = nullptr;
+    int queueSeries = -1;
 };
 
 struct SliceSeriesResult {

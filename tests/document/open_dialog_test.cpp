@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QSpinBox>
 #include <QTest>
@@ -258,6 +259,28 @@ TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
     EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(s.dialog.GetPathName(), QString::fromStdString(files[1]));
     EXPECT_EQ(s.dialog.GetOpenAs2D(), 1);  // 2D view was selected
+}
+
+TEST(OpenDialog, TypedPathAndReturnIsCheckedAsAClickedFile) {
+    TempDir dir;
+    const auto files = Series(dir, "scan", 4);
+    Shown s;
+    QFileDialog* chooser = s.Get<QFileDialog>("1119");
+    chooser->setDirectory(QString::fromStdString(dir.path().string()));
+    auto* list = chooser->findChild<QListView*>("listView");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 4; }));
+    auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QString::fromStdString(files[2]));
+    QTest::keyClick(name, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return s.dialog.result() == QDialog::Accepted; }));
+    EXPECT_EQ(s.dialog.GetPathName(), QString::fromStdString(files[2]));
+    // The series behind the typed name was recognised, so it may open in 3D.
+    EXPECT_EQ(s.dialog.strLastPath, files[2]);
+    EXPECT_EQ(s.dialog.nImageCount, 4);
+    EXPECT_EQ(s.dialog.b3DPossible, 1);
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ TEST(DatasetDeletion, ListsWhatARequestRemoves) {
             << c.first << ".." << c.last;
         EXPECT_EQ(Names(files), c.names) << c.first << ".." << c.last;
     }
+    // A prefix holding wildcard letters names only files that hold those letters.
+    std::ofstream(f.dir.file("s*0002.png")) << "x";
+    for (const char* prefix : {"sc?n", "s*", "*"}) {
+        DatasetDeletionRequest wild = f.Request(-1, -1, false, false);
+        wild.prefix = f.dir.file(prefix);
+        std::vector<std::string> files;
+        EXPECT_TRUE(ListDatasetDeletion(wild, files));
+        EXPECT_EQ(Names(files), std::string(prefix) == "s*" ? std::vector<std::string>{"s*0002.png"}
+                                                            : std::vector<std::string>{})
+            << prefix;
+    }
     DatasetDeletionRequest empty = f.Request(-1, -1, true, true);
     empty.extension.clear();
     std::vector<std::string> files;

@@ -2,13 +2,12 @@
 // the plan's sizes and numbers, the stretch, and series read back by PIL and tifffile.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "export/engine/slice_file_queue.h"
 #include "export/engine/slice_series.h"
 #include "platform/c_locale.h"
 #include "tests/support/run_python.h"
@@ -277,14 +276,58 @@ TEST(SliceSeries, SlicesReleasedAreSampledNoMore) {
         for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
             const std::string name = e.path().filename().string();
             if (name.rfind("whole", 0) != 0) continue;
-            std::ifstream a(e.path(), std::ios::binary), b(dir.file("read" + name.substr(5)),
-                                                           std::ios::binary);
-            ASSERT_TRUE(b.good()) << name;
-            ASSERT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {},
-                                   std::istreambuf_iterator<char>(b), {}))
+            ASSERT_EQ(tq::test::ReadFileBytes(dir.file("read" + name.substr(5))),
+                      tq::test::ReadFileBytes(e.path().string()))
                 << name;
         }
     }
+}
+
+// Handed to a queue, a series gives the files of one written at once (palette and calibration
+// block included, over more than one batch of planes), and a Stop keeps the files before it.
+TEST(SliceSeries, AQueuedSeriesGivesTheFilesOfOneWrittenAtOnce) {
+    TempDir dir;
+    VolumeBuffer v;
+    FillVolume8(v, 16, 12, 40);
+    Scaled(v, 1.0f);
+    PrivateImageBlock block{};
+    block.low = -500;
+    block.high = 2500;
+    RGBQUAD palette[256];
+    for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{uint8_t(i), uint8_t(255 - i), 0, 0};
+    SliceSeriesJob direct = Job(v, dir.file("direct"), 0);
+    direct.block = &block;
+    direct.palette = palette;
+    SliceSeriesResult result;
+    std::string message;
+    ASSERT_EQ(WriteSliceSeries(direct, nullptr, result, message), 1) << message;
+
+    SliceFileQueue queue(3, 1 << 20);
+    SliceSeriesJob queued = direct;
+    queued.prefix = dir.file("queued");
+    queued.queue = &queue;
+    queued.queueSeries = queue.BeginSeries();
+    ASSERT_EQ(WriteSliceSeries(queued, nullptr, result, message), 1) << message;
+    EXPECT_EQ(result.lastIndex, 39);
+    EXPECT_TRUE(queue.FinishSeries(queued.queueSeries));
+    for (int z = 0; z < 40; ++z) {
+        const std::string file = dir.file(FormatC("queued%04d.bmp", z));
+        EXPECT_FALSE(tq::test::ReadFileBytes(file).empty()) << file;
+        EXPECT_EQ(tq::test::ReadFileBytes(file),
+                  tq::test::ReadFileBytes(dir.file(FormatC("direct%04d.bmp", z))))
+            << file;
+    }
+
+    tq::test::StopAfter stop(2);
+    SliceSeriesJob stopped = queued;
+    stopped.prefix = dir.file("stopped");
+    stopped.queueSeries = queue.BeginSeries();
+    ASSERT_EQ(WriteSliceSeries(stopped, &stop, result, message), 1);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.lastIndex, 2);
+    EXPECT_TRUE(queue.FinishSeries(stopped.queueSeries));
+    for (int z = 0; z < 4; ++z)
+        EXPECT_EQ(std::filesystem::exists(dir.file(FormatC("stopped%04d.bmp", z))), z < 3) << z;
 }
 
 }  // namespace

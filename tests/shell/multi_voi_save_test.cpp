@@ -222,6 +222,8 @@ TEST(MultiVoiSave, AnUnwritableSubFolderFailsItsVoiOnlyAndKeepsTheSource) {
     EXPECT_EQ(message,
               "Failed to save VOI 1: Left . \n"
               "\nFailed to save VOI's (1 out of 2 VOI's saved).\n");
+    // A series that could not be written has no log beside it.
+    EXPECT_FALSE(fs::exists(data + "/Left/scan_Left_.log"));
     EXPECT_EQ(RunPython(kBoxesScript, {"PIL", data + "/scan[0-9]*.bmp",
                                        Box(data + "/Right/scan_Right_*.bmp", f.Voi(1))}),
               "4 uint8 True\n");
