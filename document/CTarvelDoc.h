@@ -406,16 +406,15 @@ public:
     // The slices of one orientation of a box of a volume in memory, their planes turned by
     // `pose`, as a numbered series (export/engine/slice_series.h) under a progress window
     // (the caller's, else its own while the box is more than one slice deep). 1 on success and
-    // after Stop, 0 with the failure in `message`. `awaitSlices`, `releaseSlices`: for a volume
-    // still being read on another thread (SliceSeriesJob).
+    // after Stop, 0 with the failure in `message`. `awaitSlices`: for a volume still being read
+    // on another thread (SliceSeriesJob::awaitSlices).
     int SaveDataset(std::string& message, const RegPose& pose, vec3 size, vec3 origin,
                     const std::string& prefix, int format, VolumeBuffer* volume8,
                     VolumeBuffer* volume16, uint8_t orientation, int indexBase,
                     const uint16_t* runIndex, const uint16_t* runCount, CSimProgDlg* progress,
                     int* lastIndex, int* firstIndex, const vec3* rotationCentre,
                     PrivateImageBlock* block, uint8_t lowClip, uint8_t highClip, int flip = 0,
-                    std::function<bool(int)> awaitSlices = {},
-                    std::function<void(int)> releaseSlices = {});
+                    std::function<bool(int)> awaitSlices = {});
     // A VOI of the dataset of `sourcePath` (source voxels), turned by `pose` and binned by
     // `resize`, as a new dataset "<fileStem>NNNN.<ext>" in `orientation`, read from the files in
     // runs whose slab fits in the free memory that `availableMemory` reports

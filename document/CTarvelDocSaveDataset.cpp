@@ -14,8 +14,7 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
                             const uint16_t* runIndex, const uint16_t* runCount,
                             CSimProgDlg* progress, int* lastIndex, int* firstIndex,
                             const vec3* rotationCentre, PrivateImageBlock* block, uint8_t lowClip,
-                            uint8_t highClip, int flip, std::function<bool(int)> awaitSlices,
-                            std::function<void(int)> releaseSlices) {
+                            uint8_t highClip, int flip, std::function<bool(int)> awaitSlices) {
     WaitCursor wait;
     if (frame_ != nullptr) frame_->SetPaneText(0, "Saving dataset ...", true);
     message.clear();
@@ -44,7 +43,6 @@ int CTarvelDoc::SaveDataset(std::string& message, const RegPose& pose, vec3 size
     job.highClip = highClip;
     job.flip = flip;
     job.awaitSlices = std::move(awaitSlices);
-    job.releaseSlices = std::move(releaseSlices);
     job.queue = sliceFileQueue;
     job.queueSeries = queuedSeries;
     RGBQUAD palette[256];

@@ -15,7 +15,6 @@
 #include "document/CTarvelDoc.h"
 #include "document/DocumentFrame.h"
 #include "document/engine/file_type_index.h"
-#include "document/engine/slab_page_recycler.h"
 #include "document/engine/slice_fill_watch.h"
 #include "export/engine/voi_save_plan.h"
 #include "export/engine/voi_save_runs.h"
@@ -233,8 +232,7 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
             }
             vec3 partOrigin = voiOrigin, partSize = voiSize;
             // The run's slab is read on a thread of its own while its files are cut from the
-            // slices already read, so that reading and writing go on together; the memory of the
-            // slices the cut has left behind takes the slices read next.
+            // slices already read, so that reading and writing go on together.
             const ImageReadContext context = ReadContext();
             SliceBlockRequest request;
             std::optional<SlabReading> reading;
@@ -316,9 +314,6 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
                                               method);
                 reading.emplace();
                 request.pool = &reading->pool;
-                reading->watch.RecyclePages(SlabPageRecycler(
-                    static_cast<uint8_t*>(slab->data), size_t(slab->totalBytes),
-                    size_t(slab->stride) * size_t(slab->height), slab->slices));
                 reading->thread = std::thread([&] {
                     SlabReading& r = *reading;
                     r.result = ReadSliceBlock(request, context, &r.watch, r.message);
@@ -336,16 +331,13 @@ int CTarvelDoc::SaveVoi3D(const std::string& sourcePath, const std::string& file
             int runLast = -1, runFirst = 0;
             std::string saveMessage;
             std::function<bool(int)> awaitSlices;
-            std::function<void(int)> releaseSlices;
-            if (reading) releaseSlices = [&](int below) { reading->watch.Release(below); };
             if (reading) awaitSlices = [&](int end) { return reading->watch.Await(end); };
             const int saved = SaveDataset(
                 saveMessage, pose, outSize, outOrigin, fileStem, format, source8, source16,
                 orientation, call.indexBase, nullptr, nullptr, window.get(), &runLast, &runFirst,
                 shift != nullptr ? &outShift : nullptr, call.hasBlock ? &call.block : nullptr, 0,
-                0, flip, std::move(awaitSlices), std::move(releaseSlices));
+                0, flip, std::move(awaitSlices));
             if (reading) {
-                reading->watch.SamplingEnded();
                 if (!saved || (window && window->cancelled != 0)) reading->watch.Abandon();
                 reading->thread.join();
                 ShowIdleStatus();

@@ -5,7 +5,6 @@
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -80,18 +79,4 @@ void VirtualFreeBlock(void* block) {
         std::min(body, (1 + kGuardPages) * page + (body >= kHugePageBytes ? kHugePageBytes : 0));
     ASAN_UNPOISON_MEMORY_REGION(header + mappedBytes - slack, slack);
     munmap(header, mappedBytes);
-}
-
-bool MoveBlockPages(void* from, void* to, size_t bytes) {
-    // Kept mapped, the source stays part of its block and is freed with it.
-    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) == to;
-}
-
-bool PagesResident(const void* at, size_t bytes) {
-    const size_t page = PageSize();
-    std::vector<unsigned char> resident((bytes + page - 1) / page);
-    if (mincore(const_cast<void*>(at), bytes, resident.data()) != 0) return true;
-    for (const unsigned char r : resident)
-        if (r & 1) return true;
-    return false;
 }

@@ -21,12 +21,3 @@ void* VirtualAllocBlock(size_t bytes);
 
 // Releases a block of VirtualAllocBlock; null is ignored.
 void VirtualFreeBlock(void* block);
-
-// Moves the pages under [from, from + bytes) to [to, to + bytes) of the same block without
-// copying them: `to` then holds what `from` held, and `from` reads as fresh zero-filled pages
-// again. Addresses and size on page boundaries. False, with nothing moved, where the system
-// cannot.
-bool MoveBlockPages(void* from, void* to, size_t bytes);
-
-// Whether any page of [at, at + bytes) (page-aligned) has been touched and is in memory.
-bool PagesResident(const void* at, size_t bytes);

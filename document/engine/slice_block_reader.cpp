@@ -116,7 +116,6 @@ public:
                 }
                 starts[size_t(n++)] = s;
             }
-            if (progress_ != nullptr && n > 0) progress_->Reading(slice, slice + n);
             // The slices of a batch are read on all cores; the first failure in order is
             // reported, and slices after it in the batch may be filled as well.
             Pool().Run(n, 1, [&](int first, int last) {

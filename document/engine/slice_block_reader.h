@@ -21,8 +21,6 @@ public:
     virtual void SetPos(int percent) = 0;
     // The window's status line.
     virtual void SetText(const std::string& /*text*/) {}
-    // Before each batch: volume slices [first, end) are read next.
-    virtual void Reading(int32_t /*first*/, int32_t /*end*/) {}
     // After each batch: the volume slices from the first one read up to `end` hold their final
     // voxels (a missing file's slice its zeros).
     virtual void Filled(int32_t /*end*/) {}

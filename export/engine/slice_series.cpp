@@ -116,8 +116,7 @@ struct PlaneBatch {
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
     bool stopped = false;
-    int reach = 0;   // the volume's slices the planes reach, for a volume still being read
-    int behind = 0;  // the volume's slices that no plane from this batch on reaches
+    int reach = 0;  // the volume's slices the planes reach, for a volume still being read
     std::atomic<int> slices{kRead};
     bool cutHere = false;  // a few copies of voxel rows: cut on the calling thread
 };
@@ -149,9 +148,6 @@ public:
             shift_ = PoseOf(job.pose, *job.rotationCentre);
             shiftPtr_ = &shift_;
         }
-        // Added up as Take adds it, so that the last plane lies exactly where it will be cut.
-        for (int plane = plan.first; job.releaseSlices && plane < plan.last; ++plane)
-            sLast_ += plan.advance;
     }
 
     int Run(SliceSeriesResult& result, std::string& message) {
@@ -190,14 +186,18 @@ private:
         const int batch = int(b.at.size());
         for (; n < batch && next_ <= plan_.last; ++next_, s_ += plan_.advance) {
             const int number = plan_.FileNumber(next_);
+            vec3 d = job_.origin - c_;
+            (job_.orientation == 0 ? d.z : job_.orientation == 1 ? d.y : d.x) += s_;
+            vec3 p = c_ + PoseOf(job_.pose, d);
             if (next_ == plan_.first) {
-                const vec3 p = Unshifted(s_);
                 offsetU_ = vec3::Dot(c_ - p, u_);
                 offsetV_ = vec3::Dot(c_ - p, v_);
                 if (job_.orientation != 0) offsetV_ *= volume_.scaleZ;
             }
             if (number < 0) continue;
-            b.at[size_t(n++)] = PlaneAt{next_, number, Sampled(s_)};
+            if (shiftPtr_ != nullptr)
+                p = c_ + PoseOf(job_.pose, vec3(0, 0, job_.origin.z + s_ - c_.z));
+            b.at[size_t(n++)] = PlaneAt{next_, number, p};
         }
         // The Stop checks that follow each file of the batch are made before it is written: a
         // Stop after file k leaves the batch's later files unwritten.
@@ -223,41 +223,13 @@ private:
             b.cutHere = ObliquePlaneCopiesRows(volume_, b.at[size_t(k)].centre, u_, v_, &size_,
                                                &offsetU_, &offsetV_, 1.0f, 1.0f, 1, shiftPtr_);
         if (job_.awaitSlices) b.reach = SlicesReached(b);
-        if (job_.releaseSlices) b.behind = SlicesLeftBehind(b);
         b.slices = job_.awaitSlices ? kAwaited : kRead;
-    }
-
-    // The centre of the plane `s` voxels along the slicing axis from the first, and where it is
-    // sampled (the transaxial planes about the rotation centre).
-    vec3 Unshifted(float s) const {
-        vec3 d = job_.origin - c_;
-        (job_.orientation == 0 ? d.z : job_.orientation == 1 ? d.y : d.x) += s;
-        return c_ + PoseOf(job_.pose, d);
-    }
-    vec3 Sampled(float s) const {
-        return shiftPtr_ != nullptr ? c_ + PoseOf(job_.pose, vec3(0, 0, job_.origin.z + s - c_.z))
-                                    : Unshifted(s);
-    }
-
-    // The lowest and highest grid depth of the corners of the plane through `centre`.
-    void Depths(const vec3& centre, double& low, double& high) const {
-        const int w = size_.cx, h = size_.cy;
-        const PlaneSteps s = ObliquePlaneSteps(volume_, centre, u_, v_, w, h, &offsetU_, &offsetV_,
-                                               1.0f, 1.0f, shiftPtr_);
-        low = 1e300;
-        high = -1e300;
-        for (const int i : {0, w - 1})
-            for (const int j : {0, h - 1}) {
-                low = std::min(low, s.z0 + i * s.uz + j * s.vz);
-                high = std::max(high, s.z0 + i * s.uz + j * s.vz);
-            }
     }
 
     // Whether the slices of `b` are read, waited for by the first band that asks.
     bool Readable(PlaneBatch<T>& b) const {
         int state = b.slices.load();
         if (state == kAwaited) {
-            if (job_.releaseSlices) job_.releaseSlices(b.behind);
             state = job_.awaitSlices(b.reach) ? kRead : kUnread;
             b.slices = state;
         }
@@ -274,29 +246,17 @@ private:
     // the deepest corner of any of them, and one more for the rounding of their positions.
     int SlicesReached(const PlaneBatch<T>& b) const {
         double deepest = -1e300;
+        const int w = size_.cx, h = size_.cy;
         for (int k = 0; k < b.keep; ++k) {
-            double low = 0, high = 0;
-            Depths(b.at[size_t(k)].centre, low, high);
-            deepest = std::max(deepest, high);
+            const PlaneSteps s = ObliquePlaneSteps(volume_, b.at[size_t(k)].centre, u_, v_, w, h,
+                                                   &offsetU_, &offsetV_, 1.0f, 1.0f, shiftPtr_);
+            for (const int i : {0, w - 1})
+                for (const int j : {0, h - 1})
+                    deepest = std::max(deepest, s.z0 + i * s.uz + j * s.vz);
         }
         if (!(std::fabs(deepest) < 1e9)) return volume_.slices;
         const double end = std::floor(deepest) - int(volume_.offsetZ) + 3;
         return int(std::clamp(end, 0.0, double(volume_.slices)));
-    }
-
-    // The slices no plane from `b` on reaches, counted from the volume's first: those below the
-    // shallowest corner of b's first plane and of the plan's last one, less two for the rounding
-    // of their positions. The planes move along one axis, so the shallowest corner's depth from
-    // plane to plane is least at one end of the planes left.
-    int SlicesLeftBehind(const PlaneBatch<T>& b) const {
-        if (b.keep == 0) return 0;
-        double first = 0, last = 0, high = 0;
-        Depths(b.at[0].centre, first, high);
-        Depths(Sampled(sLast_), last, high);
-        const double shallowest = std::min(first, last);
-        if (!(std::fabs(shallowest) < 1e9)) return 0;
-        const double below = std::floor(shallowest) - int(volume_.offsetZ) - 2;
-        return int(std::clamp(below, 0.0, double(volume_.slices)));
     }
 
     // The first batch waits for its slices here, leaving the pool to a reader meanwhile.
@@ -425,8 +385,7 @@ private:
     vec3 shift_;
     const vec3* shiftPtr_ = nullptr;
     float offsetU_ = 0, offsetV_ = 0, s_ = 0;
-    float sLast_ = 0;  // s_ of the plan's last plane
-    int next_;         // the next plane of the plan
+    int next_;  // the next plane of the plan
 };
 
 }  // namespace

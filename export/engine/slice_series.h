@@ -65,9 +65,6 @@ struct SliceSeriesJob {
     // For a volume still being read: waits until its slices below the given one (counted from
     // its first) hold their voxels, false when they never will. Empty: the volume is whole.
     std::function<bool(int)> awaitSlices;
-    // Beside awaitSlices: told, before a batch's slices are awaited, that no plane from then on
-    // samples the slices below the given one (counted from the volume's first). Empty: not told.
-    std::function<void(int)> releaseSlices;
     // With a queue, each file is handed to it as one of series `queueSeries` instead of being
     // written here: the call returns once its last slice is queued and the series' old files
     // are removed, and the queue tells whether the files were written

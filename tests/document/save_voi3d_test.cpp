@@ -197,44 +197,6 @@ print('worst', worst, counted)
     EXPECT_GT(counted, 40 * 32 * 40) << printed;  // most of the 60 x 32 x 40 points
 }
 
-// A turned VOI long enough along the slices that the memory of the slices its planes have left
-// behind serves the slices read after them: its files are those cut from the volume held whole.
-TEST(SaveVoi3D, LongTurnedVoiFromTheFilesGivesTheBytesOfTheVolumeInMemory) {
-    constexpr int kWidth = 640, kHeight = 448, kCount = 170;
-    tq::test::TempDir dir;
-    const auto files = tq::test::WriteValueSeries(
-        dir.file("src/scan"), FixtureFormat::Bmp8, kWidth, kHeight, kCount,
-        [](int x, int y, int s) { return uint16_t(((x * 7 + y * 3 + s * 5) % 251) << 8); });
-    CTarvelDoc doc;
-    doc.pImg3D = std::make_unique<VolumeBuffer>(kCount, kWidth, kHeight, 4, 0, 0, 0, kWidth,
-                                                kHeight, kCount, 1);
-    doc.pImg3D->scaleX = 0.01f;
-    std::string message;
-    ASSERT_EQ(doc.ReadSlicesInto3D(message, files[0], kCount, 0, 0, doc.pImg3D.get(), nullptr, 0,
-                                   255, 1, nullptr, 0, nullptr, nullptr, 0),
-              1)
-        << message;
-    Call c;
-    c.format = 0;
-    c.size = vec3(512, 320, 120);
-    c.origin = vec3(64, 64, 25);
-    c.pose.SetEulerAngles(30, 5, 10);
-    c.inMemory = 1;
-    gAvailable = 0;
-    ASSERT_EQ(Save(doc, files[0], dir.file("out/one/voi"), c).result, 1);
-    c.inMemory = 0;
-    gAvailable = 1ull << 32;
-    const Outcome read = Save(doc, files[0], dir.file("out/read/voi"), c);
-    ASSERT_EQ(read.result, 1);
-    EXPECT_EQ(read.runs, (std::vector<std::pair<int, int>>{{0, 120}}));
-    const auto names = Listed(dir.file("out/one"), ".bmp");
-    ASSERT_EQ(names.size(), 120u);
-    ASSERT_EQ(Listed(dir.file("out/read"), ".bmp"), names);
-    for (const std::string& name : names)
-        ASSERT_EQ(Bytes(dir.file("out/read/" + name)), Bytes(dir.file("out/one/" + name)))
-            << name;
-}
-
 TEST(SaveVoi3D, LowMemoryQuestionAndAllocationThatNeverFits) {
     Series series;
     CTarvelDoc doc;

@@ -4,13 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <thread>
-#include <utility>
 
 #include "core/band_pool.h"
-#include "platform/virtual_memory.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/value_series.h"
 
@@ -91,51 +88,6 @@ TEST_F(SliceFillWatchTest, AbandonStopsTheReaderAndIsToldApart) {
     late.Abandon();
     EXPECT_FALSE(late.Abandoned());
     EXPECT_TRUE(late.Await(24));
-}
-
-// A sampler that goes up the slices and releases those behind it gets every slice it waits for
-// whole, while the reader keeps within a few batches of it: at the end the memory of only a
-// window of slices is in use, not of all.
-TEST(SliceFillWatch, ReleasedSlicesLendTheirMemoryToTheSlicesReadNext) {
-    constexpr int kWidth = 512, kHeight = 256, kCount = 96;  // 256 KiB a slice, 12 huge pages
-    tq::test::TempDir dir;
-    const auto files = tq::test::WriteValueSeries(dir.file("s"), FixtureFormat::Tif16, kWidth,
-                                                  kHeight, kCount, Grey16);
-    VolumeBuffer volume;
-    ASSERT_EQ(AllocateVolume16(&volume, kCount, kWidth, kHeight, 1, 0, 0, 0, 0, 0, 0, 1), 1);
-    volume.scaleX = 0.01f;
-    SliceBlockRequest request;
-    request.fileName = files[0];
-    request.maxSlices = kCount;
-    request.volume16 = &volume;
-    BandPool pool{2};
-    request.pool = &pool;
-    SliceFillWatch watch;
-    const size_t sliceBytes = size_t(volume.stride) * kHeight;
-    auto* data = static_cast<uint8_t*>(volume.data);
-    watch.RecyclePages(SlabPageRecycler(data, size_t(volume.totalBytes), sliceBytes, kCount));
-    int result = -1;
-    std::string message;
-    std::thread reader([&] {
-        result = ReadSliceBlock(request, ImageReadContext{}, &watch, message);
-        watch.Finish(result != 0);
-    });
-    for (int below = 0; below < kCount; below += 4) {
-        watch.Release(below);
-        const int end = std::min(below + 16, kCount);
-        ASSERT_TRUE(watch.Await(end));
-        for (int z = below; z < end; ++z)
-            for (const auto& [x, y] :
-                 {std::pair{0, 0}, {kWidth - 1, kHeight / 2}, {7, kHeight - 1}})
-                ASSERT_EQ(volume.Row16(z, y)[x], Grey16(x, y, z)) << z << " " << x << " " << y;
-    }
-    watch.SamplingEnded();
-    reader.join();
-    EXPECT_EQ(result, 1) << message;
-    int resident = 0;
-    for (size_t at = 0; at + kHugePageBytes <= size_t(kCount) * sliceBytes; at += kHugePageBytes)
-        resident += PagesResident(data + at, kHugePageBytes) ? 1 : 0;
-    EXPECT_LE(resident, 8);
 }
 
 }  // namespace

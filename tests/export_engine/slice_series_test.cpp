@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -223,64 +222,6 @@ TEST(SliceSeries, StopAfterTheThirdFileKeepsThreeFiles) {
     EXPECT_EQ(files, 3);
     EXPECT_EQ(stop.texts, (std::vector<std::string>{"Saving images(1/1) .....0% done",
                                                     "Saving images(1/1) .....12% done"}));
-}
-
-// The slices a batch's planes leave behind are released before the batch is sampled: blanked
-// there and then, as memory lent to the next slices read would be, they change no file. Going
-// down the slices, only what lies below the last planes is released.
-TEST(SliceSeries, SlicesReleasedAreSampledNoMore) {
-    struct Case {
-        int orientation;
-        float turn[3];
-        float zRatio;
-        bool centred;  // transaxial planes about the rotation centre
-        float originZ;
-        bool goesUp;
-    };
-    const Case cases[] = {{0, {30, 20, 10}, 1.0f, false, 40, true},
-                          {0, {30, 20, 10}, 2.6f, false, 40, true},
-                          {0, {30, 20, 10}, 1.0f, true, 75, true},
-                          {0, {10, 150, 0}, 1.0f, false, 40, false},
-                          {1, {30, 20, 10}, 1.0f, false, 40, false},
-                          {2, {20, 10, 5}, 1.0f, false, 40, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.orientation);
-        SCOPED_TRACE(c.zRatio);
-        SCOPED_TRACE(c.turn[1]);
-        TempDir dir;
-        VolumeBuffer v;
-        FillVolume8(v, 48, 40, 90);
-        Scaled(v, c.zRatio);
-        const vec3 centre(v.centreX, v.centreY, v.centreZ);
-        auto job = [&](const std::string& prefix) {
-            SliceSeriesJob j = Job(v, dir.file(prefix), 0);
-            j.orientation = c.orientation;
-            j.size = vec3(32, 24, 30);
-            j.origin = vec3(8, 8, c.originZ);
-            j.pose.SetEulerAngles(c.turn[0], c.turn[1], c.turn[2]);
-            if (c.centred) j.rotationCentre = &centre;
-            return j;
-        };
-        SliceSeriesResult result;
-        std::string message;
-        ASSERT_EQ(WriteSliceSeries(job("whole"), nullptr, result, message), 1) << message;
-        SliceSeriesJob read = job("read");
-        read.awaitSlices = [](int) { return true; };
-        int released = 0;
-        read.releaseSlices = [&](int below) {
-            for (; released < below; ++released)
-                std::memset(v.Row8(released, 0), 255, size_t(v.stride) * size_t(v.height));
-        };
-        ASSERT_EQ(WriteSliceSeries(read, nullptr, result, message), 1) << message;
-        if (c.goesUp) EXPECT_GT(released, 20);
-        for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind("whole", 0) != 0) continue;
-            ASSERT_EQ(tq::test::ReadFileBytes(dir.file("read" + name.substr(5))),
-                      tq::test::ReadFileBytes(e.path().string()))
-                << name;
-        }
-    }
 }
 
 // Handed to a queue, a series gives the files of one written at once (palette and calibration
