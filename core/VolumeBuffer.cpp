@@ -19,7 +19,7 @@ int64_t AlignedStride(int64_t rowBytes, int32_t& alignment) {
 void** NewRowTable(size_t rowCount) {
     size_t bytes = 0;
     if (!CheckedMultiply(rowCount, sizeof(void*), bytes)) return nullptr;
-    return static_cast<void**>(VirtualAllocBlock(bytes));
+    return static_cast<void**>(VirtualAllocBlock(FilledToHugePage(bytes)));
 }
 
 int Allocate(VolumeBuffer* v, int32_t slices, int32_t width, int32_t height, int32_t alignment,

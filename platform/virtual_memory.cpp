@@ -1,5 +1,6 @@
 #include "platform/virtual_memory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
@@ -35,8 +36,11 @@ size_t RoundUp(size_t value, size_t multiple) {
 void* VirtualAllocBlock(size_t bytes) {
     const size_t page = PageSize();
     if (bytes == 0 || bytes > SIZE_MAX / 2 - 2 * kHugePageBytes) return nullptr;
-    const size_t body = RoundUp(bytes, page) + kGuardPages * page;
+    size_t body = RoundUp(bytes, page) + kGuardPages * page;
     const bool huge = body >= kHugePageBytes;
+    // The last huge page of a huge block is mapped whole as well: a part of one is given in
+    // 4 KiB pages, whose first touch costs more than zeroing the whole huge page.
+    if (huge) body = RoundUp(body, kHugePageBytes);
     // A huge block maps one huge page more than it needs, so that its body can start on a
     // huge-page boundary; the slack on either side is unmapped again.
     const size_t request = page + body + (huge ? kHugePageBytes : 0);
@@ -68,7 +72,11 @@ void VirtualFreeBlock(void* block) {
     ASAN_UNPOISON_MEMORY_REGION(header, page);
     const size_t mappedBytes = reinterpret_cast<BlockHeader*>(header)->mappedBytes;
     // The sanitizer keeps its marks past munmap: the next mapping at this address starts clean.
-    const size_t slackPages = (1 + kGuardPages) * page;
-    ASAN_UNPOISON_MEMORY_REGION(header + mappedBytes - slackPages, slackPages);
+    // The slack of a huge block reaches back up to a huge page from its end, never past the
+    // block's start.
+    const size_t body = mappedBytes - page;
+    const size_t slack =
+        std::min(body, (1 + kGuardPages) * page + (body >= kHugePageBytes ? kHugePageBytes : 0));
+    ASAN_UNPOISON_MEMORY_REGION(header + mappedBytes - slack, slack);
     munmap(header, mappedBytes);
 }

@@ -5,8 +5,15 @@
 // A block is released by its address alone, so callers need not remember its size.
 #include <cstddef>
 
-// Blocks of this size or more are placed on a huge-page boundary and marked for huge pages.
+// Blocks of this size or more are placed on a huge-page boundary and marked for huge pages; their
+// last huge page is mapped whole.
 constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+// The size to ask for a block of `bytes`: a block of half a huge page or more is filled out to a
+// whole one, which is touched for less than the 4 KiB pages of the half.
+constexpr size_t FilledToHugePage(size_t bytes) {
+    return bytes >= kHugePageBytes / 2 && bytes < kHugePageBytes ? kHugePageBytes : bytes;
+}
 
 // Returns a zero-filled block of at least `bytes` bytes, or null when `bytes` is 0 or the
 // memory cannot be had. Never throws.

@@ -14,6 +14,7 @@
 #include "export/engine/slice_file_queue.h"
 #include "formats/file_names.h"
 #include "platform/c_locale.h"
+#include "platform/virtual_memory.h"
 
 namespace {
 
@@ -102,11 +103,15 @@ struct PlaneAt {
     vec3 centre;
 };
 
+// The planes of a batch come from the page allocator: they fill megabytes, whose fresh 4 KiB
+// heap pages would cost the samplers a fault each.
+struct FreeBlock {
+    void operator()(void* block) const { VirtualFreeBlock(block); }
+};
+
 template <class T>
 struct PlaneBatch {
-    // Left unfilled: sampling writes every sample of a plane, and filling the buffer first would
-    // only touch all its pages on one thread ahead of the samplers.
-    std::unique_ptr<T[]> planes;
+    std::unique_ptr<T[], FreeBlock> planes;
     std::vector<PlaneAt> at;
     std::vector<PlaneOutcome> outcome;
     int keep = 0;  // planes to sample and write
@@ -150,7 +155,9 @@ public:
         const int batch = PlanesAtOnce(planeSamples_ * sizeof(T), 2);
         try {
             for (PlaneBatch<T>& b : batches) {
-                b.planes.reset(new T[planeSamples_ * size_t(batch)]);
+                b.planes.reset(static_cast<T*>(VirtualAllocBlock(
+                    FilledToHugePage(planeSamples_ * sizeof(T) * size_t(batch)))));
+                if (!b.planes) throw std::bad_alloc();
                 b.at.resize(size_t(batch));
                 b.outcome.resize(size_t(batch));
             }

@@ -376,9 +376,7 @@ bool cRigidReg::AllocateCopies(size_t targetBytes, size_t referenceBytes, size_t
     const bool fitsQuads =
         CheckedMultiply(quadCount, sizeof(uint32_t), quadBytes) && quadBytes <= SIZE_MAX - copies;
     for (const size_t bytes : {fitsQuads ? copies + quadBytes : copies, copies}) {
-        // A block of half a huge page or more is filled out to a whole one.
-        if (w.block.Allocate(bytes >= kHugePageBytes / 2 ? std::max(bytes, kHugePageBytes)
-                                                         : bytes)) {
+        if (w.block.Allocate(FilledToHugePage(bytes))) {
             w.target = w.block.data();
             w.reference = w.target + aligned(targetBytes);
             w.quads = quadCount > 0 && bytes > copies

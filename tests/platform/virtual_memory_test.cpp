@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -29,6 +34,39 @@ TEST(VirtualMemory, LargeBlocksStartOnHugePageBoundary) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (size_t{2} << 20), 0u);
     VirtualFreeBlock(block);
+}
+
+// The end of the mapping that holds `address`, from the process's map.
+static uintptr_t MappingEnd(const void* address) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    std::string line;
+    while (std::getline(maps, line)) {
+        uintptr_t start = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR, &start, &end) == 2 && start <= at &&
+            at < end)
+            return end;
+    }
+    return 0;
+}
+
+// A huge block whose size is not a whole number of huge pages: its last one is not left to
+// 4 KiB pages, whose every first touch is a fault of its own.
+TEST(VirtualMemory, HugeBlocksEndOnHugePageBoundary) {
+    for (const size_t bytes : {kHugePageBytes + 1, (size_t{121} << 20) + 300000}) {
+        SCOPED_TRACE(bytes);
+        auto* block = static_cast<char*>(VirtualAllocBlock(bytes));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(MappingEnd(block + bytes - 1) % kHugePageBytes, 0u);
+        VirtualFreeBlock(block);
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (const auto& [bytes, filled] : {std::pair{page, page},
+                                        {kHugePageBytes / 2 - 1, kHugePageBytes / 2 - 1},
+                                        {kHugePageBytes / 2, kHugePageBytes},
+                                        {kHugePageBytes - 1, kHugePageBytes},
+                                        {kHugePageBytes + 1, kHugePageBytes + 1}})
+        EXPECT_EQ(FilledToHugePage(bytes), filled) << bytes;
 }
 
 TEST(VirtualMemory, ZeroOrImpossibleSizesGiveNullAndNullFreesNothing) {
