@@ -23,15 +23,6 @@ since() { awk -v from="$1" -v now="$(date +%s.%N)" 'BEGIN { printf "%.1f", now -
 source "$shell_tests/own_display.sh" tarvel-capped-drag
 source "$shell_tests/program_steps.sh"
 source "$shell_tests/memory_group.sh"
-# The program is killed outright, and its group can go only once nothing runs in it.
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
-    fi
-    stop_display
-    remove_group
-    rm -rf "$work"
-}
 
 # A stopped run still takes its program, group and gigabytes of files with it.
 trap 'exit 143' TERM INT

@@ -232,15 +232,26 @@ bool WaitFor(const std::function<bool()>& done) {
     return done();
 }
 
-TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
+// The dialog, shown once the folder holds a series of four images, with its chooser on it.
+struct ShownOnSeries {
     TempDir dir;
-    const auto files = Series(dir, "scan", 4);
-    Shown s;
-    QFileDialog* chooser = s.Get<QFileDialog>("1119");
-    chooser->setDirectory(QString::fromStdString(dir.path().string()));
-    // The person clicks the file in the chooser's list once the folder has been read.
-    auto* list = chooser->findChild<QListView*>("listView");
+    std::vector<std::string> files = Series(dir, "scan", 4);
+    Shown shown;
+    COpenDialog& dialog = shown.dialog;
+    QFileDialog* chooser = shown.Get<QFileDialog>("1119");
+    QListView* list = nullptr;
+    ShownOnSeries() {
+        chooser->setDirectory(QString::fromStdString(dir.path().string()));
+        list = chooser->findChild<QListView*>("listView");
+    }
+};
+
+TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
+    ShownOnSeries s;
+    const auto& files = s.files;
+    auto* list = s.list;
     ASSERT_NE(list, nullptr);
+    // The person clicks the file in the chooser's list once the folder has been read.
     const QString name = QString::fromStdString(files[1]).section('/', -1);
     QModelIndex item;
     ASSERT_TRUE(WaitFor([&] {
@@ -255,22 +266,19 @@ TEST(OpenDialog, ChooserSelectionIsCheckedAndOkReportsTheChoice) {
     EXPECT_EQ(s.dialog.bSelectionOk, 1);
     if (const char* out = std::getenv("TARVEL_SCREENSHOTS"))
         s.dialog.grab().save(QString(out) + "/open_dialog.png");
-    chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+    s.chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
     EXPECT_EQ(s.dialog.result(), QDialog::Accepted);
     EXPECT_EQ(s.dialog.GetPathName(), QString::fromStdString(files[1]));
     EXPECT_EQ(s.dialog.GetOpenAs2D(), 1);  // 2D view was selected
 }
 
 TEST(OpenDialog, TypedPathAndReturnIsCheckedAsAClickedFile) {
-    TempDir dir;
-    const auto files = Series(dir, "scan", 4);
-    Shown s;
-    QFileDialog* chooser = s.Get<QFileDialog>("1119");
-    chooser->setDirectory(QString::fromStdString(dir.path().string()));
-    auto* list = chooser->findChild<QListView*>("listView");
+    ShownOnSeries s;
+    const auto& files = s.files;
+    auto* list = s.list;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(WaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 4; }));
-    auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+    auto* name = s.chooser->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     name->setFocus();
     QTest::keyClicks(name, QString::fromStdString(files[2]));

@@ -16,15 +16,6 @@ skip() { echo "SKIP: $*"; exit 77; }
 
 source "$here/own_display.sh" tarvel-capped
 source "$here/memory_group.sh"
-# The program is killed outright, and its group can go only once nothing runs in it.
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
-    fi
-    stop_display
-    remove_group
-    rm -rf "$work"
-}
 
 make_group "tarvel-capped-$$" "$cap" || skip "no memory control group can be made here (no writable cgroup v1 memory or v2 memory hierarchy)"
 

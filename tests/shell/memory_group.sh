@@ -1,10 +1,21 @@
-# Sourced by the scripts that run the real program under a memory cap: a child of this process's
-# own memory control group (v1 or v2), capped without swap, and what the kernel recorded in it.
+# Sourced after own_display.sh by the scripts that run the real program under a memory cap: a
+# child of this process's own memory control group (v1 or v2), capped without swap, and what the
+# kernel recorded in it. It replaces own_display.sh's cleanup, which then also removes the group.
 #   make_group NAME CAP_BYTES   (sets $group; status 1 where none can be made)
 #   group_peak                  (the highest use in bytes, or "?" where the group keeps none)
 #   group_kills                 (the processes the kernel killed in the group for memory)
 #   remove_group                (once nothing runs in it)
 group=
+
+# The program is killed outright, and its group can go only once nothing runs in it.
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        { kill -9 "$pid" && wait "$pid"; } 2>/dev/null || true
+    fi
+    stop_display
+    remove_group
+    rm -rf "$work"
+}
 
 # The mount point of the v1 hierarchy holding "memory", or of v2 ("-" ends the optional fields).
 mount_of() {
