@@ -28,15 +28,15 @@ protected:
     void TearDown() override { doc.beforeReslice = nullptr; }
 
     // The fields the loader sets, then the windows as the view lays them out.
-    void Loaded(int bytes) {
-        doc.nVolWidth = kW;
-        doc.nVolHeight = kH;
-        doc.nVolSlices = kS;
+    void Loaded(int bytes, int w = kW, int h = kH, int s = kS) {
+        doc.nVolWidth = w;
+        doc.nVolHeight = h;
+        doc.nVolSlices = s;
         doc.bVolumeLoaded = 1;
         doc.iViewMode = kView3D;
         doc.bShowCoronal = doc.bShowSagittal = 1;
         doc.iUpdateMask = 7;
-        LayOutWindows(kW, kH, kS, bytes);
+        LayOutWindows(w, h, s, bytes);
     }
 
     // The windows sized for the planes of a width x height x slices volume.

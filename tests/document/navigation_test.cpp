@@ -215,14 +215,7 @@ TEST_F(NavigationTest, OnePlaneMovesOfALargeVolumeReachTheWindowsWhole) {
     doc.pImg3D = std::make_unique<VolumeBuffer>();
     tq::test::FillVolume8(*doc.pImg3D, w, h, s);
     doc.bImg3DInRam = 1;
-    doc.nVolWidth = w;
-    doc.nVolHeight = h;
-    doc.nVolSlices = s;
-    doc.bVolumeLoaded = 1;
-    doc.iViewMode = kView3D;
-    doc.bShowCoronal = doc.bShowSagittal = 1;
-    doc.iUpdateMask = 7;
-    LayOutWindows(w, h, s, 1);
+    Loaded(1, w, h, s);
     ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
     ASSERT_EQ(doc.NavigateTo(5, 6, 211, 0, 255, 0), 1);    // transaxial alone
     ASSERT_EQ(doc.NavigateTo(5, 287, 211, 0, 255, 0), 1);  // coronal alone
