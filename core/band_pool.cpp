@@ -46,7 +46,8 @@ void BandPool::StartMissingWorkers() {
     std::lock_guard<std::mutex> guard(lock_);
     while (threads_.size() < wanted_) {
         try {
-            threads_.emplace_back([this] { WorkerLoop(); });
+            const auto slot = unsigned(threads_.size()) + 1;
+            threads_.emplace_back([this, slot] { WorkerLoop(slot); });
         } catch (const std::system_error&) {
             return;  // the system has no thread for us now: the bands run on those there are
         }
@@ -55,15 +56,18 @@ void BandPool::StartMissingWorkers() {
 
 // Takes bands until none is left. A failing band stops the hand-out of further bands and keeps
 // the first exception for the caller.
-void BandPool::Work() {
+void BandPool::Work(unsigned slot) {
     Job& job = job_;
     tInsideBand = true;
     try {
-        for (int64_t first = job.next.fetch_add(job.band); first < job.count;
-             first = job.next.fetch_add(job.band))
-            job.function(job.body, int(first), int(std::min<int64_t>(first + job.band, job.count)));
+        for (int k = 0; k < job.shares; ++k) {
+            Share& share = job.share[(int(slot) + k) % job.shares];
+            for (int64_t first = share.next.fetch_add(job.band); first < share.end;
+                 first = share.next.fetch_add(job.band))
+                job.function(job.body, int(first), int(std::min(first + job.band, share.end)));
+        }
     } catch (...) {
-        job.next.store(job.count);
+        for (int k = 0; k < job.shares; ++k) job.share[k].next.store(job.share[k].end);
         std::lock_guard<std::mutex> guard(lock_);
         if (!job.error) job.error = std::current_exception();
     }
@@ -85,12 +89,12 @@ bool BandPool::AwaitNextJob(uint64_t seen) {
     return !stopping_;
 }
 
-void BandPool::WorkerLoop() {
+void BandPool::WorkerLoop(unsigned slot) {
     uint64_t seen = generation_;
     while (AwaitNextJob(seen)) {
         seen = generation_;
         ++inside_;
-        if (open_) Work();
+        if (open_) Work(slot);
         Leave();
     }
 }
@@ -132,7 +136,13 @@ void BandPool::RunBands(int count, int band, BandFunction function, const void* 
     job_.band = band;
     job_.function = function;
     job_.body = body;
-    job_.next = 0;
+    // Whole bands to each share, so that bands begin where they would in one run of them.
+    const int64_t bands = (int64_t(count) + band - 1) / band;
+    job_.shares = int(std::min<int64_t>({bands, int64_t(wanted_) + 1, kMaxShares}));
+    for (int k = 0; k < job_.shares; ++k) {
+        job_.share[k].next = bands * k / job_.shares * band;
+        job_.share[k].end = std::min<int64_t>(bands * (k + 1) / job_.shares * band, count);
+    }
     job_.error = nullptr;
     open_ = true;
     ++generation_;
@@ -140,7 +150,7 @@ void BandPool::RunBands(int count, int band, BandFunction function, const void* 
         std::lock_guard<std::mutex> guard(lock_);
         wake_.notify_all();
     }
-    Work();
+    Work(0);
     open_ = false;
     AwaitWorkersOut();  // those still inside are finishing their last band
     if (job_.error) std::rethrow_exception(job_.error);

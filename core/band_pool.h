@@ -42,20 +42,31 @@ public:
 private:
     using BandFunction = void (*)(const void* body, int first, int last);
 
+    // The bands are dealt out in shares, one a thread: each thread takes the bands of its own
+    // share first and then helps with the others'. A thread so finds the bands of the same
+    // rows call after call, with the rows still in its core's cache from the last call.
+    static constexpr int kMaxShares = 8;
+    struct Share {
+        alignas(64) std::atomic<int64_t> next{0};  // on its own cache line: taken per band
+        int64_t end = 0;
+    };
+
     // The job being run; its fields are written only while no worker is inside it.
     struct Job {
         int count = 0;
         int band = 1;
+        int shares = 1;
         BandFunction function = nullptr;
         const void* body = nullptr;
-        alignas(64) std::atomic<int64_t> next{0};  // on its own cache line: taken per band
-        std::exception_ptr error;                  // under lock_
+        Share share[kMaxShares];
+        std::exception_ptr error;  // under lock_
     };
 
     void RunBands(int count, int band, BandFunction function, const void* body);
     void StartMissingWorkers();
-    void WorkerLoop();
-    void Work();
+    // `slot`: 0 the caller, 1 on the workers; a thread's own share is its slot's.
+    void WorkerLoop(unsigned slot);
+    void Work(unsigned slot);
     // Waits for a job after `seen`, watching a little while before sleeping: the views ask for
     // their planes one right after another, and waking a sleeping thread costs more than a small
     // plane. False when the pool ends.

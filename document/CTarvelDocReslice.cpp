@@ -149,11 +149,19 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
             const PlaneLoad& load = *bandedLoad;
             ImageWindowModel* target = view->ImageWindow(load.id);
             const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
+            // The plane buffers only carry a plane to its window: where the picture's rows can
+            // take the plane, it is cut straight into them.
+            uint8_t* picture =
+                target != nullptr ? target->PictureRowsFor(int(load.rowLength), int(load.rowCount))
+                                  : nullptr;
+            const uint8_t* slice = picture != nullptr ? picture : load.data;
             if (target != nullptr &&
-                target->BeginEightBitSlice(load.data, int(load.rowLength), int(load.rowCount),
+                target->BeginEightBitSlice(slice, int(load.rowLength), int(load.rowCount),
                                            int(load.filled), window.low, window.high, 0,
                                            window.gamma)) {
                 banded = target;
+                if (picture != nullptr)
+                    (mask == kPlaneTransaxial ? request.planeXY : request.planeXZ) = picture;
                 request.rowsCut = [target](int32_t, int32_t first, int32_t last) {
                     target->ShowEightBitRows(first, last);
                 };

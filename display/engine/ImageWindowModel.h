@@ -163,6 +163,11 @@ public:
                            uint16_t low, uint16_t high, int transpose, uint8_t gamma);
     void ShowEightBitRows(int first, int last);
     void EndEightBitSlice(int shownRows);
+    // The picture's own rows where an unturned 8-bit slice of `rowLength` bytes a row and
+    // `rowCount` rows can be made in them straight, so that no copy of it is written first:
+    // given to BeginEightBitSlice as its slice, only the source image is copied from them.
+    // Null where the picture's rows are laid out otherwise.
+    uint8_t* PictureRowsFor(int rowLength, int rowCount);
     int SetDisplayWindow(uint16_t low, uint16_t high, uint8_t gamma, float angle);
     bool ApplyDisplayFilter();
 
@@ -202,6 +207,11 @@ private:
     // The 8-bit slice being shown in bands: what each picture row takes from it.
     struct EightBitSlice {
         const uint8_t* source = nullptr;
+        // The picture's rows, taken once at Begin: the bands' threads never touch the bitmap,
+        // whose revision every GetBits moves on.
+        uint8_t* bits = nullptr;
+        size_t rowBytes = 0;
+        int32_t pictureRows = 0;
         int32_t rowLength = 0;
         int32_t transpose = 0;
         int32_t samples = 1;

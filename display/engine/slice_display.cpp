@@ -133,6 +133,9 @@ int ImageWindowModel::BeginEightBitSlice(const uint8_t* data, int rowLength, int
     EightBitSlice& slice = eightBitSlice_;
     slice = EightBitSlice{};
     slice.source = data;
+    slice.bits = dib.GetBits();
+    slice.rowBytes = rowBytes;
+    slice.pictureRows = size.cy;
     slice.rowLength = rowLength;
     slice.transpose = transpose;
     slice.samples = bRgb ? 3 : 1;
@@ -156,10 +159,10 @@ int ImageWindowModel::BeginEightBitSlice(const uint8_t* data, int rowLength, int
 
 void ImageWindowModel::ShowEightBitRows(int first, int last) {
     const EightBitSlice& slice = eightBitSlice_;
-    const size_t rowBytes = dib.GetBytesPerLine();
-    uint8_t* bits = dib.GetBits();
+    const size_t rowBytes = slice.rowBytes;
+    uint8_t* bits = slice.bits;
     const int b = slice.samples;
-    last = std::min(last, int(dib.GetDimensions(false).cy));
+    last = std::min(last, slice.pictureRows);
     // Picture row r is complete: its blank tail, then its copy into the source image while both
     // are still in cache.
     auto finishRow = [&](int32_t r, bool filled) {
@@ -180,19 +183,31 @@ void ImageWindowModel::ShowEightBitRows(int first, int last) {
                            if (k1 == slice.columns) finishRow(first + j, true);
                        });
     } else {
+        // A slice made in the picture's own rows is there already.
+        const bool inPicture = slice.source == bits;
         for (int32_t r = first; r < end; ++r) {
-            std::memcpy(bits + size_t(r) * rowBytes,
-                        slice.source + size_t(r) * size_t(slice.rowLength),
-                        size_t(slice.rowLength));
+            if (!inPicture)
+                std::memcpy(bits + size_t(r) * rowBytes,
+                            slice.source + size_t(r) * size_t(slice.rowLength),
+                            size_t(slice.rowLength));
             finishRow(r, true);
         }
     }
     for (int32_t r = std::max(first, end); r < last; ++r) finishRow(r, false);
 }
 
+uint8_t* ImageWindowModel::PictureRowsFor(int rowLength, int rowCount) {
+    // Rows of exactly the picture's length land where the copy would have put them, with no
+    // blank tail after them.
+    if (rowLength < 1 || rowCount != dib.GetDimensions(false).cy ||
+        size_t(rowLength) != dib.GetBytesPerLine())
+        return nullptr;
+    return dib.GetBits();
+}
+
 void ImageWindowModel::EndEightBitSlice(int shownRows) {
     const EightBitSlice& slice = eightBitSlice_;
-    ShowEightBitRows(shownRows, dib.GetDimensions(false).cy);
+    ShowEightBitRows(shownRows, slice.pictureRows);
     // Rows of the source image below the picture's.
     if (slice.blankKept)
         for (int32_t r = slice.keptRows; r < slice.kept->height; ++r)

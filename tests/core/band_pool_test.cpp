@@ -9,11 +9,13 @@
 
 namespace {
 
-// Runs a job of `count` items in bands of 7 and returns how often each item was visited.
+// Runs a job of `count` items in bands of 7 and returns how often each item was visited; an
+// item of a band that is not a whole band of 7 from a multiple of 7 (or the end) counts twice.
 std::vector<int> Visits(BandPool& pool, int count) {
     std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
     pool.Run(count, 7, [&](int first, int last) {
-        for (int i = first; i < last; ++i) seen[size_t(i)].fetch_add(1);
+        const bool whole = first % 7 == 0 && (last - first == 7 || last == count);
+        for (int i = first; i < last; ++i) seen[size_t(i)].fetch_add(whole ? 1 : 2);
     });
     std::vector<int> visits;
     for (auto& s : seen) visits.push_back(s.load());
@@ -29,7 +31,7 @@ TEST(BandPool, EveryItemOnceWithThreadsOrWithoutThem) {
         EXPECT_EQ(Visits(pool, 1000), std::vector<int>(1000, 1));
         EXPECT_EQ(pool.Workers(), 0u);
     }
-    for (int count : {0, 1, 7, 8, 1000})
+    for (int count : {0, 1, 7, 8, 29, 1000})
         EXPECT_EQ(Visits(pool, count), std::vector<int>(size_t(count), 1));
     EXPECT_EQ(pool.Workers(), 3u);
 }

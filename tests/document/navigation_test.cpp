@@ -22,6 +22,35 @@ using tq::test::Value8;
 
 class NavigationTest : public tq::test::NavigationFixture {
 protected:
+    // One-plane moves of a volume taller than a band of the pool: each band of rows goes into
+    // the window as it is cut, and where the picture's rows are as long as the plane's the plane
+    // is cut straight into them. Every picture row and source-image row is the plane's, rows of
+    // slices not loaded yet blank in both, whichever road the width takes.
+    void ExpectOnePlaneMovesReachTheWindowsWhole(int w) {
+        constexpr int h = 300, s = 260, loaded = 250;
+        SCOPED_TRACE(w);
+        doc.pImg3D = std::make_unique<VolumeBuffer>();
+        tq::test::FillVolume8(*doc.pImg3D, w, h, s);
+        doc.bImg3DInRam = 1;
+        Loaded(1, w, h, s);
+        ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
+        // The pictures are full first, so a blank row below is one the move blanked.
+        doc.nVolSlices = loaded;
+        ASSERT_EQ(doc.NavigateTo(5, 6, 211, 0, 255, 0), 1);    // transaxial alone
+        ASSERT_EQ(doc.NavigateTo(5, 287, 211, 0, 255, 0), 1);  // coronal alone
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                ASSERT_EQ(Bit(0, x, y), Value8(x, y, 211)) << x << "," << y;
+                ASSERT_EQ(windows[0].pImg8->rows[y][x], Value8(x, y, 211)) << x << "," << y;
+            }
+        for (int i = 0; i < s; ++i)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t want = i < loaded ? Value8(x, 287, i) : 0;
+                ASSERT_EQ(Bit(1, x, i), want) << x << "," << i;
+                ASSERT_EQ(windows[1].pImg8->rows[i][x], want) << x << "," << i;
+            }
+    }
+
     // Holds the worker until the stop word is raised (or a second has passed).
     void HoldWorkerUntilStopped() {
         doc.beforeReslice = [this] {
@@ -208,27 +237,12 @@ TEST_F(NavigationTest, UnturnedPlanesInMemoryAreCutAtOnceTurnedOnesOnTheWorker) 
     EXPECT_EQ(Bit(0, 3, 4), Value8(3, 4, 5));
 }
 
-// A one-plane move of a volume taller than a band of the pool: each band of rows goes into the
-// window as it is cut; every picture row and source-image row is the plane's.
 TEST_F(NavigationTest, OnePlaneMovesOfALargeVolumeReachTheWindowsWhole) {
-    constexpr int w = 41, h = 300, s = 260;
-    doc.pImg3D = std::make_unique<VolumeBuffer>();
-    tq::test::FillVolume8(*doc.pImg3D, w, h, s);
-    doc.bImg3DInRam = 1;
-    Loaded(1, w, h, s);
-    ASSERT_EQ(doc.NavigateTo(5, 6, 7, 0, 255, 0), 1);
-    ASSERT_EQ(doc.NavigateTo(5, 6, 211, 0, 255, 0), 1);    // transaxial alone
-    ASSERT_EQ(doc.NavigateTo(5, 287, 211, 0, 255, 0), 1);  // coronal alone
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            ASSERT_EQ(Bit(0, x, y), Value8(x, y, 211)) << x << "," << y;
-            ASSERT_EQ(windows[0].pImg8->rows[y][x], Value8(x, y, 211)) << x << "," << y;
-        }
-    for (int i = 0; i < s; ++i)
-        for (int x = 0; x < w; ++x) {
-            ASSERT_EQ(Bit(1, x, i), Value8(x, 287, i)) << x << "," << i;
-            ASSERT_EQ(windows[1].pImg8->rows[i][x], Value8(x, 287, i)) << x << "," << i;
-        }
+    ExpectOnePlaneMovesReachTheWindowsWhole(41);  // picture rows padded to 44
+}
+
+TEST_F(NavigationTest, OnePlaneMovesCutStraightIntoPicturesReachTheWindowsWhole) {
+    ExpectOnePlaneMovesReachTheWindowsWhole(44);
 }
 
 // Planes a cut writes only in part start blank: the coronal and sagittal rows of slices not
