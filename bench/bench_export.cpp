@@ -144,9 +144,11 @@ void BM_PreadPassBaseline(benchmark::State& state) {
     MemManager& pages = Pages();
     std::vector<uint8_t> buffer(pages.pageSize);
     for (auto _ : state) {
-        for (int z = 0; z < kN; ++z)
-            benchmark::DoNotOptimize(
-                pread(pages.hMapping, buffer.data(), pages.pageSize, off_t(pages.pageSize) * z));
+        for (int z = 0; z < kN; ++z) {
+            off_t at = 0;
+            const int file = pages.PageFile(z, &at);
+            benchmark::DoNotOptimize(pread(file, buffer.data(), pages.pageSize, at));
+        }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kN * kN * kN);
 }

@@ -203,9 +203,11 @@ void BM_PreadPass(benchmark::State& state) {
     MemManager& pages = Pages();
     std::unique_ptr<uint8_t[]> page(new uint8_t[pages.pageSize]);
     for (auto _ : state)
-        for (int z = 0; z < pages.pageCount; ++z)
-            if (pread(pages.hMapping, page.get(), pages.pageSize, off_t(z) * pages.pageSize) <= 0)
-                state.SkipWithError("pread failed");
+        for (int z = 0; z < pages.pageCount; ++z) {
+            off_t at = 0;
+            const int file = pages.PageFile(z, &at);
+            if (pread(file, page.get(), pages.pageSize, at) <= 0) state.SkipWithError("pread failed");
+        }
 }
 BENCHMARK(BM_PreadPass)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -62,8 +62,9 @@ void BM_ReadPassPreadBaseline(benchmark::State& state) {
     for (auto _ : state) {
         uint64_t sum = 0;
         for (int p = 0; p < kPages; ++p) {
-            benchmark::DoNotOptimize(
-                pread(store.hMapping, buffer.data(), store.pageSize, off_t(p) * store.pageSize));
+            off_t at = 0;
+            const int file = store.PageFile(p, &at);
+            benchmark::DoNotOptimize(pread(file, buffer.data(), store.pageSize, at));
             sum += SumBytes(buffer.data(), kPageBytes);
         }
         benchmark::DoNotOptimize(sum);
@@ -92,10 +93,11 @@ void BM_WritePassPreadPwriteBaseline(benchmark::State& state) {
     std::vector<uint8_t> buffer(store.pageSize);
     for (auto _ : state) {
         for (int p = 0; p < kPages; ++p) {
-            const off_t at = off_t(p) * store.pageSize;
-            benchmark::DoNotOptimize(pread(store.hMapping, buffer.data(), store.pageSize, at));
+            off_t at = 0;
+            const int file = store.PageFile(p, &at);
+            benchmark::DoNotOptimize(pread(file, buffer.data(), store.pageSize, at));
             std::memset(buffer.data(), p, kPageBytes);
-            benchmark::DoNotOptimize(pwrite(store.hMapping, buffer.data(), kPageBytes, at));
+            benchmark::DoNotOptimize(pwrite(file, buffer.data(), kPageBytes, at));
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));
@@ -117,9 +119,10 @@ void BM_CopyPassPreadPwriteBaseline(benchmark::State& state) {
     std::vector<uint8_t> buffer(store.pageSize);
     for (auto _ : state) {
         for (int p = 0; p < kPages; ++p) {
-            const off_t at = off_t(p) * store.pageSize;
-            benchmark::DoNotOptimize(pread(store.hMapping, buffer.data(), store.pageSize, at));
-            benchmark::DoNotOptimize(pwrite(store.hMapping, buffer.data(), store.pageSize, at));
+            off_t at = 0;
+            const int file = store.PageFile(p, &at);
+            benchmark::DoNotOptimize(pread(file, buffer.data(), store.pageSize, at));
+            benchmark::DoNotOptimize(pwrite(file, buffer.data(), store.pageSize, at));
         }
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPages * int64_t(kPageBytes));

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <thread>
 #include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
@@ -20,23 +22,28 @@ bool IsFolder(const char* folder) {
     return folder && *folder && stat(folder, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Makes the page file; it is unlinked at once, so that no file is left behind whatever way the
+// Makes a page file; it is unlinked at once, so that no file is left behind whatever way the
 // program ends, and the descriptor keeps it alive until Close.
-int OpenPageFile(const char* folder, char (&fileName)[260]) {
+int OpenPageFile(const char* folder) {
     std::string dir = IsFolder(folder) ? folder : TarvelTempFolder();
     if (!dir.empty()) {
         std::string pattern = dir + "/KorXXXXXX";
-        if (pattern.size() < sizeof fileName) {
-            const int fd = mkstemp(pattern.data());
-            if (fd >= 0) {
-                std::memcpy(fileName, pattern.c_str(), pattern.size() + 1);
-                return fd;
-            }
+        const int fd = mkstemp(pattern.data());
+        if (fd >= 0) {
+            unlink(pattern.c_str());
+            return fd;
         }
     }
     // Without a file the pages live in anonymous shared memory, as a store backed by the
     // system's paging file would.
     return memfd_create("Kor", MFD_CLOEXEC);
+}
+
+// One file for each core that writes pages at once, as the loader's readers do; a small store
+// is written in a moment either way and keeps to one descriptor.
+int DefaultPageFiles(uint64_t bytes) {
+    constexpr uint64_t kSplitFrom = uint64_t(256) << 20;
+    return bytes < kSplitFrom ? 1 : int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 }  // namespace
@@ -45,7 +52,7 @@ MemManager::MemManager() = default;
 MemManager::~MemManager() { Release(); }
 
 int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignment,
-                       uint32_t pixelBytes, const char* folder) {
+                       uint32_t pixelBytes, const char* folder, int files) {
     if (pageSizeInPixels.cx <= 0 || pageSizeInPixels.cy <= 0 || rowAlignment == 0) return 0;
     const uint64_t rowBytes = uint64_t(uint32_t(pageSizeInPixels.cx)) * pixelBytes;
     const uint64_t paddedRow =
@@ -54,7 +61,7 @@ int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignme
     // A page must stay addressable by 32-bit offsets, as the file's layout has it.
     if (pageBytes > UINT32_MAX - kPageGranularity) return 0;
     stride = static_cast<uint32_t>(pageBytes / uint32_t(pageSizeInPixels.cy));
-    const int result = CreateBacking(count, static_cast<uint32_t>(pageBytes), folder);
+    const int result = CreateBacking(count, static_cast<uint32_t>(pageBytes), folder, files);
     if (result) {
         alignment = rowAlignment;
         bytesPerPixel = pixelBytes;
@@ -64,30 +71,40 @@ int MemManager::Create(int32_t count, SIZE pageSizeInPixels, uint32_t rowAlignme
     return result;
 }
 
-int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* folder) {
+int MemManager::CreateBacking(int32_t count, uint32_t pageBytes, const char* folder, int files) {
     if (count <= 0 || pageBytes == 0) return 0;
     Close();
     granularity = kPageGranularity;
     pageCount = count;
     pageSize = (pageBytes + granularity - 1) / granularity * granularity;
 
-    hMapping = OpenPageFile(folder, fileName);
-    if (hMapping < 0) {
-        Close();
-        return 0;
+    const uint64_t bytes = uint64_t(pageSize) * uint64_t(pageCount);
+    const int fileCount = std::min(files > 0 ? files : DefaultPageFiles(bytes), int(count));
+    for (int k = 0; k < fileCount; ++k) {
+        const int fd = OpenPageFile(folder);
+        if (fd < 0) {
+            Close();
+            return 0;
+        }
+        files_.push_back(fd);
+        // A sparse file would take its blocks only when pages are written, and on a full disk
+        // those writes would fail long after the store was promised.
+        const int32_t pagesHere = (count - k + fileCount - 1) / fileCount;
+        if (posix_fallocate(fd, 0, off_t(pageSize) * pagesHere) != 0) {
+            Close();
+            return 0;
+        }
     }
-    if (fileName[0]) {
-        unlink(fileName);
-        fileName[0] = '\0';
-    }
-    // A sparse file would take its blocks only when pages are written, and on a full disk those
-    // writes would fail long after the store was promised.
-    if (posix_fallocate(hMapping, 0, off_t(pageSize) * pageCount) != 0) {
-        Close();
-        return 0;
-    }
-    writeBackAtOnce_ = OutgrowsMemory(uint64_t(pageSize) * uint64_t(pageCount));
+    hMapping = files_.front();
+    writeBackAtOnce_ = OutgrowsMemory(bytes);
     return 1;
+}
+
+int MemManager::PageFile(int32_t page, off_t* offset) const {
+    if (files_.empty() || uint32_t(page) >= uint32_t(pageCount)) return -1;
+    const auto count = int32_t(files_.size());
+    if (offset) *offset = off_t(page / count) * pageSize;
+    return files_[size_t(page % count)];
 }
 
 bool OutgrowsMemory(uint64_t bytes) {
@@ -95,10 +112,11 @@ bool OutgrowsMemory(uint64_t bytes) {
     return room != UINT64_MAX && bytes > room / 2;
 }
 
-bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
-                            size_t& length, char* errorText) const {
+bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, int& file,
+                            off_t& offset, size_t& length, char* errorText) const {
     if (errorText) errorText[0] = '\0';
-    if (hMapping < 0 || uint32_t(page) >= uint32_t(pageCount)) {
+    file = PageFile(page, &offset);
+    if (file < 0) {
         if (errorText)
             std::snprintf(errorText, 512,
                           "Failed mapping view at %d (of %d). Invalid file handle or invalid page "
@@ -106,7 +124,6 @@ bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCou
                           page, pageCount);
         return false;
     }
-    offset = off_t(page) * pageSize;
     length = pageSize;
     if (firstBlock || blockCount) {
         offset += off_t(firstBlock) * granularity;
@@ -117,45 +134,52 @@ bool MemManager::LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCou
 
 int MemManager::TransferPage(int32_t page, uint32_t firstBlock, uint32_t blockCount, void* buffer,
                              int toFile, char* errorText) {
+    int file = -1;
     off_t offset = 0;
     size_t length = 0;
-    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return 0;
-    return TransferRange(page, offset, length, buffer, toFile != 0, errorText);
+    if (!LocatePage(page, firstBlock, blockCount, file, offset, length, errorText)) return 0;
+    return TransferRange(page, file, offset, length, buffer, toFile != 0, errorText);
 }
 
 int MemManager::ReadRowBytes(int32_t page, int32_t row, uint32_t bytes, void* buffer,
                              char* errorText) {
+    int file = -1;
     off_t offset = 0;
     size_t length = 0;
-    if (!LocatePage(page, 0, 0, offset, length, errorText)) return 0;
+    if (!LocatePage(page, 0, 0, file, offset, length, errorText)) return 0;
     if (row < 0 || row >= height || bytes > stride) {
         if (errorText)
             std::snprintf(errorText, 512, "Failed reading row %d of page %d.", row, page);
         return 0;
     }
-    return TransferRange(page, offset + off_t(row) * stride, bytes, buffer, false, errorText);
+    return TransferRange(page, file, offset + off_t(row) * stride, bytes, buffer, false,
+                         errorText);
 }
 
 void MemManager::AdviseRowBytes(int32_t first, int32_t count, int32_t row, uint32_t bytes) {
     if (!writeBackAtOnce_ || hMapping < 0 || row < 0 || row >= height || bytes > stride ||
         first < 0 || count < 0 || count > pageCount - first)
         return;
-    for (int32_t page = first; page < first + count; ++page)
-        posix_fadvise(hMapping, off_t(page) * pageSize + off_t(row) * stride, off_t(bytes),
-                      POSIX_FADV_WILLNEED);
+    for (int32_t page = first; page < first + count; ++page) {
+        off_t offset = 0;
+        const int file = PageFile(page, &offset);
+        posix_fadvise(file, offset + off_t(row) * stride, off_t(bytes), POSIX_FADV_WILLNEED);
+    }
 }
 
 int MemManager::TransferBytes(int32_t page, uint64_t offset, size_t length, void* buffer,
                               int toFile, char* errorText) {
+    int file = -1;
     off_t start = 0;
     size_t pageBytes = 0;
-    if (!LocatePage(page, 0, 0, start, pageBytes, errorText)) return 0;
+    if (!LocatePage(page, 0, 0, file, start, pageBytes, errorText)) return 0;
     if (offset > pageBytes || length > pageBytes - offset) {
         if (errorText)
             std::snprintf(errorText, 512, "Failed mapping view at %d, code %d.", page, EINVAL);
         return 0;
     }
-    return TransferRange(page, start + off_t(offset), length, buffer, toFile != 0, errorText);
+    return TransferRange(page, file, start + off_t(offset), length, buffer, toFile != 0,
+                         errorText);
 }
 
 int MemManager::BuildColumns(uint32_t elementBytes, const char* folder) {
@@ -180,8 +204,8 @@ uint64_t MemManager::BytesRead() const {
     return bytesRead_.load() + (columns_ ? columns_->BytesRead() : 0);
 }
 
-int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
-                              char* errorText) {
+int MemManager::TransferRange(int32_t page, int file, off_t offset, size_t length, void* buffer,
+                              bool toFile, char* errorText) {
     auto* bytes = static_cast<char*>(buffer);
     const off_t start = offset;
     const size_t total = length;
@@ -191,8 +215,8 @@ int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* b
     else
         bytesRead_.fetch_add(length, std::memory_order_relaxed);
     while (length > 0) {
-        const ssize_t done = toFile ? pwrite(hMapping, bytes, length, offset)
-                                    : pread(hMapping, bytes, length, offset);
+        const ssize_t done =
+            toFile ? pwrite(file, bytes, length, offset) : pread(file, bytes, length, offset);
         if (done <= 0) {
             if (done < 0 && errno == EINTR) continue;
             if (errorText)
@@ -207,7 +231,7 @@ int MemManager::TransferRange(int32_t page, off_t offset, size_t length, void* b
         length -= size_t(done);
     }
     if (toFile && writeBackAtOnce_)
-        sync_file_range(hMapping, start, off_t(total), SYNC_FILE_RANGE_WRITE);
+        sync_file_range(file, start, off_t(total), SYNC_FILE_RANGE_WRITE);
     return 1;
 }
 
@@ -222,14 +246,9 @@ int MemManager::Close() {
     FreeSharedPages();
     columns_.reset();
     columnsAt_ = UINT64_MAX;
-    if (hMapping >= 0) {
-        close(hMapping);
-        hMapping = -1;
-    }
-    if (fileName[0]) {
-        unlink(fileName);
-        fileName[0] = '\0';
-    }
+    for (const int file : files_) close(file);
+    files_.clear();
+    hMapping = -1;
     pageCount = 0;
     pageSize = 0;
     writeBackAtOnce_ = false;

@@ -1,6 +1,9 @@
 #pragma once
-// A volume too large for memory, kept in a temporary file of equally sized pages (one per
-// slice) that are read into memory one at a time.
+// A volume too large for memory, kept in temporary files of equally sized pages (one per
+// slice) that are read into memory one at a time. The pages are dealt over a few files in
+// turn: writes into one file wait for each other (the file system locks the file for each, and
+// a writer the system holds back until the disk catches up holds every other one with it), and
+// a load writes pages from every core at once.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,11 +32,10 @@ struct SharedPage {
 
 class MemManager {
 public:
-    int hMapping = -1;         // descriptor of the page file; -1 when the store has no backing
+    int hMapping = -1;         // descriptor of the first page file; -1 when the store has no backing
     uint32_t granularity = 0;  // pages start at multiples of it, so any page can be read alone
     int32_t pageCount = 0;
     uint32_t pageSize = 0;    // bytes per page in the file, a multiple of granularity
-    char fileName[260] = {};  // the page file while it has a name (see CreateBacking)
     int32_t width = 0;        // pixels per row
     int32_t height = 0;       // rows per page
     uint32_t alignment = 0;
@@ -45,11 +47,17 @@ public:
     MemManager& operator=(const MemManager&) = delete;
     ~MemManager();
 
-    // The file's space is reserved here: a store that does not fit on its disk fails (0) at once
-    // rather than losing pages when they are written.
+    // The files' space is reserved here: a store that does not fit on its disk fails (0) at once
+    // rather than losing pages when they are written. `files` as CreateBacking takes it.
     int Create(int32_t pageCount, SIZE size, uint32_t alignment, uint32_t bytesPerPixel,
-               const char* folder);
-    int CreateBacking(int32_t pageCount, uint32_t pageBytes, const char* folder);
+               const char* folder, int files = 0);
+    // `files`: how many files the pages are dealt over (0: one for each core that writes, at
+    // most eight, for a store from 256 MiB on, else one; never more than the pages).
+    int CreateBacking(int32_t pageCount, uint32_t pageBytes, const char* folder, int files = 0);
+    // The descriptor of the file holding `page` and the page's offset in it; -1 for a page
+    // outside the store or a store without backing.
+    int PageFile(int32_t page, off_t* offset) const;
+    int PageFileCount() const { return int(files_.size()); }
     // Copies a whole page, or blockCount granularity blocks from firstBlock, between the file
     // and buffer (into the file when toFile is set). 1 on success; errorText, when given, holds
     // 512 characters.
@@ -111,15 +119,16 @@ public:
 private:
     // The file range of a whole page or of a run of its blocks; false (with the message) for a
     // store without backing or a page out of range.
-    bool LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, off_t& offset,
-                    size_t& length, char* errorText) const;
-    // length bytes at offset of the file to or from buffer; page names the page in the message.
-    int TransferRange(int32_t page, off_t offset, size_t length, void* buffer, bool toFile,
-                      char* errorText);
+    bool LocatePage(int32_t page, uint32_t firstBlock, uint32_t blockCount, int& file,
+                    off_t& offset, size_t& length, char* errorText) const;
+    // length bytes at offset of `file` to or from buffer; page names the page in the message.
+    int TransferRange(int32_t page, int file, off_t offset, size_t length, void* buffer,
+                      bool toFile, char* errorText);
     int LoadBlocks(SharedPage& shared, uint32_t firstBlock, uint32_t blockCount, char* errorText);
     int WriteBackDirtyRows(SharedPage& shared, char* errorText);
     void FreeSharedPages();
 
+    std::vector<int> files_;  // page p in files_[p % size] at (p / size) pages; [0] is hMapping
     std::mutex pagesLock_;               // attached_ and spare_, and every SharedPage::views
     std::vector<SharedPage*> attached_;  // pages with views
     std::vector<SharedPage*> spare_;     // detached pages whose buffers are kept for reuse

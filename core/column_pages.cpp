@@ -72,8 +72,9 @@ bool ColumnPages::MakeFiles(int32_t columns, int32_t perPart, uint32_t columnByt
     for (size_t p = 0; p < parts; ++p) {
         files_.push_back(std::make_unique<MemManager>());
         MemManager& file = *files_.back();
+        // One writer to each file: the split into files is the parts themselves.
         if (!file.CreateBacking(std::min(perPart, columns - int32_t(p) * perPart), columnBytes,
-                                folder)) {
+                                folder, 1)) {
             files_.clear();
             return false;
         }

@@ -119,9 +119,11 @@ int MemManager::WriteBackDirtyRows(SharedPage& shared, char* errorText) {
         uint32_t run = row;
         while (run < rows && shared.dirtyRows[run]) ++run;
         const size_t first = size_t(row) * stride;
-        const off_t offset = off_t(shared.page) * pageSize + off_t(first);
-        if (written && !TransferRange(shared.page, offset, size_t(run - row) * stride,
-                                      shared.bytes + first, true, errorText))
+        off_t offset = 0;
+        const int file = PageFile(shared.page, &offset);
+        if (written && !TransferRange(shared.page, file, offset + off_t(first),
+                                      size_t(run - row) * stride, shared.bytes + first, true,
+                                      errorText))
             written = 0;
         row = run;
     }
@@ -153,9 +155,11 @@ int MemManager::ReleasePage(SharedPage* shared, bool writable, char* errorText) 
 
 void* MemManager::MapPage(int32_t page, int readOnly, uint32_t firstBlock, uint32_t blockCount,
                           char* errorText) {
+    int file = -1;
     off_t offset = 0;
     size_t length = 0;
-    if (!LocatePage(page, firstBlock, blockCount, offset, length, errorText)) return nullptr;
+    if (!LocatePage(page, firstBlock, blockCount, file, offset, length, errorText))
+        return nullptr;
     const uint32_t pageBlocks = pageSize / granularity;
     if (firstBlock == 0 && blockCount == 0) blockCount = pageBlocks;
     if (blockCount == 0 || firstBlock >= pageBlocks || blockCount > pageBlocks - firstBlock) {

@@ -62,18 +62,26 @@ TEST(MemManager, AStoreLargerThanItsDiskFailsAtCreate) {
 
 TEST(MemPageView, AFailedWriteBackIsReportedByDetachAndTheNextAttach) {
     MemManager store;
-    ASSERT_TRUE(store.Create(2, SIZE{64, 64}, 1, 1, nullptr));
-    const int readOnlyFile =
-        open(("/proc/self/fd/" + std::to_string(store.hMapping)).c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(readOnlyFile, 0);
-    const int writableFile = dup(store.hMapping);
-    ASSERT_GE(writableFile, 0);
+    // Two pages in two files, as a large store deals its pages.
+    ASSERT_TRUE(store.Create(2, SIZE{64, 64}, 1, 1, nullptr, 2));
+    ASSERT_EQ(store.PageFileCount(), 2);
+    int files[2], readOnly[2], writable[2];
+    for (int page = 0; page < 2; ++page) {
+        files[page] = store.PageFile(page, nullptr);
+        readOnly[page] = open(("/proc/self/fd/" + std::to_string(files[page])).c_str(),
+                              O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(readOnly[page], 0);
+        writable[page] = dup(files[page]);
+        ASSERT_GE(writable[page], 0);
+    }
+    ASSERT_NE(files[0], files[1]);
 
     MemPageView view;
     char text[512];
-    // The page file turns read-only under the view: every write to it fails.
+    // The page files turn read-only under the view: every write to them fails.
     ASSERT_TRUE(view.AttachPage(&store, 0, 0, 0, 0, nullptr));
-    ASSERT_EQ(dup2(readOnlyFile, store.hMapping), store.hMapping);
+    for (int page = 0; page < 2; ++page)
+        ASSERT_EQ(dup2(readOnly[page], files[page]), files[page]);
     EXPECT_EQ(view.Detach(text), 0);
     EXPECT_STREQ(text, "Failed writing page 0 back, code 9.");
 
@@ -84,7 +92,9 @@ TEST(MemPageView, AFailedWriteBackIsReportedByDetachAndTheNextAttach) {
     ASSERT_TRUE(view.AttachPage(&store, 1, 1, 0, 0, nullptr));
     EXPECT_EQ(view.Detach(text), 1);
 
-    ASSERT_EQ(dup2(writableFile, store.hMapping), store.hMapping);
-    close(readOnlyFile);
-    close(writableFile);
+    for (int page = 0; page < 2; ++page) {
+        ASSERT_EQ(dup2(writable[page], files[page]), files[page]);
+        close(readOnly[page]);
+        close(writable[page]);
+    }
 }

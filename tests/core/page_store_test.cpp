@@ -68,7 +68,8 @@ TEST(MemManager, RefusesEmptyStoresAndOutOfRangePages) {
 // let be) read the same.
 TEST(MemManager, ReadRowBytesReadsOneRowOfAPage) {
     MemManager store;
-    ASSERT_TRUE(store.Create(3, SIZE{5, 4}, 4, 1, nullptr));  // 5-byte rows padded to 8
+    // 5-byte rows padded to 8; page 2 in the second of two files.
+    ASSERT_TRUE(store.Create(3, SIZE{5, 4}, 4, 1, nullptr, 2));
     store.SetWriteBackAtOnce(true);
     std::vector<uint8_t> page(store.pageSize);
     for (size_t i = 0; i < page.size(); ++i) page[i] = uint8_t(i * 7 + 1);
@@ -168,14 +169,21 @@ TEST(MemPageView, AttachesThePlaneOfThePixelSize) {
 }
 
 // Also with every write sent to the disk at once, as a store that outgrows the memory has it
-// (a store of 64 MiB does not, a store beyond all memory would).
+// (a store of 64 MiB does not, a store beyond all memory would), and with the pages dealt over
+// files as a large store has them (64 MiB keeps to one file by itself).
 TEST(MemPageView, WritesThroughPagesAndReadsThemBackAfterRemapping) {
     EXPECT_TRUE(OutgrowsMemory(UINT64_MAX));
-    for (const bool atOnce : {false, true}) {
+    const struct {
+        int files;
+        bool atOnce;
+    } cases[] = {{0, false}, {0, true}, {3, false}, {3, true}};
+    for (const auto [files, atOnce] : cases) {
         SCOPED_TRACE(atOnce ? "written back at once" : "written back by the system");
+        SCOPED_TRACE(files);
         // More pages than one mapping could comfortably hold at once: 64 pages of 1 MiB.
         MemManager store;
-        ASSERT_TRUE(store.Create(64, SIZE{512, 1024}, 4, 2, nullptr));
+        ASSERT_TRUE(store.Create(64, SIZE{512, 1024}, 4, 2, nullptr, files));
+        EXPECT_EQ(store.PageFileCount(), files == 0 ? 1 : files);
         EXPECT_FALSE(store.WritesBackAtOnce());
         store.SetWriteBackAtOnce(atOnce);
         {
@@ -231,7 +239,7 @@ TEST(MemManager, LeavesNoFileBehindInTheChosenOrTheDefaultFolder) {
     tq::test::TempDir dir;
     {
         MemManager store;
-        ASSERT_TRUE(store.Create(3, SIZE{100, 100}, 1, 1, dir.path().c_str()));
+        ASSERT_TRUE(store.Create(3, SIZE{100, 100}, 1, 1, dir.path().c_str(), 3));
         MemPageView view;
         ASSERT_TRUE(view.AttachPage(&store, 2, 0, 0, 0, nullptr));
         view.plane8.rows[99][99] = 7;

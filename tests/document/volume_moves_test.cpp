@@ -31,9 +31,14 @@ void FillStore(MemManager& store, int pages, int width, int height, F value) {
     ASSERT_TRUE(view.Detach());
 }
 
-// Cuts the page file after `pages` pages: the pages past it cannot be read.
+// Cuts the page files after `pages` pages: the pages past it cannot be read. From the last page
+// down, so that each file ends at the first of its pages cut.
 void CutStore(MemManager& store, int pages) {
-    ASSERT_EQ(ftruncate(store.hMapping, off_t(store.pageSize) * pages), 0);
+    for (int page = store.pageCount - 1; page >= pages; --page) {
+        off_t at = 0;
+        const int file = store.PageFile(page, &at);
+        ASSERT_EQ(ftruncate(file, at), 0);
+    }
 }
 
 uint16_t Value16(int x, int y, int z) { return uint16_t(x * 1000 + y * 100 + z * 7); }

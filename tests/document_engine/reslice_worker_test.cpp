@@ -242,8 +242,9 @@ TEST_F(ResliceWorkerTest, SagittalPlaneFromTheColumnCopyIsTheCutFromMemory) {
         }
         // Slice 5 changed in the file alone: the copy keeps the bytes it was made from.
         std::vector<uint8_t> behind(pages.pageSize, 0xEE);
-        ASSERT_EQ(pwrite(pages.hMapping, behind.data(), behind.size(), off_t(5) * pages.pageSize),
-                  ssize_t(behind.size()));
+        off_t at = 0;
+        const int file = pages.PageFile(5, &at);
+        ASSERT_EQ(pwrite(file, behind.data(), behind.size(), at), ssize_t(behind.size()));
         ResliceRequest memory;
         memory.volume = &memoryVolume;
         memory.samplesPerVoxel = uint8_t(samples);
