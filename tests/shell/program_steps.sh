@@ -7,6 +7,24 @@
 # answered.
 busy_titles=${busy_titles:-}
 
+# Waits up to SECONDS for COMMAND to print a window id and prints it; fails naming WHAT when
+# none comes or the program ends meanwhile.
+await_id() {
+    local seconds=$1 what=$2 id=
+    shift 2
+    for _ in $(seq $((seconds * 4))); do
+        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
+        id=$("$@") || true
+        [ -n "$id" ] && break
+        sleep 0.25
+    done
+    [ -n "$id" ] || fail "no $what within ${seconds}s"
+    echo "$id"
+}
+
+# This copy's own window titled PATTERN: another running copy may carry the same title.
+titled() { xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null | head -n 1; }
+
 start_tarvel() {
     local title=$1
     shift
@@ -18,16 +36,7 @@ start_tarvel() {
         HOME=$work XDG_CONFIG_HOME=$work/cfg XDG_RUNTIME_DIR=$work/runtime TMPDIR=$work/tmp \
         QT_QPA_PLATFORM=xcb "$@" >>"$work/tarvel.log" 2>&1 &
     pid=$!
-    window=
-    for _ in $(seq $((window_wait * 4))); do
-        kill -0 "$pid" 2>/dev/null || fail "tarvel ended before its window showed"
-        # This copy's own window: another running copy may carry the same title.
-        window=$(xdotool search --all --onlyvisible --pid "$pid" --name "$title" 2>/dev/null |
-            head -n 1) || true
-        [ -n "$window" ] && break
-        sleep 0.25
-    done
-    [ -n "$window" ] || fail "no window titled \"$title\" within ${window_wait}s"
+    window=$(await_id "$window_wait" "window titled \"$title\"" titled "$title") || exit 1
     sleep 2
     base_ids=$(visible_ids)
 }
@@ -60,14 +69,8 @@ modal_window() {
 
 # Waits up to $step_wait for the next modal window and prints its id; fails naming WHAT.
 next_modal() {
-    local what=$1 id=
-    for _ in $(seq $((step_wait * 4))); do
-        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
-        id=$(modal_window)
-        [ -n "$id" ] && break
-        sleep 0.25
-    done
-    [ -n "$id" ] || fail "no $what within ${step_wait}s"
+    local id
+    id=$(await_id "$step_wait" "$1" modal_window) || exit 1
     sleep 0.5
     echo "$id"
 }

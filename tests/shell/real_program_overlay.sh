@@ -45,15 +45,8 @@ PY
 # Waits up to $step_wait for a window of the program whose title matches PATTERN and prints its
 # id; fails naming WHAT. Windows that come and go before it (a progress window) are passed over.
 titled_window() {
-    local pattern=$1 what=$2 id=
-    for _ in $(seq $((step_wait * 4))); do
-        kill -0 "$pid" 2>/dev/null || fail "tarvel ended while waiting for $what"
-        id=$(xdotool search --all --onlyvisible --pid "$pid" --name "$pattern" 2>/dev/null |
-            head -n 1) || true
-        [ -n "$id" ] && break
-        sleep 0.25
-    done
-    [ -n "$id" ] || fail "no $what within ${step_wait}s"
+    local id
+    id=$(await_id "$step_wait" "$2" titled "$1") || exit 1
     sleep 0.5
     echo "$id"
 }
