@@ -50,6 +50,25 @@ PlaneWindow DisplayWindowOfPlanes(const CTarvelDoc& doc, int bytes) {
     return window;
 }
 
+// Starts showing a lone unturned 8-bit plane in `target` band by band as `request` cuts it into
+// `plane`. The plane buffers only carry planes to their windows: where the picture's rows can
+// take the plane, `plane` is pointed at them and the plane is cut straight into the picture. The
+// window showing it, or null (nothing changed) where it takes the usual road.
+ImageWindowModel* BeginBandedPlane(ImageWindowModel* target, int rowLength, int rowCount,
+                                   int filled, const PlaneWindow& window, uint8_t*& plane,
+                                   ResliceRequest& request) {
+    if (target == nullptr) return nullptr;
+    uint8_t* const picture = target->PictureRowsFor(rowLength, rowCount);
+    if (!target->BeginEightBitSlice(picture != nullptr ? picture : plane, rowLength, rowCount,
+                                    filled, window.low, window.high, 0, window.gamma))
+        return nullptr;
+    if (picture != nullptr) plane = picture;
+    request.rowsCut = [target](int32_t, int32_t first, int32_t last) {
+        target->ShowEightBitRows(first, last);
+    };
+    return target;
+}
+
 }  // namespace
 
 void CTarvelDoc::StopReslicing() {
@@ -145,28 +164,12 @@ int CTarvelDoc::ComputeRotatedViews(int x, int y, int z, int xy, int xz, int zy,
         const PlaneLoad* bandedLoad = mask == kPlaneTransaxial ? &loads[0]
                                       : mask == kPlaneCoronal  ? &loads[1]
                                                                : nullptr;
-        if (bandedLoad != nullptr && whole == mask && bytes == 1 && loaded > 0) {
-            const PlaneLoad& load = *bandedLoad;
-            ImageWindowModel* target = view->ImageWindow(load.id);
-            const PlaneWindow window = DisplayWindowOfPlanes(*this, bytes);
-            // The plane buffers only carry a plane to its window: where the picture's rows can
-            // take the plane, it is cut straight into them.
-            uint8_t* picture =
-                target != nullptr ? target->PictureRowsFor(int(load.rowLength), int(load.rowCount))
-                                  : nullptr;
-            const uint8_t* slice = picture != nullptr ? picture : load.data;
-            if (target != nullptr &&
-                target->BeginEightBitSlice(slice, int(load.rowLength), int(load.rowCount),
-                                           int(load.filled), window.low, window.high, 0,
-                                           window.gamma)) {
-                banded = target;
-                if (picture != nullptr)
-                    (mask == kPlaneTransaxial ? request.planeXY : request.planeXZ) = picture;
-                request.rowsCut = [target](int32_t, int32_t first, int32_t last) {
-                    target->ShowEightBitRows(first, last);
-                };
-            }
-        }
+        if (bandedLoad != nullptr && whole == mask && bytes == 1 && loaded > 0)
+            banded = BeginBandedPlane(view->ImageWindow(bandedLoad->id), int(bandedLoad->rowLength),
+                                      int(bandedLoad->rowCount), int(bandedLoad->filled),
+                                      DisplayWindowOfPlanes(*this, bytes),
+                                      mask == kPlaneTransaxial ? request.planeXY : request.planeXZ,
+                                      request);
         workerResult = ResliceRotatedPart(request, 0);
         if (banded != nullptr) banded->EndEightBitSlice(int(bandedLoad->filled));
     } else {
